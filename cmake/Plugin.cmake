@@ -1,0 +1,13 @@
+# The plug-in module: Zentaril.clap, exporting only clap_entry, with resources/ beside it.
+if(TARGET zen_core AND EXISTS ${PROJECT_SOURCE_DIR}/framework/clap/ClapEntry.cpp)
+  add_library(Zentaril MODULE ${PROJECT_SOURCE_DIR}/framework/clap/ClapEntry.cpp)
+  target_link_libraries(Zentaril PRIVATE zen_core)
+  set_target_properties(Zentaril PROPERTIES
+    PREFIX "" SUFFIX ".clap"
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugin
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/clap.map)
+  target_link_options(Zentaril PRIVATE
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/clap.map -Wl,-z,defs)
+  add_custom_command(TARGET Zentaril POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/resources ${CMAKE_BINARY_DIR}/plugin/resources)
+endif()

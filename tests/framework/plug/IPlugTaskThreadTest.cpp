@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "framework/plug/IPlugTaskThread.h"
+#include "framework/plug/IPlugTimer.h"
+
+using namespace std::chrono_literals;
+
+namespace
+{
+void WaitFor(const std::atomic<int>& counter, int atLeast, std::chrono::milliseconds limit = 2000ms)
+{
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (counter.load() < atLeast && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(1ms);
+}
+} // namespace
+
+TEST(IPlugTaskThread, TenMillisecondTaskRunsTwiceAsOftenAsTwentyMillisecondTimer)
+{
+  std::atomic<int> fast{0}, slow{0};
+  const uint32_t id = IPlugTaskThread::AddRepeating(10, [&] { ++fast; });
+  std::unique_ptr<iplug::Timer> timer(iplug::Timer::Create([&](iplug::Timer&) { ++slow; }, 20));
+  std::this_thread::sleep_for(400ms);
+  timer->Stop();
+  IPlugTaskThread::Stop(id);
+  // Generous bounds: the machine may be loaded, but the periods must hold on average.
+  EXPECT_GE(fast.load(), 20);
+  EXPECT_GE(slow.load(), 10);
+  const double ratio = static_cast<double>(fast.load()) / slow.load();
+  EXPECT_GT(ratio, 1.5);
+  EXPECT_LT(ratio, 2.6);
+}
+
+TEST(IPlugTaskThread, OneShotRunsOnceAndStopsAreIdempotent)
+{
+  std::atomic<int> once{0};
+  IPlugTaskThread::AddOnce(0, [&] { ++once; });
+  WaitFor(once, 1);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(once.load(), 1);
+
+  std::atomic<int> ticks{0};
+  iplug::Timer* timer = iplug::Timer::Create([&](iplug::Timer&) { ++ticks; }, 5);
+  WaitFor(ticks, 2);
+  timer->Stop();
+  const int afterStop = ticks.load();
+  timer->Stop();                     // a second stop does nothing
+  IPlugTaskThread::Stop(0xFFFFFF00u);  // an unknown id does nothing
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(ticks.load(), afterStop);
+  delete timer;
+}
+
+TEST(IPlugTaskThread, DelayedTimerCatchesUpAfterABlockingCallback)
+{
+  std::atomic<int> ticks{0};
+  std::atomic<bool> blocked{false};
+  std::unique_ptr<iplug::Timer> timer(iplug::Timer::Create([&](iplug::Timer&) { ++ticks; }, 20));
+  IPlugTaskThread::AddOnce(0, [&] {
+    std::this_thread::sleep_for(200ms);
+    blocked = true;
+  });
+  while (!blocked.load()) std::this_thread::sleep_for(1ms);
+  const int atRelease = ticks.load();
+  std::this_thread::sleep_for(40ms);
+  // About ten missed ticks run in quick succession once the pass is free again.
+  EXPECT_GE(ticks.load() - atRelease, 7);
+}
+
+TEST(IPlugTaskThread, CallbackMayScheduleAndStopItselfUnderTheRecursiveLock)
+{
+  std::atomic<int> runs{0}, nested{0};
+  uint32_t id = 0;
+  {
+    IPlugTaskThread::ScopeLock lock;  // held while scheduling, as the editor does
+    id = IPlugTaskThread::AddRepeating(1, [&] {
+      IPlugTaskThread::ScopeLock again;
+      if (++runs == 1) IPlugTaskThread::AddOnce(0, [&] { ++nested; });
+      if (runs == 3) IPlugTaskThread::Stop(id);
+    });
+  }
+  WaitFor(nested, 1);
+  WaitFor(runs, 3);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(runs.load(), 3);
+  EXPECT_EQ(nested.load(), 1);
+}
