@@ -3,7 +3,7 @@
 // Parameter indices. An index is a parameter's identity everywhere: CLAP id,
 // state-chunk position, preset-record position and dispatch key.
 constexpr int kNumParams = 413;
-constexpr int kNumOscs = 6;
+constexpr int kNumOscBlocks = 6;
 
 enum EGlobalParam
 {
@@ -33,10 +33,10 @@ constexpr int OscParam(int osc, int offset) { return kOscParamBase + kOscParamCo
 
 constexpr int kAmpMatrixBase = 291;
 constexpr int kPhaseMatrixBase = 333;
-constexpr int kMatrixSources = 7;
+constexpr int kMatrixParamSources = 7;
 // destination 1..6, source 1..7
-constexpr int AmpMatrixParam(int dest, int src) { return kAmpMatrixBase + kMatrixSources * (dest - 1) + (src - 1); }
-constexpr int PhaseMatrixParam(int dest, int src) { return kPhaseMatrixBase + kMatrixSources * (dest - 1) + (src - 1); }
+constexpr int AmpMatrixParam(int dest, int src) { return kAmpMatrixBase + kMatrixParamSources * (dest - 1) + (src - 1); }
+constexpr int PhaseMatrixParam(int dest, int src) { return kPhaseMatrixBase + kMatrixParamSources * (dest - 1) + (src - 1); }
 
 constexpr int kMFlipBase = 375;  // MFlip1..MFlip7
 

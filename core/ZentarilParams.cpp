@@ -38,7 +38,7 @@ void InitGlobals(iplug::IPlugAPIBase& plug)
   p(kFMMaster).InitDouble("FM Master", 100., 0., 200., 1.);
   p(kSpeed).InitDouble("Speed", 0., -48., 0., 0.1);
   p(kTime).InitDouble("Time", 100., 25., 400., 1., "", 0, "", ShapeExp());
-  for (int osc = 0; osc < kNumOscs; ++osc)
+  for (int osc = 0; osc < kNumOscBlocks; ++osc)
     p(kOsc1Level + osc).InitDouble(OscName(osc, "Osc%d").c_str(), osc == 0 ? 50. : 0., 0., 100., 1.);
   p(kMaster).InitDouble("Master", 50., 0., 100., 1.);
   p(kSoftClip).InitDouble("SoftClip", -3., -60., -0.1, 0.1);
@@ -111,9 +111,9 @@ void InitOscillator(iplug::IPlugAPIBase& plug, int osc)
 void InitMatrices(iplug::IPlugAPIBase& plug)
 {
   char name[32];
-  for (int dest = 1; dest <= kNumOscs; ++dest)
+  for (int dest = 1; dest <= kNumOscBlocks; ++dest)
   {
-    for (int src = 1; src <= kMatrixSources; ++src)
+    for (int src = 1; src <= kMatrixParamSources; ++src)
     {
       std::snprintf(name, sizeof name, "%d->%d", src, dest);
       plug.GetParam(AmpMatrixParam(dest, src))->InitDouble(name, 0., -100., 100., 1.);
@@ -177,7 +177,7 @@ void InitSetup(iplug::IPlugAPIBase& plug)
 void InitZentarilParams(iplug::IPlugAPIBase& plug)
 {
   InitGlobals(plug);
-  for (int osc = 0; osc < kNumOscs; ++osc) InitOscillator(plug, osc);
+  for (int osc = 0; osc < kNumOscBlocks; ++osc) InitOscillator(plug, osc);
   InitMatrices(plug);
   InitSpeedSection(plug);
   InitSetup(plug);
