@@ -1,0 +1,54 @@
+#include "space/SpaceTable.h"
+
+namespace {
+
+const std::vector<double>* ArrayVector(const SpaceTable& t, int n)
+{
+  switch (n)
+  {
+    case 0: return &t.arr0;
+    case 1: return &t.arr1;
+    case 2: return &t.arr2;
+    case 3: return &t.arr3;
+    case 4: return &t.arr4;
+    case 5: return &t.arr5;
+    default: return nullptr;
+  }
+}
+
+void FillGuards(std::vector<double>& a, size_t length)
+{
+  if (length == 0 || a.size() < length + 3) return;
+  a[0] = a[length];
+  a[length + 1] = a[1];
+  a[length + 2] = a[2];
+}
+
+}  // namespace
+
+const double* SpaceTable::Array(int n) const
+{
+  const std::vector<double>* a = ArrayVector(*this, n);
+  return (a && !a->empty()) ? a->data() : nullptr;
+}
+
+double SpaceTable::Scale(int n) const
+{
+  switch (n)
+  {
+    case 0: return scale0;
+    case 1: return scale1;
+    case 2: return scale2;
+    case 3: return scale3;
+    case 4: return scale4;
+    case 5: return scale5;
+    default: return 1.0;
+  }
+}
+
+void FillSpaceGuards(SpaceTable& table)
+{
+  const size_t length = table.frames > 0 ? size_t(table.frames) * SpaceTable::kFrameSamples : 0;
+  for (std::vector<double>* a : {&table.arr0, &table.arr1, &table.arr2, &table.arr3, &table.arr4, &table.arr5})
+    FillGuards(*a, length);
+}
