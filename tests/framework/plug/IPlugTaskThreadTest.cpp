@@ -59,16 +59,25 @@ TEST(IPlugTaskThread, DelayedTimerCatchesUpAfterABlockingCallback)
 {
   std::atomic<int> ticks{0};
   std::atomic<bool> blocked{false};
+  std::atomic<int> atRelease{0};
+  const auto start = std::chrono::steady_clock::now();
   std::unique_ptr<iplug::Timer> timer(iplug::Timer::Create([&](iplug::Timer&) { ++ticks; }, 20));
   IPlugTaskThread::AddOnce(0, [&] {
     std::this_thread::sleep_for(200ms);
+    atRelease = ticks.load();
     blocked = true;
   });
   while (!blocked.load()) std::this_thread::sleep_for(1ms);
-  const int atRelease = ticks.load();
-  std::this_thread::sleep_for(40ms);
-  // About ten missed ticks run in quick succession once the pass is free again.
-  EXPECT_GE(ticks.load() - atRelease, 7);
+  // Due times advance from the previous due time, not from the pass: the missed ticks
+  // run back to back until the count matches the time elapsed again.
+  auto behind = [&] {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return elapsed.count() / 20 - ticks.load();
+  };
+  const auto end = std::chrono::steady_clock::now() + 2s;
+  while (behind() > 2 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+  EXPECT_LE(behind(), 2);
+  EXPECT_GE(ticks.load() - atRelease.load(), 7);
 }
 
 TEST(IPlugTaskThread, CallbackMayScheduleAndStopItselfUnderTheRecursiveLock)

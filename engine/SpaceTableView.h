@@ -1,0 +1,13 @@
+#pragma once
+
+// What a voice needs of a loaded space table, without knowing where it came from.
+// The table owner fills it once when the table is built; the voices read it through
+// a raw pointer published once per block.
+struct SpaceTableView
+{
+  static constexpr int kFrameSamples = 256;
+  // Array n starts at its one front guard and ends with two back guards; null when absent.
+  const double* arr[6] = {};
+  double scale[6] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  int frames = 0;
+};

@@ -1,0 +1,78 @@
+#include "engine/VoiceSmoothed.h"
+
+namespace
+{
+inline void Step(double& copy, double target, double coeff) { copy += (target - copy) * coeff; }
+
+inline void StepAngle(double& copy, double target, double coeff)
+{
+  double d = target - copy;
+  if (d < -180.0)
+    d += 360.0;
+  else if (d > 180.0)
+    d -= 360.0;
+  copy += d * coeff;
+  if (copy > 180.0)
+    copy -= 360.0;
+  else if (copy < -180.0)
+    copy += 360.0;
+}
+
+// Visits every (copy, engine value) pair; angle pairs go to the second visitor.
+template <typename Linear, typename Angle>
+void ForEachPair(VoiceSmoothed& v, const EngineShared& s, Linear&& linear, Angle&& angle)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const OscEngineValues& o = s.osc[k];
+    linear(v.ratio[k], o.ratio.Get());
+    angle(v.phase[k], o.phase.Get());
+    angle(v.phaseDyn[k], o.phaseDyn.Get());
+    linear(v.sine[k], o.sine.Get());
+    linear(v.sineDyn[k], o.sineDyn.Get());
+    linear(v.cosine[k], o.cosine.Get());
+    linear(v.cosineDyn[k], o.cosineDyn.Get());
+    linear(v.cosineMod[k], o.cosineMod.Get() ? 1.0 : 0.0);
+    linear(v.cosPhase[k], o.cosPhase.Get());
+    linear(v.cosPhaseDyn[k], o.cosPhaseDyn.Get());
+    linear(v.mixAB[k], o.mixAB.Get());
+    linear(v.mixABC[k], o.mixABC.Get());
+    linear(v.mixABDyn[k], o.mixABDyn.Get());
+    linear(v.mixABCDyn[k], o.mixABCDyn.Get());
+    linear(v.sustain[k], o.sustain.Get());
+    for (int j = 0; j < kMatrixSources; ++j)
+    {
+      linear(v.amGrid[k][j], s.amGrid[k][j].Get());
+      linear(v.pmGrid[k][j], s.pmGrid[k][j].Get());
+    }
+  }
+  for (int k = 0; k < kNumStrips; ++k) linear(v.strip[k], s.stripLevel[k].Get());
+  linear(v.amMaster, s.amMaster.Get());
+  linear(v.fmMaster, s.fmMaster.Get());
+  linear(v.time, s.time.Get());
+  linear(v.egPitch, s.egPitch.Get());
+  linear(v.pbLo, s.pbLo.Get());
+  linear(v.pbHi, s.pbHi.Get());
+  linear(v.speed, s.speed.Get());
+  linear(v.spdMix, s.spdMix.Get());
+  linear(v.spdReso, s.spdReso.Get());
+  linear(v.spdKeyFollow, s.spdKeyFollow.Get());
+  linear(v.spdPoleSpread, s.spdPoleSpread.Get());
+  linear(v.spdFollowOwn, s.spdFollowOwn.Get());
+  linear(v.spdFollowSpd, s.spdFollowSpd.Get());
+  linear(v.spdSrcMaster, s.spdSrcMaster.Get());
+}
+} // namespace
+
+void VoiceSmoothed::SnapTo(const EngineShared& s)
+{
+  auto set = [](double& copy, double target) { copy = target; };
+  ForEachPair(*this, s, set, set);
+}
+
+void VoiceSmoothed::StepToward(const EngineShared& s, double coeff)
+{
+  ForEachPair(
+    *this, s, [coeff](double& copy, double target) { Step(copy, target, coeff); },
+    [coeff](double& copy, double target) { StepAngle(copy, target, coeff); });
+}

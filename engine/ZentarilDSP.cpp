@@ -1,0 +1,351 @@
+#include "engine/ZentarilDSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ModLaw.h"
+#include "engine/ModSources.h"
+
+namespace
+{
+constexpr int kOversampleFactors[5] = {1, 2, 4, 8, 16};
+constexpr int kVoiceLimits[6] = {1, 2, 4, 8, 16, 32};
+// The oversampler is reset for this block first when its factor changes.
+constexpr int kOverSamplerSettleBlock = 512;
+} // namespace
+
+template <typename T>
+ZentarilDSP<T>::ZentarilDSP()
+{
+  for (int i = 0; i < kNumVoices; ++i)
+  {
+    auto* voice = new Voice();
+    voice->Attach(i, &voiceLimit, &shared, this);
+    voices[i] = voice;
+    synth.AddVoice(voice, 0);
+  }
+  monoEnv.monoMode = true;
+}
+
+template <typename T>
+void ZentarilDSP<T>::SetOscEnvLUTs(const OscEnvTables& envTables, const OscDecay2Tables& decay2Tables)
+{
+  for (Voice* v : voices)
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      LUTEnvelope<T>& e = v->envs[k];
+      e.attackLUT = envTables[k][0];
+      e.decayLUT = envTables[k][1];
+      e.decay2LUT = decay2Tables[k];
+      e.releaseLUT = envTables[k][2];
+    }
+}
+
+template <typename T>
+void ZentarilDSP<T>::SetMonoEnvLUTs(const MonoEnvTables& monoTables)
+{
+  monoEnv.attackLUT = monoTables[0];
+  monoEnv.decayLUT = monoTables[1];
+  monoEnv.decay2LUT = nullptr;
+  monoEnv.releaseLUT = monoTables[2];
+}
+
+template <typename T>
+void ZentarilDSP<T>::ReserveBuffers()
+{
+  const int block = std::max(maxBlockSize, 1);
+  if (baseRate <= mReservedRate && block <= mReservedBlock) return;
+  mReservedRate = std::max(baseRate, mReservedRate);
+  mReservedBlock = std::max(block, mReservedBlock);
+
+  // Room for every mode, so a posted Oversample change that the audio thread
+  // applies never allocates.
+  const iplug::EFactor current = overSampler.GetOverSampling();
+  overSampler.SetOverSampling(iplug::k16x);
+  overSampler.Reset(std::max(mReservedBlock, kOverSamplerSettleBlock));
+  overSampler.SetOverSampling(current);
+
+  const int frames = mReservedBlock * kMaxOversampleFactor;
+  monoEnvBuf.Reserve(frames);
+  for (BlockBuffer& b : modSourceBuf) b.Reserve(frames);
+  master.Reserve(frames, mReservedRate * kMaxOversampleFactor);
+}
+
+template <typename T>
+void ZentarilDSP<T>::Reset(double sampleRate, int blockSize)
+{
+  baseRate = sampleRate > 0 ? sampleRate : 44100.0;
+  maxBlockSize = std::max(blockSize, 1);
+  ReserveBuffers();
+
+  master.Reset(shared);
+  monoEnv.SilenceNow();
+  // Note-offs dropped in the silent block that follows a reset would leave
+  // their keys counted and the mono envelope stuck in its sustain.
+  monoKeys.Clear();
+  noteHeld = 0;
+  SnapModSmoothers();
+
+  oversampleMode = -1;
+  ApplyOversampleMode(oversampleModeWanted);
+  HardResetAllVoices();
+}
+
+template <typename T>
+void ZentarilDSP<T>::ApplyOversampleMode(int mode)
+{
+  oversampleMode = mode;
+  oversampleFactor = (mode >= 0 && mode <= 4) ? kOversampleFactors[mode] : 4;
+
+  const iplug::EFactor setting = (mode >= 1 && mode <= 4) ? static_cast<iplug::EFactor>(mode) : iplug::kNone;
+  if (setting != overSampler.GetOverSampling())
+  {
+    overSampler.SetOverSampling(setting);
+    overSampler.Reset(kOverSamplerSettleBlock);
+  }
+  overSampler.Reset(maxBlockSize);
+
+  const double runRate = RunRate();
+  synth.SetSampleRateAndBlockSize(runRate, kControlBlock * oversampleFactor);
+
+  smoothCoeffBase = 1.0 - std::exp(-1.0 / (0.01 * baseRate));
+  smoothCoeff = 1.0 - std::exp(-1.0 / (0.01 * runRate));
+
+  master.ApplyRate(runRate, shared);
+  monoEnv.SetRate(runRate);
+
+  if (rateCallback) rateCallback();
+}
+
+template <typename T>
+int ZentarilDSP<T>::VoiceLimitForChoice(int choice)
+{
+  return (choice >= 0 && choice <= 5) ? kVoiceLimits[choice] : kNumVoices;
+}
+
+template <typename T>
+void ZentarilDSP<T>::SetMaxVoices(int limit)
+{
+  voiceLimit = std::clamp(limit, 1, kNumVoices);
+  synth.SetPolyMode(voiceLimit == 1 ? iplug::VoiceAllocator::kPolyModeMono : iplug::VoiceAllocator::kPolyModePoly);
+  for (Voice* v : voices) v->ApplyVoiceLimit(voiceLimit);
+}
+
+template <typename T>
+void ZentarilDSP<T>::HardResetAllVoices()
+{
+  for (Voice* v : voices) v->HardReset();
+}
+
+template <typename T>
+void ZentarilDSP<T>::SetEnvStage(int osc, int stage, double ms)
+{
+  if (osc < 0 || osc >= kNumOscs || (stage != 0 && stage != 1 && stage != 3)) return;
+  for (Voice* v : voices)
+  {
+    LUTEnvelope<T>& e = v->envs[osc];
+    const T inc = LUTEnvelope<T>::StageIncrement(e.rate, ms);
+    if (stage == 0)
+      e.attackInc = inc;
+    else if (stage == 1)
+      e.decayInc = inc;
+    else
+      e.releaseInc = inc;
+  }
+}
+
+template <typename T>
+void ZentarilDSP<T>::SetMonoEnvStage(int stage, double ms)
+{
+  const T inc = LUTEnvelope<T>::StageIncrement(monoEnv.rate, ms);
+  if (stage == 0)
+    monoEnv.attackInc = inc;
+  else if (stage == 1)
+    monoEnv.decayInc = inc;
+  else if (stage == 3)
+    monoEnv.releaseInc = inc;
+}
+
+template <typename T>
+void ZentarilDSP<T>::SetAttackHiVel(const float oscAmounts[kNumOscs], float monoAmount)
+{
+  for (int k = 0; k < kNumOscs; ++k) shared.osc[k].attackHiVel = oscAmounts[k];
+  shared.spdAttackHiVel = monoAmount;
+}
+
+template <typename T>
+void ZentarilDSP<T>::MonoEnvNoteOn(int key, double velocity, int monoSource)
+{
+  if (key < 0 || key >= MonoEnvKeys::kNumKeys) return;
+  const bool restart = monoKeys.NoteOn(key, monoSource);
+  lastNote = key;
+  lastVelocity = velocity;
+  noteHeld = 1;
+  if (!restart) return;
+
+  const double v = std::clamp(velocity, 0.0, 1.0);
+  const double hv = std::clamp(shared.spdAttackHiVel.Get(), 0.0, 1.0);
+  const double g = hv * (1.0 - v) * (1.0 - v) + (1.0 - hv);
+  monoEnv.attackSpeed = g < 0.0001 ? 10000.0 : (g > 1.0 ? 1.0 : 1.0 / g);
+  monoEnv.decayStartPos = std::clamp(shared.spdDecayLo.Get() * (1.0 - v), 0.0, 1.0);
+  monoEnv.attackEnd = monoEnv.DecayLevel(monoEnv.decayStartPos, shared.spdSustain.Get());
+  monoEnv.attackStart = monoEnv.value;
+  monoEnv.stage = LUTEnvelope<T>::kAttack;
+  monoEnv.pos = 0;
+  monoEnv.gain = 1;
+  monoEnv.timeScale = 1;
+  monoEnv.envReleased = false;
+}
+
+template <typename T>
+void ZentarilDSP<T>::MonoEnvNoteOff(int key)
+{
+  if (key < 0 || key >= MonoEnvKeys::kNumKeys) return;
+  if (!monoKeys.NoteOff(key)) return; // keys still held: no release, no retrigger
+  noteHeld = 0;
+  monoEnv.Release();
+}
+
+template <typename T>
+void ZentarilDSP<T>::SnapModSmoothers()
+{
+  for (int k = 0; k < kNumModSmoothers; ++k) modSourceState[k] = modsrc::SmootherTarget(shared, k);
+}
+
+template <typename T>
+void ZentarilDSP<T>::RebuildSpdPowerLUT(double power)
+{
+  if (power == 1.0 || power == spdPowerBuiltFor || !(power > 0)) return;
+  for (int k = 0; k < kSpdPowerLUTSize; ++k)
+  {
+    const double x = std::max(0.0, 1.0 - (k - 2) / 8191.0);
+    spdPowerLut[0][k] = 1.0 - std::pow(x, power);
+    spdPowerLut[1][k] = 1.0 - std::pow(x, 1.0 / power);
+  }
+  spdPowerBuiltFor = power;
+}
+
+template <typename T>
+void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
+{
+  if (!outputs || nFrames <= 0 || nOutputs <= 0) return;
+  const int channels = std::min(nOutputs, 2);
+  for (int c = 0; c < nOutputs; ++c) std::fill_n(outputs[c], nFrames, T(0));
+  if (oversampleFactor == 1)
+  {
+    ProcessBlockBody(outputs, channels, nFrames, smoothCoeffBase);
+    return;
+  }
+  overSampler.ProcessBlock(nullptr, outputs, nFrames, 0, channels,
+                           [this, channels](T**, T** highOutputs, int highFrames)
+                           { ProcessBlockBody(highOutputs, channels, highFrames, smoothCoeff); });
+}
+
+template <typename T>
+void ZentarilDSP<T>::ProcessBlockBody(T** outputs, int nOutputs, int nFrames, double coeff)
+{
+  const int n = std::max(nFrames, 0);
+  for (int c = 0; c < nOutputs; ++c) std::fill_n(outputs[c], n, T(0));
+  AdvanceMonoEnv(n);
+  AdvanceModSourceSmoothersBlock(n, coeff);
+  master.PublishAnalysis(shared.masterAnalysisOut);
+  synth.ProcessBlock(nullptr, outputs, 0, nOutputs, n);
+  PostSumChain(outputs, nOutputs, n, monoEnvBuf.Data(), coeff);
+  if (n >= 1) PublishModMeters(n - 1, monoEnvBuf.Data()[n - 1]);
+}
+
+template <typename T>
+void ZentarilDSP<T>::AdvanceMonoEnv(int nFrames)
+{
+  const int n = std::max(nFrames, 0);
+  double* out = monoEnvBuf.Grow(n);
+  const double sustain = shared.spdSustain;
+  for (int i = 0; i < n; ++i) out[i] = monoEnv.Process(sustain, 1, 1);
+  shared.monoEnvOut = out;
+  shared.monoEnvCount = n;
+}
+
+template <typename T>
+bool ZentarilDSP<T>::AnyRouteUsesControllers() const
+{
+  for (const auto& route : shared.modRoutes)
+    if (route.Get().sourceMask & kControllerSourceMask) return true;
+  return false;
+}
+
+template <typename T>
+void ZentarilDSP<T>::AdvanceModSourceSmoothersBlock(int nFrames, double coeff)
+{
+  if (nFrames <= 0 || !AnyRouteUsesControllers())
+  {
+    // No route listens: the smoothers rest and keep their states.
+    for (const double*& p : shared.modSourceOut) p = nullptr;
+    shared.modSourceCount = 0;
+    return;
+  }
+  double* buffers[kNumModSmoothers];
+  double targets[kNumModSmoothers];
+  for (int k = 0; k < kNumModSmoothers; ++k)
+  {
+    buffers[k] = modSourceBuf[k].Grow(nFrames);
+    targets[k] = modsrc::SmootherTarget(shared, k);
+  }
+  for (int i = 0; i < nFrames; ++i)
+    for (int k = 0; k < kNumModSmoothers; ++k)
+    {
+      modSourceState[k] += (targets[k] - modSourceState[k]) * coeff;
+      buffers[k][i] = modSourceState[k];
+    }
+  for (int k = 0; k < kNumModSmoothers; ++k) shared.modSourceOut[k] = buffers[k];
+  shared.modSourceCount = nFrames;
+}
+
+template <typename T>
+void ZentarilDSP<T>::PostSumChain(T** outputs, int nOutputs, int nFrames, const double* monoEnvValues,
+                                  double coeff)
+{
+  master.Process(outputs, nOutputs, nFrames, monoEnvValues, coeff, shared);
+}
+
+template <typename T>
+double ZentarilDSP<T>::EngineRouteValue(uint16_t mask, int index) const
+{
+  const double velocity = noteHeld ? lastVelocity.Get() : 0.0;
+  const double key = std::clamp(lastNote.Get() / 127.0, 0.0, 1.0);
+  // The random source adds nothing outside a voice.
+  return modsrc::SumSources(shared, mask, velocity, key, 0.0, index);
+}
+
+template <typename T>
+void ZentarilDSP<T>::PublishModMeters(int lastIndex, double lastMonoValue)
+{
+  auto analysisAt = [lastIndex](const BlockBuffer& b)
+  { return (lastIndex >= 0 && lastIndex < b.Count()) ? b.Data()[lastIndex] : 0.0; };
+
+  for (int r = 0; r < kNumModRoutes; ++r)
+  {
+    const ModRoute route = shared.modRoutes[r];
+    const double in = EngineRouteValue(route.sourceMask, lastIndex);
+    double out = in;
+    switch (route.law)
+    {
+      case kLawOff: break;
+      case 1: case 2: case 3: case 4: case 5: case 6:
+      case 8: case 9: case 10: case 11: case 12: case 13:
+      case kLawRandom: out = 0.0; break;
+      case kLawAdsr7: out = in * lastMonoValue; break;
+      case kLawMPeak: out = in * 0.5 * (analysisAt(master.sumBufL) + analysisAt(master.sumBufR)); break;
+      case kLawMVURMS: out = in * analysisAt(master.compLevelBuf); break;
+      case kLawReso: out = in * analysisAt(master.resoLevelBuf); break;
+      case kLawMCCV: out = in * master.compGain; break;
+      default: break;
+    }
+    if (in > 0) RouteMeters::RaiseTo(routeMeters.in[r], static_cast<float>(in));
+    if (route.law == kLawMCCV)
+      RouteMeters::LowerTo(routeMeters.out[r], static_cast<float>(out));
+    else if (out > 0)
+      RouteMeters::RaiseTo(routeMeters.out[r], static_cast<float>(out));
+  }
+}
+
+template class ZentarilDSP<double>;

@@ -1,0 +1,139 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "engine/BlockBuffer.h"
+#include "engine/EngineShared.h"
+#include "engine/LUTEnvelope.h"
+#include "engine/MasterSection.h"
+#include "engine/MonoEnvKeys.h"
+#include "engine/RouteMeters.h"
+#include "engine/ZentarilVoice.h"
+#include "framework/dsp/MidiSynth.h"
+#include "framework/dsp/OverSampler.h"
+#include "framework/plug/IMidiMsg.h"
+
+// The synthesis engine: 32 voices on the framework's voice synth, the
+// oversampler, the shared block of sound values, the mono envelope, the
+// controller smoothers, the section after the voice sum and the route
+// meters. The parameter dispatch writes EngineShared from any thread;
+// everything else runs on the audio thread unless its comment says so.
+template <typename T>
+class ZentarilDSP
+{
+public:
+  using Voice = ZentarilVoice<T>;
+  using OscEnvTables = double[kNumOscs][3][LUTEnvelope<T>::kTableSize];
+  using OscDecay2Tables = double[kNumOscs][LUTEnvelope<T>::kTableSize];
+  using MonoEnvTables = double[3][LUTEnvelope<T>::kTableSize];
+
+  static constexpr int kNumVoices = 32;
+  static constexpr int kControlBlock = 32;
+  static constexpr int kMaxOversampleFactor = 16;
+  static constexpr int kSpdPowerLUTSize = 8196;
+
+  ZentarilDSP();
+  ZentarilDSP(const ZentarilDSP&) = delete;
+  ZentarilDSP& operator=(const ZentarilDSP&) = delete;
+
+  // Construction and table wiring (not the audio thread).
+  void SetOscEnvLUTs(const OscEnvTables& envTables, const OscDecay2Tables& decay2Tables);
+  void SetMonoEnvLUTs(const MonoEnvTables& monoTables);
+
+  // The engine side of the plug-in reset, for the host rate, the host's
+  // largest block and oversampleModeWanted. Sizes every buffer for that
+  // block at the largest factor (allocating only when the rate or the block
+  // size grew, which happens at activation), then clears the post-sum state,
+  // the mono envelope and its held keys, the smoothers, applies the mode and
+  // silences every voice.
+  void Reset(double sampleRate, int maxBlockSize);
+
+  // One host block into nOutputs channels (2), through the oversampler when
+  // the factor is above 1. The outputs are overwritten.
+  void ProcessBlock(T** outputs, int nOutputs, int nFrames);
+  // The block body at the running rate.
+  void ProcessBlockBody(T** outputs, int nOutputs, int nFrames, double coeff);
+  void AdvanceMonoEnv(int nFrames);
+  void AdvanceModSourceSmoothersBlock(int nFrames, double coeff);
+  void PostSumChain(T** outputs, int nOutputs, int nFrames, const double* monoEnvValues, double coeff);
+  void PublishModMeters(int lastIndex, double lastMonoValue);
+
+  void ApplyOversampleMode(int mode);
+  // Max Voices choice 0..5 to its limit (32 above 5).
+  static int VoiceLimitForChoice(int choice);
+  // Parks the voices at or above the limit and marks all voices mono when
+  // it is 1; the synth switches to its mono mode with it.
+  void SetMaxVoices(int limit);
+  void HardResetAllVoices();
+  // Stage times in milliseconds, from any thread: stage 0 attack, 1 decay,
+  // 3 release.
+  void SetEnvStage(int osc, int stage, double ms);
+  void SetMonoEnvStage(int stage, double ms);
+  // The attack high-velocity amounts from the handle records.
+  void SetAttackHiVel(const float oscAmounts[kNumOscs], float monoAmount);
+
+  // Mono envelope keys (audio thread, from the MIDI handling, before the
+  // note reaches the voice synth). monoSource is the "Spd Mono Src" choice.
+  void MonoEnvNoteOn(int key, double velocity, int monoSource);
+  void MonoEnvNoteOff(int key);
+  void ClearHeldKeys() { monoKeys.Clear(); }
+
+  // Controller smoothers start at the current controller values.
+  void SnapModSmoothers();
+  // Queues a message for the voice synth; the offset is at the running rate.
+  bool QueueMidiMsg(const iplug::IMidiMsg& msg) { return synth.AddMidiMsgToQueue(msg); }
+
+  // Speed power tables for a "Spd Power" value other than 1 (audio thread,
+  // no allocation).
+  void RebuildSpdPowerLUT(double power);
+
+  Voice* GetVoice(int index) const { return (index >= 0 && index < kNumVoices) ? voices[index] : nullptr; }
+  double RunRate() const { return baseRate * oversampleFactor; }
+
+  EngineShared shared;
+  iplug::MidiSynth synth{iplug::VoiceAllocator::kPolyModePoly, kControlBlock};
+  iplug::OverSampler<T> overSampler{iplug::k2x, 2, 2};
+  Voice* voices[kNumVoices] = {}; // owned by the synth's allocator
+
+  std::function<void()> rateCallback;
+
+  int oversampleModeWanted = 1;
+  int oversampleMode = 1;
+  int oversampleFactor = 2;
+  double baseRate = 44100;
+  int maxBlockSize = 512;
+  int voiceLimit = kNumVoices;
+  double smoothCoeffBase = 0;
+  double smoothCoeff = 0;
+
+  // Mono (Speed) envelope.
+  LUTEnvelope<T> monoEnv;
+  BlockBuffer monoEnvBuf;
+  MonoEnvKeys monoKeys;
+  EngineValue<int> lastNote{60};
+  EngineValue<double> lastVelocity{0.0};
+  EngineValue<uint8_t> noteHeld{0};
+
+  double modSourceState[kNumModSmoothers] = {};
+  BlockBuffer modSourceBuf[kNumModSmoothers];
+
+  MasterSection master;
+  RouteMeters routeMeters;
+
+  // Host time kept by the block processing.
+  uint8_t transportRunning = 0;
+  double freeBeatPos = 0;
+  EngineValue<double> velocityDyn{0.0};
+
+  double spdPowerLut[2][kSpdPowerLUTSize] = {};
+  double spdPowerBuiltFor = -1;
+
+private:
+  void ReserveBuffers();
+  bool AnyRouteUsesControllers() const;
+  double EngineRouteValue(uint16_t mask, int index) const;
+
+  double mReservedRate = 0;
+  int mReservedBlock = 0;
+};

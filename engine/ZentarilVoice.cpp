@@ -1,0 +1,358 @@
+#include "engine/ZentarilVoice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/ModLaw.h"
+#include "engine/ModSources.h"
+#include "engine/ZentarilDSP.h"
+
+template <typename T>
+ZentarilVoice<T>::ZentarilVoice()
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    spaceFrameCounter[k] = -1;
+    mRestart[k] = {this, k};
+    envs[k].onRestart = &ZentarilVoice::OnEnvRestart;
+    envs[k].onRestartContext = &mRestart[k];
+  }
+  SetTriggerStamp(std::numeric_limits<int64_t>::max());
+}
+
+template <typename T>
+void ZentarilVoice<T>::OnEnvRestart(void* context, T, T)
+{
+  auto* c = static_cast<RestartContext*>(context);
+  c->voice->ClearOsc(c->osc, 0.0);
+}
+
+template <typename T>
+void ZentarilVoice<T>::ClearOsc(int osc, double phase)
+{
+  startPhase[osc] = phase;
+  oscState[osc] = OscRunState{};
+  oscState[osc].phase = phase;
+  for (int ch = 0; ch < 2; ++ch)
+  {
+    oscOut[ch][osc] = prevOscOut[ch][osc] = 0;
+    lfoOut[ch][osc] = prevLfoOut[ch][osc] = 0;
+  }
+  oscRestarted[osc] = true;
+}
+
+template <typename T>
+bool ZentarilVoice<T>::GetBusy() const
+{
+  if (IsParked()) return true;
+  for (const Envelope& e : envs)
+    if (!e.IsIdle()) return true;
+  return false;
+}
+
+template <typename T>
+void ZentarilVoice<T>::SeedRandoms()
+{
+  const uint32_t old = zenvoice::sSpaceTriggerSeq.fetch_add(zenvoice::kSeqStep, std::memory_order_relaxed);
+  uint32_t x = (rngState == old) ? zenvoice::kZentSeed : (rngState ^ old);
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    x = zenvoice::XorShift(x);
+    oscRandom[k] = x;
+  }
+  speedVelGain = std::pow(10.0, velocity * (shared ? shared->speedDyn.Get() : 0.0) / 20.0);
+  for (double& r : voiceRandom)
+  {
+    x = zenvoice::XorShift(x);
+    r = x / 4294967296.0;
+  }
+  rngState = x;
+}
+
+template <typename T>
+void ZentarilVoice<T>::Trigger(double level, bool retrigger)
+{
+  if (IsParked()) return;
+
+  bool anyActive = false, anyHeld = false;
+  for (const Envelope& e : envs)
+  {
+    if (e.IsIdle()) continue;
+    anyActive = true;
+    if (!e.envReleased) anyHeld = true;
+  }
+
+  if (monoMode && anyHeld)
+  {
+    // Legato: the note keeps sounding and glides to the new pitch.
+    const double g = (shared ? shared->glide.Get() : 0.0) * rate;
+    glideSamples = g > 0.5 ? static_cast<int>(g) : 0;
+    pitchPending = true;
+    return;
+  }
+
+  pitchPending = true;
+  glideSamples = 0;
+  velocity = std::clamp(level, 0.0, 1.0);
+  oscSyncMode = shared ? shared->oscSync.Get() : 0;
+  SeedRandoms();
+  for (int& c : spaceFrameCounter) c = -1;
+  if (engine) engine->SnapModSmoothers();
+
+  T attackSpeed[kNumOscs], decayStart[kNumOscs], attackEnd[kNumOscs];
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const double hv = shared ? std::clamp(shared->osc[k].attackHiVel.Get(), 0.0, 1.0) : 0.0;
+    const double g = hv * (1.0 - velocity) * (1.0 - velocity) + (1.0 - hv);
+    attackSpeed[k] = g < 0.0001 ? 10000.0 : (g > 1.0 ? 1.0 : 1.0 / g);
+    decayStart[k] = shared ? std::clamp(shared->osc[k].decayLo.Get() * (1.0 - velocity), 0.0, 1.0) : 0.0;
+    const double s = shared ? shared->osc[k].sustain.Get() : 1.0;
+    attackEnd[k] = envs[k].DecayLevel(decayStart[k], s);
+    oscRestarted[k] = true;
+  }
+
+  if (retrigger || (anyActive && !monoMode))
+  {
+    // A voice taken over while sounding fades out for 3 ms first; each
+    // oscillator restarts when its envelope's fade ends.
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      Envelope& e = envs[k];
+      e.stage = Envelope::kRetriggerFade;
+      e.envReleased = false;
+      e.releaseLevel = e.value;
+      e.nextGain = 1;
+      e.timeScale = 1;
+      e.pos = 0;
+      e.ramp = 1;
+      e.attackStart = 0;
+      e.attackSpeed = attackSpeed[k];
+      e.decayStartPos = decayStart[k];
+      e.attackEnd = attackEnd[k];
+    }
+  }
+  else
+  {
+    // A mono note during the release continues the oscillators.
+    if (!(monoMode && anyActive))
+      for (int k = 0; k < kNumOscs; ++k) ClearOsc(k, oscSyncMode == 2 ? oscRandom[k] / 4294967296.0 : 0.0);
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      Envelope& e = envs[k];
+      e.stage = Envelope::kAttack;
+      e.envReleased = false;
+      e.pos = 0;
+      e.gain = 1;
+      e.timeScale = 1;
+      e.attackSpeed = attackSpeed[k];
+      e.decayStartPos = decayStart[k];
+      e.attackEnd = attackEnd[k];
+      e.attackStart = e.monoMode ? e.value : 0;
+    }
+  }
+
+  if (shared)
+  {
+    smoothed.SnapTo(*shared);
+    seenGeneration = shared->paramGeneration.load(std::memory_order_relaxed);
+  }
+  paramSmoothCount = paramSmoothLength;
+}
+
+template <typename T>
+void ZentarilVoice<T>::Release()
+{
+  if (IsParked()) return;
+  for (Envelope& e : envs) e.Release();
+  SetTriggerStamp(zenvoice::sReleaseSeq.fetch_add(1, std::memory_order_relaxed));
+}
+
+template <typename T>
+void ZentarilVoice<T>::Kill(bool isSoft)
+{
+  if (isSoft)
+    Release();
+  else
+    HardReset();
+}
+
+template <typename T>
+void ZentarilVoice<T>::HardReset()
+{
+  for (Envelope& e : envs)
+    if (!e.IsIdle()) e.SilenceNow();
+  for (int k = 0; k < kNumOscs; ++k) ClearOsc(k, 0.0);
+  glideRemaining = 0;
+  pitchPending = true;
+  glideSamples = 0;
+  glidePitch = 0;
+  glideStep = 0;
+}
+
+template <typename T>
+void ZentarilVoice<T>::ApplyVoiceLimit(int voiceLimit)
+{
+  if (voiceIndex >= voiceLimit) SetTriggerStamp(std::numeric_limits<int64_t>::max());
+  monoMode = voiceLimit == 1;
+  for (Envelope& e : envs) e.monoMode = monoMode;
+}
+
+template <typename T>
+void ZentarilVoice<T>::SetSampleRateAndBlockSize(double sampleRate, int)
+{
+  rate = sampleRate;
+  for (Envelope& e : envs) e.SetRate(sampleRate);
+  paramSmoothCoeff = 1.0 - std::exp(-1.0 / (0.01 * sampleRate));
+  paramSmoothLength = static_cast<int>(0.15 * sampleRate);
+}
+
+template <typename T>
+T ZentarilVoice<T>::ResolveMod(int route, int, const T* envValues, int i) const
+{
+  if (!shared || route < 0 || route >= kNumModRoutes) return velocity;
+  const ModRoute r = shared->modRoutes[route];
+  if (r.sourceMask == 1 && r.law == kLawOff) return velocity;
+  const double key = std::clamp(NoteNumber() / 127.0, 0.0, 1.0);
+  const double value = modsrc::SumSources(*shared, r.sourceMask, velocity, key, voiceRandom[0], i);
+  ModLawCtx<T> ctx;
+  ctx.shared = shared;
+  ctx.envValues = envValues;
+  ctx.sampleIndex = i;
+  ctx.monoValue = 0;
+  ctx.law16Value = 1;
+  ctx.oscOutA = prevOscOut[0];
+  ctx.oscOutB = prevOscOut[1];
+  ctx.voiceValue = voiceRandom[1];
+  ctx.perSample = true;
+  return ApplyModLaw<T>(r.law, T(value), ctx);
+}
+
+template <typename T>
+void ZentarilVoice<T>::ProcessSamplesAccumulating(iplug::sample**, iplug::sample** outputs, int, int nOutputs,
+                                                  int startIdx, int nFrames)
+{
+  if (!shared) return;
+  if (IsParked())
+  {
+    bool allIdle = true;
+    for (const Envelope& e : envs) allIdle = allIdle && e.IsIdle();
+    if (allIdle) return;
+  }
+  RenderStretch(outputs, nOutputs, startIdx, nFrames);
+}
+
+// Block set-up and the per-sample frame: pitch and glide, parameter
+// smoothing, the control routes, the envelopes. The oscillators, matrices and
+// the stereo sum slot in at the marked place; until then the voice adds
+// silence.
+template <typename T>
+void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames)
+{
+  const EngineShared& s = *shared;
+  const double p = mInputs.pitch;
+  if (pitchPending)
+  {
+    const double d = p - glidePitch;
+    if (glideSamples <= 0)
+    {
+      glidePitch = p;
+      glideRemaining = 0;
+      glideStep = 0;
+    }
+    else if (std::fabs(d) < 1e-12)
+    {
+      glideRemaining = 0;
+      glideStep = 0;
+    }
+    else
+    {
+      glideRemaining = glideSamples;
+      glideStep = d / glideSamples;
+    }
+    pitchPending = false;
+    glideSamples = 0;
+  }
+  const double wheel = 12.0 * mInputs.pitchBend;
+  const double tuneA = s.tuneA.Get();
+  const double bend = (wheel >= 0 ? smoothed.pbHi : smoothed.pbLo) * wheel / 12.0;
+  double glideFreq = tuneA * std::exp2(bend + glidePitch);
+
+  const int64_t generation = s.paramGeneration.load(std::memory_order_relaxed);
+  if (generation != seenGeneration)
+  {
+    seenGeneration = generation;
+    paramSmoothCount = 0;
+  }
+
+  const double note = 69.0 + 12.0 * p;
+  double rateScale[kNumOscs];
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const double r = s.osc[k].kbdRate.Get();
+    rateScale[k] = r <= 0 ? 1.0 : std::exp2(-(r / 7.0) * std::max(0.0, (note - 21.0) / 12.0) * 0.5);
+  }
+
+  if (nFrames <= 0) return;
+  const double timeDyn = s.timeDyn.Get();
+  for (int i = startIdx; i < startIdx + nFrames; ++i)
+  {
+    if (glideRemaining > 0)
+    {
+      if (--glideRemaining == 0)
+      {
+        glidePitch = p;
+        glideFreq = tuneA * std::exp2(bend + p);
+      }
+      else
+      {
+        glideFreq *= std::exp2(glideStep);
+        glidePitch += glideStep;
+      }
+    }
+
+    if (paramSmoothCount < paramSmoothLength)
+    {
+      smoothed.StepToward(s, paramSmoothCoeff);
+      if (++paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(s);
+    }
+
+    double timeFactor = smoothed.time;
+    if (timeDyn != 0.0) timeFactor += timeDyn * ResolveMod(39, 0, lastEnvValues, i);
+    timeFactor = std::max(timeFactor, 0.01);
+
+    T envValues[kNumOscs + 1];
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      if (!s.osc[k].on.Get())
+      {
+        // A silent oscillator's envelope waits where it is, but once its note
+        // is released it ends, or it would keep the voice busy for good.
+        if (envs[k].stage == Envelope::kRelease) envs[k].SilenceNow();
+        envValues[k] = 0;
+        continue;
+      }
+      const double sa = (1.0 / rateScale[k]) * (1.0 / timeFactor);
+      const double sr = (1.0 / std::sqrt(rateScale[k])) * (1.0 / std::sqrt(timeFactor));
+      envValues[k] = envs[k].Process(smoothed.sustain[k], sa, sr);
+    }
+    envValues[kNumOscs] = (s.monoEnvOut && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0;
+
+    // The oscillators (6 down to 1), the amplitude matrix, the strips and the
+    // stereo sum come here; they fill oscOut and the voice's left and right.
+    const T left = 0, right = 0;
+
+    for (int ch = 0; ch < 2; ++ch)
+      for (int k = 0; k < kNumOscs; ++k)
+      {
+        prevOscOut[ch][k] = oscOut[ch][k];
+        prevLfoOut[ch][k] = lfoOut[ch][k];
+      }
+    std::copy(envValues, envValues + kNumOscs + 1, lastEnvValues);
+    outputs[0][i] += left;
+    if (nOutputs >= 2) outputs[1][i] += right;
+  }
+  (void)glideFreq;
+}
+
+template class ZentarilVoice<double>;

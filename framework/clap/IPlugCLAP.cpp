@@ -1,0 +1,310 @@
+#include "framework/clap/IPlugCLAP.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/clap/ClapNoteEvents.h"
+#include "framework/clap/ClapPluginCallbacks.h"
+#include "framework/clap/clap_abi.h"
+
+namespace iplug
+{
+IPlugCLAP::IPlugCLAP(const InstanceInfo& info, const Config& config)
+: IPlugAPIBase(config)
+, mHost(info.pHost)
+, mClapPlugin(std::make_unique<clap_plugin_t>(MakeClapPluginStruct(info.pDescriptor, this)))
+, mGestureState(static_cast<size_t>(NParams()), kGestureClosed)
+{
+}
+
+IPlugCLAP::~IPlugCLAP() = default;
+
+IPlugCLAP* IPlugCLAP::FromClapPlugin(const clap_plugin* plugin)
+{
+  return plugin ? static_cast<IPlugCLAP*>(plugin->plugin_data) : nullptr;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+bool IPlugCLAP::ClapInit()
+{
+  if (mInitialized) return true;
+  // Host extensions may only be queried from init on.
+  if (mHost && mHost->get_extension)
+  {
+    auto params = static_cast<const clap_host_params_t*>(mHost->get_extension(mHost, CLAP_EXT_PARAMS));
+    if (params && params->request_flush && params->rescan) mHostParams = params;
+  }
+  mInitialized = true;
+  return true;
+}
+
+bool IPlugCLAP::ClapActivate(double sampleRate, uint32_t /*minFrames*/, uint32_t maxFrames)
+{
+  if (!mInitialized || IsActive()) return false;
+  if (!std::isfinite(sampleRate) || sampleRate <= 0.0 || maxFrames == 0) return false;
+
+  mMaxFrames = std::min(maxFrames, kMaxChunkFrames);
+  for (int c = 0; c < 2; ++c)
+  {
+    mScratch[c].assign(mMaxFrames, 0.0);
+    mScratchPtrs[c] = mScratch[c].data();
+  }
+  SetSampleRate(sampleRate);
+  SetBlockSize(static_cast<int>(mMaxFrames));
+  OnActivate(true);
+  SetActive(true);
+  return true;
+}
+
+void IPlugCLAP::ClapDeactivate()
+{
+  if (!IsActive()) return;
+  mProcessing.store(false, std::memory_order_release);
+  OnActivate(false);
+  SetActive(false);
+}
+
+bool IPlugCLAP::ClapStartProcessing()
+{
+  if (!IsActive()) return false;
+  mProcessing.store(true, std::memory_order_release);
+  return true;
+}
+
+void IPlugCLAP::ClapStopProcessing() { mProcessing.store(false, std::memory_order_release); }
+
+void IPlugCLAP::ClapReset()
+{
+  if (IsActive()) OnReset();
+}
+
+// ---------------------------------------------------------------- process
+
+int32_t IPlugCLAP::ClapProcess(const clap_process* process)
+{
+  if (!process || !IsActive() || mMaxFrames == 0) return CLAP_PROCESS_ERROR;
+
+  ReadTransport(process);
+  ProcessQueuedMidiFromUI();
+
+  const clap_input_events_t* in = process->in_events;
+  const uint32_t nEvents = (in && in->size && in->get) ? in->size(in) : 0;
+  uint32_t nextEvent = 0;
+  const uint32_t frames = process->frames_count;
+
+  if (frames == 0) DeliverEvents(in, nextEvent, nEvents, 0, 0, true);
+  for (uint32_t start = 0; start < frames; start += mMaxFrames)
+  {
+    const uint32_t n = std::min(frames - start, mMaxFrames);
+    DeliverEvents(in, nextEvent, nEvents, start, start + n, start + n >= frames);
+    ProcessBlock(nullptr, mScratchPtrs, static_cast<int>(n));
+    WriteOutputs(process, start, n);
+  }
+
+  EmitGestures(process->out_events);
+  return CLAP_PROCESS_CONTINUE;
+}
+
+void IPlugCLAP::DeliverEvents(const clap_input_events* in, uint32_t& next, uint32_t count, uint32_t startFrame,
+                              uint32_t endFrame, bool last)
+{
+  for (; next < count; ++next)
+  {
+    const clap_event_header_t* event = in->get(in, next);
+    if (!event) continue;
+    if (!last && event->time >= endFrame) return;
+    if (event->space_id != CLAP_CORE_EVENT_SPACE_ID) continue;
+
+    if (event->type == CLAP_EVENT_PARAM_VALUE)
+    {
+      if (event->size < sizeof(clap_event_param_value_t)) continue;
+      const auto& pv = *reinterpret_cast<const clap_event_param_value_t*>(event);
+      ApplyParamEvent(pv.param_id, pv.value);
+      continue;
+    }
+    if (endFrame == startFrame) continue; // no audio to place notes in
+    const uint32_t lastFrame = endFrame - startFrame - 1;
+    const uint32_t offset = event->time > startFrame ? std::min(event->time - startFrame, lastFrame) : 0;
+    ClapPlayNoteEvent(*this, *event, static_cast<int>(offset));
+  }
+}
+
+void IPlugCLAP::ApplyParamEvent(uint32_t id, double value)
+{
+  if (id >= static_cast<uint32_t>(NParams()) || !std::isfinite(value)) return;
+  IParam* param = GetParam(static_cast<int>(id));
+  param->Set(std::clamp(value, param->GetMin(), param->GetMax()));
+  OnParamChange(static_cast<int>(id));
+  SendParameterValueFromAPI(static_cast<int>(id), param->Value(), false);
+}
+
+void IPlugCLAP::ReadTransport(const clap_process* process)
+{
+  ITimeInfo info;
+  const clap_event_transport_t* t = process->transport;
+  if (t)
+  {
+    if ((t->flags & CLAP_TRANSPORT_HAS_TEMPO) && t->tempo > 0.0) info.mTempo = t->tempo;
+    if (t->flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE)
+    {
+      const double beats = static_cast<double>(CLAP_BEATTIME_FACTOR);
+      info.mPPQPos = static_cast<double>(t->song_pos_beats) / beats;
+      info.mLastBar = static_cast<double>(t->bar_start) / beats;
+      info.mCycleStart = static_cast<double>(t->loop_start_beats) / beats;
+      info.mCycleEnd = static_cast<double>(t->loop_end_beats) / beats;
+    }
+    if (t->flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE)
+      info.mSamplePos = static_cast<double>(t->song_pos_seconds) / static_cast<double>(CLAP_SECTIME_FACTOR) *
+                        GetSampleRate();
+    if ((t->flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) && t->tsig_num > 0 && t->tsig_denom > 0)
+    {
+      info.mNumerator = t->tsig_num;
+      info.mDenominator = t->tsig_denom;
+    }
+    info.mTransportIsRunning = (t->flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+    info.mTransportLoopEnabled = (t->flags & CLAP_TRANSPORT_IS_LOOP_ACTIVE) != 0;
+  }
+  SetTimeInfo(info);
+}
+
+void IPlugCLAP::WriteOutputs(const clap_process* process, uint32_t startFrame, uint32_t nFrames)
+{
+  if (!process->audio_outputs || process->audio_outputs_count == 0) return;
+  clap_audio_buffer_t& out = process->audio_outputs[0];
+  out.constant_mask = 0;
+  for (uint32_t c = 0; c < out.channel_count; ++c)
+  {
+    const double* src = c < 2 ? mScratchPtrs[c] : nullptr;
+    if (out.data64 && out.data64[c])
+    {
+      double* dst = out.data64[c] + startFrame;
+      if (src) std::copy(src, src + nFrames, dst);
+      else std::fill(dst, dst + nFrames, 0.0);
+    }
+    else if (out.data32 && out.data32[c])
+    {
+      float* dst = out.data32[c] + startFrame;
+      if (src)
+        for (uint32_t i = 0; i < nFrames; ++i) dst[i] = static_cast<float>(src[i]);
+      else
+        std::fill(dst, dst + nFrames, 0.0f);
+    }
+  }
+}
+
+void IPlugCLAP::ClapParamsFlush(const clap_input_events* in, const clap_output_events* out)
+{
+  const uint32_t nEvents = (in && in->size && in->get) ? in->size(in) : 0;
+  for (uint32_t i = 0; i < nEvents; ++i)
+  {
+    const clap_event_header_t* event = in->get(in, i);
+    if (!event || event->space_id != CLAP_CORE_EVENT_SPACE_ID || event->type != CLAP_EVENT_PARAM_VALUE ||
+        event->size < sizeof(clap_event_param_value_t))
+      continue;
+    const auto& pv = *reinterpret_cast<const clap_event_param_value_t*>(event);
+    ApplyParamEvent(pv.param_id, pv.value);
+  }
+  EmitGestures(out);
+}
+
+// ---------------------------------------------------------------- plug-in initiated changes
+
+// Each open gesture keeps room for its value and end events, so a gesture that
+// began always ends.
+bool IPlugCLAP::PushGestureLocked(const Gesture& gesture, size_t reserveAfter)
+{
+  const size_t free = mGestures.Capacity() - mGestures.ElementsAvailable();
+  if (free < 1 + reserveAfter + 2 * mOpenGestures) return false;
+  return mGestures.Push(gesture);
+}
+
+void IPlugCLAP::BeginInformHostOfParamChange(int paramIdx)
+{
+  if (paramIdx < 0 || paramIdx >= NParams()) return;
+  std::lock_guard<std::mutex> lock(mGestureMutex);
+  uint8_t& state = mGestureState[static_cast<size_t>(paramIdx)];
+  if (state != kGestureClosed) return;
+  if (PushGestureLocked({paramIdx, GestureKind::kBegin, 0.0}, 2))
+  {
+    state = kGestureOpen;
+    ++mOpenGestures;
+  }
+  else
+  {
+    // No room: the whole gesture is dropped rather than sent in part.
+    state = kGestureDropped;
+  }
+}
+
+void IPlugCLAP::InformHostOfParamChange(int paramIdx, double normalizedValue)
+{
+  const IParam* param = GetParam(paramIdx);
+  if (!param) return;
+  const Gesture value{paramIdx, GestureKind::kValue, param->FromNormalized(normalizedValue)};
+  {
+    std::lock_guard<std::mutex> lock(mGestureMutex);
+    const uint8_t state = mGestureState[static_cast<size_t>(paramIdx)];
+    if (state == kGestureDropped) return;
+    if (state == kGestureOpen)
+    {
+      mGestures.Push(value); // room was kept when the gesture began
+      return;
+    }
+    if (!PushGestureLocked(value, 0)) return;
+  }
+  RequestHostFlush();
+}
+
+void IPlugCLAP::EndInformHostOfParamChange(int paramIdx)
+{
+  if (paramIdx < 0 || paramIdx >= NParams()) return;
+  {
+    std::lock_guard<std::mutex> lock(mGestureMutex);
+    uint8_t& state = mGestureState[static_cast<size_t>(paramIdx)];
+    const bool wasOpen = state == kGestureOpen;
+    state = kGestureClosed;
+    if (!wasOpen) return;
+    --mOpenGestures;
+    mGestures.Push({paramIdx, GestureKind::kEnd, 0.0});
+  }
+  RequestHostFlush();
+}
+
+void IPlugCLAP::RequestHostFlush()
+{
+  if (mHostParams) mHostParams->request_flush(mHost);
+  else if (mHost && mHost->request_callback) mHost->request_callback(mHost);
+}
+
+void IPlugCLAP::EmitGestures(const clap_output_events* out)
+{
+  // Without an output list the gestures wait for the next call that has one.
+  if (!out || !out->try_push) return;
+  Gesture gesture;
+  while (mGestures.Pop(gesture))
+  {
+    if (gesture.kind == GestureKind::kValue)
+    {
+      clap_event_param_value_t event{};
+      event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+      event.param_id = static_cast<clap_id>(gesture.paramIdx);
+      event.note_id = -1;
+      event.port_index = -1;
+      event.channel = -1;
+      event.key = -1;
+      event.value = gesture.value;
+      out->try_push(out, &event.header);
+    }
+    else
+    {
+      clap_event_param_gesture_t event{};
+      const uint16_t type = gesture.kind == GestureKind::kBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                                                : CLAP_EVENT_PARAM_GESTURE_END;
+      event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
+      event.param_id = static_cast<clap_id>(gesture.paramIdx);
+      out->try_push(out, &event.header);
+    }
+  }
+}
+} // namespace iplug

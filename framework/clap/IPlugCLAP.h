@@ -1,0 +1,110 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "framework/plug/IPlugAPIBase.h"
+
+// The C ABI stays out of this header so that plug-in code does not see it.
+struct clap_host;
+struct clap_plugin;
+struct clap_plugin_descriptor;
+struct clap_process;
+struct clap_input_events;
+struct clap_output_events;
+struct clap_istream;
+struct clap_ostream;
+struct clap_param_info;
+struct clap_host_params;
+
+namespace iplug
+{
+// What the factory hands a new instance.
+struct InstanceInfo
+{
+  const clap_host* pHost = nullptr;
+  const clap_plugin_descriptor* pDescriptor = nullptr;
+};
+
+// The CLAP plug-in base: owns the clap_plugin the host sees and turns its calls into
+// the framework's processor, parameter and state operations.
+class IPlugCLAP : public IPlugAPIBase
+{
+public:
+  IPlugCLAP(const InstanceInfo& info, const Config& config);
+  ~IPlugCLAP() override;
+
+  const clap_plugin* GetClapPlugin() const { return mClapPlugin.get(); }
+  static IPlugCLAP* FromClapPlugin(const clap_plugin* plugin);
+
+  // --- lifecycle, as the host calls it ---
+  bool ClapInit();
+  bool ClapActivate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+  void ClapDeactivate();
+  bool ClapStartProcessing();
+  void ClapStopProcessing();
+  void ClapReset();
+  int32_t ClapProcess(const clap_process* process);
+  bool IsProcessing() const { return mProcessing.load(std::memory_order_acquire); }
+
+  // --- extensions ---
+  bool ClapParamInfo(uint32_t index, clap_param_info* info) const;
+  bool ClapParamValue(uint32_t id, double* value) const;
+  bool ClapParamValueToText(uint32_t id, double value, char* text, uint32_t capacity) const;
+  bool ClapParamTextToValue(uint32_t id, const char* text, double* value) const;
+  void ClapParamsFlush(const clap_input_events* in, const clap_output_events* out);
+  bool ClapStateSave(const clap_ostream* stream);
+  bool ClapStateLoad(const clap_istream* stream);
+
+  // Longest block handed to ProcessBlock; longer host blocks are split.
+  static constexpr uint32_t kMaxChunkFrames = 8192;
+
+protected:
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+
+private:
+  enum class GestureKind : uint8_t { kBegin, kValue, kEnd };
+  struct Gesture
+  {
+    int paramIdx = -1;
+    GestureKind kind = GestureKind::kValue;
+    double value = 0.0; // plain value
+  };
+
+  // Producer side of the gesture queue; callers hold mGestureMutex.
+  bool PushGestureLocked(const Gesture& gesture, size_t reserveAfter);
+  void RequestHostFlush();
+  // Audio thread, or main thread while inactive: never both.
+  void EmitGestures(const clap_output_events* out);
+  void ApplyParamEvent(uint32_t id, double value);
+  // Delivers the input events timed before `endFrame` (all of them when `last`).
+  void DeliverEvents(const clap_input_events* in, uint32_t& next, uint32_t count, uint32_t startFrame,
+                     uint32_t endFrame, bool last);
+  void ReadTransport(const clap_process* process);
+  void WriteOutputs(const clap_process* process, uint32_t startFrame, uint32_t nFrames);
+
+  const clap_host* mHost = nullptr;
+  const clap_host_params* mHostParams = nullptr;
+  std::unique_ptr<clap_plugin> mClapPlugin;
+
+  bool mInitialized = false;
+  std::atomic<bool> mProcessing{false};
+  uint32_t mMaxFrames = 0;
+  std::vector<double> mScratch[2];
+  double* mScratchPtrs[2] = {nullptr, nullptr};
+
+  std::mutex mGestureMutex;
+  enum : uint8_t { kGestureClosed, kGestureOpen, kGestureDropped };
+  std::vector<uint8_t> mGestureState; // per parameter, guarded by mGestureMutex
+  size_t mOpenGestures = 0;          // guarded by mGestureMutex
+  IPlugQueue<Gesture> mGestures{4096};
+};
+} // namespace iplug
+
+// Provided by the plug-in: its instance factory and its one descriptor.
+iplug::IPlugCLAP* MakePlug(const iplug::InstanceInfo& info);
+const clap_plugin_descriptor* GetClapDescriptor();

@@ -1,0 +1,89 @@
+// The instance side of the params and state extensions.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "framework/clap/ClapStreams.h"
+#include "framework/clap/IPlugCLAP.h"
+#include "framework/clap/clap_abi.h"
+
+namespace iplug
+{
+namespace
+{
+// State chunks beyond this size are not ours.
+constexpr int64_t kMaxStateBytes = 64 * 1024 * 1024;
+
+void CopyString(char* dst, size_t capacity, const char* src)
+{
+  if (capacity == 0) return;
+  std::strncpy(dst, src ? src : "", capacity - 1);
+  dst[capacity - 1] = '\0';
+}
+} // namespace
+
+bool IPlugCLAP::ClapParamInfo(uint32_t index, clap_param_info* info) const
+{
+  const IParam* param = index < static_cast<uint32_t>(NParams()) ? GetParam(static_cast<int>(index)) : nullptr;
+  if (!param || !info) return false;
+  *info = clap_param_info_t{};
+  info->id = index;
+  info->flags = 0;
+  if (param->GetCanAutomate()) info->flags |= CLAP_PARAM_IS_AUTOMATABLE;
+  if (param->GetStepped()) info->flags |= CLAP_PARAM_IS_STEPPED;
+  if (param->Type() == IParam::kTypeEnum || param->Type() == IParam::kTypeBool) info->flags |= CLAP_PARAM_IS_ENUM;
+  info->cookie = nullptr;
+  CopyString(info->name, sizeof info->name, param->GetName());
+  CopyString(info->module, sizeof info->module, "");
+  info->min_value = param->GetMin();
+  info->max_value = param->GetMax();
+  info->default_value = param->GetDefault();
+  return true;
+}
+
+bool IPlugCLAP::ClapParamValue(uint32_t id, double* value) const
+{
+  const IParam* param = id < static_cast<uint32_t>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  if (!param || !value) return false;
+  *value = param->Value();
+  return true;
+}
+
+bool IPlugCLAP::ClapParamValueToText(uint32_t id, double value, char* text, uint32_t capacity) const
+{
+  const IParam* param = id < static_cast<uint32_t>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  if (!param || !text || capacity == 0 || std::isnan(value)) return false;
+  std::string display;
+  param->GetDisplayWithLabel(value, false, display);
+  CopyString(text, capacity, display.c_str());
+  return true;
+}
+
+bool IPlugCLAP::ClapParamTextToValue(uint32_t id, const char* text, double* value) const
+{
+  const IParam* param = id < static_cast<uint32_t>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr;
+  if (!param || !text || !value) return false;
+  double parsed = 0.0;
+  if (!param->StringToValue(text, &parsed)) return false;
+  *value = parsed;
+  return true;
+}
+
+bool IPlugCLAP::ClapStateSave(const clap_ostream* stream)
+{
+  IByteChunk chunk;
+  if (!SerializeState(chunk)) return false;
+  return ClapWriteChunk(stream, chunk);
+}
+
+bool IPlugCLAP::ClapStateLoad(const clap_istream* stream)
+{
+  IByteChunk chunk;
+  if (!ClapReadChunk(stream, chunk, kMaxStateBytes) || chunk.Size() == 0) return false;
+  // Nothing read (0) means the chunk is not ours.
+  if (UnserializeState(chunk, 0) <= 0) return false;
+  // The values changed under the host's feet.
+  if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
+  return true;
+}
+} // namespace iplug

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Reads a regular file (never a folder, FIFO or device, so it cannot block) into out,
+// at most maxBytes of it; truncated tells whether the file held more. False when the
+// path is null or empty, is not a regular file or cannot be read.
+bool ZentarilReadRegularFile(const char* path, size_t maxBytes, std::string& out, bool* truncated = nullptr);
+
+// Writes data to path so that an existing file is only replaced once the new one is
+// complete: a temporary file in the same folder, flushed and closed, is renamed over
+// it. False, with the old file untouched and no temporary left, when anything fails.
+bool ZentarilWriteFileReplacing(const char* path, std::string_view data);

@@ -1,0 +1,294 @@
+#include "presets/KlsHandlesBuild.h"
+#include "presets/PresetFileIO.h"
+#include "presets/PresetJson.h"
+#include "presets/PresetKeyIndex.h"
+#include "presets/PresetNumbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+namespace
+{
+// A preset file is about 15 kB; anything far larger is not one.
+constexpr size_t kMaxPresetFileBytes = 4u << 20;
+
+constexpr int kOscBlockStart = 27;
+constexpr int kOscBlockSize = 44;
+constexpr int kOscSustainOffset = 10;
+constexpr int kOscKbdBreakOffset = 14;
+
+int OscParam(int osc, int offset)
+{
+  return kOscBlockStart + kOscBlockSize * osc + offset;
+}
+
+// Reads the comma-separated numbers of an array body in order, at most maxCount of them.
+// False at the first piece that is not a number; the numbers before it stay in values.
+// A comma right before the end closes the list.
+bool ReadPieces(std::string_view body, size_t maxCount, std::vector<double>& values)
+{
+  values.clear();
+  size_t position = 0;
+  while (position < body.size() && values.size() < maxCount)
+  {
+    const size_t comma = body.find(',', position);
+    const std::string_view piece =
+      body.substr(position, comma == std::string_view::npos ? std::string_view::npos : comma - position);
+    double value = 0.0;
+    if (!ZentarilParseDouble(piece, value))
+      return false;
+    values.push_back(value);
+    if (comma == std::string_view::npos)
+      break;
+    position = comma + 1;
+  }
+  return true;
+}
+
+uint8_t LowByte(double value)
+{
+  return static_cast<uint8_t>(static_cast<uint32_t>(ZentarilSaturateToInt32(value)) & 0xFFu);
+}
+
+// A value too large for a float is refused like a NaN: the record keeps what it held.
+void StoreFloat(float& field, double value)
+{
+  const float narrowed = static_cast<float>(value);
+  if (std::isfinite(narrowed))
+    field = narrowed;
+}
+
+class PresetTextReader
+{
+public:
+  PresetTextReader(std::string_view text, ZentarilPreset& record) : mKeys(text), mRecord(record) {}
+
+  bool Read()
+  {
+    const auto versionText = mKeys.ValueOf("version");
+    int32_t version = 0;
+    if (!versionText || !ZentarilParseInt32(*versionText, version))
+      return false;
+    if (version < kPresetOldestVersion || version > kPresetFileVersion)
+      return false;
+    if (!ReadParams())
+      return false;
+
+    if (!Required("ampMode", 49, [&](const auto& v) { StoreBytes(mRecord.ampMode, v); }))
+      return false;
+    if (!Required("phaseScale", 42, [&](const auto& v) { StoreBytes(mRecord.phaseScale, v); }))
+      return false;
+    ReadTuningTable();
+    Optional("cosineFlip", 6, 0.0, [&](const auto& v) { StoreBytes(mRecord.cosineFlip, v); });
+    Optional("cosineMod", 6, 0.0, [&](const auto& v) { StoreBytes(mRecord.cosineMod, v); });
+    Optional("showTable", 6, 0.0, [&](const auto& v) { StoreBytes(mRecord.showTable, v); });
+    if (!Required("oscEnvHandles", 144, [&](const auto& v) { StoreFloats(&mRecord.oscEnvHandles[0][0][0], v); }))
+      return false;
+    if (!Required("monoEnvHandles", 24, [&](const auto& v) { StoreFloats(&mRecord.monoEnvHandles[0][0], v); }))
+      return false;
+    ReadDecayHandles();
+    if (version >= 10)
+    {
+      Optional("oscAttackHiVel", 6, 0.0, [&](const auto& v) { StoreFloats(mRecord.oscAttackHiVel, v); });
+      Optional("spdAttackHiVel", 1, 0.0, [&](const auto& v) { StoreFloats(&mRecord.spdAttackHiVel, v); });
+    }
+    if (!Required("oscTableHandles", 126, [&](const auto& v) { StoreFloats(&mRecord.oscTableHandles[0][0], v); }))
+      return false;
+    if (!Required("morphFirst", 60, [&](const auto& v) { StorePositions(mRecord.morphFirst, v); }))
+      return false;
+    if (!Required("morphLast", 60, [&](const auto& v) { StorePositions(mRecord.morphLast, v); }))
+      return false;
+    if (!Required("morphRoundFirst", 6, [&](const auto& v) { StoreRoundness(mRecord.morphFirst, v); }))
+      return false;
+    if (!Required("morphRoundLast", 6, [&](const auto& v) { StoreRoundness(mRecord.morphLast, v); }))
+      return false;
+    if (version == 4)
+    {
+      BuildKlsFromParams();
+      return true;
+    }
+    if (!Required("oscKlsHandles", 66, [&](const auto& v) { StoreFloats(&mRecord.oscKlsHandles[0][0], v); }))
+      return false;
+    if (version == 5)
+      return true;
+    Optional("modRouting", 96, 0.0, [&](const auto& v) { StoreRoutes(v); });
+    Optional("userCC", 3, -1.0, [&](const auto& v) {
+      for (int i = 0; i < 3; ++i)
+        mRecord.userCC[i] = ZentarilSaturateToInt32(v[i]);
+    });
+    if (version == 6)
+      return true;
+    Optional("stripModScale", 7, 50.0, [&](const auto& v) { std::copy(v.begin(), v.end(), mRecord.stripModScale); });
+    Optional("oscStripMute", 6, 0.0, [&](const auto& v) {
+      for (int i = 0; i < kPresetNumOscs; ++i)
+        mRecord.oscStripMute[i] = ZentarilSaturateToInt32(v[i]) != 0 ? 1 : 0;
+    });
+    if (version == 7)
+      return true;
+    Optional("spaceStack", 630, 0.0, [&](const auto& v) { StoreSpaceStacks(v); });
+    return true;
+  }
+
+private:
+  using Values = std::vector<double>;
+
+  // Fills buffer with n values: the key's numbers, then prefill for the ones it lacks.
+  bool Fill(const char* key, size_t n, double prefill, Values& buffer) const
+  {
+    const auto body = mKeys.ArrayOf(key);
+    if (!body || !ReadPieces(*body, n, buffer))
+      return false;
+    buffer.resize(n, prefill);
+    return true;
+  }
+
+  template <typename Store>
+  bool Required(const char* key, size_t n, Store store)
+  {
+    Values buffer;
+    if (!Fill(key, n, 0.0, buffer))
+      return false;
+    store(buffer);
+    return true;
+  }
+
+  template <typename Store>
+  void Optional(const char* key, size_t n, double prefill, Store store)
+  {
+    Values buffer;
+    if (Fill(key, n, prefill, buffer))
+      store(buffer);
+  }
+
+  bool ReadParams()
+  {
+    double kept[kPresetNumParams];
+    std::copy(std::begin(mRecord.params), std::end(mRecord.params), kept);
+    const auto body = mKeys.ArrayOf("params");
+    if (!body)
+      return false;
+    Values values;
+    const bool parsed = ReadPieces(*body, kPresetNumParams, values);
+    std::copy(values.begin(), values.end(), mRecord.params);
+    if (!parsed)
+      return false;
+    // A preset never changes the setup parameters.
+    std::copy(kept + kPresetSetupFirst, kept + kPresetSetupLast + 1, mRecord.params + kPresetSetupFirst);
+    return true;
+  }
+
+  void ReadTuningTable()
+  {
+    const auto body = mKeys.ArrayOf("tuningTable");
+    if (!body)
+      return;
+    Values values;
+    ReadPieces(*body, 12, values); // values before a bad piece still count
+    std::copy(values.begin(), values.end(), mRecord.tuningTable);
+  }
+
+  // 72 values as they stand, or the older 66 (eleven per oscillator) with the sustain
+  // level taken from the oscillator's Sustain parameter; any other count is ignored.
+  void ReadDecayHandles()
+  {
+    const auto body = mKeys.ArrayOf("oscDecayHandles");
+    if (!body || body->empty())
+      return;
+    const size_t count = static_cast<size_t>(std::count(body->begin(), body->end(), ',')) + 1;
+    Values buffer;
+    if (count == 72)
+    {
+      if (Fill("oscDecayHandles", 72, 0.0, buffer))
+        StoreFloats(&mRecord.oscDecayHandles[0][0], buffer);
+    }
+    else if (count == 66 && Fill("oscDecayHandles", 66, 0.0, buffer))
+    {
+      for (int osc = 0; osc < kPresetNumOscs; ++osc)
+      {
+        for (int i = 0; i < 11; ++i)
+          StoreFloat(mRecord.oscDecayHandles[osc][i], buffer[11 * osc + i]);
+        const float sustain = static_cast<float>(mRecord.params[OscParam(osc, kOscSustainOffset)] / 100.0);
+        mRecord.oscDecayHandles[osc][11] = std::clamp(sustain, 0.01f, 0.99f);
+      }
+    }
+  }
+
+  void BuildKlsFromParams()
+  {
+    for (int osc = 0; osc < kPresetNumOscs; ++osc)
+    {
+      const double* kbd = &mRecord.params[OscParam(osc, kOscKbdBreakOffset)];
+      ZentarilBuildKlsHandles(kbd[0], kbd[1], kbd[2], kbd[3], kbd[4], mRecord.oscKlsHandles[osc]);
+    }
+  }
+
+  static void StoreBytes(uint8_t* field, const Values& v)
+  {
+    for (size_t i = 0; i < v.size(); ++i)
+      field[i] = LowByte(v[i]);
+  }
+
+  static void StoreFloats(float* field, const Values& v)
+  {
+    for (size_t i = 0; i < v.size(); ++i)
+      StoreFloat(field[i], v[i]);
+  }
+
+  static void StorePositions(float (&points)[kPresetNumOscs][kMorphPointCount], const Values& v)
+  {
+    for (int osc = 0; osc < kPresetNumOscs; ++osc)
+      for (int k = 0; k < 10; ++k)
+        StoreFloat(points[osc][k], v[10 * osc + k]);
+  }
+
+  static void StoreRoundness(float (&points)[kPresetNumOscs][kMorphPointCount], const Values& v)
+  {
+    for (int osc = 0; osc < kPresetNumOscs; ++osc)
+      StoreFloat(points[osc][kMorphRoundnessIndex], v[osc]);
+  }
+
+  void StoreRoutes(const Values& v)
+  {
+    for (int route = 0; route < kNumModRoutes; ++route)
+    {
+      mRecord.modRouting[route].sourceMask =
+        static_cast<uint16_t>(static_cast<uint32_t>(ZentarilSaturateToInt32(v[2 * route])) & 0xFFFFu);
+      mRecord.modRouting[route].law = LowByte(v[2 * route + 1]);
+    }
+  }
+
+  void StoreSpaceStacks(const Values& v)
+  {
+    constexpr int kPerOsc = 1 + kPresetStackDepth * kSpaceKeyFieldCount;
+    for (int osc = 0; osc < kPresetNumOscs; ++osc)
+    {
+      const double* values = &v[kPerOsc * osc];
+      mRecord.spaceStackCount[osc] =
+        static_cast<uint8_t>(std::clamp(ZentarilSaturateToInt32(values[0]), 0, kPresetStackDepth));
+      for (int entry = 0; entry < kPresetStackDepth; ++entry)
+        for (int field = 0; field < kSpaceKeyFieldCount; ++field)
+          SpaceKeyImageSet(mRecord.spaceStack[osc][entry], static_cast<SpaceKeyField>(field),
+                           ZentarilSaturateToInt32(values[1 + kSpaceKeyFieldCount * entry + field]));
+    }
+  }
+
+  PresetKeyIndex mKeys;
+  ZentarilPreset& mRecord;
+};
+} // namespace
+
+bool ZentarilParsePresetJson(std::string_view text, ZentarilPreset& record)
+{
+  return PresetTextReader(text, record).Read();
+}
+
+bool LoadZentarilPresetJson(const char* path, ZentarilPreset& record)
+{
+  std::string text;
+  bool truncated = false;
+  if (!ZentarilReadRegularFile(path, kMaxPresetFileBytes, text, &truncated) || truncated)
+    return false;
+  return ZentarilParsePresetJson(text, record);
+}

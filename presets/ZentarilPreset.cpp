@@ -1,0 +1,122 @@
+#include "presets/ZentarilPreset.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr float kDefaultStageHandles[kStageHandleCount] = {0.25f, 0.25f, 0.75f, 0.75f, 0.1f, 0.1f, 0.9f, 0.9f};
+constexpr float kDefaultDecayHandles[kDecayHandleCount] = {
+  1.0f, 0.5f, 0.5f, -0.1f, 0.1f, 0.1f, -0.1f, 0.2f, -0.2f, -0.2f, 0.2f, 0.01f};
+constexpr float kDefaultTableHandles[kTableHandleCount] = {
+  0.25f, 1.0f, 0.5f, 0.75f, -1.0f, 0.0833f, 0.524f, 0.1667f, 1.0f, 0.3333f, 1.0f,
+  0.4167f, 0.524f, 0.5833f, -0.524f, 0.6667f, -1.0f, 0.8333f, -1.0f, 0.9167f, -0.524f};
+constexpr float kDefaultKlsHandles[kKlsHandleCount] = {
+  0.5f, 0.5f, 0.5f, 0.2f, 0.5f, 0.35f, 0.5f, 0.65f, 0.5f, 0.8f, 0.5f};
+
+struct FieldPlace
+{
+  int offset;
+  int width;
+};
+constexpr FieldPlace kKeyFieldPlaces[kSpaceKeyFieldCount] = {
+  {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 2}, {8, 1}, {9, 1}, {12, 4}, {16, 4}, {20, 4}, {24, 4}};
+
+void DefaultMorph(float (&points)[kPresetNumOscs][kMorphPointCount])
+{
+  for (auto& osc : points)
+  {
+    for (int k = 0; k < 10; ++k)
+      osc[k] = static_cast<float>(k / 9.0);
+    osc[kMorphRoundnessIndex] = 0.0f;
+  }
+}
+
+template <typename T>
+void ReplaceNonFinite(T* values, const T* defaults, size_t count)
+{
+  for (size_t i = 0; i < count; ++i)
+    if (!std::isfinite(values[i]))
+      values[i] = defaults[i];
+}
+
+template <typename T, size_t N>
+constexpr size_t FlatCount(const T (&)[N])
+{
+  return sizeof(T[N]) / sizeof(std::remove_all_extents_t<T>);
+}
+} // namespace
+
+ZentarilPreset::ZentarilPreset()
+{
+  std::memset(static_cast<void*>(this), 0, sizeof(*this));
+  for (int d = 0; d < 12; ++d)
+    tuningTable[d] = d;
+  for (auto& osc : oscEnvHandles)
+    for (auto& stage : osc)
+      std::memcpy(stage, kDefaultStageHandles, sizeof(stage));
+  for (auto& stage : monoEnvHandles)
+    std::memcpy(stage, kDefaultStageHandles, sizeof(stage));
+  for (auto& osc : oscDecayHandles)
+    std::memcpy(osc, kDefaultDecayHandles, sizeof(osc));
+  for (auto& osc : oscTableHandles)
+    std::memcpy(osc, kDefaultTableHandles, sizeof(osc));
+  DefaultMorph(morphFirst);
+  DefaultMorph(morphLast);
+  for (auto& osc : oscKlsHandles)
+    std::memcpy(osc, kDefaultKlsHandles, sizeof(osc));
+  for (ModRoute& route : modRouting)
+    route = ModRoute{1, 0, 0};
+  for (double& scale : stripModScale)
+    scale = 50.0;
+  for (int32_t& cc : userCC)
+    cc = -1;
+  for (auto& osc : spaceStack)
+    for (auto& image : osc)
+      SpaceKeyImageSetDefault(image);
+}
+
+int32_t SpaceKeyImageGet(const uint8_t* image, SpaceKeyField field)
+{
+  const FieldPlace place = kKeyFieldPlaces[static_cast<int>(field)];
+  uint32_t bits = 0;
+  for (int b = place.width - 1; b >= 0; --b)
+    bits = (bits << 8) | image[place.offset + b];
+  if (place.width == 1)
+    return static_cast<int32_t>(bits);
+  if (place.width == 2)
+    return static_cast<int16_t>(static_cast<uint16_t>(bits));
+  return static_cast<int32_t>(bits);
+}
+
+void SpaceKeyImageSet(uint8_t* image, SpaceKeyField field, int32_t value)
+{
+  const FieldPlace place = kKeyFieldPlaces[static_cast<int>(field)];
+  uint32_t bits = static_cast<uint32_t>(value);
+  for (int b = 0; b < place.width; ++b, bits >>= 8)
+    image[place.offset + b] = static_cast<uint8_t>(bits & 0xFF);
+}
+
+void SpaceKeyImageSetDefault(uint8_t* image)
+{
+  std::memset(image, 0, kSpaceKeyImageSize);
+  image[1] = 2;   // Venus
+  image[4] = 255; // no modulator body
+}
+
+void ZentarilSanitizePreset(ZentarilPreset& record, const double* paramDefaults)
+{
+  static const ZentarilPreset kDefaults;
+  ReplaceNonFinite(record.params, paramDefaults ? paramDefaults : kDefaults.params, kPresetNumParams);
+  ReplaceNonFinite(record.tuningTable, kDefaults.tuningTable, 12);
+  ReplaceNonFinite(&record.oscEnvHandles[0][0][0], &kDefaults.oscEnvHandles[0][0][0], FlatCount(record.oscEnvHandles));
+  ReplaceNonFinite(&record.monoEnvHandles[0][0], &kDefaults.monoEnvHandles[0][0], FlatCount(record.monoEnvHandles));
+  ReplaceNonFinite(&record.oscDecayHandles[0][0], &kDefaults.oscDecayHandles[0][0], FlatCount(record.oscDecayHandles));
+  ReplaceNonFinite(record.oscAttackHiVel, kDefaults.oscAttackHiVel, kPresetNumOscs);
+  ReplaceNonFinite(&record.spdAttackHiVel, &kDefaults.spdAttackHiVel, 1);
+  ReplaceNonFinite(&record.oscTableHandles[0][0], &kDefaults.oscTableHandles[0][0], FlatCount(record.oscTableHandles));
+  ReplaceNonFinite(&record.morphFirst[0][0], &kDefaults.morphFirst[0][0], FlatCount(record.morphFirst));
+  ReplaceNonFinite(&record.morphLast[0][0], &kDefaults.morphLast[0][0], FlatCount(record.morphLast));
+  ReplaceNonFinite(&record.oscKlsHandles[0][0], &kDefaults.oscKlsHandles[0][0], FlatCount(record.oscKlsHandles));
+  ReplaceNonFinite(record.stripModScale, kDefaults.stripModScale, 7);
+}

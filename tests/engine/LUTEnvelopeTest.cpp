@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/LUTEnvelope.h"
+
+namespace
+{
+using Env = LUTEnvelope<double>;
+
+std::vector<double> Ramp()
+{
+  std::vector<double> t(Env::kTableSize);
+  for (int i = 0; i < Env::kTableSize; ++i) t[i] = i / 1023.0;
+  return t;
+}
+
+std::vector<double> Squares()
+{
+  std::vector<double> t(Env::kTableSize);
+  for (int i = 0; i < Env::kTableSize; ++i) t[i] = double(i) * i;
+  return t;
+}
+
+// An envelope at 44.1 kHz with linear tables and the given stage times.
+Env MakeEnv(const std::vector<double>& table, double attackMs, double decayMs, double releaseMs)
+{
+  Env e;
+  e.SetRate(44100.0);
+  e.attackLUT = e.decayLUT = e.releaseLUT = table.data();
+  e.attackInc = Env::StageIncrement(44100.0, attackMs);
+  e.decayInc = Env::StageIncrement(44100.0, decayMs);
+  e.releaseInc = Env::StageIncrement(44100.0, releaseMs);
+  return e;
+}
+
+void StartAttack(Env& e)
+{
+  e.stage = Env::kAttack;
+  e.pos = 0;
+  e.gain = 1;
+  e.envReleased = false;
+  e.attackStart = 0;
+  e.attackEnd = 1;
+}
+} // namespace
+
+TEST(LUTEnvelope, SampleLUTEndsAndNullTable)
+{
+  const auto sq = Squares();
+  EXPECT_EQ(Env::SampleLUT(sq.data(), 0.0), sq[0]);
+  EXPECT_EQ(Env::SampleLUT(sq.data(), 1.0), sq[1023]);
+  EXPECT_EQ(Env::SampleLUT(sq.data(), -3.0), sq[0]);
+  EXPECT_EQ(Env::SampleLUT(sq.data(), 7.0), sq[1023]);
+  EXPECT_EQ(Env::SampleLUT(sq.data(), std::nan("")), sq[0]);
+  // Exactly on an entry the Catmull-Rom read returns the entry.
+  EXPECT_DOUBLE_EQ(Env::SampleLUT(sq.data(), 512 / 1023.0), sq[512]);
+  // Catmull-Rom reproduces a quadratic between interior points.
+  const double x = 100.5 / 1023.0;
+  EXPECT_NEAR(Env::SampleLUT(sq.data(), x), 100.5 * 100.5, 1e-6);
+
+  EXPECT_EQ(Env::SampleLUT(nullptr, 0.3), 0.3);
+  EXPECT_EQ(Env::SampleLUT(nullptr, -0.3), 0.0);
+  EXPECT_EQ(Env::SampleLUT(nullptr, 1.3), 1.0);
+}
+
+TEST(LUTEnvelope, ConstructedIdle)
+{
+  Env e;
+  EXPECT_TRUE(e.IsIdle());
+  EXPECT_TRUE(e.envReleased);
+  EXPECT_EQ(e.rate, 44100.0);
+  EXPECT_EQ(e.Process(0.5, 1, 1), 0.0);
+}
+
+TEST(LUTEnvelope, StageTimesAreClamped)
+{
+  EXPECT_DOUBLE_EQ(Env::StageIncrement(44100.0, 0.01), 1.0 / (44100.0 * 0.022675736961451 / 1000.0));
+  EXPECT_DOUBLE_EQ(Env::StageIncrement(44100.0, 1e9), 1.0 / (44100.0 * 60.0));
+  EXPECT_NEAR(Env::StageIncrement(44100.0, 0.0), 1.0, 1e-9); // one sample at 44.1 kHz
+}
+
+TEST(LUTEnvelope, AttackDecaySustainReleaseWithLinearTables)
+{
+  const auto ramp = Ramp();
+  Env e = MakeEnv(ramp, 1.0, 1.0, 1.0); // 44.1 samples each
+  StartAttack(e);
+  double last = -1;
+  int n = 0;
+  while (e.stage == Env::kAttack)
+  {
+    const double v = e.Process(0.5, 1, 1);
+    EXPECT_GE(v, last);
+    last = v;
+    ++n;
+  }
+  EXPECT_EQ(n, 45);
+  while (e.stage == Env::kDecay) e.Process(0.5, 1, 1);
+  // The sample that ends the decay already holds the sustain level exactly.
+  EXPECT_EQ(e.stage, Env::kSustain);
+  EXPECT_EQ(e.value, 0.5);
+  EXPECT_EQ(e.Process(0.5, 1, 1), 0.5);
+  e.Release();
+  EXPECT_EQ(e.releaseLevel, 0.5);
+  while (e.stage == Env::kRelease) e.Process(0.5, 1, 1);
+  EXPECT_TRUE(e.IsIdle());
+  EXPECT_EQ(e.output, 0.0);
+}
+
+TEST(LUTEnvelope, ReleaseDuringAttackStartsFromLevelReached)
+{
+  const auto ramp = Ramp();
+  Env e = MakeEnv(ramp, 100.0, 100.0, 10.0);
+  StartAttack(e);
+  for (int i = 0; i < 1000; ++i) e.Process(1.0, 1, 1);
+  const double reached = e.value;
+  ASSERT_GT(reached, 0.2);
+  ASSERT_LT(reached, 0.3);
+  e.Release();
+  EXPECT_EQ(e.releaseLevel, reached);
+  EXPECT_TRUE(e.envReleased);
+  // The release never rises above the level reached.
+  EXPECT_LE(e.Process(1.0, 1, 1), reached);
+}
+
+TEST(LUTEnvelope, RetriggerFadeLastsThreeMilliseconds)
+{
+  const auto ramp = Ramp();
+  Env e = MakeEnv(ramp, 10.0, 10.0, 10.0);
+  struct Counter
+  {
+    int restarts = 0;
+    static void OnRestart(void* ctx, double, double) { ++static_cast<Counter*>(ctx)->restarts; }
+  } counter;
+  e.onRestart = &Counter::OnRestart;
+  e.onRestartContext = &counter;
+
+  e.stage = Env::kRetriggerFade;
+  e.releaseLevel = 0.8;
+  e.ramp = 1;
+  e.gain = 1;
+  e.nextGain = 0.5;
+  int samples = 0;
+  double previous = 0.8;
+  while (e.stage == Env::kRetriggerFade)
+  {
+    const double v = e.Process(1.0, 1, 1);
+    EXPECT_LE(v, previous);
+    previous = v;
+    ++samples;
+  }
+  EXPECT_EQ(samples, 133); // ceil(0.003 x 44100)
+  EXPECT_EQ(e.stage, Env::kAttack);
+  EXPECT_EQ(e.pos, 0.0);
+  EXPECT_EQ(e.releaseLevel, 0.0);
+  EXPECT_EQ(e.gain, 0.5);
+  EXPECT_EQ(counter.restarts, 1);
+
+  // The fade follows the rate.
+  Env fast = MakeEnv(ramp, 10.0, 10.0, 10.0);
+  fast.SetRate(22050.0);
+  fast.stage = Env::kRetriggerFade;
+  fast.ramp = 1;
+  samples = 0;
+  while (fast.stage == Env::kRetriggerFade)
+  {
+    fast.Process(1.0, 1, 1);
+    ++samples;
+  }
+  EXPECT_EQ(samples, 67); // ceil(0.003 x 22050)
+}
+
+TEST(LUTEnvelope, DecayWithSecondTableLandsOnSustain)
+{
+  std::vector<double> zero(Env::kTableSize, 0.0), one(Env::kTableSize, 1.0);
+  Env e;
+  e.decayLUT = zero.data();
+  e.decay2LUT = one.data();
+  EXPECT_DOUBLE_EQ(e.DecayLevel(0.3, 0.4), 0.4);
+  e.decay2LUT = nullptr;
+  e.decayLUT = one.data();
+  EXPECT_DOUBLE_EQ(e.DecayLevel(0.3, 0.4), 0.4);
+}
+
+TEST(LUTEnvelope, SpeedFactorsScaleTheStages)
+{
+  const auto ramp = Ramp();
+  Env slow = MakeEnv(ramp, 1.0, 1.0, 1.0);
+  Env fast = MakeEnv(ramp, 1.0, 1.0, 1.0);
+  StartAttack(slow);
+  StartAttack(fast);
+  fast.attackSpeed = 10000; // full high-velocity amount at velocity 1
+  fast.Process(1.0, 1, 1);
+  EXPECT_EQ(fast.stage, Env::kDecay);
+  slow.Process(1.0, 1, 1);
+  EXPECT_EQ(slow.stage, Env::kAttack);
+}
