@@ -1,5 +1,7 @@
 #include "space/SpaceStackAverage.h"
 
+#include "space/WaveLibrary.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,3 +78,35 @@ std::shared_ptr<SpaceTable const> AverageSpaceTables(const std::vector<std::shar
   out->opaqueValue = first.opaqueValue;
   return out;
 }
+
+namespace spacetables {
+
+std::shared_ptr<SpaceTable const> BuildStackedAverage(const std::vector<SpaceTableKey>& stack,
+                                                      const SpaceTableKey& request,
+                                                      std::vector<std::string>& missing,
+                                                      std::vector<std::string>& found,
+                                                      SpaceRegistry& registry)
+{
+  std::vector<std::shared_ptr<SpaceTable const>> kept;
+  for (const SpaceTableKey& q : stack)
+  {
+    SpaceTableKey wanted = q;
+    wanted.curve = request.curve;
+    auto table = registry.Acquire(wanted);
+    if (table && table->frames >= 1)
+    {
+      found.push_back(WaveLibraryDisplayName(q));
+      kept.push_back(std::move(table));
+    }
+    else
+    {
+      missing.push_back(WaveLibraryDisplayName(q));
+    }
+  }
+  if (kept.size() < 2 || stack.empty()) return nullptr;
+  SpaceTableKey key = stack.front();
+  key.curve = request.curve;
+  return AverageSpaceTables(kept, key);
+}
+
+}  // namespace spacetables

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "space/SpaceRegistry.h"
 #include "space/SpaceTable.h"
 #include "space/SpaceTableKey.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // Averages the found tables of a wave stack into one new table of the smallest
@@ -14,3 +16,16 @@
 // The result is not a registry entry: only its members are.
 std::shared_ptr<SpaceTable const> AverageSpaceTables(const std::vector<std::shared_ptr<SpaceTable const>>& tables,
                                                      const SpaceTableKey& key);
+
+namespace spacetables {
+
+// The averaged table of a wave stack. Each stack key is acquired with the request's
+// curve; the display names of the keys found and missing are appended to the two
+// lists in stack order. Empty when fewer than two tables were found.
+std::shared_ptr<SpaceTable const> BuildStackedAverage(const std::vector<SpaceTableKey>& stack,
+                                                      const SpaceTableKey& request,
+                                                      std::vector<std::string>& missing,
+                                                      std::vector<std::string>& found,
+                                                      SpaceRegistry& registry = SpaceRegistry::Instance());
+
+}  // namespace spacetables

@@ -51,4 +51,16 @@ void FillSpaceGuards(SpaceTable& table)
   const size_t length = table.frames > 0 ? size_t(table.frames) * SpaceTable::kFrameSamples : 0;
   for (std::vector<double>* a : {&table.arr0, &table.arr1, &table.arr2, &table.arr3, &table.arr4, &table.arr5})
     FillGuards(*a, length);
+
+  // Only arrays long enough for their guards are shown to the voices.
+  SpaceTableView& view = table.view;
+  view.frames = length > 0 ? table.frames : 0;
+  for (int n = 0; n < 6; ++n)
+  {
+    const std::vector<double>* a = ArrayVector(table, n);
+    const bool usable = length > 0 && a->size() >= length + SpaceTable::kGuardFront + SpaceTable::kGuardBack;
+    view.arr[n] = usable ? a->data() : nullptr;
+    view.scale[n] = table.Scale(n);
+  }
+  if (view.arr[0] == nullptr) view.frames = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SpaceTableView.h"
 #include "space/SpaceTableKey.h"
 
 #include <array>
@@ -14,6 +15,10 @@
 // last sample, elements L + 1 and L + 2 repeat the first two (L = frames x 256),
 // so a four-point read at any position in 0..L never wraps its index.
 // An absent array is empty. The value an array stands for is sample x its scale.
+//
+// `view` is what the voices read: the arrays' addresses, the scales and the frame
+// count, filled by FillSpaceGuards once the table is complete. It points into the
+// table itself, so a table is never copied.
 struct SpaceTable
 {
   static constexpr int kFrameSamples = 256;
@@ -30,6 +35,11 @@ struct SpaceTable
   uint32_t opaqueWord = 0;
   std::array<uint8_t, 16> opaqueBytes{};
   double opaqueValue = 0.0;
+  SpaceTableView view;
+
+  SpaceTable() = default;
+  SpaceTable(const SpaceTable&) = delete;
+  SpaceTable& operator=(const SpaceTable&) = delete;
 
   int FrameCount() const { return frames; }
   // L: samples per array without the guards.
@@ -40,5 +50,6 @@ struct SpaceTable
   double Scale(int n) const;
 };
 
-// Sets the guards of arr0 and of every other non-empty array from its samples.
+// Sets the guards of arr0 and of every other non-empty array from its samples,
+// then fills the table's view. The last step of building a table.
 void FillSpaceGuards(SpaceTable& table);

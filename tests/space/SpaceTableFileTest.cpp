@@ -257,6 +257,23 @@ TEST(SpaceTable, FillSpaceGuardsCoversEveryPresentArray)
   EXPECT_EQ(table.arr4[0], -256.0);
   EXPECT_EQ(table.arr4[258], -2.0);
   EXPECT_TRUE(table.arr1.empty());
+
+  // The voices' view of the finished table.
+  EXPECT_EQ(table.view.frames, 1);
+  EXPECT_EQ(table.view.arr[0], table.arr0.data());
+  EXPECT_EQ(table.view.arr[4], table.arr4.data());
+  EXPECT_EQ(table.view.arr[1], nullptr);
+  EXPECT_EQ(table.view.scale[4], table.scale4);
+}
+
+TEST(SpaceTable, ViewShowsNoTableWithoutAFullFirstArray)
+{
+  SpaceTable table;
+  table.frames = 2;
+  table.arr0.assign(259, 1.0);  // one frame's worth for two frames
+  FillSpaceGuards(table);
+  EXPECT_EQ(table.view.arr[0], nullptr);
+  EXPECT_EQ(table.view.frames, 0);
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+#include <GL/glx.h>
+#include <cstdint>
+#include <deque>
+#include <xcb/xcb.h>
+
+#include "platform/linux/SDLEvent.h"
+#include "platform/linux/WindowOptions.h"
+
+class XcbPlatform;
+
+// One editor window: an X child window of the host's window, its colormap and GL context,
+// the drawing bracket that keeps the context current only while a frame is drawn, and the
+// queue of translated events. Every X request and queue access holds the platform mutex.
+class RealWindow
+{
+public:
+  explicit RealWindow(XcbPlatform& platform) : mPlatform(platform) {}
+  ~RealWindow() { Destroy(); }
+  RealWindow(const RealWindow&) = delete;
+  RealWindow& operator=(const RealWindow&) = delete;
+
+  // Creates the X window with that visual, sets "_XEMBED_INFO" and registers the window.
+  bool CreateXWindow(const WindowOptions& options, uint32_t visualId);
+  // Takes ownership of a GL context made for this window's visual.
+  void AdoptContext(GLXContext context) { mContext = context; }
+  // Frees the context and the X resources and leaves the platform's list; safe to repeat.
+  void Destroy();
+
+  void SetWmAtom(uint32_t property, uint32_t value);
+  void EnableEmbed(bool on);
+  // The window's position on the root window: x in the low 16 bits, y in the high 16 bits;
+  // all bits set when unknown.
+  uint32_t GetScreenPosition();
+  bool PutPixels(int x, int y, int width, int height, int depth, uint32_t byteCount, const void* pixels);
+  bool DrawImage(int x, int y, int width, int height, int format, const void* pixels);
+
+  // Brackets may nest on one thread; only the outermost pair binds, swaps and releases.
+  bool DrawBegin();
+  void DrawEnd();
+
+  void SetVisible(bool shown);
+  bool IsVisible() const { return mShown; }
+  void Resize(unsigned width, unsigned height);
+  void Move(int x, int y);
+  void RequestFocus();
+  void SetCursorVisible(bool shown);
+  bool IsCursorVisible() const { return mCursorShown; }
+  void SetCursorGrabbed(bool grab, bool force);
+  bool IsCursorGrabbed() const { return mGrabbed; }
+  bool MoveMouse(EMouseMoveMode mode, int x, int y);
+  uint32_t GetHandle() const { return mWindow; }
+  void SetTitle(const char* text);
+
+  // Translates one X event into at most one record (two for a configure); always 0.
+  int ProcessXEvent(const xcb_generic_event_t* event);
+  bool PollEvent(SDL_Event* event);
+  size_t QueuedEventCount() const { return mQueue.size(); }
+
+  bool HasContext() const { return mContext != nullptr; }
+  GLXContext Context() const { return mContext; }
+  int DrawDepth() const { return mDrawDepth; }
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+
+private:
+  struct Point { int16_t x = -1, y = -1; };
+
+  void Queue(const SDL_Event& event) { mQueue.push_back(event); }
+  SDL_Event MakeEvent(uint32_t type) const;
+  void TranslateKey(const xcb_key_press_event_t& key, bool pressed);
+  void TranslateButton(const xcb_button_press_event_t& button, bool pressed);
+  void TranslateMotion(const xcb_motion_notify_event_t& motion);
+  void TranslateConfigure(const xcb_configure_notify_event_t& configure, bool sentByClient);
+
+  XcbPlatform& mPlatform;
+  uint32_t mWindow = 0, mColormap = 0, mGraphicsContext = 0;
+  GLXContext mContext = nullptr;
+  int16_t mDrawDepth = 0;
+  int16_t mScreenIndex = 0;
+  bool mShown = false, mCursorShown = true, mGrabbed = false;
+  Point mGrabAnchor{0, 0};
+  Point mLastPointer;
+  int16_t mX = 0, mY = 0;
+  uint16_t mWidth = 0, mHeight = 0;
+  uint32_t mLastClickTime = 0;
+  Point mLastClick;
+  std::deque<SDL_Event> mQueue;
+};

@@ -1,0 +1,127 @@
+#include "tests/platform/linux/X11TestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+TestHost::TestHost(uint16_t width, uint16_t height)
+{
+  int screenNumber = 0;
+  mConnection = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(mConnection))
+  {
+    xcb_disconnect(mConnection);
+    mConnection = nullptr;
+    return;
+  }
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(mConnection));
+  for (int i = 0; i < screenNumber; ++i)
+    xcb_screen_next(&screens);
+  const xcb_screen_t* screen = screens.data;
+  mWindow = xcb_generate_id(mConnection);
+  const uint32_t values[] = {screen->black_pixel};
+  xcb_create_window(mConnection, XCB_COPY_FROM_PARENT, mWindow, screen->root, 0, 0, width, height, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+  xcb_map_window(mConnection, mWindow);
+  std::free(xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr)); // sync
+}
+
+TestHost::~TestHost()
+{
+  if (mConnection)
+    xcb_disconnect(mConnection);
+}
+
+void TestHost::DestroyWindow()
+{
+  xcb_destroy_window(mConnection, mWindow);
+  std::free(xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr));
+}
+
+uint32_t TestHost::InternAtom(const char* name) const
+{
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+    mConnection, xcb_intern_atom(mConnection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const uint32_t atom = reply ? reply->atom : 0;
+  std::free(reply);
+  return atom;
+}
+
+std::vector<uint32_t> TestHost::Property32(uint32_t window, uint32_t atom, uint32_t* type) const
+{
+  std::vector<uint32_t> values;
+  xcb_get_property_reply_t* reply =
+    xcb_get_property_reply(mConnection, xcb_get_property(mConnection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+  if (!reply)
+    return values;
+  if (type)
+    *type = reply->type;
+  if (reply->format == 32)
+  {
+    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return values;
+}
+
+bool TestHost::Geometry(uint32_t window, int* x, int* y, int* width, int* height) const
+{
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(mConnection, xcb_get_geometry(mConnection, window), nullptr);
+  if (!reply)
+    return false;
+  *x = reply->x;
+  *y = reply->y;
+  *width = reply->width;
+  *height = reply->height;
+  std::free(reply);
+  return true;
+}
+
+uint32_t TestHost::ParentOf(uint32_t window) const
+{
+  xcb_query_tree_reply_t* reply = xcb_query_tree_reply(mConnection, xcb_query_tree(mConnection, window), nullptr);
+  const uint32_t parent = reply ? reply->parent : 0;
+  std::free(reply);
+  return parent;
+}
+
+bool PumpUntil(PlatformX11& platform, const std::function<bool()>& done)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done())
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    platform.Xcb().ProcessEventQueue(20);
+  }
+  return true;
+}
+
+std::vector<SDL_Event> TakeEvents(X11Window& window)
+{
+  std::vector<SDL_Event> events;
+  SDL_Event event;
+  while (window.PollEvent(&event))
+    events.push_back(event);
+  return events;
+}
+
+std::vector<uint32_t> Kinds(const std::vector<SDL_Event>& events)
+{
+  std::vector<uint32_t> kinds;
+  for (const SDL_Event& event : events)
+    kinds.push_back(event.type);
+  return kinds;
+}
+
+WindowOptions EditorWindowOptions(uint32_t parent, int width, int height)
+{
+  WindowOptions options;
+  options.parent = parent;
+  options.glMajor = 3;
+  options.glMinor = 3;
+  options.width = width;
+  options.height = height;
+  return options;
+}

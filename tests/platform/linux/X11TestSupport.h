@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+#include <xcb/xcb.h>
+
+#include "platform/linux/PlatformX11.h"
+#include "platform/linux/SDLEvent.h"
+
+// The host's side in the tests: its own connection and a top-level window to embed into.
+class TestHost
+{
+public:
+  TestHost(uint16_t width = 1000, uint16_t height = 700);
+  ~TestHost();
+  TestHost(const TestHost&) = delete;
+  TestHost& operator=(const TestHost&) = delete;
+
+  bool IsOpen() const { return mConnection != nullptr && mWindow != 0; }
+  xcb_connection_t* Connection() const { return mConnection; }
+  uint32_t Window() const { return mWindow; }
+  void DestroyWindow();
+
+  uint32_t InternAtom(const char* name) const;
+  // Values of a 32-bit property and its type; empty when absent.
+  std::vector<uint32_t> Property32(uint32_t window, uint32_t atom, uint32_t* type = nullptr) const;
+  bool Geometry(uint32_t window, int* x, int* y, int* width, int* height) const;
+  uint32_t ParentOf(uint32_t window) const;
+
+private:
+  xcb_connection_t* mConnection = nullptr;
+  uint32_t mWindow = 0;
+};
+
+// Drains the platform until `done` holds or about two seconds passed.
+bool PumpUntil(PlatformX11& platform, const std::function<bool()>& done);
+
+// Takes every queued record of the window.
+std::vector<SDL_Event> TakeEvents(X11Window& window);
+std::vector<uint32_t> Kinds(const std::vector<SDL_Event>& events);
+
+// Options of an editor window of that size inside `parent`.
+WindowOptions EditorWindowOptions(uint32_t parent, int width = 800, int height = 600);
