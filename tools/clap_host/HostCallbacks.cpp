@@ -1,0 +1,109 @@
+#include "tools/clap_host/HostCallbacks.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::thread::id sMainThread;
+
+const char* SeverityName(clap_log_severity severity) {
+  switch (severity) {
+    case CLAP_LOG_DEBUG: return "debug";
+    case CLAP_LOG_INFO: return "info";
+    case CLAP_LOG_WARNING: return "warning";
+    case CLAP_LOG_ERROR: return "error";
+    case CLAP_LOG_FATAL: return "fatal";
+    case CLAP_LOG_HOST_MISBEHAVING: return "host misbehaving";
+    case CLAP_LOG_PLUGIN_MISBEHAVING: return "plug-in misbehaving";
+    default: return "unknown";
+  }
+}
+
+}  // namespace
+
+void HostCallbacks::SetMainThread() { sMainThread = std::this_thread::get_id(); }
+
+bool HostCallbacks::IsMainThread() { return std::this_thread::get_id() == sMainThread; }
+
+HostCallbacks::HostCallbacks(std::thread::id audioThread) : mAudioThread(audioThread) {
+  mHost = clap_host_t{};
+  mHost.clap_version = CLAP_VERSION_INIT;
+  mHost.host_data = this;
+  mHost.name = "zen-clap-host";
+  mHost.vendor = "Tavrolmede";
+  mHost.url = "https://zentaril.example/";
+  mHost.version = "1.0.0";
+  mHost.get_extension = &GetExtension;
+  mHost.request_restart = &RequestRestart;
+  mHost.request_process = &RequestProcess;
+  mHost.request_callback = &RequestCallback;
+}
+
+HostCallbacks& HostCallbacks::Self(const clap_host_t* host) {
+  return *static_cast<HostCallbacks*>(host->host_data);
+}
+
+std::vector<std::string> HostCallbacks::Problems() const {
+  std::lock_guard<std::mutex> lock(mProblemsMutex);
+  return mProblems;
+}
+
+void HostCallbacks::AddProblem(const char* what) {
+  // Reached only when the plug-in breaks a rule, so locking here never taxes a good one.
+  std::lock_guard<std::mutex> lock(mProblemsMutex);
+  for (const std::string& p : mProblems) {
+    if (p == what) return;
+  }
+  mProblems.emplace_back(what);
+}
+
+const void* HostCallbacks::GetExtension(const clap_host_t* host, const char* id) {
+  (void)host;
+  if (!id) return nullptr;
+  static const clap_host_log_t log = {&Log};
+  static const clap_host_thread_check_t threadCheck = {&CheckIsMainThread, &CheckIsAudioThread};
+  static const clap_host_params_t params = {&ParamsRescan, &ParamsClear, &ParamsRequestFlush};
+  if (std::strcmp(id, CLAP_EXT_LOG) == 0) return &log;
+  if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return &threadCheck;
+  if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &params;
+  return nullptr;
+}
+
+void HostCallbacks::RequestRestart(const clap_host_t* host) { Self(host).mRestartRequested = true; }
+
+void HostCallbacks::RequestProcess(const clap_host_t* host) { (void)host; }
+
+void HostCallbacks::RequestCallback(const clap_host_t* host) { Self(host).mCallbackRequested = true; }
+
+void HostCallbacks::Log(const clap_host_t* host, clap_log_severity severity, const char* msg) {
+  HostCallbacks& self = Self(host);
+  // The plug-in's messages go to stderr so stdout stays the host's own report.
+  std::fprintf(stderr, "[plug-in %s] %s\n", SeverityName(severity), msg ? msg : "");
+  if (severity == CLAP_LOG_HOST_MISBEHAVING) self.AddProblem("the plug-in reported the host misbehaving");
+  if (severity == CLAP_LOG_PLUGIN_MISBEHAVING) self.AddProblem("the plug-in reported itself misbehaving");
+}
+
+bool HostCallbacks::CheckIsMainThread(const clap_host_t* host) {
+  (void)host;
+  return IsMainThread();
+}
+
+bool HostCallbacks::CheckIsAudioThread(const clap_host_t* host) { return Self(host).IsAudioThread(); }
+
+void HostCallbacks::ParamsRescan(const clap_host_t* host, clap_param_rescan_flags flags) {
+  (void)flags;
+  if (!IsMainThread()) Self(host).AddProblem("params.rescan called off the main thread");
+}
+
+void HostCallbacks::ParamsClear(const clap_host_t* host, clap_id id, clap_param_clear_flags flags) {
+  (void)id;
+  (void)flags;
+  if (!IsMainThread()) Self(host).AddProblem("params.clear called off the main thread");
+}
+
+void HostCallbacks::ParamsRequestFlush(const clap_host_t* host) {
+  HostCallbacks& self = Self(host);
+  if (self.IsAudioThread()) self.AddProblem("params.request_flush called on the audio thread");
+  self.mFlushRequested = true;
+}

@@ -1,0 +1,55 @@
+// The clap_host_t one plug-in instance talks to: log, thread-check and params.
+// Requests from the plug-in are recorded in atomics and served on the main thread.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/clap/clap_abi.h"
+
+class HostCallbacks {
+ public:
+  // Call once, on the thread that plays the host's main thread.
+  static void SetMainThread();
+  static bool IsMainThread();
+
+  explicit HostCallbacks(std::thread::id audioThread);
+  HostCallbacks(const HostCallbacks&) = delete;
+  HostCallbacks& operator=(const HostCallbacks&) = delete;
+
+  const clap_host_t* Host() const { return &mHost; }
+  bool IsAudioThread() const { return std::this_thread::get_id() == mAudioThread; }
+
+  bool TakeCallbackRequest() { return mCallbackRequested.exchange(false); }
+  bool TakeFlushRequest() { return mFlushRequested.exchange(false); }
+  bool RestartRequested() const { return mRestartRequested.load(); }
+
+  // Breaches of the threading rules by the plug-in and messages it logged as errors.
+  std::vector<std::string> Problems() const;
+
+ private:
+  static HostCallbacks& Self(const clap_host_t* host);
+  void AddProblem(const char* what);
+
+  static const void* GetExtension(const clap_host_t* host, const char* id);
+  static void RequestRestart(const clap_host_t* host);
+  static void RequestProcess(const clap_host_t* host);
+  static void RequestCallback(const clap_host_t* host);
+  static void Log(const clap_host_t* host, clap_log_severity severity, const char* msg);
+  static bool CheckIsMainThread(const clap_host_t* host);
+  static bool CheckIsAudioThread(const clap_host_t* host);
+  static void ParamsRescan(const clap_host_t* host, clap_param_rescan_flags flags);
+  static void ParamsClear(const clap_host_t* host, clap_id id, clap_param_clear_flags flags);
+  static void ParamsRequestFlush(const clap_host_t* host);
+
+  clap_host_t mHost;
+  const std::thread::id mAudioThread;
+  std::atomic<bool> mCallbackRequested{false};
+  std::atomic<bool> mFlushRequested{false};
+  std::atomic<bool> mRestartRequested{false};
+  mutable std::mutex mProblemsMutex;
+  std::vector<std::string> mProblems;
+};
