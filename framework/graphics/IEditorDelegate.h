@@ -1,0 +1,26 @@
+#pragma once
+
+namespace iplug
+{
+class IParam;
+
+namespace igraphics
+{
+// What the controls need from the plug-in: parameter edits go out through it, and
+// parameters are read from it for display. The plug-in base implements it.
+class IEditorDelegate
+{
+public:
+  virtual ~IEditorDelegate() = default;
+
+  // A user edit of a parameter, normalised 0..1.
+  virtual void SendParameterValueFromUI(int paramIdx, double normalizedValue) = 0;
+  // The gesture around a drag: the host groups the values in between.
+  virtual void BeginInformHostOfParamChangeFromUI(int paramIdx) = 0;
+  virtual void EndInformHostOfParamChangeFromUI(int paramIdx) = 0;
+  // The parameter, or null for an index out of range.
+  virtual const IParam* GetParam(int paramIdx) const = 0;
+  virtual int NParams() const = 0;
+};
+} // namespace igraphics
+} // namespace iplug
