@@ -131,11 +131,15 @@ struct EngineShared
   // Tables: key-scaling gains (built in place by their owner) and the
   // hand-over pointers of the background-built frame sets and space tables.
   double klsGain[kNumOscs][kKlsTableSize] = {};
-  std::atomic<const double*> morphFrames[kNumOscs] = {};
+  std::atomic<const double*> morphFrames[kNumOscs] = {}; // load once per block
   std::atomic<const SpaceTableView*> spaceTables[kNumOscs] = {};
 
   // Every parameter change moves it; the voices restart their smoothing.
   std::atomic<int64_t> paramGeneration{0};
+
+  // Counts completed audio blocks; a replaced frame set is reused only once
+  // it moved past the value seen at the hand-over.
+  std::atomic<uint64_t> blockEpoch{0};
 
   // Published by the block body before the voices run (audio thread only).
   const double* monoEnvOut = nullptr;

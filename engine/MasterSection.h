@@ -5,6 +5,7 @@
 
 #include "engine/BlockBuffer.h"
 #include "engine/EngineShared.h"
+#include "engine/SpeedStages.h"
 
 // A resonator note, started and released by the MIDI handling.
 struct ResoNote
@@ -18,13 +19,29 @@ struct ResoNote
   uint64_t seq = 0;
 };
 
-// State of the section after the voice sum: its smoothed copies, the
-// resonator, the gain computer, the analysis buffers the modulation laws
-// read and the meters for the master fader.
+// What the chain reads of the engine besides the shared block, per block.
+struct MasterBlockInputs
+{
+  const double* monoEnv = nullptr; // this block's mono-envelope values, or null
+  double coeff = 0;                // the block's 10 ms smoothing coefficient
+  int lastNote = 60;
+  double lastVelocity = 0;
+  // The Speed power tables and the "Spd Power" value they hold.
+  const double* powerShape = nullptr;
+  const double* powerInverse = nullptr;
+  double powerBuiltFor = -1;
+};
+
+// The section after the voice sum: resonator, the master Speed section and
+// its mix, soft limit, master level and "SoftClip", and a level detector with
+// a gain computer whose gain only feeds the routes and meters. It also keeps
+// the analysis buffers the modulation laws read and the master fader's
+// meters. Audio thread only, apart from the meters.
 class MasterSection
 {
 public:
   static constexpr int kNumResoNotes = 32;
+  static constexpr int kMaxStages = spd::kMaxStages;
 
   enum EMeter
   {
@@ -44,14 +61,21 @@ public:
   // cleared, analysis emptied, nothing glides.
   void Reset(const EngineShared& shared);
 
-  // Runs on the block's outputs after the voices.
-  void Process(double** outputs, int nOutputs, int nFrames, const double* monoEnvValues, double coeff,
-               const EngineShared& shared);
+  // Runs in place on the block's outputs after the voices; one channel is a
+  // left channel with a silent right input. The shared block's analysis
+  // pointers are kept valid should a buffer have to grow.
+  void Process(double** outputs, int nOutputs, int nFrames, const MasterBlockInputs& in, EngineShared& shared);
 
   // The buffers of the last block, for the next block's voices.
   void PublishAnalysis(MasterAnalysisOut& out) const;
 
+  // Takes the meter values held since the last call (idle handler).
+  float TakeMeter(int meter) { return outMeters[meter].exchange(0.0f, std::memory_order_relaxed); }
+
   static int DelayLengthForRate(double rate);
+  // Stage gains from -3 s dB at the first stage to +3 s dB at the last, 1
+  // beyond the stage count (and everywhere without spread).
+  static void StageGains(double spread, int stages, double gains[kMaxStages]);
 
   // Smoothed copies.
   double softClip = 1, masterLevel = 1, speed = 1, spdMix = 0, spdReso = 0, spdKeyFollow = 0;
@@ -59,8 +83,8 @@ public:
   int smoothCount = 0, smoothLength = 0;
   int64_t seenGeneration = 0;
 
-  // Speed stages per channel: position and velocity of four stages.
-  double stagePos[2][4] = {}, stageVel[2][4] = {};
+  // Speed stages per channel (left, right).
+  spd::Channel speedStages[2];
 
   // Gain computer.
   double detectorState = 0, gainState = 1, compGain = 1, lastPeak = 0;
@@ -83,6 +107,22 @@ public:
   std::atomic<float> outMeters[kNumMeters] = {};
 
 private:
+  struct GainComputerCoeffs
+  {
+    double detector = 1, attack = 1, release = 1;
+  };
+
   void SnapCopies(const EngineShared& shared);
+  void SmoothCopies(const EngineShared& shared, double coeff);
   void ClearResonator(const EngineShared& shared);
+  GainComputerCoeffs GainCoeffs(double coeff, double compTime) const;
+  // One resonator sample: writes the delay lines, sums the notes and returns
+  // the filtered outputs in resoOut.
+  void RunResonator(double inL, double inR, double feedback, double amplitude);
+  double RunGainComputer(double threshold, const GainComputerCoeffs& c);
+  double MasterGain(const EngineShared& shared, const MasterBlockInputs& in, int index, double mono) const;
+  double EngineRouteValue(const EngineShared& shared, const MasterBlockInputs& in, int route, int index,
+                          double mono) const;
+
+  double mStageGains[kMaxStages] = {1, 1, 1, 1};
 };

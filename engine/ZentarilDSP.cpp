@@ -5,6 +5,7 @@
 
 #include "engine/ModLaw.h"
 #include "engine/ModSources.h"
+#include "engine/SpdPowerLUT.h"
 
 namespace
 {
@@ -216,12 +217,8 @@ template <typename T>
 void ZentarilDSP<T>::RebuildSpdPowerLUT(double power)
 {
   if (power == 1.0 || power == spdPowerBuiltFor || !(power > 0)) return;
-  for (int k = 0; k < kSpdPowerLUTSize; ++k)
-  {
-    const double x = std::max(0.0, 1.0 - (k - 2) / 8191.0);
-    spdPowerLut[0][k] = 1.0 - std::pow(x, power);
-    spdPowerLut[1][k] = 1.0 - std::pow(x, 1.0 / power);
-  }
+  static_assert(kSpdPowerLUTSize == zlut::SpdPowerLUT::kSize);
+  zlut::SpdPowerLUT::Build(power, spdPowerLut[0], spdPowerLut[1]);
   spdPowerBuiltFor = power;
 }
 
@@ -232,13 +229,13 @@ void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
   const int channels = std::min(nOutputs, 2);
   for (int c = 0; c < nOutputs; ++c) std::fill_n(outputs[c], nFrames, T(0));
   if (oversampleFactor == 1)
-  {
     ProcessBlockBody(outputs, channels, nFrames, smoothCoeffBase);
-    return;
-  }
-  overSampler.ProcessBlock(nullptr, outputs, nFrames, 0, channels,
-                           [this, channels](T**, T** highOutputs, int highFrames)
-                           { ProcessBlockBody(highOutputs, channels, highFrames, smoothCoeff); });
+  else
+    overSampler.ProcessBlock(nullptr, outputs, nFrames, 0, channels,
+                             [this, channels](T**, T** highOutputs, int highFrames)
+                             { ProcessBlockBody(highOutputs, channels, highFrames, smoothCoeff); });
+  // No voice holds a frame set replaced before this block any more.
+  shared.blockEpoch.fetch_add(1);
 }
 
 template <typename T>
@@ -304,7 +301,15 @@ template <typename T>
 void ZentarilDSP<T>::PostSumChain(T** outputs, int nOutputs, int nFrames, const double* monoEnvValues,
                                   double coeff)
 {
-  master.Process(outputs, nOutputs, nFrames, monoEnvValues, coeff, shared);
+  MasterBlockInputs in;
+  in.monoEnv = monoEnvValues;
+  in.coeff = coeff;
+  in.lastNote = lastNote;
+  in.lastVelocity = lastVelocity;
+  in.powerShape = spdPowerLut[0];
+  in.powerInverse = spdPowerLut[1];
+  in.powerBuiltFor = spdPowerBuiltFor;
+  master.Process(outputs, nOutputs, nFrames, in, shared);
 }
 
 template <typename T>

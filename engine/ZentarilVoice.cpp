@@ -4,12 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/CosineTable.h"
 #include "engine/ModLaw.h"
 #include "engine/ModSources.h"
 #include "engine/ZentarilDSP.h"
 
 template <typename T>
 ZentarilVoice<T>::ZentarilVoice()
+: mCosTable(zlut_sinlut::GetLUT<double>())
 {
   for (int k = 0; k < kNumOscs; ++k)
   {
@@ -32,8 +34,8 @@ template <typename T>
 void ZentarilVoice<T>::ClearOsc(int osc, double phase)
 {
   startPhase[osc] = phase;
-  oscState[osc] = OscRunState{};
   oscState[osc].phase = phase;
+  oscState[osc].speed.Clear();
   for (int ch = 0; ch < 2; ++ch)
   {
     oscOut[ch][osc] = prevOscOut[ch][osc] = 0;
@@ -240,119 +242,6 @@ void ZentarilVoice<T>::ProcessSamplesAccumulating(iplug::sample**, iplug::sample
     if (allIdle) return;
   }
   RenderStretch(outputs, nOutputs, startIdx, nFrames);
-}
-
-// Block set-up and the per-sample frame: pitch and glide, parameter
-// smoothing, the control routes, the envelopes. The oscillators, matrices and
-// the stereo sum slot in at the marked place; until then the voice adds
-// silence.
-template <typename T>
-void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames)
-{
-  const EngineShared& s = *shared;
-  const double p = mInputs.pitch;
-  if (pitchPending)
-  {
-    const double d = p - glidePitch;
-    if (glideSamples <= 0)
-    {
-      glidePitch = p;
-      glideRemaining = 0;
-      glideStep = 0;
-    }
-    else if (std::fabs(d) < 1e-12)
-    {
-      glideRemaining = 0;
-      glideStep = 0;
-    }
-    else
-    {
-      glideRemaining = glideSamples;
-      glideStep = d / glideSamples;
-    }
-    pitchPending = false;
-    glideSamples = 0;
-  }
-  const double wheel = 12.0 * mInputs.pitchBend;
-  const double tuneA = s.tuneA.Get();
-  const double bend = (wheel >= 0 ? smoothed.pbHi : smoothed.pbLo) * wheel / 12.0;
-  double glideFreq = tuneA * std::exp2(bend + glidePitch);
-
-  const int64_t generation = s.paramGeneration.load(std::memory_order_relaxed);
-  if (generation != seenGeneration)
-  {
-    seenGeneration = generation;
-    paramSmoothCount = 0;
-  }
-
-  const double note = 69.0 + 12.0 * p;
-  double rateScale[kNumOscs];
-  for (int k = 0; k < kNumOscs; ++k)
-  {
-    const double r = s.osc[k].kbdRate.Get();
-    rateScale[k] = r <= 0 ? 1.0 : std::exp2(-(r / 7.0) * std::max(0.0, (note - 21.0) / 12.0) * 0.5);
-  }
-
-  if (nFrames <= 0) return;
-  const double timeDyn = s.timeDyn.Get();
-  for (int i = startIdx; i < startIdx + nFrames; ++i)
-  {
-    if (glideRemaining > 0)
-    {
-      if (--glideRemaining == 0)
-      {
-        glidePitch = p;
-        glideFreq = tuneA * std::exp2(bend + p);
-      }
-      else
-      {
-        glideFreq *= std::exp2(glideStep);
-        glidePitch += glideStep;
-      }
-    }
-
-    if (paramSmoothCount < paramSmoothLength)
-    {
-      smoothed.StepToward(s, paramSmoothCoeff);
-      if (++paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(s);
-    }
-
-    double timeFactor = smoothed.time;
-    if (timeDyn != 0.0) timeFactor += timeDyn * ResolveMod(39, 0, lastEnvValues, i);
-    timeFactor = std::max(timeFactor, 0.01);
-
-    T envValues[kNumOscs + 1];
-    for (int k = 0; k < kNumOscs; ++k)
-    {
-      if (!s.osc[k].on.Get())
-      {
-        // A silent oscillator's envelope waits where it is, but once its note
-        // is released it ends, or it would keep the voice busy for good.
-        if (envs[k].stage == Envelope::kRelease) envs[k].SilenceNow();
-        envValues[k] = 0;
-        continue;
-      }
-      const double sa = (1.0 / rateScale[k]) * (1.0 / timeFactor);
-      const double sr = (1.0 / std::sqrt(rateScale[k])) * (1.0 / std::sqrt(timeFactor));
-      envValues[k] = envs[k].Process(smoothed.sustain[k], sa, sr);
-    }
-    envValues[kNumOscs] = (s.monoEnvOut && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0;
-
-    // The oscillators (6 down to 1), the amplitude matrix, the strips and the
-    // stereo sum come here; they fill oscOut and the voice's left and right.
-    const T left = 0, right = 0;
-
-    for (int ch = 0; ch < 2; ++ch)
-      for (int k = 0; k < kNumOscs; ++k)
-      {
-        prevOscOut[ch][k] = oscOut[ch][k];
-        prevLfoOut[ch][k] = lfoOut[ch][k];
-      }
-    std::copy(envValues, envValues + kNumOscs + 1, lastEnvValues);
-    outputs[0][i] += left;
-    if (nOutputs >= 2) outputs[1][i] += right;
-  }
-  (void)glideFreq;
 }
 
 template class ZentarilVoice<double>;

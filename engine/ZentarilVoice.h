@@ -4,7 +4,10 @@
 
 #include "engine/EngineShared.h"
 #include "engine/LUTEnvelope.h"
+#include "engine/OscSpeedFilter.h"
 #include "engine/VoiceSmoothed.h"
+#include "engine/WaveReads.h"
+#include "engine/WaveSources.h"
 #include "framework/dsp/SynthVoice.h"
 
 template <typename T>
@@ -32,8 +35,42 @@ inline uint32_t XorShift(uint32_t x)
 // The running state of one oscillator that a fresh note clears.
 struct OscRunState
 {
-  double phase = 0;               // turns, 0 <= phase < 1
-  double speedStage[4][2][2] = {}; // stage, channel, {position, velocity}
+  double phase = 0; // turns, 0 <= phase < 1
+  oscspeed::State speed;
+};
+
+// What the sample loop fixes once per call.
+struct VoiceBlockValues
+{
+  double invRate = 0;
+  double rateScale[kNumOscs] = {};
+  double invRateScale[kNumOscs] = {};     // attack and decay speed-up
+  double invSqrtRateScale[kNumOscs] = {}; // release speed-up
+  double keyGain[kNumOscs] = {};
+  double stageMul[5][4] = {}; // by stage count 0..4
+  int stageMask = 0;          // bit n set when an oscillator that is on runs n stages
+  int largestStages = 0;
+  const SpaceTableView* space[kNumOscs] = {};
+  const double* frames[kNumOscs] = {};
+  int spaceXfadeFrames[kNumOscs] = {};
+  // Oscillator flags and live values.
+  uint8_t on[kNumOscs] = {}, isLFO[kNumOscs] = {}, keyMode[kNumOscs] = {}, fixed[kNumOscs] = {};
+  uint8_t muted[kNumOscs] = {};
+  int waveMode[kNumOscs] = {};
+  int poles[kNumOscs] = {};
+  double fixedFreq[kNumOscs] = {};
+  double stripModScale[kNumStrips] = {};
+  uint8_t phaseScale[kNumOscs][kMatrixSources] = {};
+  uint8_t ampMode[kNumOscs][kMatrixSources] = {};
+  double tempo = 120, beatPos = 0;
+  // Routes whose value cannot change within the call, evaluated once.
+  bool routeStatic[kNumModRoutes] = {};
+  double routeValue[kNumModRoutes] = {};
+  bool stripRouted[kNumOscs] = {};
+  // Previous block's voice sum (null when absent).
+  const double* masterL = nullptr;
+  const double* masterR = nullptr;
+  int masterCount = 0;
 };
 
 // One voice: six envelopes and the per-oscillator state the sample loop uses.
@@ -62,6 +99,12 @@ public:
   void SetControl(int, float) override {}
   // A hard kill silences at once; a soft one releases.
   void Kill(bool isSoft) override;
+
+  // One frame of a drawn frame set at phase x (turns).
+  static double CustomLUTLookup(const double* frame, double x) { return wavereads::FrameRead(frame, x); }
+  // Stage gains of every stage count for a pole spread s (-1..1) over the
+  // stage counts whose bit is set in mask.
+  static void BuildStageMul(int mask, int largest, double spread, double out[5][4]);
 
   // Route value for this voice at block index i (the second argument is
   // unused). envValues: six oscillator envelopes and the mono envelope.
@@ -114,6 +157,9 @@ public:
   VoiceSmoothed smoothed;
   double speedVelGain = 1;
 
+  // Each oscillator's signed strip level of the current sample.
+  double stripLevel[kNumOscs] = {};
+
 private:
   struct RestartContext
   {
@@ -124,6 +170,23 @@ private:
   void ClearOsc(int osc, double phase);
   void SeedRandoms();
   void RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
+  void SetUpBlock(double notePitch);
+  double Route(int route, const T* envValues, int i) const
+  {
+    return mBlock.routeStatic[route] ? mBlock.routeValue[route] : ResolveMod(route, 0, envValues, i);
+  }
+  void MasterAt(int i, double& l, double& r) const;
+  // One oscillator of one sample: phase, matrix input, wave, levels, filter
+  // and amplitude matrix; leaves its pair in oscOut and lfoOut.
+  void RenderOsc(int k, int i, const T* envValues, double noteFreq, double fmAmount, double amAmount,
+                 const oscspeed::Params& speed);
+  // Wave values of oscillator k from its three cosine reads.
+  void WaveValues(int k, int i, const T* envValues, bool wrapped, const double c[3],
+                  const wavesources::ReadPhases& ph, double out[3]);
+
+  const double* mCosTable = nullptr;
+  double mMasterNow[2] = {}; // the previous block's voice sum at this sample
+  VoiceBlockValues mBlock;
 
   RestartContext mRestart[kNumOscs];
 };

@@ -1,0 +1,519 @@
+// The voice's sample loop: block set-up, pitch and glide, parameter
+// smoothing, control routes, envelopes, then the six oscillators from 6 down
+// to 1 and the stereo sum through the output strips.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/CosineTable.h"
+#include "engine/DenormalGuard.h"
+#include "engine/MatrixCells.h"
+#include "engine/ModLaw.h"
+#include "engine/WaveSources.h"
+#include "engine/ZentarilDSP.h"
+#include "engine/ZentarilVoice.h"
+
+namespace
+{
+constexpr double kLog2Of10Over20 = 0.1660964047443681; // 10^(x/20) = 2^(x * this)
+constexpr double kSqrtHalf = 0.7071067811865475;
+constexpr int kRouteAmDyn = 36, kRouteFmDyn = 37, kRouteSpeedDyn = 38, kRouteTimeDyn = 39, kRouteStrip = 40;
+
+// Clamp that maps NaN to the low end.
+inline double ClampTo(double v, double lo, double hi) { return v > lo ? (v < hi ? v : hi) : lo; }
+
+inline bool RouteSet(const ModRoute& r) { return r.sourceMask != 0 || r.law != 0; }
+
+// Cells that feed an oscillator its own output can multiply it up sample
+// after sample; far above any level a sound reaches, the pair is held (and
+// a value that is not a number becomes silence).
+constexpr double kOscOutLimit = 8.0;
+inline double BoundOscOut(double v)
+{
+  if (v > kOscOutLimit) return kOscOutLimit;
+  if (v < -kOscOutLimit) return -kOscOutLimit;
+  return v == v ? v : 0.0;
+}
+} // namespace
+
+template <typename T>
+void ZentarilVoice<T>::BuildStageMul(int mask, int largest, double spread, double out[5][4])
+{
+  for (int n = 0; n <= 4; ++n)
+    for (int j = 0; j < 4; ++j) out[n][j] = 1.0;
+  if (largest == 0 || spread == 0.0) return;
+  for (int n = 2; n <= 4; ++n)
+  {
+    if (!(mask & (1 << n))) continue;
+    const double h = (n - 1) / 2.0;
+    for (int j = 0; j < n; ++j) out[n][j] = std::exp2(((j - h) / h) * spread * 3.0 * kLog2Of10Over20);
+  }
+}
+
+template <typename T>
+void ZentarilVoice<T>::MasterAt(int i, double& l, double& r) const
+{
+  const bool inside = i >= 0 && i < mBlock.masterCount;
+  l = (inside && mBlock.masterL) ? mBlock.masterL[i] : 0.0;
+  r = (inside && mBlock.masterR) ? mBlock.masterR[i] : 0.0;
+}
+
+// Everything fixed for one call: table pointers, oscillator flags, stage
+// gains, key gains and rate scales, the routes that cannot move.
+template <typename T>
+void ZentarilVoice<T>::SetUpBlock(double notePitch)
+{
+  const EngineShared& s = *shared;
+  VoiceBlockValues& b = mBlock;
+  b.invRate = rate > 0 ? 1.0 / rate : 0.0;
+  b.tempo = s.tempo.Get();
+  b.beatPos = s.beatPos.Get();
+
+  const double note = 69.0 + 12.0 * notePitch;
+  b.stageMask = 0;
+  b.largestStages = 0;
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const OscEngineValues& o = s.osc[k];
+    b.on[k] = o.on.Get();
+    b.isLFO[k] = o.isLFO.Get();
+    b.keyMode[k] = o.keyMode.Get();
+    b.fixed[k] = o.fixed.Get();
+    b.muted[k] = s.oscStripMute[k].Get();
+    b.fixedFreq[k] = o.fixedFreq.Get();
+    b.waveMode[k] = o.waveMode.Get();
+    b.poles[k] = std::clamp(o.spdPoles.Get(), 0, 4);
+    if (b.on[k])
+    {
+      b.stageMask |= 1 << b.poles[k];
+      b.largestStages = std::max(b.largestStages, b.poles[k]);
+    }
+
+    // Wave tables taken once; the owner keeps them alive for the block.
+    b.space[k] = nullptr;
+    b.frames[k] = nullptr;
+    b.spaceXfadeFrames[k] = 0;
+    if (b.waveMode[k] == 3)
+    {
+      const SpaceTableView* t = s.spaceTables[k].load(std::memory_order_acquire);
+      if (t && t->frames >= 1 && t->arr[0])
+      {
+        b.space[k] = t;
+        // The engine keeps the cross-fade in samples; the table counts frames.
+        const int frames = std::max(0, o.spaceXfade.Get()) / SpaceTableView::kFrameSamples;
+        b.spaceXfadeFrames[k] = std::min(frames, t->frames / 2);
+      }
+    }
+    else if (b.waveMode[k] == 1 || b.waveMode[k] == 2)
+    {
+      b.frames[k] = s.morphFrames[k].load(std::memory_order_acquire);
+    }
+
+    const double* kls = s.klsGain[k];
+    if (note <= 0)
+      b.keyGain[k] = kls[0];
+    else if (note >= 127)
+      b.keyGain[k] = kls[127];
+    else
+    {
+      const int n0 = static_cast<int>(note);
+      const double f = note - n0;
+      b.keyGain[k] = kls[n0] + (kls[std::min(n0 + 1, 127)] - kls[n0]) * f;
+    }
+    const double r = o.kbdRate.Get();
+    b.rateScale[k] = r <= 0 ? 1.0 : std::exp2(-(r / 7.0) * std::max(0.0, (note - 21.0) / 12.0) * 0.5);
+    b.invRateScale[k] = 1.0 / b.rateScale[k];
+    b.invSqrtRateScale[k] = 1.0 / std::sqrt(b.rateScale[k]);
+
+    for (int j = 0; j < kMatrixSources; ++j)
+    {
+      b.phaseScale[k][j] = s.phaseScale[k][j].Get();
+      b.ampMode[k][j] = s.ampMode[k][j].Get();
+    }
+  }
+  for (int k = 0; k < kNumStrips; ++k) b.stripModScale[k] = s.stripModScale[k].Get();
+  BuildStageMul(b.stageMask, b.largestStages, smoothed.spdPoleSpread, b.stageMul);
+
+  for (int r = 0; r < kNumModRoutes; ++r)
+  {
+    const ModRoute route = s.modRoutes[r];
+    b.routeStatic[r] = route.law == kLawOff && !(route.sourceMask & kControllerSourceMask);
+    b.routeValue[r] = b.routeStatic[r] ? ResolveMod(r, 0, lastEnvValues, 0) : 0.0;
+    if (r >= kRouteStrip && r < kRouteStrip + kNumOscs) b.stripRouted[r - kRouteStrip] = RouteSet(route);
+  }
+
+  const MasterAnalysisOut& m = s.masterAnalysisOut;
+  b.masterL = m.sumL;
+  b.masterR = m.sumR;
+  b.masterCount = m.sumCount;
+}
+
+template <typename T>
+void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames)
+{
+  const EngineShared& s = *shared;
+  const double p = mInputs.pitch;
+  if (pitchPending)
+  {
+    const double d = p - glidePitch;
+    if (glideSamples <= 0)
+    {
+      glidePitch = p;
+      glideRemaining = 0;
+      glideStep = 0;
+    }
+    else if (std::fabs(d) < 1e-12)
+    {
+      glideRemaining = 0;
+      glideStep = 0;
+    }
+    else
+    {
+      glideRemaining = glideSamples;
+      glideStep = d / glideSamples;
+    }
+    pitchPending = false;
+    glideSamples = 0;
+  }
+  const double wheel = 12.0 * mInputs.pitchBend;
+  const double tuneA = s.tuneA.Get();
+  const double bend = (wheel >= 0 ? smoothed.pbHi : smoothed.pbLo) * wheel / 12.0;
+  double glideFreq = tuneA * std::exp2(bend + glidePitch);
+
+  const int64_t generation = s.paramGeneration.load(std::memory_order_relaxed);
+  if (generation != seenGeneration)
+  {
+    seenGeneration = generation;
+    paramSmoothCount = 0;
+  }
+
+  SetUpBlock(p);
+  if (nFrames <= 0 || !outputs || !outputs[0]) return;
+  const DenormalGuard noDenormals;
+
+  const double amDyn = s.amDyn.Get(), fmDyn = s.fmDyn.Get(), speedDyn = s.speedDyn.Get();
+  const double timeDyn = s.timeDyn.Get();
+  const ModRoute speedRoute = s.modRoutes[kRouteSpeedDyn];
+  const bool speedByVelocity = speedRoute.sourceMask == 1 && speedRoute.law == kLawOff;
+  const double spdPower = s.spdPower.Get();
+  const bool powerTables = engine && spdPower != 1.0 && spdPower == engine->spdPowerBuiltFor;
+  const int pitchSrc = s.pitchSrc.Get();
+
+  oscspeed::Params speed;
+  speed.type = s.spdType.Get();
+  speed.brake = s.spdBrake.Get() != 0;
+  speed.mixFlip = s.spdMixFlip.Get() != 0;
+  speed.stageMul = mBlock.stageMul;
+  speed.warpShape = powerTables ? engine->spdPowerLut[0] : nullptr;
+  speed.warpInverse = powerTables ? engine->spdPowerLut[1] : nullptr;
+
+  for (int i = startIdx; i < startIdx + nFrames; ++i)
+  {
+    if (glideRemaining > 0)
+    {
+      if (--glideRemaining == 0)
+      {
+        glidePitch = p;
+        glideFreq = tuneA * std::exp2(bend + p);
+      }
+      else
+      {
+        glideFreq *= std::exp2(glideStep);
+        glidePitch += glideStep;
+      }
+    }
+
+    if (paramSmoothCount < paramSmoothLength)
+    {
+      smoothed.StepToward(s, paramSmoothCoeff);
+      if (++paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(s);
+      BuildStageMul(mBlock.stageMask, mBlock.largestStages, smoothed.spdPoleSpread, mBlock.stageMul);
+    }
+
+    // Control routes read the previous sample's envelopes.
+    double amAmount = smoothed.amMaster;
+    if (amDyn != 0.0) amAmount += amDyn * Route(kRouteAmDyn, lastEnvValues, i);
+    amAmount = ClampTo(amAmount, 0.0, 2.0);
+    double fmAmount = smoothed.fmMaster;
+    if (fmDyn != 0.0) fmAmount += fmDyn * Route(kRouteFmDyn, lastEnvValues, i);
+    fmAmount = ClampTo(fmAmount, 0.0, 2.0);
+    double speedGain = 1.0;
+    if (speedByVelocity)
+      speedGain = speedVelGain;
+    else if (speedDyn != 0.0)
+      speedGain = std::exp2(speedDyn * Route(kRouteSpeedDyn, lastEnvValues, i) * kLog2Of10Over20);
+    speed.speedValue = ClampTo(smoothed.speed * speedGain, 0.0, 1.0);
+    double timeFactor = smoothed.time;
+    if (timeDyn != 0.0) timeFactor += timeDyn * Route(kRouteTimeDyn, lastEnvValues, i);
+    if (!(timeFactor >= 0.01)) timeFactor = 0.01;
+
+    const double invTime = 1.0 / timeFactor;
+    const double invSqrtTime = timeFactor == 1.0 ? 1.0 : 1.0 / std::sqrt(timeFactor);
+    T envValues[kNumOscs + 1];
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      if (!mBlock.on[k])
+      {
+        // A silent oscillator's envelope waits where it is, but once its note
+        // is released it ends, or it would keep the voice busy for good.
+        if (envs[k].stage == Envelope::kRelease) envs[k].SilenceNow();
+        envValues[k] = 0;
+        continue;
+      }
+      envValues[k] = envs[k].Process(smoothed.sustain[k], mBlock.invRateScale[k] * invTime,
+                                     mBlock.invSqrtRateScale[k] * invSqrtTime);
+    }
+    envValues[kNumOscs] = (s.monoEnvOut && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0;
+
+    double noteFreq = glideFreq;
+    if (pitchSrc >= 1 && pitchSrc <= 7 && smoothed.egPitch != 0.0)
+      noteFreq = glideFreq * std::exp2(smoothed.egPitch * envValues[pitchSrc - 1] / 12.0);
+
+    MasterAt(i, mMasterNow[0], mMasterNow[1]);
+    const double kf = (glidePitch + 0.75) * smoothed.spdKeyFollow;
+    speed.keyFollowGain = kf != 0.0 ? std::exp2(kf * kLog2Of10Over20) : 1.0;
+    speed.masterFollowGain = 1.0;
+    speed.followTerm = 0.0;
+    if (mBlock.largestStages != 0)
+    {
+      const double m = smoothed.spdSrcMaster;
+      if (m != 0.0)
+      {
+        const double v = std::min(1.0, (std::fabs(mMasterNow[0]) + std::fabs(mMasterNow[1])) * 0.5);
+        speed.masterFollowGain = m > 0 ? 1.0 - m * (1.0 - v) : 1.0 + m * v;
+      }
+      speed.followTerm = envValues[kNumOscs] * smoothed.spdFollowSpd * 24.0;
+    }
+    speed.mix = smoothed.spdMix;
+    speed.reso = smoothed.spdReso;
+    speed.poleSpread = smoothed.spdPoleSpread;
+    speed.followOwn = smoothed.spdFollowOwn;
+
+    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc(k, i, envValues, noteFreq, fmAmount, amAmount, speed);
+
+    T left = 0, right = 0;
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      if (!mBlock.on[k] || mBlock.isLFO[k] || mBlock.muted[k]) continue;
+      left += stripLevel[k] * oscOut[0][k];
+      right += stripLevel[k] * oscOut[1][k];
+    }
+
+    for (int ch = 0; ch < 2; ++ch)
+      for (int k = 0; k < kNumOscs; ++k)
+      {
+        prevOscOut[ch][k] = oscOut[ch][k];
+        prevLfoOut[ch][k] = lfoOut[ch][k];
+      }
+    std::copy(envValues, envValues + kNumOscs + 1, lastEnvValues);
+    outputs[0][i] += left;
+    if (nOutputs >= 2 && outputs[1]) outputs[1][i] += right;
+  }
+}
+
+template <typename T>
+void ZentarilVoice<T>::RenderOsc(int k, int i, const T* envValues, double noteFreq, double fmAmount,
+                                 double amAmount, const oscspeed::Params& speed)
+{
+  const VoiceBlockValues& b = mBlock;
+  if (!b.on[k])
+  {
+    oscOut[0][k] = oscOut[1][k] = 0;
+    lfoOut[0][k] = lfoOut[1][k] = 0;
+    return;
+  }
+  const double env = envValues[k];
+
+  // Phase matrix. Oscillators run from 6 down to 1, so oscOut still holds
+  // the previous sample for sources j <= k and this sample for j > k.
+  double s1 = 0, s2 = 0, lfoFm = 0;
+  const double* row = smoothed.pmGrid[k];
+  for (int j = 0; j < kMatrixSources; ++j)
+  {
+    const double a = row[j] * fmAmount;
+    if (a == 0.0) continue;
+    const uint8_t scale = b.phaseScale[k][j];
+    const bool master = j == kNumOscs;
+    if (!master && b.isLFO[j])
+    {
+      lfoFm += a * matrixcell::PhaseScaled(scale, lfoOut[0][j]);
+      const double spread = a * matrixcell::PhaseScaled(scale, lfoOut[1][j]);
+      s1 += spread;
+      s2 -= spread;
+      continue;
+    }
+    const double u1 = master ? mMasterNow[0] : oscOut[0][j];
+    const double u2 = master ? mMasterNow[1] : oscOut[1][j];
+    s1 += a * matrixcell::PhaseScaled(scale, u1);
+    s2 += a * matrixcell::PhaseScaled(scale, u2);
+  }
+  const double phaseMod = (s1 + s2) * 0.5;
+
+  // Advance the phase.
+  OscRunState& st = oscState[k];
+  const double ratio = smoothed.ratio[k];
+  bool wrapped = false;
+  bool advance = true;
+  double inc;
+  if (b.isLFO[k])
+  {
+    const double beatsPerSample = (b.tempo / 60.0) * b.invRate;
+    if (!b.keyMode[k] && oscRestarted[k])
+    {
+      // DAW mode locks a restarted LFO to the host's beat position.
+      st.phase = zlut::PhaseFraction((b.beatPos + beatsPerSample * i) * ratio);
+      oscRestarted[k] = false;
+      advance = false;
+    }
+    inc = ratio * beatsPerSample;
+  }
+  else if (b.fixed[k])
+  {
+    inc = b.fixedFreq[k] * b.invRate;
+  }
+  else
+  {
+    inc = noteFreq * ratio * b.invRate;
+  }
+  if (advance)
+  {
+    if (lfoFm != 0.0) inc *= std::max(0.0, 1.0 + lfoFm);
+    double ph = st.phase + inc;
+    if (ph >= 1.0)
+    {
+      wrapped = true;
+      ph -= 1.0;
+      if (ph >= 1.0) ph -= std::floor(ph);
+    }
+    // Only a non-finite increment can leave the unit range here.
+    st.phase = (ph >= 0.0 && ph < 1.0) ? ph : 0.0;
+  }
+
+  // Read phases and the three cosine reads.
+  double x = st.phase + smoothed.phase[k] / 360.0;
+  if (smoothed.phaseDyn[k] != 0.0) x += smoothed.phaseDyn[k] * Route(6 * k, envValues, i) * env / 360.0;
+  wavesources::ReadPhases ph;
+  ph.p1 = x + s1;
+  ph.p2 = x + s2;
+  ph.pc = x + phaseMod;
+  ph.p3 = ph.pc + smoothed.cosPhase[k];
+  if (smoothed.cosPhaseDyn[k] != 0.0) ph.p3 += smoothed.cosPhaseDyn[k] * Route(6 * k + 3, envValues, i) / 360.0;
+  const double c1 = zlut_sinlut::CosRead(mCosTable, ph.p1);
+  // Without a stereo phase input both channels read the same phase.
+  const double c[3] = {c1, ph.p2 == ph.p1 ? c1 : zlut_sinlut::CosRead(mCosTable, ph.p2),
+                       zlut_sinlut::CosRead(mCosTable, ph.p3)};
+  double out[3];
+  WaveValues(k, i, envValues, wrapped, c, ph, out);
+
+  // Levels: strip, sine and cosine amounts, envelope with key scaling.
+  const double strip = smoothed.strip[k];
+  double level = strip;
+  if (b.stripRouted[k])
+  {
+    double r = Route(kRouteStrip + k, envValues, i);
+    const double scale = b.stripModScale[k];
+    if (scale < 0) r = 1.0 - r;
+    const double w = std::fabs(scale) / 100.0;
+    const double lo = std::max(0.0, std::fabs(strip) - w * 0.5);
+    const double hi = std::min(1.0, std::fabs(strip) + w * 0.5);
+    level = lo + (hi - lo) * r;
+    if (strip < 0) level = -level;
+  }
+  stripLevel[k] = level;
+  const double oscLevel = (b.isLFO[k] || b.muted[k]) ? std::fabs(level) : 1.0;
+
+  double sineAmp = smoothed.sine[k];
+  if (smoothed.sineDyn[k] != 0.0) sineAmp += smoothed.sineDyn[k] * Route(6 * k + 1, envValues, i);
+  sineAmp = ClampTo(sineAmp, 0.0, 1.0) * oscLevel;
+  const double cosine = smoothed.cosine[k];
+  const double g = cosine < 0 ? -1.0 : 1.0;
+  double cosMag = std::fabs(cosine);
+  if (smoothed.cosineDyn[k] != 0.0) cosMag += g * smoothed.cosineDyn[k] * Route(6 * k + 2, envValues, i);
+  const double cosineAmp = g * ClampTo(cosMag, 0.0, 1.0) * oscLevel;
+  const double e = env * b.keyGain[k];
+
+  if (b.isLFO[k])
+  {
+    lfoOut[0][k] = (out[0] + out[1]) * 0.5 * sineAmp * e;
+    lfoOut[1][k] = out[2] * cosineAmp * e;
+  }
+  else
+  {
+    lfoOut[0][k] = lfoOut[1][k] = 0;
+  }
+
+  const double cm = smoothed.cosineMod[k];
+  const double cosPart = cosineAmp * out[2];
+  double l = (sineAmp * out[0] + cosPart * (1.0 + cm * (std::fabs(out[0]) - 1.0))) * e * kSqrtHalf;
+  double r = (sineAmp * out[1] - cosPart * (1.0 + cm * (std::fabs(out[1]) - 1.0))) * e * kSqrtHalf;
+
+  oscspeed::Process(st.speed, speed, b.poles[k], env, l, r);
+
+  // Amplitude matrix, sources in order, each on the result of the last.
+  const double* amRow = smoothed.amGrid[k];
+  for (int j = 0; j < kMatrixSources; ++j)
+  {
+    const double a = ClampTo(amRow[j] * amAmount, -1.0, 1.0);
+    if (a == 0.0) continue;
+    const bool master = j == kNumOscs;
+    const double m1 = master ? mMasterNow[0] : oscOut[0][j];
+    const double m2 = master ? mMasterNow[1] : oscOut[1][j];
+    const uint8_t mode = b.ampMode[k][j];
+    l *= matrixcell::AmpGain(mode, a, l, m1);
+    r *= matrixcell::AmpGain(mode, a, r, m2);
+  }
+  oscOut[0][k] = BoundOscOut(l);
+  oscOut[1][k] = BoundOscOut(r);
+}
+
+template <typename T>
+void ZentarilVoice<T>::WaveValues(int k, int i, const T* envValues, bool wrapped, const double c[3],
+                                  const wavesources::ReadPhases& ph, double out[3])
+{
+  const VoiceBlockValues& b = mBlock;
+  const SpaceTableView* table = b.space[k];
+  const double* frames = b.frames[k];
+  if (!table && !frames)
+  {
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
+    return;
+  }
+  double ab = smoothed.mixAB[k];
+  if (smoothed.mixABDyn[k] != 0.0) ab += smoothed.mixABDyn[k] * Route(6 * k + 4, envValues, i);
+  ab = ClampTo(ab, 0.0, 2.0);
+  auto abcMix = [&]
+  {
+    double mix = smoothed.mixABC[k];
+    if (smoothed.mixABCDyn[k] != 0.0) mix += smoothed.mixABCDyn[k] * Route(6 * k + 5, envValues, i);
+    return ClampTo(mix, 0.0, 2.0);
+  };
+
+  if (frames)
+  {
+    const bool morph = b.waveMode[k] == 2;
+    wavesources::DrawnWave(frames, morph, ab, morph ? abcMix() : 0.0, c, ph, out);
+    return;
+  }
+
+  const int frameCount = table->frames;
+  const int xfade = b.spaceXfadeFrames[k];
+  int& counter = spaceFrameCounter[k];
+  if (counter >= 0 && wrapped && ++counter >= frameCount) counter = xfade;
+  if (counter < 0)
+    counter = oscSyncMode == 0 ? 0
+                               : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * frameCount / 4)));
+  wavereads::SpaceReadPos at;
+  at.pos = counter;
+  at.lengthSamples = frameCount * SpaceTableView::kFrameSamples;
+  at.length = at.lengthSamples;
+  const double through = counter + oscState[k].phase;
+  if (xfade >= 1 && through > frameCount - xfade)
+  {
+    at.weight = std::min(1.0, (through - (frameCount - xfade)) / xfade);
+    at.offset = double(frameCount - xfade) * SpaceTableView::kFrameSamples;
+  }
+  wavesources::SpaceWave(*table, at, ab, abcMix(), c, ph, out);
+}
+
+template class ZentarilVoice<double>;

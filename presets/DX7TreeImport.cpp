@@ -1,0 +1,239 @@
+#include "presets/DX7TreeImport.h"
+
+#include "presets/DX7Convert.h"
+#include "presets/DX7SyxReader.h"
+#include "presets/PresetJson.h"
+#include "presets/PresetPaths.h"
+#include "presets/PresetTreeScan.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int kVoicesPerTopFolder = 64;
+constexpr int kVoicesPerFolder = 8;
+constexpr size_t kTopFolderNameMax = 95;
+// Far beyond any real tree; it only keeps a pathological one from looping for ever.
+constexpr int kMaxNameSuffix = 1000000;
+
+bool Exists(const std::string& path)
+{
+  struct stat info{};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string Trimmed(std::string text)
+{
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ')
+    ++start;
+  return text.substr(start);
+}
+
+std::string WithSlash(std::string path)
+{
+  if (path.empty() || path.back() != '/')
+    path += '/';
+  return path;
+}
+
+std::string Numbered(const std::string& name, int n)
+{
+  return name + "_" + std::to_string(n);
+}
+
+// The names of the top folders a bank of voiceCount voices fills.
+std::vector<std::string> TopFolderNames(const std::string& name, size_t voiceCount)
+{
+  const size_t count = (voiceCount + kVoicesPerTopFolder - 1) / kVoicesPerTopFolder;
+  std::vector<std::string> names;
+  for (size_t t = 0; t < count; ++t)
+  {
+    char number[32];
+    std::snprintf(number, sizeof number, " %02zu", t + 1);
+    std::string folder = count == 1 ? name : name + number;
+    if (folder.size() > kTopFolderNameMax)
+      folder.resize(kTopFolderNameMax);
+    names.push_back(std::move(folder));
+  }
+  return names;
+}
+
+bool AnyExists(const std::string& dir, const std::vector<std::string>& names)
+{
+  for (const std::string& name : names)
+    if (Exists(dir + name))
+      return true;
+  return false;
+}
+
+bool WriteVoice(const dx7::DX7Voice& voice, const PresetParamRange* ranges, const std::string& path,
+                const std::string& name)
+{
+  ZentarilPreset record;
+  dx7::MapDX7VoiceToPreset(voice, ranges, record);
+  return SaveZentarilPresetJson(path.c_str(), record, name.c_str());
+}
+
+enum class MoveResult
+{
+  moved,
+  destinationExists,
+  failed
+};
+
+// Moves the file without replacing anything at the destination.
+MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to)
+{
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return MoveResult::moved;
+  if (errno == EEXIST)
+    return MoveResult::destinationExists;
+  if (errno != EINVAL && errno != ENOSYS)
+    return MoveResult::failed;
+  // A file system without the no-replace rename: check first.
+  if (Exists(to))
+    return MoveResult::destinationExists;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? MoveResult::moved : MoveResult::failed;
+}
+
+void RetireSource(const std::string& file, const std::string& dir, const std::string& rootFolder)
+{
+  std::string rel;
+  if (dir.size() > rootFolder.size() && dir.compare(0, rootFolder.size(), rootFolder) == 0)
+    rel = dir.substr(rootFolder.size());
+  std::string destination = rootFolder + kRetiredSyxFolderName;
+  if (!rel.empty())
+    destination += "/" + rel;
+  ZentarilMakeFolders(destination);
+  destination = WithSlash(destination);
+
+  // An earlier retired file of the same name is kept: this one takes "name_2.syx" and on.
+  const std::string fileName = ZentarilBaseName(file);
+  const size_t dot = fileName.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > 0;
+  const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
+  const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
+  MoveResult result = MoveWithoutReplacing(file, destination + fileName);
+  for (int n = 2; n < kMaxNameSuffix && result == MoveResult::destinationExists; ++n)
+    result = MoveWithoutReplacing(file, destination + Numbered(stem, n) + extension);
+}
+
+void ConvertSyxFile(const std::string& file, const std::string& rootFolder, const PresetParamRange* ranges)
+{
+  std::vector<dx7::DX7Voice> voices;
+  if (!dx7::ReadDX7SyxFile(file.c_str(), voices) || voices.empty())
+    return;
+  const std::string dir = WithSlash(ZentarilParentDir(file));
+  const std::string name = ZentarilSyxBaseFileName(ZentarilBaseName(file));
+
+  if (voices.size() == 1)
+  {
+    std::string presetName = name;
+    for (int n = 2; Exists(dir + presetName + kPresetFileExt); ++n)
+    {
+      if (n >= kMaxNameSuffix)
+        return;
+      presetName = Numbered(name, n);
+    }
+    if (WriteVoice(voices.front(), ranges, dir + presetName + kPresetFileExt, presetName))
+      RetireSource(file, dir, rootFolder);
+    return;
+  }
+
+  // Every top folder the bank fills must be new, not only the first.
+  std::string topName = name;
+  for (int n = 2; AnyExists(dir, TopFolderNames(topName, voices.size())); ++n)
+  {
+    if (n >= kMaxNameSuffix)
+      return;
+    topName = Numbered(name, n);
+  }
+  if (!SaveDX7VoicesToTree(voices, topName.c_str(), dir.c_str(), ranges).empty())
+    RetireSource(file, dir, rootFolder);
+}
+} // namespace
+
+std::string ZentarilSyxBaseFileName(const std::string& fileName)
+{
+  std::string name = fileName;
+  if (ZentarilIsSyxFileName(name))
+    name.resize(name.size() - 4);
+  for (char& c : name)
+    if (std::strchr("\"*/:<>?\\|", c) != nullptr && c != '\0')
+      c = '_';
+  name = Trimmed(name);
+  return name.empty() ? "SYX" : name;
+}
+
+std::string ZentarilVoiceFileName(const dx7::DX7Voice& voice)
+{
+  std::string name(voice.name, strnlen(voice.name, sizeof voice.name));
+  for (char& c : name)
+    if (c == '/' || c == ':' || c == '\\')
+      c = '_';
+  name = Trimmed(name);
+  return name.empty() ? "Voice" : name;
+}
+
+std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const char* name, const char* root,
+                                const PresetParamRange* ranges)
+{
+  if (voices.empty() || name == nullptr || *name == '\0' || ranges == nullptr)
+    return {};
+  const std::string rootFolder = WithSlash(root != nullptr && *root != '\0' ? std::string(root) : ZentarilPresetDir());
+  const std::vector<std::string> topNames = TopFolderNames(name, voices.size());
+
+  std::string firstWritten;
+  std::set<std::string> givenInFolder;
+  std::string previousFolder;
+  for (size_t i = 0; i < voices.size(); ++i)
+  {
+    const std::string top = rootFolder + topNames[i / kVoicesPerTopFolder];
+    const std::string folder = top + "/" + std::to_string((i / kVoicesPerFolder) % 8 + 1);
+    ::mkdir(top.c_str(), 0755);
+    ::mkdir(folder.c_str(), 0755);
+    if (folder != previousFolder)
+    {
+      givenInFolder.clear();
+      previousFolder = folder;
+    }
+    // Fresh within this bank, and never a file already on disk.
+    const std::string base = ZentarilVoiceFileName(voices[i]);
+    std::string fileName = base;
+    for (int n = 2; givenInFolder.count(fileName) != 0 || Exists(folder + "/" + fileName + kPresetFileExt); ++n)
+    {
+      if (n >= kMaxNameSuffix)
+        break;
+      fileName = Numbered(base, n);
+    }
+    givenInFolder.insert(fileName);
+    const std::string path = folder + "/" + fileName + kPresetFileExt;
+    WriteVoice(voices[i], ranges, path, fileName);
+    if (firstWritten.empty())
+      firstWritten = path;
+  }
+  return firstWritten;
+}
+
+void AutoConvertSyxInTree(const char* root, const PresetParamRange* ranges)
+{
+  if (root == nullptr || *root == '\0' || ranges == nullptr)
+    return;
+  std::vector<std::string> files;
+  ZentarilScanTreeSyx(root, files);
+  if (files.empty())
+    return;
+  const std::string rootFolder = WithSlash(root);
+  ::mkdir((rootFolder + kRetiredSyxFolderName).c_str(), 0755);
+  for (const std::string& file : files)
+    ConvertSyxFile(file, rootFolder, ranges);
+}

@@ -1,0 +1,114 @@
+#include "presets/PresetFiles.h"
+
+#include "presets/PresetJson.h"
+#include "presets/PresetPaths.h"
+#include "presets/ProgramLauncher.h"
+
+PresetFiles::PresetFiles(PresetSlots& slots) : mSlots(slots) {}
+
+namespace
+{
+void SanitizeWithParamDefaults(const PresetHost& host, ZentarilPreset& record)
+{
+  const PresetParamRange* ranges = host.ParamRanges();
+  if (ranges == nullptr)
+  {
+    ZentarilSanitizePreset(record);
+    return;
+  }
+  double defaults[kPresetNumParams];
+  for (int i = 0; i < kPresetNumParams; ++i)
+    defaults[i] = ranges[i].defaultValue;
+  ZentarilSanitizePreset(record, defaults);
+}
+} // namespace
+
+std::string ZentarilPresetPathWithExtension(const std::string& path)
+{
+  return ZentarilEndsWithNoCase(path, kPresetFileExt) ? path : path + kPresetFileExt;
+}
+
+void PresetFiles::BuildLiveRecord(ZentarilPreset& record) const
+{
+  record = ZentarilPreset();
+  mSlots.CaptureLiveState(record);
+  PresetHost& host = mSlots.Host();
+  for (int i = kPresetSetupFirst; i <= kPresetSetupLast; ++i)
+    record.params[i] = host.ParamValue(i);
+  host.CopyActiveTuning(record.tuningTable);
+}
+
+bool PresetFiles::ApplyPresetFromFile(const char* path)
+{
+  if (path == nullptr || *path == '\0')
+    return false;
+  PresetHost& host = Host();
+  ZentarilPreset scratch;
+  for (int i = 0; i < kPresetNumParams; ++i)
+    scratch.params[i] = host.ParamValue(i);
+  if (!LoadZentarilPresetJson(path, scratch))
+    return false;
+  SanitizeWithParamDefaults(host, scratch);
+  const int active = mSlots.ActiveSlot();
+  mSlots.StoreSlot(active, scratch);
+  mSlots.RecallSlot(active);
+  mCurrentPresetPath = path;
+  return true;
+}
+
+void PresetFiles::PromptSavePreset()
+{
+  PresetHost& host = Host();
+  if (!host.EditorOpen())
+    return;
+  EnsureZentarilPresetDir();
+  std::string folder = ZentarilPresetDir();
+  std::string fileName;
+  if (!mCurrentPresetPath.empty())
+  {
+    folder = ZentarilParentDir(mCurrentPresetPath);
+    fileName = ZentarilBaseName(mCurrentPresetPath);
+  }
+  if (!host.PromptForFile(fileName, folder, PresetFileAction::save, kPresetDialogFilter) || fileName.empty())
+    return;
+  const std::string path = ZentarilPresetPathWithExtension(fileName);
+  mCurrentPresetPath = path;
+  ZentarilPreset record;
+  BuildLiveRecord(record);
+  SaveZentarilPresetJson(path.c_str(), record, "");
+}
+
+std::vector<std::string> ZentarilRevealShowItemsArgs(const std::string& item)
+{
+  // The item sits inside a quoted GVariant string: its quotes and backslashes are escaped
+  // for that parser; no shell ever sees it.
+  std::string literal;
+  for (const char c : item)
+  {
+    if (c == '\'' || c == '\\')
+      literal += '\\';
+    literal += c;
+  }
+  return {"gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1", "--object-path",
+          "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItems",
+          "['file://" + literal + "']", ""};
+}
+
+std::vector<std::string> ZentarilRevealOpenFolderArgs(const std::string& folder)
+{
+  return {"xdg-open", folder};
+}
+
+bool PresetFiles::RevealPresetLocation()
+{
+  EnsureZentarilPresetDir();
+  std::string item = ZentarilPresetDir();
+  std::string folder = item;
+  if (!mCurrentPresetPath.empty())
+  {
+    item = mCurrentPresetPath;
+    folder = ZentarilParentDir(mCurrentPresetPath);
+  }
+  return ZentarilRunFirstSucceedingInBackground(
+    {ZentarilRevealShowItemsArgs(item), ZentarilRevealOpenFolderArgs(folder)});
+}

@@ -1,0 +1,160 @@
+#include "presets/PresetSlots.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+
+namespace
+{
+// The audio thread mirrors single parameters into the active slot while the task
+// thread copies and writes slots: parameters cross with atomic accesses, so neither
+// side ever sees half a value. Everything after params is touched on the task thread only.
+constexpr size_t kNonParamOffset = offsetof(ZentarilPreset, ampMode);
+
+double LoadParam(const ZentarilPreset& record, int index)
+{
+  return std::atomic_ref<double>(const_cast<double&>(record.params[index])).load(std::memory_order_relaxed);
+}
+
+void StoreParam(ZentarilPreset& record, int index, double value)
+{
+  std::atomic_ref<double>(record.params[index]).store(value, std::memory_order_relaxed);
+}
+} // namespace
+
+void CopySharedRecord(const ZentarilPreset& from, ZentarilPreset& to)
+{
+  if (&from == &to)
+    return;
+  for (int i = 0; i < kPresetNumParams; ++i)
+    StoreParam(to, i, LoadParam(from, i));
+  std::memcpy(reinterpret_cast<unsigned char*>(&to) + kNonParamOffset,
+              reinterpret_cast<const unsigned char*>(&from) + kNonParamOffset, sizeof(ZentarilPreset) - kNonParamOffset);
+}
+
+ZentarilPreset NormalisedForApply(const ZentarilPreset& record)
+{
+  ZentarilPreset out;
+  CopySharedRecord(record, out);
+  for (int k = 0; k < kPresetNumOscs; ++k)
+  {
+    out.cosineFlip[k] = record.cosineFlip[k] != 0 ? 1 : 0;
+    out.cosineMod[k] = record.cosineMod[k] != 0 ? 1 : 0;
+    out.oscStripMute[k] = record.oscStripMute[k] != 0 ? 1 : 0;
+    out.showTable[k] = record.showTable[k] < 3 ? record.showTable[k] : 0;
+  }
+  return out;
+}
+
+PresetSlots::PresetSlots(PresetHost& host) : mHost(host) {}
+
+void PresetSlots::CaptureSpaceStackToSlot(ZentarilPreset& record) const
+{
+  for (int k = 0; k < kPresetNumOscs; ++k)
+  {
+    const int count = std::clamp(mHost.WaveStackCount(k), 0, kPresetStackDepth);
+    record.spaceStackCount[k] = static_cast<uint8_t>(count);
+    for (int i = 0; i < kPresetStackDepth; ++i)
+    {
+      if (i < count)
+        mHost.WaveStackKeyImage(k, i, record.spaceStack[k][i]);
+      else
+        SpaceKeyImageSetDefault(record.spaceStack[k][i]);
+    }
+  }
+}
+
+void PresetSlots::CaptureNonParamState(ZentarilPreset& record) const
+{
+  mHost.CaptureNonParamState(record);
+  CaptureSpaceStackToSlot(record);
+}
+
+void PresetSlots::CaptureLiveState(ZentarilPreset& record) const
+{
+  for (int i = 0; i < kPresetNumParams; ++i)
+    if (!IsPresetSetupParam(i))
+      StoreParam(record, i, mHost.ParamValue(i));
+  CaptureNonParamState(record);
+}
+
+void PresetSlots::CaptureToSlot(int n)
+{
+  if (IsSlot(n))
+    CaptureLiveState(mSlots[static_cast<size_t>(n)]);
+}
+
+void PresetSlots::SyncActiveSlotNonParamState()
+{
+  if (mSlotsLive && IsSlot(mActiveSlot))
+    CaptureNonParamState(mSlots[static_cast<size_t>(mActiveSlot)]);
+}
+
+void PresetSlots::MirrorParam(int index, double value)
+{
+  if (mSlotsLive && IsSlot(mActiveSlot) && index >= 0 && index < kPresetNumParams && !IsPresetSetupParam(index))
+    StoreParam(mSlots[static_cast<size_t>(mActiveSlot)], index, value);
+}
+
+void PresetSlots::ApplyRecord(const ZentarilPreset& source)
+{
+  // A copy: the source may be a slot that the dispatch would otherwise write into.
+  const ZentarilPreset record = NormalisedForApply(source);
+  const bool wasLive = mSlotsLive;
+  mSlotsLive = false;
+  mHost.ApplyNonParamState(record);
+  mHost.RestoreSpaceStackFromSlot(record);
+  for (int i = 0; i < kPresetNumParams; ++i)
+    if (!IsPresetSetupParam(i))
+      mHost.ApplyParamFromRecord(i, record.params[i]);
+  for (int k = 0; k < kPresetNumOscs; ++k)
+    if (std::min<int>(record.spaceStackCount[k], kPresetStackDepth) >= 2)
+      mHost.RequestOscSpaceTable(k);
+  mHost.FlushSpaceFallbackAlerts();
+  mSlotsLive = wasLive;
+}
+
+void PresetSlots::StoreSlot(int n, const ZentarilPreset& record)
+{
+  if (IsSlot(n))
+    CopySharedRecord(record, mSlots[static_cast<size_t>(n)]);
+}
+
+void PresetSlots::CopySlot(int n, ZentarilPreset& out) const
+{
+  CopySharedRecord(mSlots[static_cast<size_t>(ClampIndex(n))], out);
+}
+
+void PresetSlots::RecallSlot(int n)
+{
+  if (IsSlot(n))
+    ApplyRecord(mSlots[static_cast<size_t>(n)]);
+}
+
+void PresetSlots::SetActiveSlot(int n)
+{
+  if (!IsSlot(n))
+    return;
+  mActiveSlot = n;
+  RecallSlot(n);
+  if (mHost.EditorOpen())
+    mHost.RedrawSlotButtons();
+}
+
+void PresetSlots::CopySlotToClipboard(int n)
+{
+  if (!IsSlot(n))
+    return;
+  CopySharedRecord(mSlots[static_cast<size_t>(n)], mSlotClipboard);
+  mSlotClipboardFilled = true;
+}
+
+void PresetSlots::PasteClipboardToSlot(int n)
+{
+  if (!IsSlot(n) || !mSlotClipboardFilled)
+    return;
+  CopySharedRecord(mSlotClipboard, mSlots[static_cast<size_t>(n)]);
+  if (n == mActiveSlot)
+    RecallSlot(n);
+}

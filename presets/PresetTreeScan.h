@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Folder walks of the preset tree. Entries are classified by their status (links
+// followed) and never opened, so a FIFO or device named like a preset cannot block;
+// folders that cannot be opened contribute nothing; a folder reached again through a
+// link is not walked twice, so a link cycle ends. Lists hold full paths sorted by a
+// case-insensitive comparison.
+
+// Sorts full paths ascending by a case-insensitive byte comparison.
+void ZentarilSortPaths(std::vector<std::string>& paths);
+
+// The folders directly inside dir, "RetiredOriginalSYX" (any case) left out.
+void ZentarilScanSubfolders(const char* dir, std::vector<std::string>& out);
+// The preset files directly inside dir.
+void ZentarilScanFolderPresets(const char* dir, std::vector<std::string>& out);
+// Every preset file at depth 2 or deeper below root.
+void ScanPresetFolder(const char* root, std::vector<std::string>& out);
+// The first of ScanPresetFolder(root); empty when there is none.
+std::string ZentarilFirstPresetInTree(const char* root);
+// Every ".syx" file below root, outside "RetiredOriginalSYX" folders.
+void ZentarilScanTreeSyx(const char* root, std::vector<std::string>& out);

@@ -1,0 +1,62 @@
+#include "presets/UserScalaRows.h"
+
+#include "presets/PresetPaths.h"
+
+#include <algorithm>
+
+UserScalaRows::UserScalaRows(PresetHost& host) : mHost(host)
+{
+  for (auto& row : mRows)
+    for (int degree = 0; degree < 12; ++degree)
+      row[degree] = degree;
+}
+
+void UserScalaRows::SetRow(int row, const ZentarilTuningRow& semitones, const std::string& name)
+{
+  if (!IsRow(row))
+    return;
+  std::copy(semitones, semitones + 12, mRows[row]);
+  mNames[row] = name;
+}
+
+void UserScalaRows::SaveUserScl(int row)
+{
+  if (!IsRow(row) || !mHost.EditorOpen())
+    return;
+  EnsureZentarilTuningTablesDir();
+  std::string fileName;
+  if (!mHost.PromptForFile(fileName, ZentarilTuningTablesDir(), PresetFileAction::save, "scl") || fileName.empty())
+    return;
+  const std::string path = ZentarilSclWithExtension(fileName);
+  // A file that could not be written keeps the row's old name.
+  if (!ZentarilSaveSclFile(path.c_str(), mRows[row]))
+    return;
+  mNames[row] = ZentarilSclFileName(path);
+  mHost.OnUserTuningRowChanged(row);
+}
+
+void UserScalaRows::LoadUserScl(int row)
+{
+  if (!IsRow(row) || !mHost.EditorOpen())
+    return;
+  EnsureZentarilTuningTablesDir();
+  std::string fileName;
+  if (!mHost.PromptForFile(fileName, ZentarilTuningTablesDir(), PresetFileAction::open, "scl") || fileName.empty())
+    return;
+  ZentarilTuningRow work;
+  std::copy(mRows[row], mRows[row] + 12, work);
+  if (!ZentarilLoadSclFile(fileName.c_str(), work))
+    return;
+  work[0] = 0.0;
+  std::copy(work, work + 12, mRows[row]);
+  mNames[row] = ZentarilSclFileName(fileName);
+  mHost.OnUserTuningRowChanged(row);
+}
+
+void UserScalaRows::SetUserTableValue(int row, int degree, double semitones)
+{
+  if (!IsRow(row) || degree < 1 || degree > 11)
+    return;
+  mRows[row][degree] = semitones;
+  mHost.OnUserTuningRowChanged(row);
+}

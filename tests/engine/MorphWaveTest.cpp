@@ -1,0 +1,143 @@
+#include "engine/MorphWave.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "engine/WaveFrames.h"
+
+namespace
+{
+// A record by value, so tests can start from one and edit it.
+struct Shape
+{
+  explicit Shape(float roundness) : p{0.0f, 0.0625f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, roundness} {}
+  MorphPoints p;
+};
+
+struct Outline
+{
+  int count;
+  float xs[kMorphOutlineMaxPoints];
+  float ys[kMorphOutlineMaxPoints];
+};
+
+Outline OutlineOf(const MorphPoints& p)
+{
+  Outline o;
+  o.count = BuildMorphOutline(p, p[kMorphRoundnessSlot], o.xs, o.ys);
+  return o;
+}
+
+TEST(MorphOutline, SharpCornersKeepEveryVertex)
+{
+  const Shape shape(0.0f);
+  const MorphPoints& p = shape.p;
+  const Outline o = OutlineOf(p);
+  ASSERT_EQ(o.count, 10);
+  for (int k = 0; k < 10; ++k)
+  {
+    EXPECT_EQ(o.xs[k], p[k]);
+    EXPECT_EQ(o.ys[k], kMorphPointY[k]);
+  }
+}
+
+TEST(MorphOutline, PairsOnTheSameSpotMerge)
+{
+  Shape shape(0.0f);
+  MorphPoints& p = shape.p;
+  p[1] = p[0];
+  p[3] = p[2] + 5e-6f;
+  const Outline o = OutlineOf(p);
+  ASSERT_EQ(o.count, 8);
+  // From (x0, 0) straight up to the crest: no flat run at either point.
+  EXPECT_EQ(o.ys[0], 0.0f);
+  EXPECT_EQ(o.ys[1], 1.0f);
+  EXPECT_EQ(o.ys[2], 0.0f);
+}
+
+TEST(MorphOutline, RoundedCornersBecomeCurves)
+{
+  const Outline o = OutlineOf(Shape(1.0f).p);
+  EXPECT_GT(o.count, 10);
+  EXPECT_LE(o.count, kMorphOutlineMaxPoints);
+  EXPECT_EQ(o.xs[0], 0.0f);
+  EXPECT_EQ(o.ys[0], 0.0f);
+  EXPECT_EQ(o.xs[o.count - 1], 1.0f);
+  EXPECT_EQ(o.ys[o.count - 1], 0.0f);
+  for (int k = 1; k < o.count; ++k)
+  {
+    EXPECT_GE(o.xs[k], o.xs[k - 1]) << k;
+    EXPECT_FALSE(o.xs[k] == o.xs[k - 1] && o.ys[k] == o.ys[k - 1]) << k;
+    // The crest's corner itself is cut away.
+    EXPECT_FALSE(o.xs[k] == 0.125f && o.ys[k] == 1.0f) << k;
+  }
+}
+
+class MorphFrames : public ::testing::Test
+{
+protected:
+  std::vector<double> frames = std::vector<double>(kMorphFrameSetDoubles);
+  double* FrameAt(int i) { return frames.data() + size_t(i) * kWaveFrameLength; }
+};
+
+TEST_F(MorphFrames, SharpShapeResamplesLinearly)
+{
+  const Shape shape(0.0f);
+  const MorphPoints& p = shape.p;
+  BuildMorphFramesMorph(frames.data(), p, p);
+  double* f = FrameAt(0);
+  struct Case
+  {
+    int point;
+    double level;
+  } cases[] = {{0, 0.0}, {128, 0.0}, {384, 0.5}, {512, 1.0}, {768, 1.0}, {1280, 0.5}, {2560, -1.0}, {4095, 0.0}};
+  for (const Case& c : cases) EXPECT_NEAR(WavePoint(f, c.point), c.level, 1e-12) << c.point;
+  EXPECT_EQ(f[0], f[kWavePoints]);
+  EXPECT_EQ(f[kWavePoints + 1], f[1]);
+  EXPECT_EQ(f[kWavePoints + 2], f[2]);
+  for (int i : {1, 511, 1023}) ASSERT_EQ(std::memcmp(FrameAt(i), f, sizeof(double) * kWaveFrameLength), 0) << i;
+}
+
+TEST_F(MorphFrames, MovesFromFirstToLastShape)
+{
+  const Shape firstShape(0.0f);
+  Shape lastShape(0.0f);
+  const MorphPoints& first = firstShape.p;
+  MorphPoints& last = lastShape.p;
+  last[1] = 0.0f; // the rise starts at once
+  BuildMorphFramesMorph(frames.data(), first, last);
+  // Point 96 (x = 0.0234) is on the flat start in the first shape and on
+  // the rise in the last.
+  EXPECT_EQ(WavePoint(FrameAt(0), 96), 0.0);
+  EXPECT_GT(WavePoint(FrameAt(1023), 96), 0.0);
+  EXPECT_GT(WavePoint(FrameAt(1023), 512), 0.99);
+}
+
+TEST_F(MorphFrames, RoundnessTwoBlursWithTheWidestWindow)
+{
+  // Roundness 1 and 2 round the corners alike; only 2 also blurs.
+  const Shape roundShape(1.0f), blurredShape(2.0f);
+  BuildMorphFramesMorph(frames.data(), blurredShape.p, blurredShape.p);
+  std::vector<double> round(kMorphFrameSetDoubles);
+  BuildMorphFramesMorph(round.data(), roundShape.p, roundShape.p);
+  double* f = FrameAt(0);
+  // A circular moving average keeps the cycle's sum and flattens the crest.
+  double sumBlur = 0, sumRound = 0, peak = 0, roundPeak = 0;
+  for (int j = 0; j < kWavePoints; ++j)
+  {
+    sumBlur += WavePoint(f, j);
+    sumRound += round[1 + j];
+    peak = std::max(peak, std::fabs(WavePoint(f, j)));
+    roundPeak = std::max(roundPeak, std::fabs(round[1 + j]));
+  }
+  EXPECT_NEAR(sumBlur, sumRound, 1e-9);
+  EXPECT_LT(peak, 0.9 * roundPeak);
+  // Two passes over 1025 points leave no step steeper than the range / 1025.
+  for (int j = 1; j < kWavePoints; ++j) ASSERT_LT(std::fabs(WavePoint(f, j) - WavePoint(f, j - 1)), 2.0 / 1025) << j;
+  EXPECT_EQ(f[0], f[kWavePoints]);
+}
+} // namespace
