@@ -87,14 +87,16 @@ void PresetSlots::CaptureToSlot(int n)
 
 void PresetSlots::SyncActiveSlotNonParamState()
 {
-  if (mSlotsLive && IsSlot(mActiveSlot))
-    CaptureNonParamState(mSlots[static_cast<size_t>(mActiveSlot)]);
+  const int active = mActiveSlot;
+  if (mSlotsLive && IsSlot(active))
+    CaptureNonParamState(mSlots[static_cast<size_t>(active)]);
 }
 
 void PresetSlots::MirrorParam(int index, double value)
 {
-  if (mSlotsLive && IsSlot(mActiveSlot) && index >= 0 && index < kPresetNumParams && !IsPresetSetupParam(index))
-    StoreParam(mSlots[static_cast<size_t>(mActiveSlot)], index, value);
+  const int active = mActiveSlot;
+  if (mSlotsLive && IsSlot(active) && index >= 0 && index < kPresetNumParams && !IsPresetSetupParam(index))
+    StoreParam(mSlots[static_cast<size_t>(active)], index, value);
 }
 
 void PresetSlots::ApplyRecord(const ZentarilPreset& source)

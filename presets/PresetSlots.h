@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <array>
 #include <cstdint>
 
@@ -61,8 +62,9 @@ private:
 
   PresetHost& mHost;
   std::array<ZentarilPreset, kPresetSlotCount> mSlots{};
-  int32_t mActiveSlot = 0;
-  bool mSlotsLive = false;
+  // Read by the parameter mirror on the audio thread while other threads switch them.
+  std::atomic<int32_t> mActiveSlot{0};
+  std::atomic<bool> mSlotsLive{false};
   ZentarilPreset mSlotClipboard{};
   bool mSlotClipboardFilled = false;
 };
