@@ -1,7 +1,9 @@
 #include "core/Zentaril.h"
 
-#include <algorithm>
 #include <pthread.h>
+
+#include <algorithm>
+#include <mutex>
 
 #include "core/ZentarilConfig.h"
 #include "core/ZentarilParamIds.h"
@@ -47,7 +49,44 @@ iplug::IPlugCLAP* MakePlug(const iplug::InstanceInfo& info)
 Zentaril::Zentaril(const iplug::InstanceInfo& info)
 : iplug::IPlugCLAP(info, MakeZentarilConfig())
 {
+  // The engine with its 32 voices and the live state with its initial values are
+  // members, built before this body runs.
+  dsp.rateCallback = [this] { RefreshSRDependentParams(); };
+  EnsurePresetDir();
+  for (int row = 0; row < UserScalaRows::kRows; ++row)
+  {
+    const ZentarilTuning::Table just = ZentarilTuning::JustTable(row == 1);
+    ZentarilTuningRow values;
+    std::copy(just.begin(), just.end(), values);
+    mUserScala.SetRow(row, values, "");
+  }
+
+  envCurves.RebuildAllOscEnvLUTs();
+  dsp.SetOscEnvLUTs(envTables.osc, envTables.decay2);
+  envCurves.RebuildAllMonoEnvLUTs();
+  dsp.SetMonoEnvLUTs(envTables.mono);
+  dsp.SetAttackHiVel(live.oscAttackHiVel, live.spdAttackHiVel);
+  RebuildAllOscCustomVizLUTs();
+  RebuildAllOscKlsLuts();
+
   InitZentarilParams(*this);
+  FillParamRanges();
+  // The active table follows the initial "Root Note" and "Tuning" before any
+  // activation, so a state saved right away already holds it.
+  RebuildActiveTuningTable();
+
+  dsp.synth.GetAllocator().mKeyToPitchFn = [this](int key) { return static_cast<float>(MidiNoteToPitch(key)); };
+
+  live.SetInitialRoutes();
+  for (int r = 0; r < kNumModRoutes; ++r) dsp.shared.modRoutes[r] = live.modRouting[r];
+  for (int i = 0; i < kNumUserCCs; ++i) dsp.shared.userCCs[i] = live.userCC[i];
+  PushStripModToDSP();
+
+  mSlots.SetActiveSlotIndex(0);
+  for (int slot = 0; slot < kNumSlots; ++slot) CaptureToSlot(slot);
+  mSlots.SetSlotsLive(true);
+  PushStripModToDSP();
+
   // The idle timer has been ticking since the base was built; let it reach OnIdle
   // only now that the object is whole.
   SetConstructed();
@@ -57,13 +96,12 @@ Zentaril::~Zentaril()
 {
   // First, so that no idle tick can run while members are released.
   StopIdleTimer();
+  StopMorphBaker();
+  ReleaseSpaceTables();
+  // The members follow in reverse order, the engine (declared first) last.
 }
 
-void Zentaril::OnParamChange(int /*index*/) {}
-
 void Zentaril::OnParamChangeUI(int /*index*/, iplug::EParamSource /*source*/) {}
-
-void Zentaril::OnIdle() {}
 
 void Zentaril::OnActivate(bool active)
 {
@@ -74,34 +112,4 @@ void Zentaril::OnActivate(bool active)
     OnParamChangeUI(i, iplug::kReset);
   }
   OnReset();
-}
-
-void Zentaril::OnReset() {}
-
-void Zentaril::ProcessMidiMsg(const iplug::IMidiMsg& /*msg*/) {}
-
-void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs, int nFrames)
-{
-  for (int c = 0; c < 2; ++c)
-    if (outputs && outputs[c]) std::fill(outputs[c], outputs[c] + nFrames, 0.0);
-}
-
-bool Zentaril::SerializeState(iplug::IByteChunk& chunk) const
-{
-  const int magic = kStateMagic;
-  const int version = kStateVersion;
-  chunk.Put(&magic);
-  chunk.Put(&version);
-  return SerializeParams(chunk);
-}
-
-int Zentaril::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
-{
-  int magic = 0;
-  int version = 0;
-  if (startPos < 0 || chunk.Get(&magic, startPos) < 0 || magic != kStateMagic) return startPos;
-  const int afterMagic = startPos + static_cast<int>(sizeof magic);
-  if (chunk.Get(&version, afterMagic) < 0 || version != kStateVersion) return startPos;
-  mStateRestored = true;
-  return UnserializeParams(chunk, afterMagic + static_cast<int>(sizeof version));
 }

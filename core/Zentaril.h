@@ -1,13 +1,50 @@
 #pragma once
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/ZentarilLiveState.h"
+#include "core/ZentarilTuning.h"
+#include "engine/EnvCurveBuilder.h"
+#include "engine/MorphBaker.h"
+#include "engine/ZentarilDSP.h"
 #include "framework/clap/IPlugCLAP.h"
+#include "presets/PresetBrowser.h"
+#include "presets/PresetFiles.h"
+#include "presets/PresetHost.h"
+#include "presets/PresetSlots.h"
+#include "presets/UserScalaRows.h"
+#include "space/OscSpaceHost.h"
+#include "space/OscSpaceTables.h"
+#include "space/WaveBrowser.h"
 
 // The plug-in: one object per instance, owning its parameters, engine and state.
-class Zentaril final : public iplug::IPlugCLAP
+// Each concern lives in its own file: construction here, the state chunk, the
+// parameter dispatch, MIDI, block processing, tuning sharing, idle handler, editor
+// operations, the space-table and preset hosts and the curve tables beside it.
+class Zentaril final : public iplug::IPlugCLAP,
+                       public OscSpaceHost,
+                       public WaveBrowseHost,
+                       public PresetHost
 {
 public:
+  using DSP = ZentarilDSP<double>;
+
+  // "ZEN1" with the Z in the most significant byte.
+  static constexpr int kStateMagic = iplug::FourCC("ZEN1");
+  static constexpr int kStateVersion = 29;
+  static constexpr int kMsgTagMeter = iplug::FourCC("cMET");
+  static constexpr int kMsgTagUserCCLearnt = iplug::FourCC("uCCL");
+  static constexpr int kCtrlTagMasterFader = 4;
+  static constexpr int kCtrlTagKnobSetPane = 68;
+  static constexpr int kCtrlTagSliderSetPane = 69;
+  static constexpr int kNumSlots = 3;
+
   explicit Zentaril(const iplug::InstanceInfo& info);
   ~Zentaril() override;
 
+  // --- framework overrides ---
   void OnParamChange(int index) override;
   void OnParamChangeUI(int index, iplug::EParamSource source) override;
   bool SerializeState(iplug::IByteChunk& chunk) const override;
@@ -18,12 +55,201 @@ public:
   void OnReset() override;
   void OnActivate(bool active) override;
 
-  // "ZEN1" with the Z in the most significant byte.
-  static constexpr int kStateMagic = iplug::FourCC("ZEN1");
-  static constexpr int kStateVersion = 29;
-
   bool StateRestored() const { return mStateRestored; }
+  // A controller learn finished on the audio thread and waits for the next idle tick.
+  bool LearnCompletionPending() const { return mLearnCompleted.load(std::memory_order_acquire); }
+
+  // --- parameter dispatch (ZentarilParamDispatch.cpp) ---
+  // Re-applies the parameters whose engine value follows the running rate.
+  void RefreshSRDependentParams();
+
+  // --- MIDI (ZentarilMidi.cpp) ---
+  // From the editor's piano strip (task thread): played at the start of the next block.
+  void UISendNote(int key, bool noteOn, int velocity);
+  void HandleMonoEnvNoteOn(int key, double velocity);
+  void HandleMonoEnvNoteOff(int key);
+
+  // --- tuning (ZentarilSharedTuning.cpp) ---
+  void RebuildActiveTuningTable();
+  // Pitch in octaves relative to A at "Tune A".
+  double MidiNoteToPitch(int key) const;
+  // Audio thread, every block: take over a root note or tuning another instance published.
+  void SyncSharedGlobals();
+  // End of every reset: claim the shared values when unset, else take them over.
+  void AdoptSharedGlobals();
+
+  // --- operations for the editor (ZentarilEditorOps.cpp), task thread ---
+  int GetAmpMode(int row, int column) const;
+  int GetPhaseScale(int row, int column) const;
+  static std::string MatrixCellLabel(bool amGrid, int row, int column, int storedValue);
+  std::string MatrixCellLabel(bool amGrid, int row, int column) const;
+  void SetAmpMode(int row, int column, int mode);
+  void SetPhaseScale(int row, int column, int scale);
+  void SetStripModScale(int strip, double value);
+  void SetOscStripMute(int osc, bool mute);
+  void SetCosineMode(int osc, bool flip, bool mod);
+  void StartUserCCLearn(int slot);
+  void CancelUserCCLearn();
+  void PushStripModToDSP();
+  // Every engine copy of the live non-parameter state (cell modes, cosine modes,
+  // routes, user controllers, strips, attack amounts), after a bulk restore.
+  void PushNonParamStateToDSP();
+
+  // --- hooks of the dispatch, idle handler and teardown: space tables (ZentarilSpaceHost.cpp),
+  // slots (ZentarilPresetHost.cpp), curve tables and the baker (ZentarilTables.cpp), and the
+  // editor's controls (ZentarilPendingHooks.cpp) ---
+  void RequestOscSpaceTable(int osc) override;
+  void ClearWaveStack(int osc);
+  void FlushSpaceFallbackAlerts() override;
+  void RebuildOscWaveLUT(int osc);
+  void RebuildAllOscCustomVizLUTs();
+  void BuildKlsHandlesFromParams(int osc);
+  void RebuildOscKlsLut(int osc);
+  void RebuildAllOscKlsLuts();
+  void MirrorParamToActiveSlot(int index, double value);
+  void SyncActiveSlotNonParamState() override;
+  void CaptureToSlot(int slot);
+  void EnsurePresetDir();
+  void SpaceIdleTick();
+  void PumpMorphBaker();
+  void StopMorphBaker();
+  void ReleaseSpaceTables();
+  void RedrawKlsEditor(int osc);
+  void RedrawStripSlider(int osc);
+  void ShowRouteMetersInEditor();
+
+  // --- state ---
+  DSP dsp;
+  ZentarilLiveState live;
+
+  struct EnvTables
+  {
+    EnvCurveBuilder::OscEnvTables osc;
+    EnvCurveBuilder::OscDecay2Tables decay2;
+    EnvCurveBuilder::MonoEnvTables mono;
+  };
+  EnvTables envTables{};
+  EnvCurveBuilder envCurves{live.oscEnvHandles, live.monoEnvHandles, live.oscDecayHandles,
+                            envTables.osc,      envTables.decay2,     envTables.mono};
+
+  ZentarilTuning tuning;
+  int lastSeenRoot = 0;
+  int lastSeenTuning = 0;
+  EngineValue<int> octave{0};
+  EngineValue<int> transpose{0};
+
+  // MIDI handling.
+  std::atomic<int> learnSlot{-1};
+  int heldRootKeys = 0;
+
+  // Settings posted for the audio thread; -1 when nothing is posted.
+  std::atomic<int> oversampleRequest{-1};
+  std::atomic<int> maxVoicesRequest{-1};
+
+  // While set, a Kbd parameter change leaves the key-scaling handles alone.
+  bool pastingOsc = false;
+
+  // Space tables and wave browsing of the six oscillators (ZentarilSpaceHost.cpp).
+  OscSpaceTables mSpace{*this};
+  WaveBrowser mWaves{mSpace, *this};
+
+  // Slots A/B/C, preset files, the preset tree and the user tuning rows
+  // (ZentarilPresetHost.cpp).
+  PresetSlots mSlots{*this};
+  PresetFiles mPresetFiles{mSlots};
+  PresetBrowser mPresetBrowser{mPresetFiles};
+  UserScalaRows mUserScala{*this};
+
+  int ActiveSlot() const { return mSlots.ActiveSlot(); }
+  // The user tuning row 0 (major roots) or 1 (minor roots).
+  const ZentarilTuningRow& UserTuningRow(int row) const { return mUserScala.Row(row); }
+
+  // --- OscSpaceHost (ZentarilSpaceHost.cpp) ---
+  SpaceKeyParamValues SpaceParamValues(int osc) const override;
+  int WaveMode(int osc) const override;
+  bool SlotsLive() const override { return mSlots.SlotsLive(); }
+  bool OnAudioThread() const override { return OnProcessingSide(); }
+  bool MayTouchEditor() const override;
+  void SetSpaceParamFromKey(int osc, SpaceKeyParam param, double value) override;
+  void PublishOscSpaceTable(int osc, const SpaceTableView* view) override;
+  void ShowSpaceFallbackAlert(const std::string& text) override;
+  bool SpaceStatusShown(int osc) const override;
+  std::string SpaceStatusText(int osc) const override;
+  void SetSpaceStatusText(int osc, const std::string& text) override;
+
+  // --- WaveBrowseHost (ZentarilSpaceHost.cpp) ---
+  bool EditorOpen() const override { return EditorIsOpen(); }
+  std::string CurrentPageName() const override;
+  int OscPageView(int osc) const override;
+  void ApplyWaveBrowseControls(int osc, const WaveBrowseControlsState& state) override;
+  bool HasWaveSheet() const override;
+  void SetWaveSheetVisible(bool visible) override;
+  void SetAllControlsDirty() override;
+
+  // --- PresetHost (ZentarilPresetHost.cpp) ---
+  double ParamValue(int index) const override;
+  void ApplyParamFromRecord(int index, double value) override;
+  const PresetParamRange* ParamRanges() const override;
+  void CaptureNonParamState(ZentarilPreset& record) const override;
+  void ApplyNonParamState(const ZentarilPreset& record) override;
+  void CopyActiveTuning(double out[12]) const override;
+  int WaveStackCount(int osc) const override;
+  void WaveStackKeyImage(int osc, int index, uint8_t out[kSpaceKeyImageSize]) const override;
+  void ReplaceWaveStack(int osc, const uint8_t (*images)[kSpaceKeyImageSize], int count) override;
+  void RestoreSpaceStackFromSlot(const ZentarilPreset& record) override;
+  void SetPastingOsc(bool pasting) override { pastingOsc = pasting; }
+  void RedrawSlotButtons() override;
+  void RefreshOscAfterPaste(int osc) override;
+  void ApplyPresetBrowseControls(const PresetBrowseControlsState& state) override;
+  void OnUserTuningRowChanged(int row) override;
+  bool PromptForFile(std::string& fileName, const std::string& folder, PresetFileAction action,
+                     const char* extension) override;
+  // The file dialog the editor installs; without one PromptForFile reports failure.
+  std::function<bool(std::string&, const std::string&, PresetFileAction, const char*)> fileDialog;
+
+  // Idle handler.
+  float heldOutMeters[MasterSection::kNumMeters] = {};
+  float heldRouteIn[kNumModRoutes] = {};
+  float heldRouteOut[kNumModRoutes] = {};
+  int heldKeyTotalShown = 0;
 
 private:
+  void ApplyGlobalParam(int index, double v);
+  void ApplyOscParam(int osc, int offset, double v);
+  void ApplyMatrixParam(int index, double v);
+  void ApplySpeedOrSetupParam(int index, double v);
+  void UpdateOscPitch(int osc);
+  void UpdateResoRatio();
+  void SpaceChange(int osc, OscSpaceTables::SpaceParam param);
+  // Every table the curve handles feed, after a bulk restore of the handles.
+  void ApplyRestoredHandles();
+  // The parts of the state chunk after the parameters (ZentarilState.cpp).
+  void PutFixedBlocks(iplug::IByteChunk& chunk) const;
+  int GetFixedBlocks(const iplug::IByteChunk& chunk, int pos);
+  void RequestKlsRedraw(int osc);
+
+  bool RequestPosted() const;
+  bool HandleRootKey(const iplug::IMidiMsg& msg);
+  void StartResoNote(int key, int velocity);
+  void ReleaseResoNotes(int key);
+  void QueueForSynth(const iplug::IMidiMsg& msg);
+  // Stores a parameter from the audio thread (or any thread): tells the host, runs
+  // OnParamChange and hands the editor the value through the lock-free queue.
+  void SetParamAndTellEditor(int index, double value);
+
+  void TakeRouteMeters(float takenOut[kNumModRoutes]);
+  void DecayRouteMeters(const float takenOut[kNumModRoutes]);
+
+  void FillParamRanges();
+
+  PresetParamRange mParamRanges[kPresetNumParams] = {};
+  // Table and morph frame sets; released first at teardown (StopMorphBaker).
+  std::unique_ptr<MorphBaker> mBaker =
+    std::make_unique<MorphBaker>(dsp.shared, live.oscTableHandles, live.morphFirst, live.morphLast);
   bool mStateRestored = false;
+  // Set on the audio thread, taken by the next idle tick.
+  std::atomic<bool> mLearnCompleted{false};
+  std::atomic<bool> mKlsRedrawPending[kNumOscs] = {};
+  // Non-parameter state changed on the audio thread; the idle tick syncs the active slot.
+  std::atomic<bool> mSlotSyncPending{false};
 };

@@ -1,5 +1,6 @@
 #include "core/ZentarilTuning.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::atomic<int> sSharedRootNote{kSharedUnset};
@@ -25,13 +26,14 @@ ZentarilTuning::Table ZentarilTuning::EqualTable()
   return t;
 }
 
-void ZentarilTuning::RebuildActiveTuningTable(int rootNote, int tuning)
+void ZentarilTuning::RebuildActiveTuningTable(int rootNote, int tuning, const double* userMajor,
+                                              const double* userMinor)
 {
   const bool minor = rootNote >= 12 && rootNote <= 23;
   if (rootNote == kEqualRoot)
     activeTuning = EqualTable();
   else if (tuning == kTuningUser)
-    activeTuning = userTuning[minor ? 1 : 0];
+    std::copy(minor ? userMinor : userMajor, (minor ? userMinor : userMajor) + 12, activeTuning.begin());
   else if (tuning == kTuningJust)
     activeTuning = JustTable(minor);
   else

@@ -5,7 +5,8 @@
 #include <string>
 
 // The tuning of one instance: the active table of twelve degrees (semitones above the
-// root), the two user tables and the root's pitch class. Plain values: rebuilt on the
+// root) and the root's pitch class. The two user rows live with their Scala file names
+// in the plug-in's UserScalaRows. Plain values: rebuilt on the
 // thread that changes a parameter, read by the audio thread for every note start.
 struct ZentarilTuning
 {
@@ -20,12 +21,10 @@ struct ZentarilTuning
   static Table EqualTable();
 
   Table activeTuning = EqualTable();
-  Table userTuning[2] = {JustTable(false), JustTable(true)};
-  std::string userTuningName[2];
   int rootPitchClass = 0;
 
-  // rootNote 0..24, tuning 0..2
-  void RebuildActiveTuningTable(int rootNote, int tuning);
+  // rootNote 0..24, tuning 0..2; the user rows (12 values each) for major and minor roots.
+  void RebuildActiveTuningTable(int rootNote, int tuning, const double* userMajor, const double* userMinor);
   // Pitch in octaves relative to A at "Tune A".
   double MidiNoteToPitch(int key, int octave, int transpose) const;
 };

@@ -49,6 +49,16 @@ constexpr int kEntries = kPoints + 3;
 template <typename T>
 const T* GetLUT();
 
-// cos(2 pi x) for any phase x in turns, to interpolation accuracy.
-inline double CosRead(const double* table, double x) { return zlut::GuardedCycleRead(table, kPoints, x); }
+static_assert((kPoints & (kPoints - 1)) == 0, "a power of two keeps every fraction's index inside the cycle");
+
+// cos(2 pi x) for any phase x in turns, to interpolation accuracy. With a
+// power-of-two size a fraction below 1 never scales up to kPoints, so the
+// index needs no clamp.
+inline double CosRead(const double* table, double x)
+{
+  const double p = zlut::PhaseFraction(x) * kPoints;
+  const int i = static_cast<int>(p);
+  const double* e = table + i;
+  return zlut::CatmullRom(e[0], e[1], e[2], e[3], p - i);
+}
 } // namespace zlut_sinlut

@@ -1,4 +1,5 @@
 #pragma once
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -54,5 +55,46 @@ inline double AmpGain(uint8_t mode, double a, double x, double m)
     return 1.0;
   }
   return 1.0 - std::fabs(a) + a * m;
+}
+
+// An amplitude cell prepared for its amount: AM and Ring gains are
+// base + slope x source (|source| for AM), the same figures AmpGain gives.
+struct AmpCell
+{
+  double a = 0;
+  double base = 1, slope = 0;
+  uint64_t sourceMask = ~uint64_t{0}; // clears the sign bit for AM
+  uint8_t mode = kModeRing;
+};
+
+inline AmpCell MakeAmpCell(uint8_t mode, double a)
+{
+  AmpCell c;
+  c.a = a;
+  c.mode = mode;
+  if (mode == kModeAM)
+  {
+    c.sourceMask = ~(uint64_t{1} << 63);
+    c.base = a > 0 ? 1.0 - a : 1.0;
+    c.slope = a > 0 ? a : -std::fabs(a);
+  }
+  else if (mode != kModePong)
+  {
+    c.base = 1.0 - std::fabs(a);
+    c.slope = a;
+  }
+  return c;
+}
+
+// The gain of an AM or Ring cell.
+inline double AmpCellLinearGain(const AmpCell& c, double m)
+{
+  return c.base + c.slope * std::bit_cast<double>(std::bit_cast<uint64_t>(m) & c.sourceMask);
+}
+
+inline double AmpCellGain(const AmpCell& c, double x, double m)
+{
+  if (c.mode == kModePong) return AmpGain(kModePong, c.a, x, m);
+  return AmpCellLinearGain(c, m);
 }
 } // namespace matrixcell

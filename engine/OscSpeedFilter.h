@@ -1,4 +1,8 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
+
+#include "engine/SpdShape.h"
 #include "engine/SpeedStages.h"
 
 // The "Speed" section every oscillator of a voice runs on its stereo pair:
@@ -41,9 +45,41 @@ struct Params
 
 // Stage speed of an oscillator with envelope value env: the Speed value with
 // key, master and envelope follow, at most 1.
-double OscSpeedGain(const Params& p, double env);
+inline double OscSpeedGain(const Params& p, double env)
+{
+  constexpr double kLog2Of10Over20 = 0.1660964047443681; // 10^(x/20) = 2^(x * this)
+  double gain = p.speedValue * p.keyFollowGain * p.masterFollowGain;
+  const double follow = env * p.followOwn * 24.0 + p.followTerm;
+  if (follow != 0.0) gain *= std::exp2(follow * kLog2Of10Over20);
+  return std::min(gain, 1.0);
+}
+
+// The filtered part of Process for 1..4 stages at stage speed `speed`.
+void ProcessFiltered(State& s, const Params& p, int stages, double speed, double& l, double& r);
 
 // The pair (l, r) of an oscillator with n stages and envelope value env:
 // filter, mix and soft limit, in place. n <= 0 leaves the pair alone.
-void Process(State& s, const Params& p, int n, double env, double& l, double& r);
+inline void Process(State& s, const Params& p, int n, double env, double& l, double& r)
+{
+  if (n <= 0) return;
+  const int stages = std::min(n, spd::kMaxStages);
+  const double speed = OscSpeedGain(p, env);
+  const bool speedType = p.type < spd::kTypeEco || p.type > spd::kTypeFav;
+  if (speedType && speed >= 1.0 && !p.mixFlip && (p.poleSpread == 0.0 || stages == 1))
+  {
+    // The usual case: every stage follows its input at once, the filter
+    // result is the pair itself and the mix leaves it as it is.
+    for (int j = 0; j < stages; ++j)
+    {
+      s.ch[0].vel[j] = l - s.ch[0].pos[j];
+      s.ch[0].pos[j] = l;
+      s.ch[1].vel[j] = r - s.ch[1].pos[j];
+      s.ch[1].pos[j] = r;
+    }
+    l = SpdSoftLimit(l);
+    r = SpdSoftLimit(r);
+    return;
+  }
+  ProcessFiltered(s, p, stages, speed, l, r);
+}
 } // namespace oscspeed

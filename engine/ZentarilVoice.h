@@ -4,6 +4,7 @@
 
 #include "engine/EngineShared.h"
 #include "engine/LUTEnvelope.h"
+#include "engine/MatrixCells.h"
 #include "engine/OscSpeedFilter.h"
 #include "engine/VoiceSmoothed.h"
 #include "engine/WaveReads.h"
@@ -178,14 +179,41 @@ private:
   void MasterAt(int i, double& l, double& r) const;
   // One oscillator of one sample: phase, matrix input, wave, levels, filter
   // and amplitude matrix; leaves its pair in oscOut and lfoOut.
-  void RenderOsc(int k, int i, const T* envValues, double noteFreq, double fmAmount, double amAmount,
-                 const oscspeed::Params& speed);
+  void RenderOsc(int k, int i, const T* envValues, double noteFreq, const oscspeed::Params& speed);
+  // Every matrix cell's amount for the given FM and AM master amounts.
+  void SetCellAmounts(double fmAmount, double amAmount);
   // Wave values of oscillator k from its three cosine reads.
   void WaveValues(int k, int i, const T* envValues, bool wrapped, const double c[3],
                   const wavesources::ReadPhases& ph, double out[3]);
 
   const double* mCosTable = nullptr;
   double mMasterNow[2] = {}; // the previous block's voice sum at this sample
+  // The matrix cells that are not 0, in source order, with their amounts
+  // (phase cells times the FM amount, amplitude cells times the AM amount and
+  // clamped) and where their sources live; they move only while smoothing
+  // runs or a route moves an amount.
+  struct PhaseCell
+  {
+    double a;
+    const double* u1; // channel sources: oscillator pair, LFO pair or master sum
+    const double* u2;
+    uint8_t scale;
+    bool lfo;
+  };
+  struct AmpCell
+  {
+    matrixcell::AmpCell gain;
+    const double* m1;
+    const double* m2;
+  };
+  PhaseCell mPhaseCells[kNumOscs][kMatrixSources] = {};
+  AmpCell mAmpCells[kNumOscs][kMatrixSources] = {};
+  int mPhaseCellCount[kNumOscs] = {};
+  int mAmpCellCount[kNumOscs] = {};
+  // Every phase cell of the row is an "x1" cell on an audio source; every
+  // amplitude cell of the row is AM or Ring.
+  bool mPhaseRowPlain[kNumOscs] = {};
+  bool mAmpRowPlain[kNumOscs] = {};
   VoiceBlockValues mBlock;
 
   RestartContext mRestart[kNumOscs];

@@ -50,6 +50,45 @@ void ZentarilVoice<T>::BuildStageMul(int mask, int largest, double spread, doubl
 }
 
 template <typename T>
+void ZentarilVoice<T>::SetCellAmounts(double fmAmount, double amAmount)
+{
+  const VoiceBlockValues& b = mBlock;
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    int phaseCount = 0, ampCount = 0;
+    bool phasePlain = true, ampPlain = true;
+    for (int j = 0; j < kMatrixSources; ++j)
+    {
+      const bool master = j == kNumOscs;
+      const double pa = smoothed.pmGrid[k][j] * fmAmount;
+      if (pa != 0.0)
+      {
+        PhaseCell& c = mPhaseCells[k][phaseCount++];
+        c.a = pa;
+        c.scale = b.phaseScale[k][j];
+        c.lfo = !master && b.isLFO[j];
+        c.u1 = master ? &mMasterNow[0] : (c.lfo ? &lfoOut[0][j] : &oscOut[0][j]);
+        c.u2 = master ? &mMasterNow[1] : (c.lfo ? &lfoOut[1][j] : &oscOut[1][j]);
+        phasePlain = phasePlain && !c.lfo && c.scale == matrixcell::kScaleOne;
+      }
+      const double aa = ClampTo(smoothed.amGrid[k][j] * amAmount, -1.0, 1.0);
+      if (aa != 0.0)
+      {
+        AmpCell& c = mAmpCells[k][ampCount++];
+        c.gain = matrixcell::MakeAmpCell(b.ampMode[k][j], aa);
+        c.m1 = master ? &mMasterNow[0] : &oscOut[0][j];
+        c.m2 = master ? &mMasterNow[1] : &oscOut[1][j];
+        ampPlain = ampPlain && c.gain.mode != matrixcell::kModePong;
+      }
+    }
+    mPhaseCellCount[k] = phaseCount;
+    mAmpCellCount[k] = ampCount;
+    mPhaseRowPlain[k] = phasePlain;
+    mAmpRowPlain[k] = ampPlain;
+  }
+}
+
+template <typename T>
 void ZentarilVoice<T>::MasterAt(int i, double& l, double& r) const
 {
   const bool inside = i >= 0 && i < mBlock.masterCount;
@@ -206,8 +245,13 @@ void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int 
   speed.warpShape = powerTables ? engine->spdPowerLut[0] : nullptr;
   speed.warpInverse = powerTables ? engine->spdPowerLut[1] : nullptr;
 
+  // Cell amounts change only while smoothing runs or a dynamics route moves
+  // the FM or AM amount; otherwise the first sample's serve the whole call.
+  const bool amountsRouted = amDyn != 0.0 || fmDyn != 0.0;
+  bool amountsSet = false;
   for (int i = startIdx; i < startIdx + nFrames; ++i)
   {
+    const bool smoothing = paramSmoothCount < paramSmoothLength;
     if (glideRemaining > 0)
     {
       if (--glideRemaining == 0)
@@ -222,7 +266,7 @@ void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int 
       }
     }
 
-    if (paramSmoothCount < paramSmoothLength)
+    if (smoothing)
     {
       smoothed.StepToward(s, paramSmoothCoeff);
       if (++paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(s);
@@ -236,6 +280,11 @@ void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int 
     double fmAmount = smoothed.fmMaster;
     if (fmDyn != 0.0) fmAmount += fmDyn * Route(kRouteFmDyn, lastEnvValues, i);
     fmAmount = ClampTo(fmAmount, 0.0, 2.0);
+    if (!amountsSet || smoothing || amountsRouted)
+    {
+      SetCellAmounts(fmAmount, amAmount);
+      amountsSet = true;
+    }
     double speedGain = 1.0;
     if (speedByVelocity)
       speedGain = speedVelGain;
@@ -288,7 +337,7 @@ void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int 
     speed.poleSpread = smoothed.spdPoleSpread;
     speed.followOwn = smoothed.spdFollowOwn;
 
-    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc(k, i, envValues, noteFreq, fmAmount, amAmount, speed);
+    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc(k, i, envValues, noteFreq, speed);
 
     T left = 0, right = 0;
     for (int k = 0; k < kNumOscs; ++k)
@@ -311,8 +360,7 @@ void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int 
 }
 
 template <typename T>
-void ZentarilVoice<T>::RenderOsc(int k, int i, const T* envValues, double noteFreq, double fmAmount,
-                                 double amAmount, const oscspeed::Params& speed)
+void ZentarilVoice<T>::RenderOsc(int k, int i, const T* envValues, double noteFreq, const oscspeed::Params& speed)
 {
   const VoiceBlockValues& b = mBlock;
   if (!b.on[k])
@@ -326,25 +374,36 @@ void ZentarilVoice<T>::RenderOsc(int k, int i, const T* envValues, double noteFr
   // Phase matrix. Oscillators run from 6 down to 1, so oscOut still holds
   // the previous sample for sources j <= k and this sample for j > k.
   double s1 = 0, s2 = 0, lfoFm = 0;
-  const double* row = smoothed.pmGrid[k];
-  for (int j = 0; j < kMatrixSources; ++j)
+  const PhaseCell* phaseCells = mPhaseCells[k];
+  const int phaseCount = mPhaseCellCount[k];
+  if (mPhaseRowPlain[k])
   {
-    const double a = row[j] * fmAmount;
-    if (a == 0.0) continue;
-    const uint8_t scale = b.phaseScale[k][j];
-    const bool master = j == kNumOscs;
-    if (!master && b.isLFO[j])
+    for (int n = 0; n < phaseCount; ++n)
     {
-      lfoFm += a * matrixcell::PhaseScaled(scale, lfoOut[0][j]);
-      const double spread = a * matrixcell::PhaseScaled(scale, lfoOut[1][j]);
-      s1 += spread;
-      s2 -= spread;
-      continue;
+      const PhaseCell& c = phaseCells[n];
+      s1 += c.a * *c.u1;
+      s2 += c.a * *c.u2;
     }
-    const double u1 = master ? mMasterNow[0] : oscOut[0][j];
-    const double u2 = master ? mMasterNow[1] : oscOut[1][j];
-    s1 += a * matrixcell::PhaseScaled(scale, u1);
-    s2 += a * matrixcell::PhaseScaled(scale, u2);
+  }
+  else
+  {
+    for (int n = 0; n < phaseCount; ++n)
+    {
+      const PhaseCell& c = phaseCells[n];
+      const double v1 = c.a * matrixcell::PhaseScaled(c.scale, *c.u1);
+      const double v2 = c.a * matrixcell::PhaseScaled(c.scale, *c.u2);
+      if (c.lfo)
+      {
+        lfoFm += v1;
+        s1 += v2;
+        s2 -= v2;
+      }
+      else
+      {
+        s1 += v1;
+        s2 += v2;
+      }
+    }
   }
   const double phaseMod = (s1 + s2) * 0.5;
 
@@ -401,8 +460,8 @@ void ZentarilVoice<T>::RenderOsc(int k, int i, const T* envValues, double noteFr
   // Without a stereo phase input both channels read the same phase.
   const double c[3] = {c1, ph.p2 == ph.p1 ? c1 : zlut_sinlut::CosRead(mCosTable, ph.p2),
                        zlut_sinlut::CosRead(mCosTable, ph.p3)};
-  double out[3];
-  WaveValues(k, i, envValues, wrapped, c, ph, out);
+  double out[3] = {c[0], c[1], c[2]}; // sine mode keeps the cosine reads
+  if (b.space[k] || b.frames[k]) WaveValues(k, i, envValues, wrapped, c, ph, out);
 
   // Levels: strip, sine and cosine amounts, envelope with key scaling.
   const double strip = smoothed.strip[k];
@@ -443,23 +502,42 @@ void ZentarilVoice<T>::RenderOsc(int k, int i, const T* envValues, double noteFr
 
   const double cm = smoothed.cosineMod[k];
   const double cosPart = cosineAmp * out[2];
-  double l = (sineAmp * out[0] + cosPart * (1.0 + cm * (std::fabs(out[0]) - 1.0))) * e * kSqrtHalf;
-  double r = (sineAmp * out[1] - cosPart * (1.0 + cm * (std::fabs(out[1]) - 1.0))) * e * kSqrtHalf;
+  double l, r;
+  if (cm == 0.0 && !b.space[k] && !b.frames[k])
+  {
+    // Cosine reads are finite, so the cosine modulation factor is exactly 1;
+    // skipping it keeps the chain to the next oscillator short.
+    l = (sineAmp * out[0] + cosPart) * e * kSqrtHalf;
+    r = (sineAmp * out[1] - cosPart) * e * kSqrtHalf;
+  }
+  else
+  {
+    l = (sineAmp * out[0] + cosPart * (1.0 + cm * (std::fabs(out[0]) - 1.0))) * e * kSqrtHalf;
+    r = (sineAmp * out[1] - cosPart * (1.0 + cm * (std::fabs(out[1]) - 1.0))) * e * kSqrtHalf;
+  }
 
   oscspeed::Process(st.speed, speed, b.poles[k], env, l, r);
 
   // Amplitude matrix, sources in order, each on the result of the last.
-  const double* amRow = smoothed.amGrid[k];
-  for (int j = 0; j < kMatrixSources; ++j)
+  const AmpCell* ampCells = mAmpCells[k];
+  const int ampCount = mAmpCellCount[k];
+  if (mAmpRowPlain[k])
   {
-    const double a = ClampTo(amRow[j] * amAmount, -1.0, 1.0);
-    if (a == 0.0) continue;
-    const bool master = j == kNumOscs;
-    const double m1 = master ? mMasterNow[0] : oscOut[0][j];
-    const double m2 = master ? mMasterNow[1] : oscOut[1][j];
-    const uint8_t mode = b.ampMode[k][j];
-    l *= matrixcell::AmpGain(mode, a, l, m1);
-    r *= matrixcell::AmpGain(mode, a, r, m2);
+    for (int n = 0; n < ampCount; ++n)
+    {
+      const AmpCell& c = ampCells[n];
+      l *= matrixcell::AmpCellLinearGain(c.gain, *c.m1);
+      r *= matrixcell::AmpCellLinearGain(c.gain, *c.m2);
+    }
+  }
+  else
+  {
+    for (int n = 0; n < ampCount; ++n)
+    {
+      const AmpCell& c = ampCells[n];
+      l *= matrixcell::AmpCellGain(c.gain, l, *c.m1);
+      r *= matrixcell::AmpCellGain(c.gain, r, *c.m2);
+    }
   }
   oscOut[0][k] = BoundOscOut(l);
   oscOut[1][k] = BoundOscOut(r);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "framework/clap/IPlugCLAP.h"
+#include "framework/clap/IPlugCLAPGui.h"
 
 namespace iplug
 {
@@ -36,6 +37,10 @@ void PluginDestroy(const clap_plugin_t* plugin)
 {
   IPlugCLAP* plug = Plug(plugin);
   if (!plug) return;
+  // The idle timer and the editor read the whole plug-in: both stop while every part
+  // of it still exists, before the destructors start taking it apart.
+  plug->StopIdleTimer();
+  if (auto* gui = dynamic_cast<IPlugCLAPGui*>(plug)) gui->GuiCloseWindow();
   plug->ClapStopProcessing();
   plug->ClapDeactivate();
   delete plug;
@@ -76,7 +81,11 @@ clap_process_status PluginProcess(const clap_plugin_t* plugin, const clap_proces
 
 const void* PluginGetExtension(const clap_plugin_t* plugin, const char* id)
 {
-  return Plug(plugin) ? ClapGetExtension(id) : nullptr;
+  IPlugCLAP* plug = Plug(plugin);
+  if (!plug || !id) return nullptr;
+  // Only instances with an editor offer the gui extension.
+  if (std::strcmp(id, CLAP_EXT_GUI) == 0) return ClapGuiExtension(plug);
+  return ClapGetExtension(id);
 }
 
 void PluginOnMainThread(const clap_plugin_t*) {}

@@ -9,12 +9,40 @@
 
 namespace iplug
 {
+// Marks the calling thread as this instance's processing thread for one call.
+// A member rather than a thread_local: the first touch of a dlopen'ed module's
+// thread-local storage allocates on the audio thread.
+class IPlugCLAP::ProcessingScope
+{
+public:
+  explicit ProcessingScope(IPlugCLAP& plug)
+  : mPlug(plug), mPrevious(plug.mProcessingThread.exchange(pthread_self(), std::memory_order_acq_rel))
+  {
+  }
+  ~ProcessingScope() { mPlug.mProcessingThread.store(mPrevious, std::memory_order_release); }
+  ProcessingScope(const ProcessingScope&) = delete;
+  ProcessingScope& operator=(const ProcessingScope&) = delete;
+
+private:
+  IPlugCLAP& mPlug;
+  pthread_t mPrevious;
+};
+
 IPlugCLAP::IPlugCLAP(const InstanceInfo& info, const Config& config)
 : IPlugAPIBase(config)
 , mHost(info.pHost)
 , mClapPlugin(std::make_unique<clap_plugin_t>(MakeClapPluginStruct(info.pDescriptor, this)))
-, mGestureState(static_cast<size_t>(NParams()), kGestureClosed)
+, mGestureState(std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(NParams())))
+, mAudioGestureState(static_cast<size_t>(NParams()), kGestureClosed)
 {
+  for (int i = 0; i < NParams(); ++i) mGestureState[static_cast<size_t>(i)].store(kGestureClosed);
+  mAudioGestures.reserve(kAudioGestureCapacity);
+}
+
+bool IPlugCLAP::OnProcessingSide() const
+{
+  const pthread_t thread = mProcessingThread.load(std::memory_order_acquire);
+  return thread != pthread_t{} && pthread_equal(thread, pthread_self());
 }
 
 IPlugCLAP::~IPlugCLAP() = default;
@@ -76,7 +104,10 @@ void IPlugCLAP::ClapStopProcessing() { mProcessing.store(false, std::memory_orde
 
 void IPlugCLAP::ClapReset()
 {
-  if (IsActive()) OnReset();
+  if (!IsActive()) return;
+  // Changes the reset makes are emitted by the next process call.
+  ProcessingScope scope(*this);
+  OnReset();
 }
 
 // ---------------------------------------------------------------- process
@@ -85,6 +116,7 @@ int32_t IPlugCLAP::ClapProcess(const clap_process* process)
 {
   if (!process || !IsActive() || mMaxFrames == 0) return CLAP_PROCESS_ERROR;
 
+  ProcessingScope scope(*this);
   ReadTransport(process);
   ProcessQueuedMidiFromUI();
 
@@ -195,6 +227,7 @@ void IPlugCLAP::WriteOutputs(const clap_process* process, uint32_t startFrame, u
 
 void IPlugCLAP::ClapParamsFlush(const clap_input_events* in, const clap_output_events* out)
 {
+  ProcessingScope scope(*this);
   const uint32_t nEvents = (in && in->size && in->get) ? in->size(in) : 0;
   for (uint32_t i = 0; i < nEvents; ++i)
   {
@@ -222,18 +255,23 @@ bool IPlugCLAP::PushGestureLocked(const Gesture& gesture, size_t reserveAfter)
 void IPlugCLAP::BeginInformHostOfParamChange(int paramIdx)
 {
   if (paramIdx < 0 || paramIdx >= NParams()) return;
+  if (OnProcessingSide())
+  {
+    BeginAudioGesture(paramIdx);
+    return;
+  }
   std::lock_guard<std::mutex> lock(mGestureMutex);
-  uint8_t& state = mGestureState[static_cast<size_t>(paramIdx)];
-  if (state != kGestureClosed) return;
+  std::atomic<uint8_t>& state = mGestureState[static_cast<size_t>(paramIdx)];
+  if (state.load(std::memory_order_relaxed) != kGestureClosed) return;
   if (PushGestureLocked({paramIdx, GestureKind::kBegin, 0.0}, 2))
   {
-    state = kGestureOpen;
+    state.store(kGestureOpen, std::memory_order_relaxed);
     ++mOpenGestures;
   }
   else
   {
     // No room: the whole gesture is dropped rather than sent in part.
-    state = kGestureDropped;
+    state.store(kGestureDropped, std::memory_order_relaxed);
   }
 }
 
@@ -241,10 +279,15 @@ void IPlugCLAP::InformHostOfParamChange(int paramIdx, double normalizedValue)
 {
   const IParam* param = GetParam(paramIdx);
   if (!param) return;
+  if (OnProcessingSide())
+  {
+    InformAudioGesture(paramIdx, param->FromNormalized(normalizedValue));
+    return;
+  }
   const Gesture value{paramIdx, GestureKind::kValue, param->FromNormalized(normalizedValue)};
   {
     std::lock_guard<std::mutex> lock(mGestureMutex);
-    const uint8_t state = mGestureState[static_cast<size_t>(paramIdx)];
+    const uint8_t state = mGestureState[static_cast<size_t>(paramIdx)].load(std::memory_order_relaxed);
     if (state == kGestureDropped) return;
     if (state == kGestureOpen)
     {
@@ -259,11 +302,16 @@ void IPlugCLAP::InformHostOfParamChange(int paramIdx, double normalizedValue)
 void IPlugCLAP::EndInformHostOfParamChange(int paramIdx)
 {
   if (paramIdx < 0 || paramIdx >= NParams()) return;
+  if (OnProcessingSide())
+  {
+    EndAudioGesture(paramIdx);
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mGestureMutex);
-    uint8_t& state = mGestureState[static_cast<size_t>(paramIdx)];
-    const bool wasOpen = state == kGestureOpen;
-    state = kGestureClosed;
+    std::atomic<uint8_t>& state = mGestureState[static_cast<size_t>(paramIdx)];
+    const bool wasOpen = state.load(std::memory_order_relaxed) == kGestureOpen;
+    state.store(kGestureClosed, std::memory_order_relaxed);
     if (!wasOpen) return;
     --mOpenGestures;
     mGestures.Push({paramIdx, GestureKind::kEnd, 0.0});
@@ -277,34 +325,87 @@ void IPlugCLAP::RequestHostFlush()
   else if (mHost && mHost->request_callback) mHost->request_callback(mHost);
 }
 
+// The audio-side list mirrors the queue's rule: an open gesture keeps room for
+// its value and end events. A parameter whose gesture another thread holds open
+// gets its value only, so gestures never nest.
+bool IPlugCLAP::PushAudioGesture(const Gesture& gesture, size_t reserveAfter)
+{
+  const size_t free = kAudioGestureCapacity - mAudioGestures.size();
+  if (free < 1 + reserveAfter + 2 * mAudioOpenGestures) return false;
+  mAudioGestures.push_back(gesture); // within the reserved capacity: no allocation
+  return true;
+}
+
+void IPlugCLAP::BeginAudioGesture(int paramIdx)
+{
+  uint8_t& state = mAudioGestureState[static_cast<size_t>(paramIdx)];
+  if (state != kGestureClosed) return;
+  if (mGestureState[static_cast<size_t>(paramIdx)].load(std::memory_order_relaxed) == kGestureOpen)
+    state = kGestureNested;
+  else if (PushAudioGesture({paramIdx, GestureKind::kBegin, 0.0}, 2))
+  {
+    state = kGestureOpen;
+    ++mAudioOpenGestures;
+  }
+  else
+    state = kGestureDropped;
+}
+
+void IPlugCLAP::InformAudioGesture(int paramIdx, double plainValue)
+{
+  const uint8_t state = mAudioGestureState[static_cast<size_t>(paramIdx)];
+  if (state == kGestureDropped) return;
+  const Gesture value{paramIdx, GestureKind::kValue, plainValue};
+  if (state == kGestureOpen)
+    mAudioGestures.push_back(value); // room was kept when the gesture began
+  else
+    PushAudioGesture(value, 0);
+}
+
+void IPlugCLAP::EndAudioGesture(int paramIdx)
+{
+  uint8_t& state = mAudioGestureState[static_cast<size_t>(paramIdx)];
+  const bool wasOpen = state == kGestureOpen;
+  state = kGestureClosed;
+  if (!wasOpen) return;
+  --mAudioOpenGestures;
+  mAudioGestures.push_back({paramIdx, GestureKind::kEnd, 0.0});
+}
+
+void IPlugCLAP::EmitGesture(const clap_output_events* out, const Gesture& gesture)
+{
+  if (gesture.kind == GestureKind::kValue)
+  {
+    clap_event_param_value_t event{};
+    event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+    event.param_id = static_cast<clap_id>(gesture.paramIdx);
+    event.note_id = -1;
+    event.port_index = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = gesture.value;
+    out->try_push(out, &event.header);
+  }
+  else
+  {
+    clap_event_param_gesture_t event{};
+    const uint16_t type = gesture.kind == GestureKind::kBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                                              : CLAP_EVENT_PARAM_GESTURE_END;
+    event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
+    event.param_id = static_cast<clap_id>(gesture.paramIdx);
+    out->try_push(out, &event.header);
+  }
+}
+
 void IPlugCLAP::EmitGestures(const clap_output_events* out)
 {
   // Without an output list the gestures wait for the next call that has one.
   if (!out || !out->try_push) return;
+  // The audio side's gestures are complete (each began and ended inside the call
+  // that made it), so they go first and cannot land inside a queued one.
+  for (const Gesture& gesture : mAudioGestures) EmitGesture(out, gesture);
+  mAudioGestures.clear();
   Gesture gesture;
-  while (mGestures.Pop(gesture))
-  {
-    if (gesture.kind == GestureKind::kValue)
-    {
-      clap_event_param_value_t event{};
-      event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-      event.param_id = static_cast<clap_id>(gesture.paramIdx);
-      event.note_id = -1;
-      event.port_index = -1;
-      event.channel = -1;
-      event.key = -1;
-      event.value = gesture.value;
-      out->try_push(out, &event.header);
-    }
-    else
-    {
-      clap_event_param_gesture_t event{};
-      const uint16_t type = gesture.kind == GestureKind::kBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
-                                                                : CLAP_EVENT_PARAM_GESTURE_END;
-      event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
-      event.param_id = static_cast<clap_id>(gesture.paramIdx);
-      out->try_push(out, &event.header);
-    }
-  }
+  while (mGestures.Pop(gesture)) EmitGesture(out, gesture);
 }
 } // namespace iplug

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <vector>
 
 #include "framework/plug/IPlugAPIBase.h"
@@ -60,6 +61,12 @@ public:
 
   // Longest block handed to ProcessBlock; longer host blocks are split.
   static constexpr uint32_t kMaxChunkFrames = 8192;
+  // Gesture events the plug-in may raise on the audio thread per process call.
+  static constexpr size_t kAudioGestureCapacity = 1024;
+
+  // True while this instance runs process, flush or reset on the calling thread:
+  // plug-in initiated parameter changes then go to the audio-side list, lock-free.
+  bool OnProcessingSide() const;
 
 protected:
   void BeginInformHostOfParamChange(int paramIdx) override;
@@ -75,8 +82,16 @@ private:
     double value = 0.0; // plain value
   };
 
+  class ProcessingScope;
+
   // Producer side of the gesture queue; callers hold mGestureMutex.
   bool PushGestureLocked(const Gesture& gesture, size_t reserveAfter);
+  // The audio-side producer: no lock, no allocation, emitted by the running call.
+  void BeginAudioGesture(int paramIdx);
+  void InformAudioGesture(int paramIdx, double plainValue);
+  void EndAudioGesture(int paramIdx);
+  bool PushAudioGesture(const Gesture& gesture, size_t reserveAfter);
+  static void EmitGesture(const clap_output_events* out, const Gesture& gesture);
   void RequestHostFlush();
   // Audio thread, or main thread while inactive: never both.
   void EmitGestures(const clap_output_events* out);
@@ -98,10 +113,18 @@ private:
   double* mScratchPtrs[2] = {nullptr, nullptr};
 
   std::mutex mGestureMutex;
-  enum : uint8_t { kGestureClosed, kGestureOpen, kGestureDropped };
-  std::vector<uint8_t> mGestureState; // per parameter, guarded by mGestureMutex
-  size_t mOpenGestures = 0;          // guarded by mGestureMutex
+  enum : uint8_t { kGestureClosed, kGestureOpen, kGestureDropped, kGestureNested };
+  // Per parameter; written under mGestureMutex, read by the audio side without it.
+  std::unique_ptr<std::atomic<uint8_t>[]> mGestureState;
+  size_t mOpenGestures = 0; // guarded by mGestureMutex
   IPlugQueue<Gesture> mGestures{4096};
+
+  // The thread inside process, flush or reset; zero outside them.
+  std::atomic<pthread_t> mProcessingThread{};
+  // Audio side: only the thread inside process, flush or reset touches these.
+  std::vector<Gesture> mAudioGestures; // capacity kAudioGestureCapacity, never grown
+  std::vector<uint8_t> mAudioGestureState;
+  size_t mAudioOpenGestures = 0;
 };
 } // namespace iplug
 

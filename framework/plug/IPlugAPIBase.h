@@ -49,7 +49,8 @@ public:
   int UnserializeParams(const IByteChunk& chunk, int startPos);
 
   // The plug-in changes a parameter itself: store it, tell the host with a gesture and
-  // run OnParamChange. Not for the audio thread.
+  // run OnParamChange. From the audio thread only inside the glue's process, flush or
+  // reset calls, where the host events are collected without a lock or an allocation.
   void SetParameterValue(int paramIdx, double normalizedValue);
   // Audio thread to editor: queued, handed over at the next idle tick.
   void SendParameterValueFromAPI(int paramIdx, double value, bool normalized);

@@ -4,6 +4,12 @@
 
 #include "core/ZentarilTuning.h"
 
+namespace
+{
+const ZentarilTuning::Table kJustMajor = ZentarilTuning::JustTable(false);
+const ZentarilTuning::Table kJustMinor = ZentarilTuning::JustTable(true);
+} // namespace
+
 TEST(ZentarilTuning, PitchesForEqualJustAndUserTables)
 {
   struct Case { int root; int tuning; int key; int octave; int transpose; double pitch; };
@@ -23,7 +29,7 @@ TEST(ZentarilTuning, PitchesForEqualJustAndUserTables)
   {
     ZentarilTuning t;
     t.rootPitchClass = c.root % 12;
-    t.RebuildActiveTuningTable(c.root, c.tuning);
+    t.RebuildActiveTuningTable(c.root, c.tuning, kJustMajor.data(), kJustMinor.data());
     EXPECT_NEAR(t.MidiNoteToPitch(c.key, c.octave, c.transpose), c.pitch, 1e-12)
       << "root " << c.root << " tuning " << c.tuning << " key " << c.key;
   }
@@ -33,12 +39,13 @@ TEST(ZentarilTuning, PitchesForEqualJustAndUserTables)
 TEST(ZentarilTuning, UserRowsFollowMajorAndMinorRoots)
 {
   ZentarilTuning t;
-  t.userTuning[0][4] = 3.5;
-  t.userTuning[1][4] = 4.5;
-  t.RebuildActiveTuningTable(0, ZentarilTuning::kTuningUser);
+  ZentarilTuning::Table major = kJustMajor, minor = kJustMinor;
+  major[4] = 3.5;
+  minor[4] = 4.5;
+  t.RebuildActiveTuningTable(0, ZentarilTuning::kTuningUser, major.data(), minor.data());
   EXPECT_EQ(t.activeTuning[4], 3.5);
-  t.RebuildActiveTuningTable(12, ZentarilTuning::kTuningUser);
+  t.RebuildActiveTuningTable(12, ZentarilTuning::kTuningUser, major.data(), minor.data());
   EXPECT_EQ(t.activeTuning[4], 4.5);
-  t.RebuildActiveTuningTable(24, ZentarilTuning::kTuningUser);
+  t.RebuildActiveTuningTable(24, ZentarilTuning::kTuningUser, major.data(), minor.data());
   EXPECT_EQ(t.activeTuning[4], 4.);
 }

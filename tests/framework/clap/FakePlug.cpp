@@ -50,6 +50,7 @@ void FakePlug::OnActivate(bool active)
 void FakePlug::ProcessBlock(iplug::sample**, iplug::sample** outputs, int nFrames)
 {
   blockSizes.push_back(nFrames);
+  if (onAudioThread) onAudioThread(*this);
   const double left = GetParam(kGain)->Value() * kFakeLeftPerGain;
   std::fill(outputs[0], outputs[0] + nFrames, left);
   std::fill(outputs[1], outputs[1] + nFrames, -left);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "framework/clap/IPlugCLAP.h"
@@ -14,11 +15,18 @@ public:
 
   void OnParamChange(int paramIdx) override { paramChanges.push_back(paramIdx); }
   void OnActivate(bool active) override;
-  void OnReset() override { ++resets; }
+  void OnReset() override
+  {
+    ++resets;
+    if (onAudioThread) onAudioThread(*this);
+  }
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
   void ProcessMidiMsg(const iplug::IMidiMsg& msg) override { midi.push_back(msg); }
   bool SerializeState(iplug::IByteChunk& chunk) const override;
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+
+  // Run inside ProcessBlock and OnReset when set: what a plug-in does on the audio thread.
+  std::function<void(FakePlug&)> onAudioThread;
 
   std::vector<int> paramChanges;
   std::vector<int> blockSizes;

@@ -1,0 +1,126 @@
+#include <algorithm>
+
+#include "core/Zentaril.h"
+#include "core/ZentarilParamIds.h"
+
+// Small operations through which the editor changes the sound state that no
+// parameter carries. Task thread, task lock held; the engine reads the same
+// values as plain stores.
+
+namespace
+{
+constexpr const char* kAmpLabels[] = {"AM", "Ring", "Pong"};
+constexpr const char* kPhaseLabels[] = {"x0.1", "x1", "x10", "sqrt", "isqrt"};
+constexpr int kNumAmpModes = 3;
+constexpr int kNumPhaseScales = 5;
+
+bool InGrid(bool amGrid, int row, int column)
+{
+  return row >= 0 && row < (amGrid ? 7 : 6) && column >= 0 && column < 7;
+}
+} // namespace
+
+int Zentaril::GetAmpMode(int row, int column) const
+{
+  if (!InGrid(true, row, column)) return 0;
+  const int mode = live.ampMode[row][column];
+  return mode < kNumAmpModes ? mode : 0;
+}
+
+int Zentaril::GetPhaseScale(int row, int column) const
+{
+  if (!InGrid(false, row, column)) return 1;
+  const int scale = live.phaseScale[row][column];
+  return scale < kNumPhaseScales ? scale : 1;
+}
+
+std::string Zentaril::MatrixCellLabel(bool amGrid, int row, int column, int storedValue)
+{
+  if (!InGrid(amGrid, row, column)) return "";
+  if (amGrid) return (storedValue >= 0 && storedValue < kNumAmpModes) ? kAmpLabels[storedValue] : kAmpLabels[0];
+  return (storedValue >= 0 && storedValue < kNumPhaseScales) ? kPhaseLabels[storedValue] : kPhaseLabels[1];
+}
+
+std::string Zentaril::MatrixCellLabel(bool amGrid, int row, int column) const
+{
+  if (!InGrid(amGrid, row, column)) return "";
+  return MatrixCellLabel(amGrid, row, column, amGrid ? live.ampMode[row][column] : live.phaseScale[row][column]);
+}
+
+void Zentaril::SetAmpMode(int row, int column, int mode)
+{
+  if (!InGrid(true, row, column) || mode < 0 || mode >= kNumAmpModes) return;
+  live.ampMode[row][column] = static_cast<uint8_t>(mode);
+  dsp.shared.ampMode[row][column] = static_cast<uint8_t>(mode);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetPhaseScale(int row, int column, int scale)
+{
+  if (!InGrid(false, row, column) || scale < 0 || scale >= kNumPhaseScales) return;
+  live.phaseScale[row][column] = static_cast<uint8_t>(scale);
+  dsp.shared.phaseScale[row][column] = static_cast<uint8_t>(scale);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetStripModScale(int strip, double value)
+{
+  if (strip < 0 || strip >= kNumStrips) return;
+  const double scale = std::clamp(value, -100.0, 100.0);
+  live.stripModScale[strip] = scale;
+  dsp.shared.stripModScale[strip] = scale;
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscStripMute(int osc, bool mute)
+{
+  if (osc < 0 || osc >= kNumOscs) return;
+  live.oscStripMute[osc] = mute ? 1 : 0;
+  dsp.shared.oscStripMute[osc] = mute ? 1 : 0;
+  SyncActiveSlotNonParamState();
+  RedrawStripSlider(osc);
+}
+
+void Zentaril::SetCosineMode(int osc, bool flip, bool mod)
+{
+  if (osc < 0 || osc >= kNumOscs) return;
+  live.cosineFlip[osc] = flip ? 1 : 0;
+  live.cosineMod[osc] = mod ? 1 : 0;
+  // Their engine values carry the flip's sign.
+  OnParamChange(OscParam(osc, kOscCosine));
+  OnParamChange(OscParam(osc, kOscCosineDyn));
+  dsp.shared.osc[osc].cosineMod = mod ? 1 : 0;
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::StartUserCCLearn(int slot)
+{
+  if (slot < 0 || slot >= kNumUserCCs) return;
+  learnSlot.store(slot, std::memory_order_release);
+}
+
+void Zentaril::CancelUserCCLearn() { learnSlot.store(-1, std::memory_order_release); }
+
+void Zentaril::PushStripModToDSP()
+{
+  for (int i = 0; i < kNumStrips; ++i) dsp.shared.stripModScale[i] = live.stripModScale[i];
+  for (int k = 0; k < kNumOscs; ++k) dsp.shared.oscStripMute[k] = live.oscStripMute[k];
+}
+
+void Zentaril::PushNonParamStateToDSP()
+{
+  for (int row = 0; row < 7; ++row)
+    for (int column = 0; column < 7; ++column) dsp.shared.ampMode[row][column] = live.ampMode[row][column];
+  for (int row = 0; row < 6; ++row)
+    for (int column = 0; column < 7; ++column) dsp.shared.phaseScale[row][column] = live.phaseScale[row][column];
+  for (int osc = 0; osc < kNumOscs; ++osc)
+  {
+    dsp.shared.osc[osc].cosineMod = live.cosineMod[osc];
+    OnParamChange(OscParam(osc, kOscCosine));
+    OnParamChange(OscParam(osc, kOscCosineDyn));
+  }
+  for (int r = 0; r < kNumModRoutes; ++r) dsp.shared.modRoutes[r] = live.modRouting[r];
+  for (int i = 0; i < kNumUserCCs; ++i) dsp.shared.userCCs[i] = live.userCC[i];
+  dsp.SetAttackHiVel(live.oscAttackHiVel, live.spdAttackHiVel);
+  PushStripModToDSP();
+}

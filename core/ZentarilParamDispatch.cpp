@@ -1,0 +1,271 @@
+#include <cmath>
+
+#include "core/Zentaril.h"
+#include "core/ZentarilParamIds.h"
+#include "core/ZentarilTransforms.h"
+
+// Every parameter value reaches the engine here, on whichever thread delivered it:
+// plain stores of engine values, one generation step per call, and the rebuilds
+// and posted settings a few parameters ask for.
+
+namespace
+{
+constexpr int kStripFlipOffset = kMFlipBase - kOsc1Level; // MFlip%d -> strip level
+
+double Percent(double v) { return v / 100.0; }
+uint8_t Flag(double v) { return v >= 0.5 ? 1 : 0; }
+int Poles(double v)
+{
+  const int poles = static_cast<int>(v);
+  return (poles >= 0 && poles <= 4) ? poles : 1;
+}
+} // namespace
+
+void Zentaril::OnParamChange(int index)
+{
+  if (index < 0 || index >= kNumParams) return;
+  const double v = GetParam(index)->Value();
+  if (SlotsLive() && (index < kFirstSetupParam || index > kLastSetupParam)) MirrorParamToActiveSlot(index, v);
+  dsp.shared.BumpParamGeneration();
+
+  if (index < kOscParamBase)
+    ApplyGlobalParam(index, v);
+  else if (index < kAmpMatrixBase)
+    ApplyOscParam((index - kOscParamBase) / kOscParamCount, (index - kOscParamBase) % kOscParamCount, v);
+  else if (index < kMFlipBase)
+    ApplyMatrixParam(index, v);
+  else if (index < kSpdMix)
+    OnParamChange(index - kStripFlipOffset); // the strip level again, with its new sign
+  else
+    ApplySpeedOrSetupParam(index, v);
+}
+
+void Zentaril::RefreshSRDependentParams()
+{
+  OnParamChange(kSpeed);
+  OnParamChange(kGlide);
+  for (int osc = 0; osc < kNumOscBlocks; ++osc)
+  {
+    OnParamChange(OscParam(osc, kOscAttack));
+    OnParamChange(OscParam(osc, kOscDecay));
+    OnParamChange(OscParam(osc, kOscRelease));
+  }
+  OnParamChange(kSpdAttack);
+  OnParamChange(kSpdDecay);
+  OnParamChange(kSpdRelease);
+}
+
+void Zentaril::ApplyGlobalParam(int index, double v)
+{
+  EngineShared& s = dsp.shared;
+  switch (index)
+  {
+    case kOctave: octave = static_cast<int>(v); break;
+    case kDyn: dsp.velocityDyn = Percent(v); break;
+    case kAMMaster: s.amMaster = Percent(v); break;
+    case kFMMaster: s.fmMaster = Percent(v); break;
+    case kSpeed:
+      s.speed = zentaril::SpeedCoefficient(v, static_cast<int>(GetParam(kOversample)->Value()), GetSampleRate());
+      break;
+    case kTime: s.time = Percent(v); break;
+    case kSoftClip: s.softClip = std::pow(10.0, v / 20.0); break;
+    case kCThresh: s.compThresh = zentaril::CompThreshold(v); break;
+    case kAMDyn: s.amDyn = Percent(v); break;
+    case kFMDyn: s.fmDyn = Percent(v); break;
+    case kSpeedDyn: s.speedDyn = v; break;
+    case kTimeDyn: s.timeDyn = Percent(v); break;
+    case kEGPitch: s.egPitch = v; break;
+    case kPitchSrc: s.pitchSrc = static_cast<int>(v + 0.5); break;
+    case kOscSync: s.oscSync = static_cast<int>(v); break;
+    case kResoCoarse:
+    case kResoDenom:
+    case kResoDetune: UpdateResoRatio(); break;
+    case kResoFeedback: s.resoFeedback = Percent(v); break;
+    case kResoMix: s.resoMix = Percent(v); break;
+    default:
+      if (index >= kOsc1Level && index <= kMaster)
+      {
+        const bool flipped = GetParam(index + kStripFlipOffset)->Value() >= 0.5;
+        s.stripLevel[index - kOsc1Level] = flipped ? -Percent(v) : Percent(v);
+      }
+      break;
+  }
+}
+
+void Zentaril::UpdateResoRatio()
+{
+  const double ratio = zentaril::OscRatio(static_cast<int>(GetParam(kResoCoarse)->Value()),
+                                          static_cast<int>(GetParam(kResoDenom)->Value()),
+                                          static_cast<int>(GetParam(kResoDetune)->Value()));
+  dsp.shared.resoRatio = ratio > 0.0 ? ratio : 1.0;
+}
+
+void Zentaril::UpdateOscPitch(int osc)
+{
+  auto value = [&](int offset) { return GetParam(OscParam(osc, offset))->Value(); };
+  const int coarse = static_cast<int>(value(kOscCoarse));
+  const int denom = static_cast<int>(value(kOscDenom));
+  const int detune = static_cast<int>(value(kOscDetune));
+  dsp.shared.osc[osc].ratio = zentaril::OscRatio(coarse, denom, detune);
+  dsp.shared.osc[osc].fixedFreq = zentaril::OscFixedFrequency(value(kOscFine), coarse, detune);
+}
+
+void Zentaril::ApplyOscParam(int osc, int offset, double v)
+{
+  OscEngineValues& o = dsp.shared.osc[osc];
+  const double cosineSign = live.cosineFlip[osc] ? -1.0 : 1.0;
+  switch (offset)
+  {
+    case kOscCoarse:
+    case kOscDenom:
+    case kOscFine:
+    case kOscDetune: UpdateOscPitch(osc); break;
+    case kOscSine: o.sine = Percent(v); break;
+    case kOscCosine: o.cosine = cosineSign * Percent(v); break;
+    case kOscCosPhase: o.cosPhase = (v + 90.0) / 360.0; break;
+    case kOscPhase: o.phase = v; break;
+    case kOscAttack: dsp.SetEnvStage(osc, 0, v); break;
+    case kOscDecay: dsp.SetEnvStage(osc, 1, v); break;
+    case kOscSustain: o.sustain = Percent(v); break;
+    case kOscRelease: dsp.SetEnvStage(osc, 3, v); break;
+    case kOscAB: o.mixAB = Percent(v); break;
+    case kOscABC: o.mixABC = Percent(v); break;
+    case kOscKbdBreak:
+    case kOscKbdLDepth:
+    case kOscKbdRDepth:
+    case kOscKbdLCurve:
+    case kOscKbdRCurve:
+      if (SlotsLive() && !pastingOsc)
+      {
+        BuildKlsHandlesFromParams(osc);
+        RebuildOscKlsLut(osc);
+        RequestKlsRedraw(osc);
+        // The handles are slot state too; from the audio thread the idle tick copies them.
+        if (OnProcessingSide())
+          mSlotSyncPending.store(true, std::memory_order_release);
+        else
+          SyncActiveSlotNonParamState();
+      }
+      break;
+    case kOscKbdRate: o.kbdRate = v; break;
+    case kOscPhaseDyn: o.phaseDyn = v; break;
+    case kOscSineDyn: o.sineDyn = Percent(v); break;
+    case kOscCosineDyn: o.cosineDyn = cosineSign * Percent(v); break;
+    case kOscDecayLo: o.decayLo = Percent(v); break;
+    case kOscCosPhaseDyn: o.cosPhaseDyn = v; break;
+    case kOscABDyn: o.mixABDyn = Percent(v); break;
+    case kOscABCDyn: o.mixABCDyn = Percent(v); break;
+    case kOscOn: o.on = Flag(v); break;
+    case kOscIsLFO: o.isLFO = Flag(v); break;
+    case kOscKeyMode: o.keyMode = Flag(v); break;
+    case kOscWaveMode:
+    {
+      const int mode = static_cast<int>(v + 0.5);
+      if (mode == o.waveMode) break;
+      o.waveMode = mode;
+      RebuildOscWaveLUT(osc);
+      if (mode == OscSpaceTables::kSpaceWaveMode) mSpace.OnWaveModeSpace(osc);
+      break;
+    }
+    case kOscFixed: o.fixed = Flag(v); break;
+    case kOscSpdPoles: o.spdPoles = Poles(v); break;
+    case kOscSpaceMode: SpaceChange(osc, OscSpaceTables::SpaceParam::Mode); break;
+    case kOscSpaceTune: SpaceChange(osc, OscSpaceTables::SpaceParam::Tune); break;
+    case kOscSpaceYear:
+    case kOscSpaceMonth:
+    case kOscSpaceDay:
+    case kOscSpaceLon:
+    case kOscSpaceLat: SpaceChange(osc, OscSpaceTables::SpaceParam::DateOrPlace); break;
+    case kOscSpacePlanet: SpaceChange(osc, OscSpaceTables::SpaceParam::Planet); break;
+    case kOscSpaceXFade: o.spaceXfade = static_cast<int>(v) * 256; break;
+    case kOscSpaceMod: SpaceChange(osc, OscSpaceTables::SpaceParam::Mod); break;
+    case kOscSpaceCurve: SpaceChange(osc, OscSpaceTables::SpaceParam::Curve); break;
+    default: break;
+  }
+}
+
+void Zentaril::RequestKlsRedraw(int osc)
+{
+  // The editor belongs to the task thread and may be closing: the idle tick redraws.
+  mKlsRedrawPending[osc].store(true, std::memory_order_release);
+}
+
+void Zentaril::ApplyMatrixParam(int index, double v)
+{
+  if (index < kPhaseMatrixBase)
+  {
+    const int cell = index - kAmpMatrixBase;
+    dsp.shared.amGrid[cell / kMatrixParamSources][cell % kMatrixParamSources] = Percent(v);
+  }
+  else
+  {
+    const int cell = index - kPhaseMatrixBase;
+    dsp.shared.pmGrid[cell / kMatrixParamSources][cell % kMatrixParamSources] = Percent(v);
+  }
+}
+
+void Zentaril::ApplySpeedOrSetupParam(int index, double v)
+{
+  EngineShared& s = dsp.shared;
+  switch (index)
+  {
+    case kSpdMix: s.spdMix = Percent(v); break;
+    case kSpdMasterPoles: s.spdMasterPoles = Poles(v); break;
+    case kSpdPoleSpread: s.spdPoleSpread = Percent(v); break;
+    case kSpdReso: s.spdReso = Percent(v); break;
+    case kSpdPower: s.spdPower = v; break;
+    case kSpdKeyFollow: s.spdKeyFollow = v; break;
+    case kSpdAttack: dsp.SetMonoEnvStage(0, v); break;
+    case kSpdDecay: dsp.SetMonoEnvStage(1, v); break;
+    case kSpdSustain: s.spdSustain = Percent(v); break;
+    case kSpdRelease: dsp.SetMonoEnvStage(3, v); break;
+    case kSpdFollowOwn: s.spdFollowOwn = Percent(v); break;
+    case kSpdFollowSpd: s.spdFollowSpd = Percent(v); break;
+    case kSpdSrcMaster: s.spdSrcMaster = Percent(v); break;
+    case kCTime: s.compTime = Percent(v); break;
+    case kSpdMonoToAmp: s.spdMonoToAmp = Percent(v); break;
+    case kSpdDecayLo: s.spdDecayLo = Percent(v); break;
+    case kSpdType: s.spdType = static_cast<int>(v); break;
+    case kSpdBrake: s.spdBrake = Flag(v); break;
+    case kSpdMonoSrc: break; // read where the mono envelope restarts
+    case kSpdMixFlip: s.spdMixFlip = Flag(v); break;
+    case kTuneA: s.tuneA = v; break;
+    case kRootNote:
+    {
+      const int root = static_cast<int>(v);
+      tuning.rootPitchClass = root % 12;
+      RebuildActiveTuningTable();
+      if (root != lastSeenRoot)
+      {
+        lastSeenRoot = root;
+        sSharedRootNote.store(root, std::memory_order_release);
+      }
+      break;
+    }
+    case kRootOctave: break; // read where the root keys are handled
+    case kTuning:
+    {
+      RebuildActiveTuningTable();
+      const int t = static_cast<int>(v);
+      if (t != lastSeenTuning)
+      {
+        lastSeenTuning = t;
+        sSharedTuning.store(t, std::memory_order_release);
+      }
+      break;
+    }
+    case kTranspose: transpose = static_cast<int>(v); break;
+    case kGlide: s.glide = v / 1000.0; break;
+    case kPBLo:
+    case kPBHi:
+      s.pbLo = static_cast<double>(static_cast<int>(GetParam(kPBLo)->Value()));
+      s.pbHi = static_cast<double>(static_cast<int>(GetParam(kPBHi)->Value()));
+      // The voices apply the two ranges themselves from a unit bend.
+      dsp.synth.SetPitchBendRange(1.0);
+      break;
+    case kOversample: oversampleRequest.store(static_cast<int>(v), std::memory_order_release); break;
+    case kMaxVoices: maxVoicesRequest.store(static_cast<int>(v), std::memory_order_release); break;
+    case kResoFBDyn: s.resoFbDyn = Percent(v); break;
+    default: break;
+  }
+}

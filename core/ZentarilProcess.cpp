@@ -1,0 +1,71 @@
+#include <xmmintrin.h>
+
+#include <algorithm>
+
+#include "core/Zentaril.h"
+
+// The audio callback and the reset. Settings posted by other threads are taken
+// here by atomic exchange; the block that takes one is silent.
+
+namespace
+{
+// Flush-to-zero and denormals-are-zero for the calling thread; they stay set.
+void SetFlushDenormalsToZero()
+{
+  constexpr unsigned kFlushToZero = 0x8000;
+  constexpr unsigned kDenormalsAreZero = 0x0040;
+  _mm_setcsr(_mm_getcsr() | kFlushToZero | kDenormalsAreZero);
+}
+
+void Silence(iplug::sample** outputs, int nFrames)
+{
+  if (!outputs || nFrames <= 0) return;
+  for (int c = 0; c < 2; ++c)
+    if (outputs[c]) std::fill(outputs[c], outputs[c] + nFrames, 0.0);
+}
+} // namespace
+
+void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs, int nFrames)
+{
+  SetFlushDenormalsToZero();
+
+  const int oversample = oversampleRequest.exchange(-1, std::memory_order_acq_rel);
+  const int maxVoices = maxVoicesRequest.exchange(-1, std::memory_order_acq_rel);
+  if (oversample != -1 || maxVoices != -1)
+  {
+    if (oversample != -1) dsp.oversampleModeWanted = oversample;
+    if (maxVoices != -1) dsp.SetMaxVoices(DSP::VoiceLimitForChoice(maxVoices));
+    OnReset();
+    Silence(outputs, nFrames);
+    return;
+  }
+
+  SyncSharedGlobals();
+
+  const iplug::ITimeInfo& time = GetTimeInfo();
+  const double tempo = time.mTempo > 0.0 ? time.mTempo : 120.0;
+  dsp.shared.tempo = tempo;
+  dsp.transportRunning = time.mTransportIsRunning ? 1 : 0;
+  dsp.shared.beatPos = (time.mTransportIsRunning && time.mPPQPos >= 0.0) ? time.mPPQPos : dsp.freeBeatPos;
+
+  if (dsp.oversampleModeWanted != dsp.oversampleMode) dsp.ApplyOversampleMode(dsp.oversampleModeWanted);
+
+  const double power = dsp.shared.spdPower;
+  if (power != 1.0 && power != dsp.spdPowerBuiltFor) dsp.RebuildSpdPowerLUT(power);
+
+  Silence(outputs, nFrames);
+  if (outputs && outputs[0] && outputs[1] && nFrames > 0) dsp.ProcessBlock(outputs, 2, nFrames);
+
+  if (!time.mTransportIsRunning && dsp.baseRate > 0.0)
+    dsp.freeBeatPos += tempo / 60.0 * nFrames / dsp.baseRate;
+}
+
+void Zentaril::OnReset()
+{
+  // Rate, block size, post-sum chain, mono envelope and its held keys, smoothers,
+  // the oversampling mode with the rate callback, and every voice silenced.
+  dsp.Reset(GetSampleRate(), GetBlockSize());
+  RefreshSRDependentParams();
+  heldRootKeys = 0;
+  AdoptSharedGlobals();
+}

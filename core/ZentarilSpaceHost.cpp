@@ -1,0 +1,108 @@
+#include <mutex>
+
+#include "core/Zentaril.h"
+#include "core/ZentarilParamIds.h"
+#include "framework/plug/IPlugTaskThread.h"
+
+// The plug-in side of the oscillator space tables and the wave browser: parameter
+// values in, table pointers out to the voices, editor hooks that do nothing while no
+// editor is open.
+
+namespace
+{
+int SpaceKeyParamOffset(SpaceKeyParam param)
+{
+  switch (param)
+  {
+    case SpaceKeyParam::Mode: return kOscSpaceMode;
+    case SpaceKeyParam::Planet: return kOscSpacePlanet;
+    case SpaceKeyParam::Mod: return kOscSpaceMod;
+    case SpaceKeyParam::Tune: return kOscSpaceTune;
+    case SpaceKeyParam::Year: return kOscSpaceYear;
+    case SpaceKeyParam::Month: return kOscSpaceMonth;
+    case SpaceKeyParam::Day: return kOscSpaceDay;
+    case SpaceKeyParam::Lon: return kOscSpaceLon;
+    case SpaceKeyParam::Lat: return kOscSpaceLat;
+  }
+  return kOscSpaceMode;
+}
+
+bool ValidOsc(int osc) { return osc >= 0 && osc < kNumOscs; }
+} // namespace
+
+SpaceKeyParamValues Zentaril::SpaceParamValues(int osc) const
+{
+  SpaceKeyParamValues values;
+  if (!ValidOsc(osc)) return values;
+  auto value = [&](int offset) { return GetParam(OscParam(osc, offset))->Value(); };
+  values.mode = value(kOscSpaceMode);
+  values.planet = value(kOscSpacePlanet);
+  values.mod = value(kOscSpaceMod);
+  values.tune = value(kOscSpaceTune);
+  values.curve = value(kOscSpaceCurve);
+  values.year = value(kOscSpaceYear);
+  values.month = value(kOscSpaceMonth);
+  values.day = value(kOscSpaceDay);
+  values.lon = value(kOscSpaceLon);
+  values.lat = value(kOscSpaceLat);
+  return values;
+}
+
+int Zentaril::WaveMode(int osc) const
+{
+  if (!ValidOsc(osc)) return 0;
+  return static_cast<int>(GetParam(OscParam(osc, kOscWaveMode))->Value() + 0.5);
+}
+
+bool Zentaril::MayTouchEditor() const
+{
+  if (OnProcessingSide()) return false;
+  // The task lock is recursive: taking it succeeds at once on the thread that holds
+  // it, and fails while another thread (the task pass) holds it.
+  if (!IPlugTaskThread::Mutex.try_lock()) return false;
+  IPlugTaskThread::Mutex.unlock();
+  return true;
+}
+
+void Zentaril::SetSpaceParamFromKey(int osc, SpaceKeyParam param, double value)
+{
+  if (!ValidOsc(osc)) return;
+  const int index = OscParam(osc, SpaceKeyParamOffset(param));
+  iplug::IParam* p = GetParam(index);
+  p->Set(value);
+  SendParameterValueFromDelegate(index, p->GetNormalized(), true);
+  OnParamChange(index);
+}
+
+void Zentaril::PublishOscSpaceTable(int osc, const SpaceTableView* view)
+{
+  if (ValidOsc(osc)) dsp.shared.spaceTables[osc].store(view, std::memory_order_release);
+}
+
+// Editor hooks: the editor's status lines and alert sheet are not part of this
+// build's editor yet; with no editor open each does nothing.
+void Zentaril::ShowSpaceFallbackAlert(const std::string& /*text*/) {}
+bool Zentaril::SpaceStatusShown(int /*osc*/) const { return false; }
+std::string Zentaril::SpaceStatusText(int /*osc*/) const { return {}; }
+void Zentaril::SetSpaceStatusText(int /*osc*/, const std::string& /*text*/) {}
+
+std::string Zentaril::CurrentPageName() const { return EditorIsOpen() ? "M" : ""; }
+int Zentaril::OscPageView(int osc) const { return ValidOsc(osc) ? live.showTable[osc] : 0; }
+void Zentaril::ApplyWaveBrowseControls(int /*osc*/, const WaveBrowseControlsState& /*state*/) {}
+bool Zentaril::HasWaveSheet() const { return false; }
+void Zentaril::SetWaveSheetVisible(bool /*visible*/) {}
+void Zentaril::SetAllControlsDirty() {}
+
+// --- hooks of the dispatch, idle handler and teardown ---
+
+void Zentaril::SpaceChange(int osc, OscSpaceTables::SpaceParam param) { mSpace.OnSpaceParamChange(osc, param); }
+void Zentaril::RequestOscSpaceTable(int osc) { mSpace.RequestOscSpaceTable(osc); }
+void Zentaril::ClearWaveStack(int osc) { mSpace.ClearWaveStack(osc); }
+void Zentaril::FlushSpaceFallbackAlerts() { mSpace.FlushSpaceFallbackAlerts(); }
+void Zentaril::SpaceIdleTick() { mSpace.IdleTick(); }
+
+void Zentaril::ReleaseSpaceTables()
+{
+  // The voices stop reading before the tables leave through the retire queue.
+  for (auto& table : dsp.shared.spaceTables) table.store(nullptr, std::memory_order_release);
+}

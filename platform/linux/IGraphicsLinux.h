@@ -1,0 +1,91 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/graphics/IGraphicsCairo.h"
+#include "platform/linux/GLImagePresenter.h"
+#include "platform/linux/DesktopDialogs.h"
+
+class X11Window;
+union SDL_Event;
+
+namespace iplug::igraphics
+{
+// The editor on Linux: the cairo drawing layer presented as one texture in an X11 child
+// window with an OpenGL 3.3 context. A 10 ms task of the task thread drains X events,
+// dispatches them to the controls and repaints, at most once per frame period while
+// something is dirty. Everything here runs under the task lock.
+class IGraphicsLinux : public IGraphicsCairo
+{
+public:
+  IGraphicsLinux(IEditorDelegate* delegate, int width, int height, int fps = 60, float scale = 1.f);
+  ~IGraphicsLinux() override;
+
+  // Creates the window inside `parent`, builds the layout, draws the first frame and
+  // starts the task; the window's X id, null on failure. An open editor answers with
+  // the window it already has.
+  void* OpenWindow(void* parent) override;
+  void CloseWindow() override;
+  bool WindowIsOpen() const override { return mWindow != nullptr; }
+  void* GetWindow() const override;
+
+  // The task's body: events, then a paint when due and dirty.
+  void UpdateUI();
+  // Redraws the whole editor into the window; false when the window could not draw.
+  bool Paint();
+  void LoopEvents();
+  void RequestFocus();
+  int GetUserDblClickTimeout() const { return 400; }
+  uint32_t GetTaskId() const { return mTaskId; }
+  uint64_t GetPaintDeadline() const { return mPaintDeadline; }
+  // True when the last present went through GL (false: the plain-image fallback).
+  bool PresentsWithGL() const { return mPresenter.IsReady(); }
+
+  void GetMouseLocation(float& x, float& y) const override;
+  void HideMouseCursor(bool hide = true, bool lock = true) override;
+  void MoveMouseCursor(float x, float y) override;
+  const char* GetPlatformAPIStr() const override { return "Linux"; }
+  void CreatePlatformTextEntry(int paramIdx, const IText& text, const IRECT& bounds, int length,
+                               const char* str) override;
+  bool OpenURL(const char* url, const char* msgWindowTitle = nullptr, const char* confirmMsg = nullptr,
+               const char* errMsgOnFailure = nullptr) override;
+
+  // Desktop services, each blocking its thread while the dialog is up.
+  using FileCompletion = std::function<void(const std::string& fileName, const std::string& folder)>;
+  // `fileName` receives the chosen path or ""; the completion runs unless zenity could not run.
+  void PromptForFile(std::string& fileName, std::string& folder, bool save, const char* extension,
+                     const FileCompletion& completion = nullptr);
+  void PromptForDirectory(std::string& folder, const FileCompletion& completion = nullptr);
+  bool PromptForColor(IColor& color, const char* title);
+  int ShowMessageBox(const char* text, const char* caption, int type);
+  bool GetTextFromClipboard(std::string& text);
+  bool SetTextInClipboard(const char* text);
+  bool RevealPathInExplorerOrFinder(const char* path);
+
+  // Applies a text typed into the desktop entry dialog to a parameter; pending answers
+  // of a closed editor never get here.
+  void ApplyTextEntryAnswer(int paramIdx, const std::string& text);
+
+protected:
+  void PlatformResize() override;
+
+private:
+  void Present();
+  void DispatchEvent(const SDL_Event& event);
+
+  X11Window* mWindow = nullptr;
+  uint64_t mPaintDeadline = 0;
+  bool mPaintRequested = false;
+  uint32_t mTaskId = 0;
+  float mLastPointerX = 0.f;
+  float mLastPointerY = 0.f;
+
+  GLImagePresenter mPresenter;
+
+  // Held by pending desktop text entries; reset when the window closes, so that an
+  // answer arriving later is dropped.
+  std::shared_ptr<IGraphicsLinux*> mAliveToken;
+};
+} // namespace iplug::igraphics

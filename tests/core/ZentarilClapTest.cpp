@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/Zentaril.h"
+#include "core/ZentarilParamIds.h"
+#include "tests/framework/clap/ClapTestHost.h"
+
+// The plug-in driven through its CLAP functions, as a host drives it.
+using namespace claptest;
+
+namespace
+{
+struct PlayingZentaril
+{
+  PlayingZentaril() : plug(host)
+  {
+    sSharedRootNote.store(kSharedUnset);
+    sSharedTuning.store(kSharedUnset);
+    if (!plug->activate(plug.Get(), 48000.0, 1, 64) || !plug->start_processing(plug.Get()))
+      throw std::runtime_error("activation failed");
+  }
+  ~PlayingZentaril()
+  {
+    plug->stop_processing(plug.Get());
+    plug->deactivate(plug.Get());
+  }
+  // Runs one block; true when it was silent.
+  bool Run(const EventList& in, OutputList* out = nullptr)
+  {
+    Block block(32, false);
+    OutputList unused;
+    const clap_process_t process = block.Process(in.In(), out ? out->Out() : unused.Out());
+    EXPECT_EQ(plug->process(plug.Get(), &process), CLAP_PROCESS_CONTINUE);
+    for (int c = 0; c < 2; ++c)
+      for (float s : block.f32[c])
+        if (s != 0.0f) return false;
+    return true;
+  }
+  bool Run() { return Run(EventList()); }
+  Zentaril& z() const { return *static_cast<Zentaril*>(iplug::IPlugCLAP::FromClapPlugin(plug.Get())); }
+  int VoiceOf(int key) const
+  {
+    for (int i = 0; i < Zentaril::DSP::kNumVoices; ++i)
+    {
+      const auto& in = z().dsp.GetVoice(i)->GetInputs();
+      if (in.key == key && in.gate) return i;
+    }
+    return -1;
+  }
+  TestHost host;
+  Instance plug;
+};
+
+EventList NoteOn(int16_t key, uint32_t time = 0)
+{
+  EventList in;
+  in.Add(Note(CLAP_EVENT_NOTE_ON, key, 0, 0.8, time));
+  return in;
+}
+} // namespace
+
+TEST(ZentarilClap, NotesStartAndReleaseVoicesAfterTheSilentFirstBlock)
+{
+  PlayingZentaril p;
+  EXPECT_TRUE(p.Run(NoteOn(60)));
+  EXPECT_EQ(p.VoiceOf(60), -1);
+  p.Run(NoteOn(60, 5));
+  EXPECT_GE(p.VoiceOf(60), 0);
+  EventList off;
+  off.Add(Note(CLAP_EVENT_NOTE_OFF, 60, 0, 0.0, 3));
+  p.Run(off);
+  EXPECT_EQ(p.VoiceOf(60), -1);
+}
+
+TEST(ZentarilClap, RootKeyTellsTheHostInsideTheBlock)
+{
+  PlayingZentaril p;
+  p.Run();
+  const int flushesBefore = p.host.flushRequests;
+  OutputList out;
+  p.Run(NoteOn(4), &out); // "Root Octave" 0, Tavrolmede: E
+  EXPECT_EQ(p.z().GetParam(kRootNote)->Value(), 4.0);
+  EXPECT_EQ(p.VoiceOf(4), -1);
+  ASSERT_EQ(out.events.Size(), 3u);
+  EXPECT_EQ(out.events.Get(0)->type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+  const auto* value = reinterpret_cast<const clap_event_param_value_t*>(out.events.Get(1));
+  EXPECT_EQ(value->param_id, uint32_t(kRootNote));
+  EXPECT_EQ(value->value, 4.0);
+  EXPECT_EQ(out.events.Get(2)->type, CLAP_EVENT_PARAM_GESTURE_END);
+  EXPECT_EQ(p.host.flushRequests, flushesBefore);
+}
+
+TEST(ZentarilClap, OversampleChangeWhilePlayingGivesOneSilentBlock)
+{
+  PlayingZentaril p;
+  p.Run();
+  p.Run(NoteOn(60));
+  ASSERT_GE(p.VoiceOf(60), 0);
+  EventList change;
+  change.Add(ParamValue(kOversample, 2.0));
+  change.Add(Note(CLAP_EVENT_NOTE_ON, 64, 0, 0.8, 1)); // lost with the block
+  EXPECT_TRUE(p.Run(change));
+  EXPECT_EQ(p.VoiceOf(60), -1);
+  EXPECT_EQ(p.VoiceOf(64), -1);
+  EXPECT_EQ(p.z().dsp.oversampleFactor, 4);
+  p.Run(NoteOn(67));
+  EXPECT_GE(p.VoiceOf(67), 0);
+  EXPECT_EQ(p.z().dsp.oversampleFactor, 4);
+}
+
+namespace
+{
+const clap_plugin_state_t* StateExt(const Instance& plug) { return plug.Ext<clap_plugin_state_t>(CLAP_EXT_STATE); }
+
+std::vector<uint8_t> SaveState(const Instance& plug)
+{
+  MemoryOStream out(7);
+  if (!StateExt(plug)->save(plug.Get(), &out.stream)) return {};
+  return out.bytes;
+}
+} // namespace
+
+TEST(ZentarilClap, StateRoundTripIsByteIdenticalAndForeignStateFails)
+{
+  TestHost host;
+  Instance source(host);
+  Zentaril& z = *static_cast<Zentaril*>(iplug::IPlugCLAP::FromClapPlugin(source.Get()));
+  z.GetParam(kAMMaster)->Set(64.0);
+  z.OnParamChange(kAMMaster);
+  z.SetAmpMode(1, 1, 2);
+  const std::vector<uint8_t> saved = SaveState(source);
+  ASSERT_EQ(saved.size(), 28547u);
+
+  TestHost targetHost;
+  Instance target(targetHost);
+  MemoryIStream in(saved, 5);
+  ASSERT_TRUE(StateExt(target)->load(target.Get(), &in.stream));
+  EXPECT_EQ(targetHost.rescans, 1);
+  const std::vector<uint8_t> again = SaveState(target);
+  ASSERT_EQ(again.size(), saved.size());
+  const auto diff = std::mismatch(again.begin(), again.end(), saved.begin());
+  EXPECT_EQ(diff.first, again.end()) << "first difference at byte " << (diff.first - again.begin());
+
+  // Another version: nothing read, and the host hears of the failure.
+  std::vector<uint8_t> foreign = saved;
+  foreign[4] = 30;
+  MemoryIStream foreignIn(foreign, 64);
+  EXPECT_FALSE(StateExt(target)->load(target.Get(), &foreignIn.stream));
+  MemoryIStream shortIn(std::vector<uint8_t>(saved.begin(), saved.begin() + 20000), 64);
+  EXPECT_FALSE(StateExt(target)->load(target.Get(), &shortIn.stream));
+}

@@ -1,0 +1,235 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/ZentarilTransforms.h"
+#include "tests/core/ZentarilFixture.h"
+
+class ZentarilDispatch : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ResetSharedTuning();
+    plug.ActivateAndSettle();
+  }
+  ZentarilInstance plug;
+};
+
+TEST(ZentarilConstruction, EngineKeepsItsOwnValuesUntilActivation)
+{
+  ResetSharedTuning();
+  ZentarilInstance plug;
+  // "Osc2" defaults to 0 but the engine still holds its constructor value.
+  EXPECT_EQ(plug.Value(kOsc2Level), 0.0);
+  EXPECT_EQ(plug.Shared().stripLevel[1].Get(), 1.0);
+  EXPECT_EQ(plug->oversampleRequest.load(), -1);
+  EXPECT_EQ(plug->maxVoicesRequest.load(), -1);
+  ASSERT_TRUE(plug.Activate());
+  EXPECT_EQ(plug.Shared().stripLevel[1].Get(), 0.0);
+  EXPECT_EQ(plug.Shared().stripLevel[0].Get(), 0.5);
+  // Activation posts both settings for the first block.
+  EXPECT_EQ(plug->oversampleRequest.load(), 1);
+  EXPECT_EQ(plug->maxVoicesRequest.load(), 4);
+}
+
+TEST(ZentarilConstruction, NonParameterStateStartsAtItsInitialValues)
+{
+  ZentarilInstance a, b;
+  for (const ZentarilInstance* p : {&a, &b})
+  {
+    const Zentaril& z = **p;
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      EXPECT_EQ(z.live.modRouting[6 * k + 4].law, k + 1);
+      EXPECT_EQ(z.live.modRouting[6 * k + 5].law, k + 1);
+      EXPECT_EQ(z.live.modRouting[6 * k].law, 0);
+      EXPECT_EQ(z.live.modRouting[6 * k].sourceMask, 1);
+    }
+    for (int r = 40; r <= 46; ++r) EXPECT_EQ(z.live.modRouting[r].sourceMask, 0);
+    EXPECT_EQ(z.live.modRouting[47].sourceMask, 1);
+    EXPECT_EQ(z.live.modRouting[47].law, 0);
+    for (int r = 0; r < kNumModRoutes; ++r)
+    {
+      const ModRoute engine = z.dsp.shared.modRoutes[r];
+      EXPECT_EQ(engine.sourceMask, z.live.modRouting[r].sourceMask);
+      EXPECT_EQ(engine.law, z.live.modRouting[r].law);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+      EXPECT_EQ(z.live.userCC[i], -1);
+      EXPECT_EQ(z.dsp.shared.userCCs[i].Get(), -1);
+    }
+    for (int s = 0; s < kNumStrips; ++s) EXPECT_EQ(z.dsp.shared.stripModScale[s].Get(), 50.0);
+    EXPECT_EQ(z.live.ampMode[6][6], 0);
+    EXPECT_EQ(z.live.phaseScale[5][6], 1);
+    EXPECT_FLOAT_EQ(z.live.morphFirst[2][9], 1.0f);
+    EXPECT_FLOAT_EQ(z.live.oscKlsHandles[3][9], 0.8f);
+    EXPECT_EQ(z.learnSlot.load(), -1);
+    EXPECT_TRUE(z.SlotsLive());
+    // The envelope tables were built from the handles and handed to the voices.
+    EXPECT_EQ(z.dsp.GetVoice(31)->envs[5].attackLUT, &z.envTables.osc[5][0][0]);
+    EXPECT_NEAR(z.envTables.osc[0][0][1023], 1.0, 1e-6);
+    EXPECT_EQ(z.dsp.monoEnv.releaseLUT, &z.envTables.mono[2][0]);
+  }
+  const ZentarilTuning::Table major = ZentarilTuning::JustTable(false), minor = ZentarilTuning::JustTable(true);
+  EXPECT_TRUE(std::equal(major.begin(), major.end(), a->UserTuningRow(0)));
+  EXPECT_TRUE(std::equal(minor.begin(), minor.end(), b->UserTuningRow(1)));
+}
+
+TEST_F(ZentarilDispatch, OscillatorPitchFromCoarseFineDenomDetune)
+{
+  const OscEngineValues& osc = plug.Shared().osc[2];
+  plug.Set(OscParam(2, kOscCoarse), 0);
+  plug.Set(OscParam(2, kOscDenom), 4);
+  EXPECT_DOUBLE_EQ(osc.ratio.Get(), 0.125);
+  plug.Set(OscParam(2, kOscCoarse), 3);
+  plug.Set(OscParam(2, kOscDenom), 1);
+  plug.Set(OscParam(2, kOscFine), 50);
+  EXPECT_NEAR(osc.fixedFreq.Get(), std::pow(10.0, 3.5), 1e-9);
+  plug.Set(OscParam(2, kOscDetune), 7);
+  EXPECT_DOUBLE_EQ(osc.ratio.Get(), 3.0 * std::exp2(14.0 / 1200.0));
+  EXPECT_NEAR(osc.fixedFreq.Get(), std::pow(10.0, 3.5) * std::exp2(14.0 / 1200.0), 1e-9);
+  // The other oscillators are untouched.
+  EXPECT_EQ(plug.Shared().osc[1].ratio.Get(), 1.0);
+}
+
+TEST_F(ZentarilDispatch, ResonatorRatioAndScaledValues)
+{
+  plug.Set(kResoCoarse, 0);
+  EXPECT_DOUBLE_EQ(plug.Shared().resoRatio.Get(), 0.5);
+  plug.Set(kCThresh, 0.0);
+  EXPECT_EQ(plug.Shared().compThresh.Get(), 2.0);
+  plug.Set(kCThresh, -6.0);
+  EXPECT_DOUBLE_EQ(plug.Shared().compThresh.Get(), std::pow(10.0, -0.3));
+  plug.Set(OscParam(0, kOscCosPhase), 90.0);
+  EXPECT_DOUBLE_EQ(plug.Shared().osc[0].cosPhase.Get(), 0.5);
+  plug.Set(AmpMatrixParam(3, 7), -40.0);
+  EXPECT_DOUBLE_EQ(plug.Shared().amGrid[2][6].Get(), -0.4);
+  plug.Set(PhaseMatrixParam(6, 1), 25.0);
+  EXPECT_DOUBLE_EQ(plug.Shared().pmGrid[5][0].Get(), 0.25);
+  plug.Set(kPitchSrc, 3.0);
+  EXPECT_EQ(plug.Shared().pitchSrc.Get(), 3);
+  plug.Set(kGlide, 250.0);
+  EXPECT_DOUBLE_EQ(plug.Shared().glide.Get(), 0.25);
+  plug.Set(kPBHi, 12);
+  EXPECT_EQ(plug.Shared().pbHi.Get(), 12.0);
+  EXPECT_EQ(plug.Shared().pbLo.Get(), 2.0);
+}
+
+TEST_F(ZentarilDispatch, StripFlipNegatesTheLevelAndCountsTwice)
+{
+  plug.Set(kOsc3Level, 40.0);
+  EXPECT_DOUBLE_EQ(plug.Shared().stripLevel[2].Get(), 0.4);
+  const int64_t before = plug.Generation();
+  plug.Set(kMFlipBase + 2, 1.0);
+  EXPECT_DOUBLE_EQ(plug.Shared().stripLevel[2].Get(), -0.4);
+  EXPECT_EQ(plug.Value(kOsc3Level), 40.0);
+  EXPECT_EQ(plug.Generation() - before, 2);
+  plug.Set(kOsc3Level, 60.0);
+  EXPECT_DOUBLE_EQ(plug.Shared().stripLevel[2].Get(), -0.6);
+  EXPECT_EQ(plug.Generation() - before, 3);
+  // The master strip has the seventh flip.
+  plug.Set(kMaster, 80.0);
+  plug.Set(kMFlipBase + 6, 1.0);
+  EXPECT_DOUBLE_EQ(plug.Shared().stripLevel[6].Get(), -0.8);
+}
+
+TEST_F(ZentarilDispatch, CosineFlipNegatesOnceOnly)
+{
+  plug.Set(OscParam(0, kOscCosine), 30.0);
+  plug.Set(OscParam(0, kOscCosineDyn), -20.0);
+  plug->SetCosineMode(0, true, false);
+  EXPECT_DOUBLE_EQ(plug.Shared().osc[0].cosine.Get(), -0.3);
+  EXPECT_DOUBLE_EQ(plug.Shared().osc[0].cosineDyn.Get(), 0.2);
+  EXPECT_EQ(plug.Shared().osc[0].cosineMod.Get(), 0);
+  // Applying the values again keeps one negation.
+  plug->SetCosineMode(0, true, true);
+  plug.Set(OscParam(0, kOscCosine), 30.0);
+  EXPECT_DOUBLE_EQ(plug.Shared().osc[0].cosine.Get(), -0.3);
+  EXPECT_EQ(plug.Shared().osc[0].cosineMod.Get(), 1);
+  plug->SetCosineMode(0, false, false);
+  EXPECT_DOUBLE_EQ(plug.Shared().osc[0].cosine.Get(), 0.3);
+  EXPECT_DOUBLE_EQ(plug.Shared().osc[1].cosine.Get(), 0.25);
+}
+
+TEST_F(ZentarilDispatch, EveryChangeMovesTheGenerationOnce)
+{
+  const int64_t before = plug.Generation();
+  plug.Set(kAMMaster, 50.0);
+  plug.Set(OscParam(4, kOscWaveMode), 3.0); // its current value: nothing rebuilt, still counted
+  plug.Set(kSpdType, 2.0);
+  EXPECT_EQ(plug.Generation() - before, 3);
+  EXPECT_DOUBLE_EQ(plug.Shared().amMaster.Get(), 0.5);
+}
+
+TEST_F(ZentarilDispatch, OversampleAndMaxVoicesArePostedOnly)
+{
+  plug.Set(kOversample, 3.0);
+  plug.Set(kMaxVoices, 0.0);
+  EXPECT_EQ(plug->oversampleRequest.load(), 3);
+  EXPECT_EQ(plug->maxVoicesRequest.load(), 0);
+  EXPECT_EQ(plug->dsp.oversampleMode, 1);
+  EXPECT_EQ(plug->dsp.voiceLimit, 16);
+}
+
+TEST_F(ZentarilDispatch, RateDependentValuesFollowTheOversampling)
+{
+  plug.Set(kSpeed, -6.0);
+  const double at2x = plug.Shared().speed.Get();
+  EXPECT_DOUBLE_EQ(at2x, zentaril::SpeedCoefficient(-6.0, 1, ZentarilInstance::kRate));
+  plug.Set(kOversample, 2.0);
+  plug.Run(); // takes the setting: reset, rate callback
+  EXPECT_EQ(plug->dsp.oversampleFactor, 4);
+  EXPECT_DOUBLE_EQ(plug.Shared().speed.Get(), zentaril::SpeedCoefficient(-6.0, 2, ZentarilInstance::kRate));
+  // Envelope increments follow the running rate.
+  plug.Set(OscParam(1, kOscAttack), 10.0);
+  EXPECT_DOUBLE_EQ(plug->dsp.GetVoice(0)->envs[1].attackInc.Get(), 1.0 / (4 * ZentarilInstance::kRate * 0.010));
+  plug.Set(kSpdDecay, 100.0);
+  EXPECT_DOUBLE_EQ(plug->dsp.monoEnv.decayInc.Get(), 1.0 / (4 * ZentarilInstance::kRate * 0.100));
+}
+
+TEST_F(ZentarilDispatch, RootNoteEqualPublishesTheWholeValue)
+{
+  plug.Set(kRootNote, 24.0);
+  EXPECT_EQ(plug->tuning.rootPitchClass, 0);
+  EXPECT_EQ(sSharedRootNote.load(), 24);
+  EXPECT_EQ(plug->tuning.activeTuning, ZentarilTuning::EqualTable());
+  plug.Set(kRootNote, 16.0); // E min, Tavrolmede
+  EXPECT_EQ(plug->tuning.rootPitchClass, 4);
+  EXPECT_EQ(plug->tuning.activeTuning, ZentarilTuning::JustTable(true));
+  EXPECT_EQ(sSharedRootNote.load(), 16);
+}
+
+TEST_F(ZentarilDispatch, EditorOperations)
+{
+  Zentaril& z = *plug;
+  EXPECT_EQ(z.GetAmpMode(7, 0), 0);
+  EXPECT_EQ(z.GetPhaseScale(6, 0), 1);
+  EXPECT_EQ(z.MatrixCellLabel(false, 6, 0), "");
+  EXPECT_EQ(z.MatrixCellLabel(true, 6, 6), "AM");
+  z.SetAmpMode(2, 3, 2);
+  EXPECT_EQ(z.GetAmpMode(2, 3), 2);
+  EXPECT_EQ(plug.Shared().ampMode[2][3].Get(), 2);
+  EXPECT_EQ(z.MatrixCellLabel(true, 2, 3), "Pong");
+  z.SetAmpMode(2, 3, 3); // out of range: nothing
+  EXPECT_EQ(z.GetAmpMode(2, 3), 2);
+  z.live.phaseScale[1][1] = 9; // a stored value beyond the table
+  EXPECT_EQ(z.GetPhaseScale(1, 1), 1);
+  EXPECT_EQ(z.MatrixCellLabel(false, 1, 1), "x1");
+  z.SetPhaseScale(5, 6, 4);
+  EXPECT_EQ(z.MatrixCellLabel(false, 5, 6), "isqrt");
+
+  z.SetStripModScale(2, 250.0);
+  EXPECT_EQ(z.live.stripModScale[2], 100.0);
+  EXPECT_EQ(plug.Shared().stripModScale[2].Get(), 100.0);
+  z.SetStripModScale(7, 10.0);
+  for (int s = 0; s < kNumStrips; ++s) EXPECT_NE(z.live.stripModScale[s], 10.0);
+  z.SetOscStripMute(5, true);
+  EXPECT_EQ(plug.Shared().oscStripMute[5].Get(), 1);
+
+  z.StartUserCCLearn(1);
+  z.StartUserCCLearn(3);
+  EXPECT_EQ(z.learnSlot.load(), 1);
+  z.CancelUserCCLearn();
+  EXPECT_EQ(z.learnSlot.load(), -1);
+}

@@ -1,0 +1,153 @@
+#include <xmmintrin.h>
+
+#include "framework/plug/IByteChunk.h"
+#include "tests/core/ZentarilFixture.h"
+
+class ZentarilProcess : public ::testing::Test
+{
+protected:
+  void SetUp() override { ResetSharedTuning(); }
+  ZentarilInstance plug;
+};
+
+TEST_F(ZentarilProcess, FirstBlockAfterActivationIsSilentAndDropsItsMidi)
+{
+  ASSERT_TRUE(plug.Activate());
+  plug.NoteOn(60);
+  EXPECT_EQ(plug->dsp.synth.NumQueuedMessages(), 0);
+  EXPECT_EQ(plug->dsp.monoKeys.HeldTotal(), 0);
+  plug.Run();
+  EXPECT_TRUE(plug.Silent());
+  EXPECT_EQ(plug.BusyVoices(), 0);
+  EXPECT_EQ(plug->oversampleRequest.load(), -1);
+  EXPECT_EQ(plug->dsp.voiceLimit, 16);
+  EXPECT_EQ(plug->dsp.oversampleFactor, 2);
+
+  plug.NoteOn(60);
+  plug.Run();
+  EXPECT_GE(plug.VoiceOf(60), 0);
+  plug.NoteOff(60);
+  plug.Run();
+  EXPECT_EQ(plug.VoiceOf(60), -1);
+}
+
+TEST_F(ZentarilProcess, StateLoadPostsTheSettingsAgain)
+{
+  plug.ActivateAndSettle();
+  iplug::IByteChunk chunk;
+  ASSERT_TRUE(plug->SerializeState(chunk));
+  plug.NoteOn(60);
+  plug.Run();
+  ASSERT_EQ(plug.BusyVoices(), 1);
+  ASSERT_GT(plug->UnserializeState(chunk, 0), 0);
+  EXPECT_TRUE(plug->StateRestored());
+  plug.NoteOn(64); // dropped
+  plug.Run();
+  EXPECT_TRUE(plug.Silent());
+  EXPECT_EQ(plug.BusyVoices(), 0);
+  EXPECT_EQ(plug.VoiceOf(64), -1);
+}
+
+TEST_F(ZentarilProcess, OversampleChangeWhilePlayingGivesOneSilentBlock)
+{
+  plug.ActivateAndSettle();
+  plug.NoteOn(60);
+  plug.Run();
+  ASSERT_EQ(plug.BusyVoices(), 1);
+  plug.Set(kOversample, 2.0); // 4x
+  plug.Run();
+  EXPECT_TRUE(plug.Silent());
+  EXPECT_EQ(plug.BusyVoices(), 0);
+  EXPECT_EQ(plug->dsp.oversampleFactor, 4);
+  EXPECT_EQ(plug->dsp.synth.GetSampleRate(), 4 * ZentarilInstance::kRate);
+  plug.NoteOn(62);
+  plug.Run();
+  EXPECT_GE(plug.VoiceOf(62), 0);
+}
+
+TEST_F(ZentarilProcess, MaxVoicesOneIsMonophonic)
+{
+  plug.ActivateAndSettle();
+  plug.Set(kGlide, 100.0);
+  plug.Set(kMaxVoices, 0.0);
+  plug.Run();
+  EXPECT_EQ(plug->dsp.voiceLimit, 1);
+  EXPECT_EQ(plug->dsp.synth.GetPolyMode(), iplug::VoiceAllocator::kPolyModeMono);
+  plug.NoteOn(60);
+  plug.Run();
+  plug.NoteOn(64);
+  plug.Run();
+  EXPECT_EQ(plug.BusyVoices(), 1);
+  EXPECT_EQ(plug.VoiceOf(64), 0);
+  const auto* voice = plug->dsp.GetVoice(0);
+  EXPECT_TRUE(voice->monoMode);
+  // Legato: the held note glides to the new key instead of restarting.
+  EXPECT_TRUE(voice->glideSamples > 0 || voice->glideRemaining > 0);
+  // Back to 16: polyphony again.
+  plug.Set(kMaxVoices, 4.0);
+  plug.Run();
+  plug.NoteOn(60);
+  plug.NoteOn(64);
+  plug.Run();
+  EXPECT_EQ(plug.BusyVoices(), 2);
+  EXPECT_FALSE(plug->dsp.GetVoice(0)->monoMode);
+}
+
+TEST_F(ZentarilProcess, DenormalsFlushOnTheProcessingThread)
+{
+  plug.ActivateAndSettle();
+  EXPECT_EQ(_mm_getcsr() & 0x8040u, 0x8040u);
+}
+
+TEST_F(ZentarilProcess, FreeBeatPositionRunsWhileTheTransportStands)
+{
+  plug.ActivateAndSettle();
+  iplug::ITimeInfo stopped;
+  stopped.mTempo = 120.0;
+  plug->SetTimeInfo(stopped);
+  const double start = plug->dsp.freeBeatPos;
+  for (int i = 0; i < 375; ++i) plug.Run(64); // 24000 samples
+  EXPECT_NEAR(plug->dsp.freeBeatPos - start, 1.0, 1e-9);
+
+  iplug::ITimeInfo running;
+  running.mTempo = 0.0; // replaced by 120
+  running.mTransportIsRunning = true;
+  running.mPPQPos = 17.5;
+  plug->SetTimeInfo(running);
+  const double held = plug->dsp.freeBeatPos;
+  plug.Run(64);
+  EXPECT_EQ(plug.Shared().beatPos.Get(), 17.5);
+  EXPECT_EQ(plug.Shared().tempo.Get(), 120.0);
+  EXPECT_EQ(plug->dsp.freeBeatPos, held);
+}
+
+TEST_F(ZentarilProcess, SpeedPowerTablesAreBuiltOncePerValue)
+{
+  plug.ActivateAndSettle();
+  EXPECT_EQ(plug->dsp.spdPowerBuiltFor, -1.0);
+  plug.Set(kSpdPower, 2.0);
+  plug.Run();
+  EXPECT_EQ(plug->dsp.spdPowerBuiltFor, 2.0);
+  EXPECT_DOUBLE_EQ(plug->dsp.spdPowerLut[0][2], 0.0);
+  EXPECT_DOUBLE_EQ(plug->dsp.spdPowerLut[0][8195], 1.0);
+  plug->dsp.spdPowerLut[1][100] = 42.0; // marks the table
+  plug.Set(kSpdPower, 1.0);
+  plug.Run();
+  plug.Set(kSpdPower, 2.0);
+  plug.Run();
+  EXPECT_EQ(plug->dsp.spdPowerBuiltFor, 2.0);
+  EXPECT_EQ(plug->dsp.spdPowerLut[1][100], 42.0);
+}
+
+TEST_F(ZentarilProcess, ResetClearsTheHeldRootKeys)
+{
+  plug.ActivateAndSettle();
+  plug.Set(kRootOctave, 1.0);
+  plug.NoteOn(14);
+  plug.NoteOn(60); // a sounding key, held through the reset
+  ASSERT_EQ(plug->heldRootKeys, 1);
+  plug->OnReset();
+  EXPECT_EQ(plug->heldRootKeys, 0);
+  EXPECT_EQ(plug->dsp.monoKeys.HeldTotal(), 0);
+  EXPECT_EQ(plug.BusyVoices(), 0);
+}

@@ -1,0 +1,138 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "presets/PresetJson.h"
+#include "presets/PresetPaths.h"
+#include "tests/core/ZentarilFixture.h"
+#include "tests/presets/DX7SyxFixtures.h"
+
+// Slots, preset files and the preset tree, through the plug-in.
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const int kSine = OscParam(0, kOscSine);
+} // namespace
+
+TEST(ZentarilSlots, ConstructionCapturesTheLiveSoundIntoAllThreeSlots)
+{
+  ZentarilInstance plug;
+  EXPECT_TRUE(plug->SlotsLive());
+  EXPECT_EQ(plug->ActiveSlot(), 0);
+  for (int n = 0; n < Zentaril::kNumSlots; ++n)
+  {
+    EXPECT_EQ(plug->mSlots.Slot(n).params[kSine], plug.Value(kSine));
+    EXPECT_EQ(plug->mSlots.Slot(n).modRouting[4].law, plug->live.modRouting[4].law);
+  }
+}
+
+TEST(ZentarilSlots, EditsFollowTheActiveSlotAndRecallLeavesSetupAlone)
+{
+  ZentarilInstance plug;
+  const double initialSine = plug.Value(kSine);
+  plug.Set(kSine, 40.0);
+  plug->SetAmpMode(1, 2, 2);
+  EXPECT_EQ(plug->mSlots.Slot(0).params[kSine], 40.0);
+  EXPECT_EQ(plug->mSlots.Slot(0).ampMode[7 * 1 + 2], 2);
+  EXPECT_EQ(plug->mSlots.Slot(1).params[kSine], initialSine);
+
+  plug->mSlots.SetActiveSlot(1);
+  EXPECT_EQ(plug.Value(kSine), initialSine);
+  EXPECT_EQ(plug->live.ampMode[1][2], 0);
+  EXPECT_EQ(plug->dsp.shared.ampMode[1][2].Get(), 0);
+  EXPECT_DOUBLE_EQ(plug.Shared().osc[0].sine.Get(), initialSine / 100.0);
+
+  // Setup parameters belong to the instance, not to the sound.
+  plug.Set(kTuneA, 442.0);
+  plug.Set(kMaxVoices, 4);
+  plug->mSlots.SetActiveSlot(0);
+  EXPECT_EQ(plug.Value(kSine), 40.0);
+  EXPECT_EQ(plug->live.ampMode[1][2], 2);
+  EXPECT_EQ(plug.Value(kTuneA), 442.0);
+  EXPECT_EQ(plug.Value(kMaxVoices), 4.0);
+  EXPECT_EQ(plug->mSlots.Slot(1).params[kTuneA], plug->mSlots.Slot(0).params[kTuneA]);
+}
+
+TEST(ZentarilSlots, LearnCompletionSyncsTheActiveSlot)
+{
+  ZentarilInstance plug;
+  plug.ActivateAndSettle();
+  plug->StartUserCCLearn(1);
+  plug.Controller(21, 64);
+  plug.Run();
+  plug.Idle(); // or the instance's own timer got there first
+  EXPECT_FALSE(plug->LearnCompletionPending());
+  EXPECT_EQ(plug->live.userCC[1], 21);
+  EXPECT_EQ(plug->mSlots.Slot(0).userCC[1], 21);
+  EXPECT_EQ(plug->mSlots.Slot(1).userCC[1], -1);
+}
+
+TEST(ZentarilPresets, SavedPresetLoadsBackIntoTheActiveSlot)
+{
+  ZentarilInstance plug;
+  plug.Set(kSine, 33.0);
+  plug.Set(kAMMaster, 70.0);
+  plug->SetPhaseScale(2, 3, 4);
+  ZentarilPreset record;
+  plug->mPresetFiles.BuildLiveRecord(record);
+  const std::string path = ZentarilPresetDir() + "Mine/Test.zenp";
+  fs::create_directories(ZentarilPresetDir() + "Mine");
+  ASSERT_TRUE(SaveZentarilPresetJson(path.c_str(), record, "Test"));
+
+  plug.Set(kSine, 5.0);
+  plug.Set(kAMMaster, 10.0);
+  plug->SetPhaseScale(2, 3, 0);
+  plug->mSlots.SetActiveSlot(2);
+  ASSERT_TRUE(plug->mPresetFiles.ApplyPresetFromFile(path));
+  EXPECT_EQ(plug.Value(kSine), 33.0);
+  EXPECT_EQ(plug.Value(kAMMaster), 70.0);
+  EXPECT_EQ(plug->live.phaseScale[2][3], 4);
+  EXPECT_EQ(plug->mSlots.Slot(2).params[kSine], 33.0);
+  EXPECT_EQ(plug->mSlots.Slot(0).params[kSine], 5.0);
+  EXPECT_EQ(plug->mPresetFiles.CurrentPresetPath(), path);
+
+  // The same sound saved again is the same file.
+  ZentarilPreset again;
+  plug->mPresetFiles.BuildLiveRecord(again);
+  EXPECT_EQ(ZentarilPresetJsonText(again, "Test"), ZentarilPresetJsonText(record, "Test"));
+
+  EXPECT_FALSE(plug->mPresetFiles.ApplyPresetFromFile(ZentarilPresetDir() + "Mine/Missing.zenp"));
+  EXPECT_EQ(plug.Value(kSine), 33.0);
+}
+
+TEST(ZentarilPresets, SavingWithoutAnEditorAsksNothing)
+{
+  ZentarilInstance plug;
+  bool asked = false;
+  plug->fileDialog = [&](std::string&, const std::string&, PresetFileAction, const char*)
+  {
+    asked = true;
+    return true;
+  };
+  plug->mPresetFiles.PromptSavePreset();
+  plug->mUserScala.SaveUserScl(0);
+  EXPECT_FALSE(asked);
+}
+
+TEST(ZentarilPresets, LoadButtonConvertsDX7BanksInTheTree)
+{
+  ZentarilInstance plug;
+  const std::string root = ZentarilPresetDir();
+  const dx7fixture::Bytes bank = dx7fixture::BulkDump(0);
+  {
+    std::ofstream out(root + "Brass.syx", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
+  }
+  plug->mPresetBrowser.RevealLoadControls();
+  EXPECT_FALSE(fs::exists(root + "Brass.syx"));
+  EXPECT_TRUE(fs::exists(root + "RetiredOriginalSYX/Brass.syx"));
+  EXPECT_TRUE(fs::exists(root + "Brass/1/VOICE 00.zenp"));
+  EXPECT_TRUE(fs::exists(root + "Brass/4/VOICE 31.zenp"));
+  EXPECT_TRUE(plug->mPresetBrowser.IsBrowsing());
+
+  ASSERT_TRUE(plug->mPresetFiles.ApplyPresetFromFile(root + "Brass/2/VOICE 09.zenp"));
+  fs::remove_all(root + "Brass");
+  fs::remove_all(root + "RetiredOriginalSYX");
+}

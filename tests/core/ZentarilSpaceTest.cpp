@@ -1,0 +1,95 @@
+#include "tests/core/ZentarilFixture.h"
+#include "tests/space/FakeSpaceHost.h"
+#include "tests/space/SpcFixture.h"
+
+// Space tables through the plug-in: requests from the parameter dispatch, the pointer
+// the voices read, and averaged stacks from a recalled slot.
+
+namespace
+{
+constexpr int kOsc = 2;
+
+void WriteTableFor(const SpaceTableKey& key, int frames)
+{
+  spctest::SpcSpec spec;
+  spec.frames = frames;
+  spctest::WriteBankTable(key, spec);
+}
+
+const SpaceTableView* Published(ZentarilInstance& plug, int osc)
+{
+  return plug.Shared().spaceTables[osc].load();
+}
+} // namespace
+
+TEST(ZentarilSpace, SpaceModeOscillatorPlaysItsBankTable)
+{
+  spctest::TempHome home;
+  ZentarilInstance plug;
+  const SpaceTableKey key = plug->mSpace.OscSpaceKeyFromParams(kOsc);
+  WriteTableFor(key, 3);
+
+  EXPECT_EQ(Published(plug, kOsc), nullptr);
+  plug.Set(OscParam(kOsc, kOscWaveMode), 3);
+  ASSERT_TRUE(plug->mSpace.HasOscSpaceTable(kOsc));
+  const SpaceTableView* view = Published(plug, kOsc);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view, &plug->mSpace.OscSpaceTable(kOsc)->view);
+  EXPECT_EQ(plug->mSpace.SpaceFallbackText(kOsc), "");
+
+  // Another planet without a file: the voices fall back and the message waits.
+  plug.Set(OscParam(kOsc, kOscSpacePlanet), 6);
+  EXPECT_EQ(Published(plug, kOsc), nullptr);
+  EXPECT_NE(plug->mSpace.SpaceFallbackText(kOsc), "");
+
+  plug.Idle();
+  plug->ReleaseSpaceTables();
+  for (int k = 0; k < kNumOscs; ++k) EXPECT_EQ(Published(plug, k), nullptr);
+}
+
+TEST(ZentarilSpace, RecalledStackPlaysItsAverage)
+{
+  spctest::TempHome home;
+  ZentarilInstance plug;
+  const SpaceTableKey first = spctest::PlanetKey(1), second = spctest::PlanetKey(4);
+  WriteTableFor(first, 2);
+  WriteTableFor(second, 2);
+
+  ZentarilPreset record;
+  plug->mSlots.CopySlot(1, record);
+  first.ToBytes(record.spaceStack[kOsc][0]);
+  second.ToBytes(record.spaceStack[kOsc][1]);
+  record.spaceStackCount[kOsc] = 2;
+  record.params[OscParam(kOsc, kOscWaveMode)] = 3;
+  plug->mSlots.StoreSlot(1, record);
+
+  plug->mSlots.SetActiveSlot(1);
+  EXPECT_EQ(plug->mSpace.WaveStackCount(kOsc), 2);
+  ASSERT_NE(Published(plug, kOsc), nullptr);
+  EXPECT_EQ(Published(plug, kOsc), &plug->mSpace.OscSpaceTable(kOsc)->view);
+
+  // Changing the planet empties the stack of the live slot and of its record.
+  plug.Set(OscParam(kOsc, kOscSpacePlanet), 2);
+  EXPECT_EQ(plug->mSpace.WaveStackCount(kOsc), 0);
+  EXPECT_EQ(plug->mSlots.Slot(1).spaceStackCount[kOsc], 0);
+}
+
+TEST(ZentarilSpace, StateChunkRestoresStacksAndRequestsTheirTables)
+{
+  spctest::TempHome home;
+  const SpaceTableKey first = spctest::PlanetKey(1), second = spctest::PlanetKey(4);
+  WriteTableFor(first, 2);
+  WriteTableFor(second, 2);
+  iplug::IByteChunk saved;
+  {
+    ZentarilInstance source;
+    source.Set(OscParam(kOsc, kOscWaveMode), 3);
+    source->mSpace.SetWaveStack(kOsc, {first, second});
+    source->SyncActiveSlotNonParamState();
+    ASSERT_TRUE(source->SerializeState(saved));
+  }
+  ZentarilInstance plug;
+  ASSERT_EQ(plug->UnserializeState(saved, 0), saved.Size());
+  EXPECT_EQ(plug->mSpace.WaveStackCount(kOsc), 2);
+  EXPECT_NE(Published(plug, kOsc), nullptr);
+}

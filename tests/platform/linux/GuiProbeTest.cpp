@@ -1,0 +1,102 @@
+// zen-gui-probe on built plug-ins: the editor opens in a host window, draws, and survives
+// hide, show, destroy and reopen cycles and a host that destroys its window first.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+#ifdef ZEN_GUI_PROBE_PATH
+namespace
+{
+// The probe's exit code, -1 when it could not run or died of a signal.
+int RunProbe(const std::vector<std::string>& args)
+{
+  std::vector<std::string> all{ZEN_GUI_PROBE_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  // The plug-in keeps its display connection for the life of the process, as it should;
+  // once the probe unloads the module, the leak checker can no longer see that pointer.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+      env.emplace_back(*e);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+  std::vector<char*> envp;
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, ZEN_GUI_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0)
+    return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+  {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ScreenshotPath(const char* name)
+{
+  return std::string(::testing::TempDir()) + "/" + name + "-" + std::to_string(getpid()) + ".png";
+}
+
+bool NonEmptyFile(const std::string& path)
+{
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+class GuiProbeTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no X server";
+  }
+};
+
+TEST_F(GuiProbeTest, TheTestEditorDrawsAndSurvivesHideShowDestroyAndReopen)
+{
+  const std::string shot = ScreenshotPath("gui-test-editor");
+  EXPECT_EQ(RunProbe({ZEN_GUI_TEST_PLUGIN_PATH, shot, "--cycles", "3"}), 0);
+  EXPECT_TRUE(NonEmptyFile(shot));
+  std::remove(shot.c_str());
+}
+
+TEST_F(GuiProbeTest, AHostDestroyingItsWindowFirstDoesNotCrashThePlugin)
+{
+  const std::string shot = ScreenshotPath("gui-test-parent-first");
+  EXPECT_EQ(RunProbe({ZEN_GUI_TEST_PLUGIN_PATH, shot, "--parent-first"}), 0);
+  std::remove(shot.c_str());
+}
+
+#ifdef ZEN_PLUGIN_PATH
+TEST_F(GuiProbeTest, TheBuiltPluginDrawsItsEditor)
+{
+  const std::string shot = ScreenshotPath("zentaril-editor");
+  const int result = RunProbe({ZEN_PLUGIN_PATH, shot, "--cycles", "2"});
+  if (result == 3)
+    GTEST_SKIP() << "the plug-in does not offer its editor yet";
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(NonEmptyFile(shot));
+  std::remove(shot.c_str());
+}
+#endif
+} // namespace
+#endif

@@ -1,0 +1,29 @@
+// Plays the built plug-in in this process through the host's own classes, for what the
+// host's command line cannot express: parameter changes while notes play.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/render/RenderHarness.h"
+
+struct TimedParam {
+  uint64_t sample = 0;
+  int id = 0;
+  double value = 0.0;
+};
+
+struct TimedNote {
+  uint64_t sample = 0;
+  int key = 60;
+  double velocity = 0.8;  // 0: note-off
+};
+
+// Sets `initial` before activation, then plays `frames` frames in blocks of `block` with
+// the notes and parameter events; on failure `error` says why and the result is empty.
+// `settleSeconds` of wall-clock time pass between activation and the first block, for
+// the plug-in's background work (the baking of drawn waves) to finish.
+Rendered PlayInProcess(const ParamList& initial, const std::vector<TimedNote>& notes,
+                       const std::vector<TimedParam>& changes, uint64_t frames, uint32_t block,
+                       std::string& error, double settleSeconds = 0.0);
