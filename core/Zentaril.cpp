@@ -1,5 +1,8 @@
 #include "core/Zentaril.h"
 
+#include "editor/layout/InterimLayout.h"
+#include "platform/linux/IGraphicsLinux.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -47,7 +50,7 @@ iplug::IPlugCLAP* MakePlug(const iplug::InstanceInfo& info)
 }
 
 Zentaril::Zentaril(const iplug::InstanceInfo& info)
-: iplug::IPlugCLAP(info, MakeZentarilConfig())
+: iplug::IGEditorDelegate(info, MakeZentarilConfig())
 {
   // The engine with its 32 voices and the live state with its initial values are
   // members, built before this body runs.
@@ -87,6 +90,9 @@ Zentaril::Zentaril(const iplug::InstanceInfo& info)
   mSlots.SetSlotsLive(true);
   PushStripModToDSP();
 
+  SetMakeGraphicsFunc([this] { return new iplug::igraphics::IGraphicsLinux(this, 800, 600, 60, 1.f); });
+  SetLayoutFunc([](iplug::igraphics::IGraphics* ui) { SetupInterimLayout(ui); });
+
   // The idle timer has been ticking since the base was built; let it reach OnIdle
   // only now that the object is whole.
   SetConstructed();
@@ -96,6 +102,7 @@ Zentaril::~Zentaril()
 {
   // First, so that no idle tick can run while members are released.
   StopIdleTimer();
+  CloseWindow();
   StopMorphBaker();
   ReleaseSpaceTables();
   // The members follow in reverse order, the engine (declared first) last.

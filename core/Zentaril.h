@@ -9,7 +9,6 @@
 #include "engine/EnvCurveBuilder.h"
 #include "engine/MorphBaker.h"
 #include "engine/ZentarilDSP.h"
-#include "framework/clap/IPlugCLAP.h"
 #include "presets/PresetBrowser.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetHost.h"
@@ -18,12 +17,13 @@
 #include "space/OscSpaceHost.h"
 #include "space/OscSpaceTables.h"
 #include "space/WaveBrowser.h"
+#include "platform/linux/IGEditorDelegate.h"
 
 // The plug-in: one object per instance, owning its parameters, engine and state.
 // Each concern lives in its own file: construction here, the state chunk, the
 // parameter dispatch, MIDI, block processing, tuning sharing, idle handler, editor
 // operations, the space-table and preset hosts and the curve tables beside it.
-class Zentaril final : public iplug::IPlugCLAP,
+class Zentaril final : public iplug::IGEditorDelegate,
                        public OscSpaceHost,
                        public WaveBrowseHost,
                        public PresetHost

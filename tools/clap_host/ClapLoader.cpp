@@ -8,7 +8,9 @@ ClapLoader::~ClapLoader() { Unload(); }
 
 bool ClapLoader::Load(const std::string& path, std::string& error) {
   Unload();
-  mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // RTLD_NODELETE: the module stays mapped after dlclose, as in most hosts, so the
+  // per-thread blocks of its libraries' TLS stay valid for the threads that used it.
+  mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!mLibrary) {
     const char* why = dlerror();
     error = std::string("cannot open ") + path + ": " + (why ? why : "unknown error");

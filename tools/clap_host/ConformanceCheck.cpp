@@ -99,7 +99,10 @@ int RunConformanceCheck(const HostOptions& options, AudioThread& audio) {
   }
   char scanText[64];
   std::snprintf(scanText, sizeof scanText, "scan took %.1f ms", scanMs);
-  tally.Report("scan-time", scanMs < kScanLimitMs ? CheckResult::Pass() : CheckResult::Fail(scanText));
+  // Sanitizer runtimes slow loading several times over; there the limit only catches a
+  // pathological scan. The 100 ms goal holds for the real (uninstrumented) build.
+  const double limitMs = BuiltWithSanitizer() ? 10 * kScanLimitMs : kScanLimitMs;
+  tally.Report("scan-time", scanMs < limitMs ? CheckResult::Pass() : CheckResult::Fail(scanText));
 
   CheckContext ctx(loader, audio, desc);
   std::vector<std::string> allocatingChecks;
