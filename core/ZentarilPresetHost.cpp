@@ -19,6 +19,32 @@ void CopyArray(T (&to)[N], const T (&from)[N])
 {
   std::memcpy(to, from, sizeof to);
 }
+
+// The live state and the record name their non-parameter fields alike, so one copy
+// serves both directions.
+template <class To, class From>
+void CopyNonParamFields(To& to, const From& from)
+{
+  static_assert(sizeof to.ampMode == sizeof from.ampMode && sizeof to.phaseScale == sizeof from.phaseScale);
+  std::memcpy(to.ampMode, from.ampMode, sizeof to.ampMode);
+  std::memcpy(to.phaseScale, from.phaseScale, sizeof to.phaseScale);
+  CopyArray(to.cosineFlip, from.cosineFlip);
+  CopyArray(to.cosineMod, from.cosineMod);
+  CopyArray(to.showTable, from.showTable);
+  CopyArray(to.oscEnvHandles, from.oscEnvHandles);
+  CopyArray(to.monoEnvHandles, from.monoEnvHandles);
+  CopyArray(to.oscDecayHandles, from.oscDecayHandles);
+  CopyArray(to.oscAttackHiVel, from.oscAttackHiVel);
+  to.spdAttackHiVel = from.spdAttackHiVel;
+  CopyArray(to.oscTableHandles, from.oscTableHandles);
+  CopyArray(to.morphFirst, from.morphFirst);
+  CopyArray(to.morphLast, from.morphLast);
+  CopyArray(to.oscKlsHandles, from.oscKlsHandles);
+  CopyArray(to.modRouting, from.modRouting);
+  CopyArray(to.stripModScale, from.stripModScale);
+  CopyArray(to.oscStripMute, from.oscStripMute);
+  std::copy(std::begin(from.userCC), std::end(from.userCC), to.userCC);
+}
 } // namespace
 
 double Zentaril::ParamValue(int index) const
@@ -48,48 +74,11 @@ void Zentaril::FillParamRanges()
   }
 }
 
-void Zentaril::CaptureNonParamState(ZentarilPreset& r) const
-{
-  std::memcpy(r.ampMode, live.ampMode, sizeof r.ampMode);
-  std::memcpy(r.phaseScale, live.phaseScale, sizeof r.phaseScale);
-  CopyArray(r.cosineFlip, live.cosineFlip);
-  CopyArray(r.cosineMod, live.cosineMod);
-  CopyArray(r.showTable, live.showTable);
-  CopyArray(r.oscEnvHandles, live.oscEnvHandles);
-  CopyArray(r.monoEnvHandles, live.monoEnvHandles);
-  CopyArray(r.oscDecayHandles, live.oscDecayHandles);
-  CopyArray(r.oscAttackHiVel, live.oscAttackHiVel);
-  r.spdAttackHiVel = live.spdAttackHiVel;
-  CopyArray(r.oscTableHandles, live.oscTableHandles);
-  CopyArray(r.morphFirst, live.morphFirst);
-  CopyArray(r.morphLast, live.morphLast);
-  CopyArray(r.oscKlsHandles, live.oscKlsHandles);
-  CopyArray(r.modRouting, live.modRouting);
-  CopyArray(r.stripModScale, live.stripModScale);
-  CopyArray(r.oscStripMute, live.oscStripMute);
-  std::copy(std::begin(live.userCC), std::end(live.userCC), r.userCC);
-}
+void Zentaril::CaptureNonParamState(ZentarilPreset& r) const { CopyNonParamFields(r, live); }
 
 void Zentaril::ApplyNonParamState(const ZentarilPreset& r)
 {
-  std::memcpy(live.ampMode, r.ampMode, sizeof r.ampMode);
-  std::memcpy(live.phaseScale, r.phaseScale, sizeof r.phaseScale);
-  CopyArray(live.cosineFlip, r.cosineFlip);
-  CopyArray(live.cosineMod, r.cosineMod);
-  CopyArray(live.showTable, r.showTable);
-  CopyArray(live.oscEnvHandles, r.oscEnvHandles);
-  CopyArray(live.monoEnvHandles, r.monoEnvHandles);
-  CopyArray(live.oscDecayHandles, r.oscDecayHandles);
-  CopyArray(live.oscAttackHiVel, r.oscAttackHiVel);
-  live.spdAttackHiVel = r.spdAttackHiVel;
-  CopyArray(live.oscTableHandles, r.oscTableHandles);
-  CopyArray(live.morphFirst, r.morphFirst);
-  CopyArray(live.morphLast, r.morphLast);
-  CopyArray(live.oscKlsHandles, r.oscKlsHandles);
-  CopyArray(live.modRouting, r.modRouting);
-  CopyArray(live.stripModScale, r.stripModScale);
-  CopyArray(live.oscStripMute, r.oscStripMute);
-  std::copy(std::begin(r.userCC), std::end(r.userCC), live.userCC);
+  CopyNonParamFields(live, r);
   PushNonParamStateToDSP();
   ApplyRestoredHandles();
 }
