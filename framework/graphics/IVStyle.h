@@ -63,7 +63,7 @@ struct IVStyle
   IVStyle WithWidgetFrac(float v) const { IVStyle s = *this; s.widgetFrac = v; return s; }
   IVStyle WithAngle(float v) const { IVStyle s = *this; s.angle = v; return s; }
   IVStyle WithColor(EVColor slot, const IColor& c) const { IVStyle s = *this; s.colorSpec[slot] = c; return s; }
-  IVStyle WithColors(const IVColorSpec& spec) const { IVStyle s = *this; s.colorSpec = spec; return s; }
+  IVStyle WithColors(const IVColorSpec& colorSet) const { IVStyle s = *this; s.colorSpec = colorSet; return s; }
   IVStyle WithLabelText(const IText& t) const { IVStyle s = *this; s.labelText = t; return s; }
   IVStyle WithValueText(const IText& t) const { IVStyle s = *this; s.valueText = t; return s; }
   IVStyle WithHideCursor(bool v = true) const { IVStyle s = *this; s.hideCursor = v; return s; }

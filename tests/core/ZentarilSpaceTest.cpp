@@ -11,9 +11,9 @@ constexpr int kOsc = 2;
 
 void WriteTableFor(const SpaceTableKey& key, int frames)
 {
-  spctest::SpcSpec spec;
-  spec.frames = frames;
-  spctest::WriteBankTable(key, spec);
+  spctest::SpcSpec fixture;
+  fixture.frames = frames;
+  spctest::WriteBankTable(key, fixture);
 }
 
 const SpaceTableView* Published(ZentarilInstance& plug, int osc)

@@ -102,11 +102,11 @@ struct FakeSpaceHost : OscSpaceHost, WaveBrowseHost
 };
 
 // Writes a table for the key where the wave bank search finds it first.
-inline std::string WriteBankTable(const SpaceTableKey& key, SpcSpec spec = {})
+inline std::string WriteBankTable(const SpaceTableKey& key, SpcSpec fixture = {})
 {
-  spec.key = key;
+  fixture.key = key;
   const std::vector<std::string> candidates = WaveBankCandidatePaths(key, key.tune != 0);
-  WriteSpc(candidates.front(), spec);
+  WriteSpc(candidates.front(), fixture);
   return candidates.front();
 }
 

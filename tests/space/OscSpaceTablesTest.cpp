@@ -17,12 +17,12 @@ using Param = OscSpaceTables::SpaceParam;
 
 SpcSpec Sized(int frames, double period = 27.3)
 {
-  SpcSpec spec;
-  spec.frames = frames;
-  spec.period = period;
-  spec.maxDev = 1.5;
-  spec.avgDev = 0.75;
-  return spec;
+  SpcSpec fixture;
+  fixture.frames = frames;
+  fixture.period = period;
+  fixture.maxDev = 1.5;
+  fixture.avgDev = 0.75;
+  return fixture;
 }
 
 const char* const kVenusMissing = "Venus not found on disk, switching to: Sine mode";

@@ -178,15 +178,15 @@ TEST(SpaceRegistry, LoadFromPathReplacesAndRetiresTheOlderTable)
   TestClock clock;
   FakeBank bank;
   SpaceRegistry registry(clock.Function(), bank.Function());
-  spctest::SpcSpec spec;
-  spec.key.planet = 11;
+  spctest::SpcSpec fixture;
+  fixture.key.planet = 11;
   const std::string path = (home.Path() / "x.spc").string();
-  spctest::WriteSpc(path, spec);
+  spctest::WriteSpc(path, fixture);
   SpaceTableKey request;
   request.curve = 1;
   const Table first = registry.LoadFromWaveBankPath(path.c_str(), request);
   ASSERT_TRUE(first);
-  SpaceTableKey own = spec.key;
+  SpaceTableKey own = fixture.key;
   own.curve = 1;
   EXPECT_EQ(registry.CachedTable(own), first);
   EXPECT_FALSE(registry.CachedTable(request)) << "the requesting key is not entered";
@@ -281,9 +281,9 @@ TEST(SpaceRegistry, InstancesShareTablesAndRetireTheirOld)
   key.planet = 0;
   key.modBody = 0;
   key.year = 1901;  // unlikely to be used by any other test of this process
-  spctest::SpcSpec spec;
-  spec.key = key;
-  spctest::WriteSpc(WaveBankCandidatePaths(key, false)[0], spec);
+  spctest::SpcSpec fixture;
+  fixture.key = key;
+  spctest::WriteSpc(WaveBankCandidatePaths(key, false)[0], fixture);
 
   Instance one, two;
   one.Install(spacetables::Acquire(key));

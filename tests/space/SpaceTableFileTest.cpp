@@ -25,10 +25,10 @@ SpaceTableKey Curve(int curve)
 class SpaceTableFileTest : public ::testing::Test
 {
 protected:
-  std::string Write(const SpcSpec& spec, const char* name = "t.spc")
+  std::string Write(const SpcSpec& fixture, const char* name = "t.spc")
   {
     const std::string path = (home.Path() / name).string();
-    spctest::WriteSpc(path, spec);
+    spctest::WriteSpc(path, fixture);
     return path;
   }
   TempHome home;
@@ -52,21 +52,21 @@ void ExpectArray(const std::vector<double>& a, int n, int frames)
 
 TEST_F(SpaceTableFileTest, Array0AloneKeepsTheHeaderScales)
 {
-  SpcSpec spec;
-  spec.frames = 3;
-  spec.key.mode = 1;
-  spec.key.planet = 7;
-  spec.key.tune = 1;
-  spec.key.mod = 9;
-  spec.key.modBody = 4;
-  spec.key.year = 1965;
-  spec.key.month = 5;
-  spec.key.day = 10;
-  spec.key.lonE2 = -512;
-  spec.key.latE2 = 4606;
-  spec.key.planetExtra = 1000;
-  spec.key.modExtra = -3;
-  const auto table = SpaceRegistry::ReadWaveBankFile(Write(spec).c_str(), Curve(3));
+  SpcSpec fixture;
+  fixture.frames = 3;
+  fixture.key.mode = 1;
+  fixture.key.planet = 7;
+  fixture.key.tune = 1;
+  fixture.key.mod = 9;
+  fixture.key.modBody = 4;
+  fixture.key.year = 1965;
+  fixture.key.month = 5;
+  fixture.key.day = 10;
+  fixture.key.lonE2 = -512;
+  fixture.key.latE2 = 4606;
+  fixture.key.planetExtra = 1000;
+  fixture.key.modExtra = -3;
+  const auto table = SpaceRegistry::ReadWaveBankFile(Write(fixture).c_str(), Curve(3));
   ASSERT_TRUE(table);
   EXPECT_EQ(table->frames, 3);
   ExpectArray(table->arr0, 0, 3);
@@ -87,7 +87,7 @@ TEST_F(SpaceTableFileTest, Array0AloneKeepsTheHeaderScales)
   EXPECT_EQ(table->opaqueBytes[0], 0x10);
   EXPECT_EQ(table->opaqueBytes[15], 0x1F);
   EXPECT_EQ(table->opaqueValue, 42.5);
-  SpaceTableKey expectedKey = spec.key;
+  SpaceTableKey expectedKey = fixture.key;
   expectedKey.curve = 3;  // the header carries no curve: it comes from the request
   EXPECT_EQ(table->key, expectedKey);
   // What the voices read through a raw pointer.
@@ -111,10 +111,10 @@ TEST_F(SpaceTableFileTest, OneFrameGuards)
 
 TEST_F(SpaceTableFileTest, AllArraysInFileOrderAndThePairOnlyForLatitude)
 {
-  SpcSpec spec;
-  spec.frames = 2;
-  spec.arr5 = spec.arr1 = spec.arr2 = spec.arr34 = true;
-  const std::string path = Write(spec);
+  SpcSpec fixture;
+  fixture.frames = 2;
+  fixture.arr5 = fixture.arr1 = fixture.arr2 = fixture.arr34 = true;
+  const std::string path = Write(fixture);
   const auto latitude = SpaceRegistry::ReadWaveBankFile(path.c_str(), Curve(1));
   const auto distance = SpaceRegistry::ReadWaveBankFile(path.c_str(), Curve(2));
   ASSERT_TRUE(latitude && distance);
@@ -131,10 +131,10 @@ TEST_F(SpaceTableFileTest, AllArraysInFileOrderAndThePairOnlyForLatitude)
 
 TEST_F(SpaceTableFileTest, ShortPairLoadsWithoutItButFailsForLatitude)
 {
-  SpcSpec spec;
-  spec.arr34 = true;
-  spec.missingSamples = 1;
-  const std::string path = Write(spec);
+  SpcSpec fixture;
+  fixture.arr34 = true;
+  fixture.missingSamples = 1;
+  const std::string path = Write(fixture);
   EXPECT_TRUE(SpaceRegistry::ReadWaveBankFile(path.c_str(), Curve(0)));
   EXPECT_FALSE(SpaceRegistry::ReadWaveBankFile(path.c_str(), Curve(1)));
 }
@@ -172,9 +172,9 @@ TEST_F(SpaceTableFileTest, MalformedFilesAreRefused)
   };
   for (const Row& row : rows)
   {
-    SpcSpec spec;
-    row.edit(spec);
-    EXPECT_FALSE(SpaceRegistry::ReadWaveBankFile(Write(spec).c_str(), Curve(0))) << row.name;
+    SpcSpec fixture;
+    row.edit(fixture);
+    EXPECT_FALSE(SpaceRegistry::ReadWaveBankFile(Write(fixture).c_str(), Curve(0))) << row.name;
   }
   // The pair's scales only matter when the pair is read.
   SpcSpec pair;
@@ -216,14 +216,14 @@ TEST_F(SpaceTableFileTest, ShortHeaderAndOddPathsAreRefused)
 
 TEST_F(SpaceTableFileTest, HeaderAloneForTheCatalogue)
 {
-  SpcSpec spec;
-  spec.frames = 4096;
-  spec.arr1 = true;
-  spec.key.planet = 9;
-  spec.key.tune = 1;
-  spec.missingSamples = 4096 * 256 * 2;  // header only
+  SpcSpec fixture;
+  fixture.frames = 4096;
+  fixture.arr1 = true;
+  fixture.key.planet = 9;
+  fixture.key.tune = 1;
+  fixture.missingSamples = 4096 * 256 * 2;  // header only
   SpaceFileHeader header;
-  ASSERT_TRUE(ReadSpaceFileHeader(Write(spec).c_str(), header));
+  ASSERT_TRUE(ReadSpaceFileHeader(Write(fixture).c_str(), header));
   EXPECT_EQ(header.frames, 4096);
   EXPECT_TRUE(header.hasArr1);
   EXPECT_FALSE(header.hasArr5);

@@ -105,7 +105,7 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline void WriteSpc(const std::filesystem::path& path, const SpcSpec& spec) { WriteFile(path, BuildSpc(spec)); }
+inline void WriteSpc(const std::filesystem::path& path, const SpcSpec& fixture) { WriteFile(path, BuildSpc(fixture)); }
 
 // A fresh temporary folder set as HOME for the lifetime of the object.
 class TempHome

@@ -267,9 +267,9 @@ class TestPlugin {
       case CLAP_EVENT_PARAM_VALUE: {
         auto* e = reinterpret_cast<const clap_event_param_value_t*>(h);
         if (e->param_id < uint32_t(kParamCount) && std::isfinite(e->value)) {
-          const ParamSpec& spec = kParams[e->param_id];
-          double v = std::fmin(spec.max, std::fmax(spec.min, e->value));
-          if (spec.flags & CLAP_PARAM_IS_STEPPED) v = std::round(v);
+          const ParamSpec& param = kParams[e->param_id];
+          double v = std::fmin(param.max, std::fmax(param.min, e->value));
+          if (param.flags & CLAP_PARAM_IS_STEPPED) v = std::round(v);
           mValues[e->param_id] = v;
         }
         break;

@@ -32,22 +32,22 @@ std::vector<std::string> CheckContext::HostProblems() const {
   return unique;
 }
 
-std::string CheckContext::Play(PluginInstance& plugin, const PlaySpec& spec, EventSchedule& schedule) {
+std::string CheckContext::Play(PluginInstance& plugin, const PlaySpec& play, EventSchedule& schedule) {
   char where[96];
-  std::snprintf(where, sizeof where, " (rate %g, block %u)", spec.sampleRate, spec.maxBlock);
-  if (!plugin.Activate(spec.sampleRate, 1, spec.maxBlock, spec.outputs64))
+  std::snprintf(where, sizeof where, " (rate %g, block %u)", play.sampleRate, play.maxBlock);
+  if (!plugin.Activate(play.sampleRate, 1, play.maxBlock, play.outputs64))
     return std::string("activate failed") + where;
-  const uint64_t frames = std::max<uint64_t>(1, uint64_t(std::llround(spec.seconds * spec.sampleRate)));
+  const uint64_t frames = std::max<uint64_t>(1, uint64_t(std::llround(play.seconds * play.sampleRate)));
   ProcessDriver driver(plugin, schedule);
-  driver.SetTransport(spec.transport);
-  const uint32_t maxBlock = spec.maxBlock;
+  driver.SetTransport(play.transport);
+  const uint32_t maxBlock = play.maxBlock;
   const std::function<uint32_t()> fixed = [maxBlock] { return maxBlock; };
-  const std::function<uint32_t()>& blocks = spec.blockSize ? spec.blockSize : fixed;
+  const std::function<uint32_t()>& blocks = play.blockSize ? play.blockSize : fixed;
   bool started = false;
   plugin.OnAudioThread([&] {
     started = plugin.StartProcessing();
     if (!started) return;
-    if (spec.resetHalfway) {
+    if (play.resetHalfway) {
       driver.Run(frames / 2, blocks);
       plugin.Reset();
       driver.Run(frames - frames / 2, blocks);

@@ -51,9 +51,9 @@ class CheckContext {
   // A created and initialised instance, or null with `error` set.
   std::unique_ptr<PluginInstance> NewInstance(std::string& error);
 
-  // Activates, processes spec.seconds of audio with `schedule`, and deactivates.
+  // Activates, processes play.seconds of audio with `schedule`, and deactivates.
   // Returns an empty string, or what went wrong (including any non-finite sample).
-  std::string Play(PluginInstance& plugin, const PlaySpec& spec, EventSchedule& schedule);
+  std::string Play(PluginInstance& plugin, const PlaySpec& play, EventSchedule& schedule);
   // Schedules a chord, a melody note, a controller, pitch bend and their releases over `frames`.
   void AddTestNotes(const PluginInstance& plugin, uint64_t frames, EventSchedule& schedule);
 

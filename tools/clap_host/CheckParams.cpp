@@ -50,9 +50,9 @@ CheckResult CheckParamFuzz(CheckContext& ctx) {
   std::mt19937& rng = ctx.Rng();
   for (int round = 0; round < 3; ++round) {
     if (!FlushRandomNonAutomatable(ctx, *plugin, infos)) return CheckResult::Fail("params.flush refused");
-    PlaySpec spec;
-    spec.seconds = 0.25;
-    const uint64_t frames = uint64_t(spec.seconds * spec.sampleRate);
+    PlaySpec play;
+    play.seconds = 0.25;
+    const uint64_t frames = uint64_t(play.seconds * play.sampleRate);
     EventSchedule schedule;
     ctx.AddTestNotes(*plugin, frames, schedule);
     std::uniform_int_distribution<uint64_t> when(0, frames - 1);
@@ -63,8 +63,8 @@ CheckResult CheckParamFuzz(CheckContext& ctx) {
     }
     schedule.Sort();
     std::uniform_int_distribution<uint32_t> blockSize(1, 512);
-    spec.blockSize = [&] { return blockSize(rng); };
-    if (std::string e = ctx.Play(*plugin, spec, schedule); !e.empty()) return CheckResult::Fail(e);
+    play.blockSize = [&] { return blockSize(rng); };
+    if (std::string e = ctx.Play(*plugin, play, schedule); !e.empty()) return CheckResult::Fail(e);
   }
   return CheckResult::Pass();
 }
@@ -83,8 +83,8 @@ CheckResult CheckParamBounds(CheckContext& ctx) {
         flushed.Push(MakeParamEvent(info.id, atMax ? info.max_value : info.min_value));
     }
     if (!plugin->FlushOnMainThread(flushed)) return CheckResult::Fail("params.flush refused");
-    PlaySpec spec;
-    const uint64_t frames = uint64_t(spec.seconds * spec.sampleRate);
+    PlaySpec play;
+    const uint64_t frames = uint64_t(play.seconds * play.sampleRate);
     EventSchedule schedule;
     ctx.AddTestNotes(*plugin, frames, schedule);
     for (const clap_param_info_t& info : infos) {
@@ -94,7 +94,7 @@ CheckResult CheckParamBounds(CheckContext& ctx) {
       schedule.Add(frames / 2 + 1, MakeParamEvent(info.id, atMax ? info.max_value : info.min_value));
     }
     schedule.Sort();
-    if (std::string e = ctx.Play(*plugin, spec, schedule); !e.empty())
+    if (std::string e = ctx.Play(*plugin, play, schedule); !e.empty())
       return CheckResult::Fail(e + " with parameters jumping between their bounds");
   }
   return CheckResult::Pass();

@@ -12,10 +12,10 @@ constexpr uint32_t kBlock = 512;
 constexpr int kBlocks = 48;
 
 // A fresh instance played once with the test notes.
-std::string PlayNotes(CheckContext& ctx, PluginInstance& plugin, const PlaySpec& spec) {
+std::string PlayNotes(CheckContext& ctx, PluginInstance& plugin, const PlaySpec& play) {
   EventSchedule schedule;
-  ctx.AddTestNotes(plugin, uint64_t(spec.seconds * spec.sampleRate), schedule);
-  return ctx.Play(plugin, spec, schedule);
+  ctx.AddTestNotes(plugin, uint64_t(play.seconds * play.sampleRate), schedule);
+  return ctx.Play(plugin, play, schedule);
 }
 
 }  // namespace
@@ -24,9 +24,9 @@ CheckResult CheckNullTransport(CheckContext& ctx) {
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
-  PlaySpec spec;
-  spec.transport = false;
-  return CheckResult::FailIf(PlayNotes(ctx, *plugin, spec));
+  PlaySpec play;
+  play.transport = false;
+  return CheckResult::FailIf(PlayNotes(ctx, *plugin, play));
 }
 
 CheckResult CheckProcess64(CheckContext& ctx) {
@@ -34,9 +34,9 @@ CheckResult CheckProcess64(CheckContext& ctx) {
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
   if (!plugin->Supports64BitOutput()) return CheckResult::Skip("the output ports take no 64-bit buffers");
-  PlaySpec spec;
-  spec.outputs64 = true;
-  return CheckResult::FailIf(PlayNotes(ctx, *plugin, spec));
+  PlaySpec play;
+  play.outputs64 = true;
+  return CheckResult::FailIf(PlayNotes(ctx, *plugin, play));
 }
 
 CheckResult CheckSampleRates(CheckContext& ctx) {
@@ -44,9 +44,9 @@ CheckResult CheckSampleRates(CheckContext& ctx) {
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
   for (double rate : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 44100.5}) {
-    PlaySpec spec;
-    spec.sampleRate = rate;
-    if (std::string e = PlayNotes(ctx, *plugin, spec); !e.empty()) return CheckResult::Fail(e);
+    PlaySpec play;
+    play.sampleRate = rate;
+    if (std::string e = PlayNotes(ctx, *plugin, play); !e.empty()) return CheckResult::Fail(e);
   }
   return CheckResult::Pass();
 }
@@ -56,9 +56,9 @@ CheckResult CheckBlockSizes(CheckContext& ctx) {
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
   for (uint32_t block : {1u, 7u, 64u, 512u, 4096u}) {
-    PlaySpec spec;
-    spec.maxBlock = block;
-    if (std::string e = PlayNotes(ctx, *plugin, spec); !e.empty()) return CheckResult::Fail(e);
+    PlaySpec play;
+    play.maxBlock = block;
+    if (std::string e = PlayNotes(ctx, *plugin, play); !e.empty()) return CheckResult::Fail(e);
   }
   return CheckResult::Pass();
 }
@@ -70,10 +70,10 @@ CheckResult CheckRandomBlockSizes(CheckContext& ctx) {
   std::mt19937& rng = ctx.Rng();
   for (uint32_t maxBlock : {64u, 1024u}) {
     std::uniform_int_distribution<uint32_t> size(1, maxBlock);
-    PlaySpec spec;
-    spec.maxBlock = maxBlock;
-    spec.blockSize = [&] { return size(rng); };
-    if (std::string e = PlayNotes(ctx, *plugin, spec); !e.empty()) return CheckResult::Fail(e);
+    PlaySpec play;
+    play.maxBlock = maxBlock;
+    play.blockSize = [&] { return size(rng); };
+    if (std::string e = PlayNotes(ctx, *plugin, play); !e.empty()) return CheckResult::Fail(e);
   }
   return CheckResult::Pass();
 }
@@ -86,11 +86,11 @@ CheckResult CheckResetReactivate(CheckContext& ctx) {
   if (!plugin->Activate(48000.0, 1, 256)) return CheckResult::Fail("activate failed");
   plugin->Deactivate();
   for (double rate : {44100.0, 96000.0, 22050.0, 48000.0}) {
-    PlaySpec spec;
-    spec.sampleRate = rate;
-    spec.seconds = 0.15;
-    spec.resetHalfway = true;
-    if (std::string e = PlayNotes(ctx, *plugin, spec); !e.empty()) return CheckResult::Fail(e);
+    PlaySpec play;
+    play.sampleRate = rate;
+    play.seconds = 0.15;
+    play.resetHalfway = true;
+    if (std::string e = PlayNotes(ctx, *plugin, play); !e.empty()) return CheckResult::Fail(e);
   }
   return CheckResult::Pass();
 }
@@ -134,8 +134,8 @@ CheckResult CheckNoteWildcards(CheckContext& ctx) {
   s.Add(8000, MakeMidiEvent(0, 0x90, 72, 0));  // note-on with velocity 0 releases
   s.Add(8100, MakeMidiEvent(0, 0x80, 72, 0));  // and a second release is unmatched
   s.Sort();
-  PlaySpec spec;
-  return CheckResult::FailIf(ctx.Play(*plugin, spec, s));
+  PlaySpec play;
+  return CheckResult::FailIf(ctx.Play(*plugin, play, s));
 }
 
 CheckResult CheckIdleTimerConcurrency(CheckContext& ctx) {

@@ -92,10 +92,10 @@ CheckResult CheckStateTruncated(CheckContext& ctx) {
     target->LoadState(cut);
     target->LoadState(cut, kChunk);
   }
-  PlaySpec spec;
+  PlaySpec play;
   EventSchedule schedule;
-  ctx.AddTestNotes(*target, uint64_t(spec.seconds * spec.sampleRate), schedule);
-  return CheckResult::FailIf(ctx.Play(*target, spec, schedule));
+  ctx.AddTestNotes(*target, uint64_t(play.seconds * play.sampleRate), schedule);
+  return CheckResult::FailIf(ctx.Play(*target, play, schedule));
 }
 
 CheckResult CheckStateReproducible(CheckContext& ctx) { return RoundTrip(ctx, 0); }
