@@ -3,6 +3,7 @@
 #include "core/Zentaril.h"
 #include "core/ZentarilParamIds.h"
 #include "core/ZentarilTransforms.h"
+#include "framework/plug/IPlugTaskThread.h"
 
 // Every parameter value reaches the engine here, on whichever thread delivered it:
 // plain stores of engine values, one generation step per call, and the rebuilds
@@ -137,14 +138,23 @@ void Zentaril::ApplyOscParam(int osc, int offset, double v)
     case kOscKbdRCurve:
       if (SlotsLive() && !pastingOsc)
       {
-        BuildKlsHandlesFromParams(osc);
-        RebuildOscKlsLut(osc);
-        RequestKlsRedraw(osc);
-        // The handles are slot state too; from the audio thread the idle tick copies them.
         if (OnProcessingSide())
+        {
+          BuildKlsHandlesFromParams(osc);
+          RebuildOscKlsLut(osc);
+          RequestKlsRedraw(osc);
+          // The handles are slot state too; from the audio thread the idle tick copies them.
           mSlotSyncPending.store(true, std::memory_order_release);
+        }
         else
+        {
+          // Main or task thread: the idle tick reads the same handles and slot records.
+          IPlugTaskThread::ScopeLock lock;
+          BuildKlsHandlesFromParams(osc);
+          RebuildOscKlsLut(osc);
+          RequestKlsRedraw(osc);
           SyncActiveSlotNonParamState();
+        }
       }
       break;
     case kOscKbdRate: o.kbdRate = v; break;
