@@ -320,6 +320,8 @@ protected:
   IRECT mClipRECT;
 
 private:
+  // A fresh path through n points (n >= 1), left open.
+  void PathPoints(const float* x, const float* y, int n);
   void DrawControl(IControl& control, const IRECT& area);
   void OnControlAttached(IControl& control);
   void ForEachDrawn(const IControlFunction& func);

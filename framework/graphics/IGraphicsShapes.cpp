@@ -152,15 +152,20 @@ void IGraphics::FillTriangle(const IColor& c, float x1, float y1, float x2, floa
   PathFill(c, IFillOptions(), blend);
 }
 
+void IGraphics::PathPoints(const float* x, const float* y, int n)
+{
+  PathClear();
+  PathMoveTo(x[0], y[0]);
+  for (int i = 1; i < n; ++i)
+    PathLineTo(x[i], y[i]);
+}
+
 void IGraphics::DrawConvexPolygon(const IColor& c, const float* x, const float* y, int n, const IBlend* blend,
                                   float thickness)
 {
   if (!x || !y || n < 2)
     return;
-  PathClear();
-  PathMoveTo(x[0], y[0]);
-  for (int i = 1; i < n; ++i)
-    PathLineTo(x[i], y[i]);
+  PathPoints(x, y, n);
   PathClose();
   PathStroke(c, thickness, IStrokeOptions(), blend);
 }
@@ -169,10 +174,7 @@ void IGraphics::FillConvexPolygon(const IColor& c, const float* x, const float* 
 {
   if (!x || !y || n < 3)
     return;
-  PathClear();
-  PathMoveTo(x[0], y[0]);
-  for (int i = 1; i < n; ++i)
-    PathLineTo(x[i], y[i]);
+  PathPoints(x, y, n);
   PathClose();
   PathFill(c, IFillOptions(), blend);
 }
@@ -211,10 +213,7 @@ void IGraphics::DrawPolyline(const IColor& c, const float* x, const float* y, in
 {
   if (!x || !y || n < 2)
     return;
-  PathClear();
-  PathMoveTo(x[0], y[0]);
-  for (int i = 1; i < n; ++i)
-    PathLineTo(x[i], y[i]);
+  PathPoints(x, y, n);
   IStrokeOptions options;
   options.mJoinOption = ELineJoin::Round;
   PathStroke(c, thickness, options, blend);
