@@ -26,6 +26,41 @@ ZentarilDSP<T>::ZentarilDSP()
     synth.AddVoice(voice, 0);
   }
   monoEnv.monoMode = true;
+  synth.GetAllocator().SetBatchRenderer(this);
+}
+
+template <typename T>
+void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, iplug::sample**, iplug::sample** outputs,
+                                  int, int nOutputs, int startIdx, int nFrames)
+{
+  Voice* group[voicegroup::kLanes];
+  int grouped = 0;
+  auto renderGroup = [&]
+  {
+    if (grouped == 1)
+      group[0]->RenderStretch(outputs, nOutputs, startIdx, nFrames);
+    else if (grouped > 1)
+    {
+      Voice::RenderGroup(group, grouped, *mGroup, outputs, nOutputs, startIdx, nFrames);
+      groupedVoiceStretches += grouped;
+    }
+    grouped = 0;
+  };
+  for (int n = 0; n < count; ++n)
+  {
+    auto* voice = static_cast<Voice*>(busy[n]);
+    if (!voice->StartStretch(outputs, nFrames)) continue;
+    if (!renderVoicesInGroups || !voice->CanRenderInGroup())
+    {
+      // Voices add into the outputs in allocator order, whichever way they render.
+      renderGroup();
+      voice->RenderStretch(outputs, nOutputs, startIdx, nFrames);
+      continue;
+    }
+    group[grouped++] = voice;
+    if (grouped == voicegroup::kLanes) renderGroup();
+  }
+  renderGroup();
 }
 
 template <typename T>

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/BlockBuffer.h"
 #include "engine/EngineShared.h"
@@ -20,7 +21,7 @@
 // meters. The parameter dispatch writes EngineShared from any thread;
 // everything else runs on the audio thread unless its comment says so.
 template <typename T>
-class ZentarilDSP
+class ZentarilDSP : private iplug::VoiceBatchRenderer
 {
 public:
   using Voice = ZentarilVoice<T>;
@@ -97,6 +98,10 @@ public:
   Voice* voices[kNumVoices] = {}; // owned by the synth's allocator
 
   std::function<void()> rateCallback;
+  // Voices whose stretch allows it render side by side (the same result,
+  // faster); off, every voice runs its own loop.
+  bool renderVoicesInGroups = true;
+  uint64_t groupedVoiceStretches = 0; // voice stretches rendered in groups so far
 
   int oversampleModeWanted = 1;
   int oversampleMode = 1;
@@ -130,10 +135,13 @@ public:
   double spdPowerBuiltFor = -1;
 
 private:
+  void RenderVoices(iplug::SynthVoice* const* busy, int count, iplug::sample** inputs, iplug::sample** outputs,
+                    int nInputs, int nOutputs, int startIdx, int nFrames) override;
   void ReserveBuffers();
   bool AnyRouteUsesControllers() const;
   double EngineRouteValue(uint16_t mask, int index) const;
 
+  std::unique_ptr<voicegroup::GroupState> mGroup = std::make_unique<voicegroup::GroupState>();
   double mReservedRate = 0;
   int mReservedBlock = 0;
 };

@@ -231,17 +231,23 @@ T ZentarilVoice<T>::ResolveMod(int route, int, const T* envValues, int i) const
 }
 
 template <typename T>
-void ZentarilVoice<T>::ProcessSamplesAccumulating(iplug::sample**, iplug::sample** outputs, int, int nOutputs,
-                                                  int startIdx, int nFrames)
+bool ZentarilVoice<T>::StartStretch(iplug::sample** outputs, int nFrames)
 {
-  if (!shared) return;
+  if (!shared) return false;
   if (IsParked())
   {
     bool allIdle = true;
     for (const Envelope& e : envs) allIdle = allIdle && e.IsIdle();
-    if (allIdle) return;
+    if (allIdle) return false;
   }
-  RenderStretch(outputs, nOutputs, startIdx, nFrames);
+  return BeginStretch(outputs, nFrames);
+}
+
+template <typename T>
+void ZentarilVoice<T>::ProcessSamplesAccumulating(iplug::sample**, iplug::sample** outputs, int, int nOutputs,
+                                                  int startIdx, int nFrames)
+{
+  if (StartStretch(outputs, nFrames)) RenderStretch(outputs, nOutputs, startIdx, nFrames);
 }
 
 template class ZentarilVoice<double>;

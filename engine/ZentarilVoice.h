@@ -6,6 +6,7 @@
 #include "engine/LUTEnvelope.h"
 #include "engine/MatrixCells.h"
 #include "engine/OscSpeedFilter.h"
+#include "engine/VoiceGroup.h"
 #include "engine/VoiceSmoothed.h"
 #include "engine/WaveReads.h"
 #include "engine/WaveSources.h"
@@ -101,6 +102,20 @@ public:
   // A hard kill silences at once; a soft one releases.
   void Kill(bool isSoft) override;
 
+  // A stretch in two steps, so the engine can render voices side by side:
+  // StartStretch takes the glide, the parameter generation and the block
+  // values (false when there is nothing to render), RenderStretch runs this
+  // voice's own sample loop over it.
+  bool StartStretch(iplug::sample** outputs, int nFrames);
+  void RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
+  // True when the stretch just started needs nothing that only the voice's
+  // own sample loop does (see VoiceGroupRender).
+  bool CanRenderInGroup() const;
+  // Renders the started stretches of 2..8 voices that can render in a group,
+  // side by side; g is working memory.
+  static void RenderGroup(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g,
+                          iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
+
   // One frame of a drawn frame set at phase x (turns).
   static double CustomLUTLookup(const double* frame, double x) { return wavereads::FrameRead(frame, x); }
   // Stage gains of every stage count for a pole spread s (-1..1) over the
@@ -170,7 +185,12 @@ private:
   static void OnEnvRestart(void* context, T value, T gain);
   void ClearOsc(int osc, double phase);
   void SeedRandoms();
-  void RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
+  bool BeginStretch(iplug::sample** outputs, int nFrames);
+  // The group's view of this voice as lane `lane`, and back.
+  void LoadGroupLane(voicegroup::GroupState& g, int lane) const;
+  void StoreGroupLane(const voicegroup::GroupState& g, int lane);
+  // Glide, envelopes and note frequencies of samples start.. of the chunk.
+  void PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start);
   void SetUpBlock(double notePitch);
   double Route(int route, const T* envValues, int i) const
   {
@@ -215,6 +235,13 @@ private:
   bool mPhaseRowPlain[kNumOscs] = {};
   bool mAmpRowPlain[kNumOscs] = {};
   VoiceBlockValues mBlock;
+  // Set when a stretch starts.
+  struct StretchStart
+  {
+    double pitch = 0, tuneA = 440, bend = 0;
+    double glideFreq = 0; // moves with the glide
+  };
+  StretchStart mStretch;
 
   RestartContext mRestart[kNumOscs];
 };

@@ -8,6 +8,7 @@
 #include "engine/DenormalGuard.h"
 #include "engine/MatrixCells.h"
 #include "engine/ModLaw.h"
+#include "engine/VoiceRoutes.h"
 #include "engine/WaveSources.h"
 #include "engine/ZentarilDSP.h"
 #include "engine/ZentarilVoice.h"
@@ -16,10 +17,10 @@ namespace
 {
 constexpr double kLog2Of10Over20 = 0.1660964047443681; // 10^(x/20) = 2^(x * this)
 constexpr double kSqrtHalf = 0.7071067811865475;
-constexpr int kRouteAmDyn = 36, kRouteFmDyn = 37, kRouteSpeedDyn = 38, kRouteTimeDyn = 39, kRouteStrip = 40;
-
-// Clamp that maps NaN to the low end.
-inline double ClampTo(double v, double lo, double hi) { return v > lo ? (v < hi ? v : hi) : lo; }
+constexpr int kRouteAmDyn = voiceroute::kAmDyn, kRouteFmDyn = voiceroute::kFmDyn;
+constexpr int kRouteSpeedDyn = voiceroute::kSpeedDyn, kRouteTimeDyn = voiceroute::kTimeDyn;
+constexpr int kRouteStrip = voiceroute::kStrip;
+using voiceroute::ClampTo;
 
 inline bool RouteSet(const ModRoute& r) { return r.sourceMask != 0 || r.law != 0; }
 
@@ -187,7 +188,7 @@ void ZentarilVoice<T>::SetUpBlock(double notePitch)
 }
 
 template <typename T>
-void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames)
+bool ZentarilVoice<T>::BeginStretch(iplug::sample** outputs, int nFrames)
 {
   const EngineShared& s = *shared;
   const double p = mInputs.pitch;
@@ -214,9 +215,10 @@ void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int 
     glideSamples = 0;
   }
   const double wheel = 12.0 * mInputs.pitchBend;
-  const double tuneA = s.tuneA.Get();
-  const double bend = (wheel >= 0 ? smoothed.pbHi : smoothed.pbLo) * wheel / 12.0;
-  double glideFreq = tuneA * std::exp2(bend + glidePitch);
+  mStretch.pitch = p;
+  mStretch.tuneA = s.tuneA.Get();
+  mStretch.bend = (wheel >= 0 ? smoothed.pbHi : smoothed.pbLo) * wheel / 12.0;
+  mStretch.glideFreq = mStretch.tuneA * std::exp2(mStretch.bend + glidePitch);
 
   const int64_t generation = s.paramGeneration.load(std::memory_order_relaxed);
   if (generation != seenGeneration)
@@ -226,7 +228,17 @@ void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int 
   }
 
   SetUpBlock(p);
-  if (nFrames <= 0 || !outputs || !outputs[0]) return;
+  return nFrames > 0 && outputs && outputs[0];
+}
+
+template <typename T>
+void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames)
+{
+  const EngineShared& s = *shared;
+  const double p = mStretch.pitch;
+  const double tuneA = mStretch.tuneA;
+  const double bend = mStretch.bend;
+  double glideFreq = mStretch.glideFreq;
   const DenormalGuard noDenormals;
 
   const double amDyn = s.amDyn.Get(), fmDyn = s.fmDyn.Get(), speedDyn = s.speedDyn.Get();

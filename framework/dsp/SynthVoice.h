@@ -56,4 +56,16 @@ private:
   friend class VoiceAllocator;
   int64_t mTriggerStamp = std::numeric_limits<int64_t>::max();
 };
+
+// Renders one stretch for all busy voices at once, so an engine can run
+// several voices side by side. The voices come in allocator order.
+class VoiceBatchRenderer
+{
+public:
+  virtual void RenderVoices(SynthVoice* const* voices, int count, sample** inputs, sample** outputs, int nInputs,
+                            int nOutputs, int startIdx, int nFrames) = 0;
+
+protected:
+  ~VoiceBatchRenderer() = default;
+};
 } // namespace iplug

@@ -32,6 +32,7 @@ bool VoiceAllocator::AddVoice(SynthVoice* voice, int zone)
   slot.voice.reset(voice);
   slot.zone = zone;
   mSlots.push_back(std::move(slot));
+  mBusyVoices.resize(mSlots.size());
   mZoneUsed[zone] = true;
   return true;
 }
@@ -220,6 +221,16 @@ void VoiceAllocator::AdvanceGlides(int nFrames)
 void VoiceAllocator::ProcessVoices(sample** inputs, sample** outputs, int nInputs, int nOutputs, int startIdx,
                                    int nFrames)
 {
+  if (mBatchRenderer)
+  {
+    int count = 0;
+    for (auto& slot : mSlots)
+      if (slot.voice->GetBusy())
+        mBusyVoices[count++] = slot.voice.get();
+    if (count > 0)
+      mBatchRenderer->RenderVoices(mBusyVoices.data(), count, inputs, outputs, nInputs, nOutputs, startIdx, nFrames);
+    return;
+  }
   for (auto& slot : mSlots)
     if (slot.voice->GetBusy())
       slot.voice->ProcessSamplesAccumulating(inputs, outputs, nInputs, nOutputs, startIdx, nFrames);

@@ -88,7 +88,9 @@ public:
   // Advances note glides by nFrames samples; called once per rendered stretch.
   void AdvanceGlides(int nFrames);
 
-  // Renders every busy voice for one stretch of the block.
+  // Renders every busy voice for one stretch of the block, through the batch
+  // renderer when one is set (at construction, before any block).
+  void SetBatchRenderer(VoiceBatchRenderer* renderer) { mBatchRenderer = renderer; }
   void ProcessVoices(sample** inputs, sample** outputs, int nInputs, int nOutputs, int startIdx, int nFrames);
 
   KeyToPitchFn mKeyToPitchFn;
@@ -150,6 +152,8 @@ private:
   void RemoveHeldKey(int channel, int key);
 
   std::vector<VoiceSlot> mSlots;
+  std::vector<SynthVoice*> mBusyVoices; // sized with mSlots: no allocation while rendering
+  VoiceBatchRenderer* mBatchRenderer = nullptr;
   std::array<int, kMaxZones> mLastStarted{};   // per zone: slot index started last, -1 none
   std::array<bool, kMaxZones> mZoneUsed{};
   std::array<ChannelState, kNumChannels> mChannels{};

@@ -1,0 +1,99 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/EngineShared.h"
+#include "engine/SpeedStages.h"
+
+// Up to eight voices rendered side by side: one lane a voice. The voices are
+// independent, so running them in lock-step turns the long per-sample chain
+// through six oscillators into work the processor can overlap and vectorise.
+// The lanes compute exactly what each voice's own sample loop computes, in the
+// same order of operations; a voice whose stretch needs something the group
+// does not do (see ZentarilVoice::CanRenderInGroup) renders on its own.
+namespace voicegroup
+{
+constexpr int kLanes = 8;
+// Samples whose envelopes and pitches are worked out ahead of the oscillators.
+constexpr int kChunk = 32;
+
+using Lanes = double[kLanes];
+
+// An amplitude cell of one row with the same mode on every lane; a lane whose
+// amount is 0 gets a gain of exactly 1.
+struct AmpCellLanes
+{
+  int source = 0; // 0..5 an oscillator, 6 the previous block's voice sum
+  uint8_t mode = 0;
+  alignas(64) Lanes a = {};
+  alignas(64) Lanes base = {};
+  alignas(64) Lanes slope = {};
+  alignas(64) uint64_t sourceMask[kLanes] = {};
+};
+
+struct PhaseCellLanes
+{
+  int source = 0;
+  uint8_t scale = 0;
+  alignas(64) Lanes a = {};
+};
+
+struct GroupState
+{
+  int lanes = 0;        // voices in the group, 1..kLanes
+  int frames = 0;       // samples of this chunk
+  const double* cosTable = nullptr;
+
+  // The same for every lane (engine values read once per stretch).
+  uint8_t on[kNumOscs] = {};
+  uint8_t fixed[kNumOscs] = {};
+  uint8_t summed[kNumOscs] = {}; // on, not an LFO, not muted
+  int stages[kNumOscs] = {};     // Speed stages, 0..4
+  double invRate = 0;
+  PhaseCellLanes phaseCells[kNumOscs][kMatrixSources];
+  AmpCellLanes ampCells[kNumOscs][kMatrixSources];
+  int phaseCount[kNumOscs] = {};
+  int ampCount[kNumOscs] = {};
+  bool phasePlain[kNumOscs] = {}; // every phase cell "x1"
+  bool phaseDynOn[kNumOscs] = {};
+  bool cosPhaseDynOn[kNumOscs] = {};
+  bool cosineModOn[kNumOscs] = {};
+
+  // Each lane's values, fixed for the stretch.
+  alignas(64) Lanes ratio[kNumOscs] = {};
+  alignas(64) Lanes fixedInc[kNumOscs] = {};
+  alignas(64) Lanes phaseAdd[kNumOscs] = {};    // phase offset in turns
+  alignas(64) Lanes phaseDynRoute[kNumOscs] = {};
+  alignas(64) Lanes cosPhase[kNumOscs] = {};
+  alignas(64) Lanes cosPhaseDynAdd[kNumOscs] = {};
+  alignas(64) Lanes sineAmp[kNumOscs] = {};
+  alignas(64) Lanes cosineAmp[kNumOscs] = {};
+  alignas(64) Lanes cosineMod[kNumOscs] = {};
+  alignas(64) Lanes keyGain[kNumOscs] = {};
+  alignas(64) Lanes stripLevel[kNumOscs] = {};
+  // Amounts before cells are gathered: phase and (clamped) amplitude.
+  alignas(64) Lanes phaseAmount[kNumOscs][kMatrixSources] = {};
+  alignas(64) Lanes ampAmount[kNumOscs][kMatrixSources] = {};
+  uint8_t phaseScale[kNumOscs][kMatrixSources] = {};
+  uint8_t ampMode[kNumOscs][kMatrixSources] = {};
+
+  // Each lane's running state.
+  alignas(64) Lanes phase[kNumOscs] = {};
+  alignas(64) Lanes oscOut[2][kNumOscs] = {};
+  alignas(64) Lanes spdPos[kNumOscs][2][spd::kMaxStages] = {};
+  alignas(64) Lanes spdVel[kNumOscs][2][spd::kMaxStages] = {};
+
+  // The chunk worked out ahead: envelopes, note frequencies, the voice sum
+  // of the previous block; and the lanes' output.
+  alignas(64) Lanes env[kNumOscs][kChunk] = {};
+  alignas(64) Lanes noteFreq[kChunk] = {};
+  double master[2][kChunk] = {};
+  alignas(64) Lanes outL[kChunk] = {};
+  alignas(64) Lanes outR[kChunk] = {};
+};
+
+// Gathers the cells of every row from the lanes' amounts (after every lane is loaded).
+void BuildCells(GroupState& g);
+
+// The oscillators of every lane over g.frames samples of the chunk.
+void RenderChunk(GroupState& g);
+} // namespace voicegroup

@@ -1,0 +1,260 @@
+// The voice's side of rendering voices side by side: which stretches can run
+// in a group, and the lanes' values going in and coming out. Each value is
+// worked out the way the voice's own sample loop works it out.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/DenormalGuard.h"
+#include "engine/ModLaw.h"
+#include "engine/VoiceRoutes.h"
+#include "engine/ZentarilVoice.h"
+
+using voiceroute::ClampTo;
+
+template <typename T>
+bool ZentarilVoice<T>::CanRenderInGroup() const
+{
+  // Smoothing, a retrigger fade (it restarts an oscillator mid-stretch) and
+  // routes that move within the stretch stay in the voice's own loop.
+  if (paramSmoothCount < paramSmoothLength) return false;
+  const EngineShared& s = *shared;
+  const VoiceBlockValues& b = mBlock;
+  auto fixedRoute = [&](double amount, int route) { return amount == 0.0 || b.routeStatic[route]; };
+  if (!fixedRoute(s.amDyn.Get(), voiceroute::kAmDyn) || !fixedRoute(s.fmDyn.Get(), voiceroute::kFmDyn)
+      || !fixedRoute(s.timeDyn.Get(), voiceroute::kTimeDyn))
+    return false;
+
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    if (envs[k].stage == Envelope::kRetriggerFade) return false;
+    if (!b.on[k]) continue;
+    // LFOs and table, morph and space waves are the voice's own.
+    if (b.isLFO[k] || b.space[k] || b.frames[k]) return false;
+    const int at = voiceroute::kPerOsc * k;
+    if (!fixedRoute(smoothed.phaseDyn[k], at) || !fixedRoute(smoothed.sineDyn[k], at + 1)
+        || !fixedRoute(smoothed.cosineDyn[k], at + 2) || !fixedRoute(smoothed.cosPhaseDyn[k], at + 3))
+      return false;
+    if (b.stripRouted[k] && !b.routeStatic[voiceroute::kStrip + k]) return false;
+  }
+
+  // The Speed section only where every stage follows its input at once:
+  // a full Speed value and nothing that lowers it.
+  if (b.largestStages == 0) return true;
+  const int type = s.spdType.Get();
+  const bool speedType = type < spd::kTypeEco || type > spd::kTypeFav;
+  if (!speedType || s.spdMixFlip.Get() != 0) return false;
+  if (smoothed.spdKeyFollow != 0.0 || smoothed.spdSrcMaster != 0.0 || smoothed.spdFollowSpd != 0.0
+      || smoothed.spdFollowOwn != 0.0)
+    return false;
+  for (int k = 0; k < kNumOscs; ++k)
+    if (b.on[k] && b.poles[k] > 1 && smoothed.spdPoleSpread != 0.0) return false;
+  const double speedDyn = s.speedDyn.Get();
+  const ModRoute speedRoute = s.modRoutes[voiceroute::kSpeedDyn];
+  double speedGain = 1.0;
+  if (speedRoute.sourceMask == 1 && speedRoute.law == kLawOff)
+    speedGain = speedVelGain;
+  else if (speedDyn != 0.0)
+  {
+    if (!b.routeStatic[voiceroute::kSpeedDyn]) return false;
+    speedGain = std::exp2(speedDyn * b.routeValue[voiceroute::kSpeedDyn] * 0.1660964047443681);
+  }
+  return ClampTo(smoothed.speed * speedGain, 0.0, 1.0) >= 1.0;
+}
+
+template <typename T>
+void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane) const
+{
+  const EngineShared& s = *shared;
+  const VoiceBlockValues& b = mBlock;
+  auto route = [&](int r) { return b.routeValue[r]; }; // every route read here is fixed
+  if (lane == 0)
+  {
+    g.cosTable = mCosTable;
+    g.invRate = b.invRate;
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      g.on[k] = b.on[k];
+      g.fixed[k] = b.fixed[k];
+      g.summed[k] = b.on[k] && !b.isLFO[k] && !b.muted[k];
+      g.stages[k] = b.on[k] ? std::min(b.poles[k], spd::kMaxStages) : 0;
+      g.phaseDynOn[k] = g.cosPhaseDynOn[k] = g.cosineModOn[k] = false;
+      for (int j = 0; j < kMatrixSources; ++j)
+      {
+        g.phaseScale[k][j] = b.phaseScale[k][j];
+        g.ampMode[k][j] = b.ampMode[k][j];
+      }
+    }
+  }
+
+  double amAmount = smoothed.amMaster;
+  if (s.amDyn.Get() != 0.0) amAmount += s.amDyn.Get() * route(voiceroute::kAmDyn);
+  amAmount = ClampTo(amAmount, 0.0, 2.0);
+  double fmAmount = smoothed.fmMaster;
+  if (s.fmDyn.Get() != 0.0) fmAmount += s.fmDyn.Get() * route(voiceroute::kFmDyn);
+  fmAmount = ClampTo(fmAmount, 0.0, 2.0);
+
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    for (int j = 0; j < kMatrixSources; ++j)
+    {
+      g.phaseAmount[k][j][lane] = smoothed.pmGrid[k][j] * fmAmount;
+      g.ampAmount[k][j][lane] = ClampTo(smoothed.amGrid[k][j] * amAmount, -1.0, 1.0);
+    }
+    const int at = voiceroute::kPerOsc * k;
+    g.ratio[k][lane] = smoothed.ratio[k];
+    g.fixedInc[k][lane] = b.fixedFreq[k] * b.invRate;
+    g.phaseAdd[k][lane] = smoothed.phase[k] / 360.0;
+    const bool phaseDyn = smoothed.phaseDyn[k] != 0.0;
+    g.phaseDynOn[k] = g.phaseDynOn[k] || phaseDyn;
+    g.phaseDynRoute[k][lane] = phaseDyn ? smoothed.phaseDyn[k] * route(at) : 0.0;
+    g.cosPhase[k][lane] = smoothed.cosPhase[k];
+    const bool cosPhaseDyn = smoothed.cosPhaseDyn[k] != 0.0;
+    g.cosPhaseDynOn[k] = g.cosPhaseDynOn[k] || cosPhaseDyn;
+    g.cosPhaseDynAdd[k][lane] = cosPhaseDyn ? smoothed.cosPhaseDyn[k] * route(at + 3) / 360.0 : 0.0;
+
+    const double strip = smoothed.strip[k];
+    double level = strip;
+    if (b.stripRouted[k])
+    {
+      double r = route(voiceroute::kStrip + k);
+      const double scale = b.stripModScale[k];
+      if (scale < 0) r = 1.0 - r;
+      const double w = std::fabs(scale) / 100.0;
+      const double lo = std::max(0.0, std::fabs(strip) - w * 0.5);
+      const double hi = std::min(1.0, std::fabs(strip) + w * 0.5);
+      level = lo + (hi - lo) * r;
+      if (strip < 0) level = -level;
+    }
+    g.stripLevel[k][lane] = level;
+    const double oscLevel = (b.isLFO[k] || b.muted[k]) ? std::fabs(level) : 1.0;
+    double sineAmp = smoothed.sine[k];
+    if (smoothed.sineDyn[k] != 0.0) sineAmp += smoothed.sineDyn[k] * route(at + 1);
+    g.sineAmp[k][lane] = ClampTo(sineAmp, 0.0, 1.0) * oscLevel;
+    const double cosine = smoothed.cosine[k];
+    const double sign = cosine < 0 ? -1.0 : 1.0;
+    double cosMag = std::fabs(cosine);
+    if (smoothed.cosineDyn[k] != 0.0) cosMag += sign * smoothed.cosineDyn[k] * route(at + 2);
+    g.cosineAmp[k][lane] = sign * ClampTo(cosMag, 0.0, 1.0) * oscLevel;
+    g.cosineMod[k][lane] = smoothed.cosineMod[k];
+    g.cosineModOn[k] = g.cosineModOn[k] || smoothed.cosineMod[k] != 0.0;
+    g.keyGain[k][lane] = b.keyGain[k];
+
+    g.phase[k][lane] = oscState[k].phase;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      g.oscOut[ch][k][lane] = oscOut[ch][k];
+      for (int j = 0; j < spd::kMaxStages; ++j)
+      {
+        g.spdPos[k][ch][j][lane] = oscState[k].speed.ch[ch].pos[j];
+        g.spdVel[k][ch][j][lane] = oscState[k].speed.ch[ch].vel[j];
+      }
+    }
+  }
+}
+
+template <typename T>
+void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start)
+{
+  const EngineShared& s = *shared;
+  const double p = mStretch.pitch;
+  double timeFactor = smoothed.time;
+  const double timeDyn = s.timeDyn.Get();
+  if (timeDyn != 0.0) timeFactor += timeDyn * mBlock.routeValue[voiceroute::kTimeDyn];
+  if (!(timeFactor >= 0.01)) timeFactor = 0.01;
+  const double invTime = 1.0 / timeFactor;
+  const double invSqrtTime = timeFactor == 1.0 ? 1.0 : 1.0 / std::sqrt(timeFactor);
+  const int pitchSrc = s.pitchSrc.Get();
+  const bool envPitch = pitchSrc >= 1 && pitchSrc <= 7 && smoothed.egPitch != 0.0;
+
+  T envValues[kNumOscs + 1];
+  for (int ci = 0; ci < g.frames; ++ci)
+  {
+    const int i = start + ci;
+    if (glideRemaining > 0)
+    {
+      if (--glideRemaining == 0)
+      {
+        glidePitch = p;
+        mStretch.glideFreq = mStretch.tuneA * std::exp2(mStretch.bend + p);
+      }
+      else
+      {
+        mStretch.glideFreq *= std::exp2(glideStep);
+        glidePitch += glideStep;
+      }
+    }
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      if (!mBlock.on[k])
+      {
+        if (envs[k].stage == Envelope::kRelease) envs[k].SilenceNow();
+        envValues[k] = 0;
+      }
+      else
+        envValues[k] = envs[k].Process(smoothed.sustain[k], mBlock.invRateScale[k] * invTime,
+                                       mBlock.invSqrtRateScale[k] * invSqrtTime);
+      g.env[k][ci][lane] = envValues[k];
+    }
+    envValues[kNumOscs] = (s.monoEnvOut && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0;
+    double noteFreq = mStretch.glideFreq;
+    if (envPitch) noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * envValues[pitchSrc - 1] / 12.0);
+    g.noteFreq[ci][lane] = noteFreq;
+    if (lane == 0) MasterAt(i, g.master[0][ci], g.master[1][ci]);
+  }
+  if (g.frames > 0) std::copy(envValues, envValues + kNumOscs + 1, lastEnvValues);
+}
+
+template <typename T>
+void ZentarilVoice<T>::StoreGroupLane(const voicegroup::GroupState& g, int lane)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    oscState[k].phase = g.phase[k][lane];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      oscOut[ch][k] = prevOscOut[ch][k] = g.oscOut[ch][k][lane];
+      lfoOut[ch][k] = prevLfoOut[ch][k] = 0;
+      for (int j = 0; j < g.stages[k]; ++j)
+      {
+        oscState[k].speed.ch[ch].pos[j] = g.spdPos[k][ch][j][lane];
+        oscState[k].speed.ch[ch].vel[j] = g.spdVel[k][ch][j][lane];
+      }
+    }
+    if (g.on[k]) stripLevel[k] = g.stripLevel[k][lane];
+  }
+}
+
+template <typename T>
+void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g,
+                                   iplug::sample** outputs, int nOutputs, int startIdx, int nFrames)
+{
+  count = std::clamp(count, 1, voicegroup::kLanes);
+  const DenormalGuard noDenormals;
+  g.lanes = count;
+  for (int l = 0; l < voicegroup::kLanes; ++l) voices[std::min(l, count - 1)]->LoadGroupLane(g, l);
+  voicegroup::BuildCells(g);
+
+  iplug::sample* right = (nOutputs >= 2 && outputs[1]) ? outputs[1] : nullptr;
+  for (int start = startIdx; start < startIdx + nFrames; start += voicegroup::kChunk)
+  {
+    g.frames = std::min(voicegroup::kChunk, startIdx + nFrames - start);
+    for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start);
+    // Spare lanes repeat the last voice's inputs; their results are dropped.
+    for (int l = count; l < voicegroup::kLanes; ++l)
+      for (int ci = 0; ci < g.frames; ++ci)
+      {
+        for (int k = 0; k < kNumOscs; ++k) g.env[k][ci][l] = g.env[k][ci][count - 1];
+        g.noteFreq[ci][l] = g.noteFreq[ci][count - 1];
+      }
+    voicegroup::RenderChunk(g);
+    for (int ci = 0; ci < g.frames; ++ci)
+      for (int l = 0; l < count; ++l)
+      {
+        outputs[0][start + ci] += g.outL[ci][l];
+        if (right) right[start + ci] += g.outR[ci][l];
+      }
+  }
+  for (int l = 0; l < count; ++l) voices[l]->StoreGroupLane(g, l);
+}
+
+template class ZentarilVoice<double>;
