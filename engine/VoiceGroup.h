@@ -4,7 +4,7 @@
 #include "engine/EngineShared.h"
 #include "engine/SpeedStages.h"
 
-// Up to eight voices rendered side by side: one lane a voice. The voices are
+// Up to 32 voices rendered side by side: one lane a voice. The voices are
 // independent, so running them in lock-step turns the long per-sample chain
 // through six oscillators into work the processor can overlap and vectorise.
 // The lanes compute exactly what each voice's own sample loop computes, in the
@@ -12,7 +12,7 @@
 // does not do (see ZentarilVoice::CanRenderInGroup) renders on its own.
 namespace voicegroup
 {
-constexpr int kLanes = 8;
+constexpr int kLanes = 32; // every voice of an engine in one group
 // Samples whose envelopes and pitches are worked out ahead of the oscillators.
 constexpr int kChunk = 32;
 
@@ -24,16 +24,18 @@ struct AmpCellLanes
 {
   int source = 0; // 0..5 an oscillator, 6 the previous block's voice sum
   uint8_t mode = 0;
+  bool uniform = false;   // every lane has lane 0's amount
+  uint64_t sourceMask = 0; // clears the source's sign bit for AM
   alignas(64) Lanes a = {};
   alignas(64) Lanes base = {};
   alignas(64) Lanes slope = {};
-  alignas(64) uint64_t sourceMask[kLanes] = {};
 };
 
 struct PhaseCellLanes
 {
   int source = 0;
   uint8_t scale = 0;
+  bool uniform = false;
   alignas(64) Lanes a = {};
 };
 
@@ -53,7 +55,6 @@ struct GroupState
   AmpCellLanes ampCells[kNumOscs][kMatrixSources];
   int phaseCount[kNumOscs] = {};
   int ampCount[kNumOscs] = {};
-  bool phasePlain[kNumOscs] = {}; // every phase cell "x1"
   bool phaseDynOn[kNumOscs] = {};
   bool cosPhaseDynOn[kNumOscs] = {};
   bool cosineModOn[kNumOscs] = {};

@@ -166,8 +166,33 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   const int pitchSrc = s.pitchSrc.Get();
   const bool envPitch = pitchSrc >= 1 && pitchSrc <= 7 && smoothed.egPitch != 0.0;
 
-  T envValues[kNumOscs + 1];
-  for (int ci = 0; ci < g.frames; ++ci)
+  // Envelopes, glide and pitch do not hear the oscillators, so each runs
+  // through the chunk on its own.
+  const int n = g.frames;
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    Envelope& e = envs[k];
+    auto& out = g.env[k];
+    if (!mBlock.on[k])
+    {
+      if (e.stage == Envelope::kRelease) e.SilenceNow();
+      for (int ci = 0; ci < n; ++ci) out[ci][lane] = 0;
+      continue;
+    }
+    const double sa = mBlock.invRateScale[k] * invTime, sr = mBlock.invSqrtRateScale[k] * invSqrtTime;
+    const double sustain = smoothed.sustain[k];
+    if (e.stage == Envelope::kSustain)
+    {
+      // Holding: every sample gives what the first gives.
+      const T held = n > 0 ? e.Process(sustain, sa, sr) : 0;
+      for (int ci = 0; ci < n; ++ci) out[ci][lane] = held;
+      continue;
+    }
+    for (int ci = 0; ci < n; ++ci) out[ci][lane] = e.Process(sustain, sa, sr);
+  }
+  auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
+
+  for (int ci = 0; ci < n; ++ci)
   {
     const int i = start + ci;
     if (glideRemaining > 0)
@@ -183,25 +208,20 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
         glidePitch += glideStep;
       }
     }
-    for (int k = 0; k < kNumOscs; ++k)
-    {
-      if (!mBlock.on[k])
-      {
-        if (envs[k].stage == Envelope::kRelease) envs[k].SilenceNow();
-        envValues[k] = 0;
-      }
-      else
-        envValues[k] = envs[k].Process(smoothed.sustain[k], mBlock.invRateScale[k] * invTime,
-                                       mBlock.invSqrtRateScale[k] * invSqrtTime);
-      g.env[k][ci][lane] = envValues[k];
-    }
-    envValues[kNumOscs] = (s.monoEnvOut && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0;
     double noteFreq = mStretch.glideFreq;
-    if (envPitch) noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * envValues[pitchSrc - 1] / 12.0);
+    if (envPitch)
+    {
+      const double env = pitchSrc <= kNumOscs ? g.env[pitchSrc - 1][ci][lane] : monoAt(i);
+      noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * env / 12.0);
+    }
     g.noteFreq[ci][lane] = noteFreq;
     if (lane == 0) MasterAt(i, g.master[0][ci], g.master[1][ci]);
   }
-  if (g.frames > 0) std::copy(envValues, envValues + kNumOscs + 1, lastEnvValues);
+  if (n > 0)
+  {
+    for (int k = 0; k < kNumOscs; ++k) lastEnvValues[k] = g.env[k][n - 1][lane];
+    lastEnvValues[kNumOscs] = monoAt(start + n - 1);
+  }
 }
 
 template <typename T>

@@ -8,6 +8,7 @@
 #include "engine/DenormalGuard.h"
 #include "engine/MatrixCells.h"
 #include "engine/ModLaw.h"
+#include "engine/ModSources.h"
 #include "engine/VoiceRoutes.h"
 #include "engine/WaveSources.h"
 #include "engine/ZentarilDSP.h"
@@ -173,11 +174,19 @@ void ZentarilVoice<T>::SetUpBlock(double notePitch)
   for (int k = 0; k < kNumStrips; ++k) b.stripModScale[k] = s.stripModScale[k].Get();
   BuildStageMul(b.stageMask, b.largestStages, smoothed.spdPoleSpread, b.stageMul);
 
+  // A route without a law or controllers sums this note's velocity, key and
+  // random value: what ResolveMod gives for it, without its per-sample set-up.
+  const double key = std::clamp(NoteNumber() / 127.0, 0.0, 1.0);
   for (int r = 0; r < kNumModRoutes; ++r)
   {
     const ModRoute route = s.modRoutes[r];
     b.routeStatic[r] = route.law == kLawOff && !(route.sourceMask & kControllerSourceMask);
-    b.routeValue[r] = b.routeStatic[r] ? ResolveMod(r, 0, lastEnvValues, 0) : 0.0;
+    if (!b.routeStatic[r])
+      b.routeValue[r] = 0.0;
+    else if (route.sourceMask == 1)
+      b.routeValue[r] = velocity;
+    else
+      b.routeValue[r] = modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], 0);
     if (r >= kRouteStrip && r < kRouteStrip + kNumOscs) b.stripRouted[r - kRouteStrip] = RouteSet(route);
   }
 

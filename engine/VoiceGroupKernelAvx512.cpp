@@ -1,0 +1,2 @@
+#define ZEN_GROUP_ISA avx512
+#include "engine/VoiceGroupKernelBody.h"

@@ -1,0 +1,486 @@
+// The oscillators of up to eight voices, one lane each, sample by sample.
+// Every expression repeats the order of operations of the voice's own sample
+// loop (ZentarilVoiceRender.cpp), and the file is built without contracted
+// multiply-adds, so a lane's result is the voice's result to the bit.
+// Included once per instruction set, with ZEN_GROUP_ISA naming its namespace.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__AVX512F__) || defined(__AVX__)
+#include <immintrin.h>
+#endif
+
+#include "engine/CosineTable.h"
+#include "engine/MatrixCells.h"
+#include "engine/VoiceGroup.h"
+
+#ifndef ZEN_GROUP_ISA
+#error "ZEN_GROUP_ISA names the instruction set this copy is built for"
+#endif
+
+namespace voicegroup::ZEN_GROUP_ISA
+{
+namespace
+{
+// Lanes per vector: the processor's own width, so every operation (compares
+// included) stays one instruction; a chunk runs once per slice of lanes.
+#if defined(__AVX512F__)
+constexpr int kWidth = 8;
+#elif defined(__AVX__)
+constexpr int kWidth = 4;
+#else
+constexpr int kWidth = 2;
+#endif
+static_assert(kLanes % kWidth == 0);
+
+using V = double __attribute__((vector_size(kWidth * sizeof(double))));
+using M = int64_t __attribute__((vector_size(kWidth * sizeof(double))));
+using I32 = int32_t __attribute__((vector_size(kWidth * sizeof(int32_t))));
+
+constexpr double kSqrtHalf = 0.7071067811865475;
+constexpr double kOscOutLimit = 8.0;
+
+#define ZEN_INLINE inline __attribute__((always_inline))
+
+ZEN_INLINE V Load(const double* a)
+{
+  V v;
+  std::memcpy(&v, a, sizeof v);
+  return v;
+}
+ZEN_INLINE void Store(double* a, V v) { std::memcpy(a, &v, sizeof v); }
+ZEN_INLINE V Splat(double x) { return V{} + x; }
+ZEN_INLINE V Select(M m, V a, V b) { return m ? a : b; }
+ZEN_INLINE bool Any(M m)
+{
+  int64_t r = 0;
+  for (int l = 0; l < kWidth; ++l) r |= m[l];
+  return r != 0;
+}
+ZEN_INLINE V Abs(V x)
+{
+  return (V)((M)x & (M{} + INT64_MAX));
+}
+ZEN_INLINE V Neg(V x) { return -x; }
+
+// N vectors side by side. Lanes of different voices never meet, so N
+// independent chains run through the same instructions and the processor
+// overlaps their latencies (one voice's sample is one long dependent chain).
+template <int N>
+struct W
+{
+  V v[N];
+};
+template <int N>
+struct WM
+{
+  M m[N];
+};
+
+#define ZEN_WIDE_ARITH(op)                                                                                       \
+  template <int N>                                                                                             \
+  ZEN_INLINE W<N> operator op(const W<N>& a, const W<N>& b)                                                    \
+  {                                                                                                            \
+    W<N> r;                                                                                                    \
+    for (int s = 0; s < N; ++s) r.v[s] = a.v[s] op b.v[s];                                                     \
+    return r;                                                                                                  \
+  }                                                                                                            \
+  template <int N>                                                                                             \
+  ZEN_INLINE W<N> operator op(const W<N>& a, double b)                                                         \
+  {                                                                                                            \
+    W<N> r;                                                                                                    \
+    for (int s = 0; s < N; ++s) r.v[s] = a.v[s] op b;                                                          \
+    return r;                                                                                                  \
+  }                                                                                                            \
+  template <int N>                                                                                             \
+  ZEN_INLINE W<N> operator op(double a, const W<N>& b)                                                         \
+  {                                                                                                            \
+    W<N> r;                                                                                                    \
+    for (int s = 0; s < N; ++s) r.v[s] = a op b.v[s];                                                          \
+    return r;                                                                                                  \
+  }                                                                                                            \
+  template <int N>                                                                                             \
+  ZEN_INLINE W<N>& operator op##=(W<N>& a, const W<N>& b)                                                      \
+  {                                                                                                            \
+    for (int s = 0; s < N; ++s) a.v[s] = a.v[s] op b.v[s];                                                     \
+    return a;                                                                                                  \
+  }
+ZEN_WIDE_ARITH(+)
+ZEN_WIDE_ARITH(-)
+ZEN_WIDE_ARITH(*)
+ZEN_WIDE_ARITH(/)
+#undef ZEN_WIDE_ARITH
+
+#define ZEN_WIDE_COMPARE(op)                                                                                     \
+  template <int N>                                                                                             \
+  ZEN_INLINE WM<N> operator op(const W<N>& a, double b)                                                        \
+  {                                                                                                            \
+    WM<N> r;                                                                                                   \
+    for (int s = 0; s < N; ++s) r.m[s] = a.v[s] op b;                                                          \
+    return r;                                                                                                  \
+  }
+ZEN_WIDE_COMPARE(<)
+ZEN_WIDE_COMPARE(>)
+#undef ZEN_WIDE_COMPARE
+
+template <int N>
+ZEN_INLINE W<N> operator-(const W<N>& a)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = -a.v[s];
+  return r;
+}
+
+template <int N>
+ZEN_INLINE W<N> LoadW(const double* a)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = Load(a + s * kWidth);
+  return r;
+}
+template <int N>
+ZEN_INLINE void StoreW(double* a, const W<N>& x)
+{
+  for (int s = 0; s < N; ++s) Store(a + s * kWidth, x.v[s]);
+}
+template <int N>
+ZEN_INLINE W<N> SplatW(double x)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = Splat(x);
+  return r;
+}
+// Applies a one-vector function to every vector.
+template <int N, typename F>
+ZEN_INLINE W<N> Each(const W<N>& x, F f)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = f(x.v[s]);
+  return r;
+}
+
+// x - trunc(x) for |x| < 2^52: round |x| to an integer through 2^52, step
+// back where it rounded up, give it x's sign. The difference is exact.
+ZEN_INLINE V FractionTowardZero(V x)
+{
+  const V a = Abs(x);
+  const V big = Splat(4503599627370496.0);
+  V r = (a + big) - big;
+  r = Select(r > a, r - 1.0, r);
+  return x - Select(x < 0.0, Neg(r), r);
+}
+
+// zlut::PhaseFraction on every lane.
+ZEN_INLINE V PhaseFraction(V x)
+{
+#if defined(__AVX512F__)
+  // trunc leaves huge values whole (a fraction of 0) and makes infinities
+  // and NaN into NaN, which the last test turns into 0.
+  const __m512d whole = _mm512_mask_roundscale_pd(_mm512_setzero_pd(), 0xFF, (__m512d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  V f = x - (V)whole;
+  f = Select(f < 0.0, f + 1.0, f);
+  return Select(f < 1.0, f, V{});
+#else
+
+  const M inRange = Abs(x) < 4503599627370496.0;
+  V f = FractionTowardZero(Select(inRange, x, V{}));
+  f = Select(f < 0.0, f + 1.0, f);
+  return Select(inRange & (f < 1.0), f, V{});
+#endif
+}
+
+// zlut_sinlut::CosRead on every lane.
+ZEN_INLINE V CosRead(const double* table, V x)
+{
+  const V p = PhaseFraction(x) * double(zlut_sinlut::kPoints);
+  const I32 i = __builtin_convertvector(p, I32);
+  const V t = p - __builtin_convertvector(i, V);
+  V e0, e1, e2, e3;
+#if defined(__AVX512F__)
+  // Each lane's four points lie side by side: load them as rows of four and
+  // turn the rows into columns (cheaper than four gathers).
+  using V4 = double __attribute__((vector_size(4 * sizeof(double))));
+  V4 r[8];
+  for (int l = 0; l < 8; ++l) std::memcpy(&r[l], table + i[l], sizeof(V4));
+  V4 c[2][4];
+  for (int h = 0; h < 2; ++h)
+  {
+    const V4 t0 = __builtin_shufflevector(r[4 * h], r[4 * h + 1], 0, 4, 2, 6);
+    const V4 t1 = __builtin_shufflevector(r[4 * h], r[4 * h + 1], 1, 5, 3, 7);
+    const V4 t2 = __builtin_shufflevector(r[4 * h + 2], r[4 * h + 3], 0, 4, 2, 6);
+    const V4 t3 = __builtin_shufflevector(r[4 * h + 2], r[4 * h + 3], 1, 5, 3, 7);
+    c[h][0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    c[h][1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    c[h][2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c[h][3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+  }
+  e0 = __builtin_shufflevector(c[0][0], c[1][0], 0, 1, 2, 3, 4, 5, 6, 7);
+  e1 = __builtin_shufflevector(c[0][1], c[1][1], 0, 1, 2, 3, 4, 5, 6, 7);
+  e2 = __builtin_shufflevector(c[0][2], c[1][2], 0, 1, 2, 3, 4, 5, 6, 7);
+  e3 = __builtin_shufflevector(c[0][3], c[1][3], 0, 1, 2, 3, 4, 5, 6, 7);
+#elif defined(__AVX__)
+  // Each lane's four points lie side by side: load them as rows and turn
+  // the rows into columns.
+  V r[4];
+  for (int l = 0; l < 4; ++l) std::memcpy(&r[l], table + i[l], sizeof(V));
+  const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
+  const V t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+  const V t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
+  const V t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+  e0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  e1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  e2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  e3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+#else
+  for (int l = 0; l < kWidth; ++l)
+  {
+    const double* e = table + i[l];
+    e0[l] = e[0];
+    e1[l] = e[1];
+    e2[l] = e[2];
+    e3[l] = e[3];
+  }
+#endif
+  return e1 + t * ((e2 - e0) * 0.5 + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
+}
+
+// matrixcell::PhaseScaled on every lane.
+ZEN_INLINE V PhaseScaled(uint8_t scale, V u)
+{
+  switch (scale)
+  {
+    case matrixcell::kScaleTenth: return 0.1 * u;
+    case matrixcell::kScaleTen: return 10.0 * u;
+    case matrixcell::kScaleSqrt:
+    {
+      V s = Abs(u);
+      for (int l = 0; l < kWidth; ++l) s[l] = std::sqrt(s[l]);
+      return Select(u < 0.0, Neg(s), s);
+    }
+    case matrixcell::kScaleISqrt:
+    {
+      const V a = Abs(u);
+      V s = 1.0 - a;
+      for (int l = 0; l < kWidth; ++l) s[l] = std::sqrt(s[l]);
+      const V sign = Select(u < 0.0, Splat(-1.0), Splat(1.0));
+      return Select(a <= 1.0, sign * (1.0 - s), sign);
+    }
+    default: return u;
+  }
+}
+
+// The gain of an amplitude cell on lanes o.. of every vector.
+template <int N>
+ZEN_INLINE W<N> AmpGain(const AmpCellLanes& c, int o, const W<N>& x, const W<N>& m)
+{
+  W<N> r;
+  if (c.mode == matrixcell::kModePong)
+  {
+    const W<N> a = c.uniform ? SplatW<N>(c.a[0]) : LoadW<N>(c.a + o);
+    for (int s = 0; s < N; ++s)
+    {
+      const V xs = x.v[s], ms = m.v[s], as = a.v[s];
+      const M same = ((xs > 0.0) & (ms > 0.0)) | ((xs < 0.0) & (ms < 0.0));
+      const M opposite = ((xs > 0.0) & (ms < 0.0)) | ((xs < 0.0) & (ms > 0.0));
+      const M damp = ((as > 0.0) & same) | ((as < 0.0) & opposite);
+      r.v[s] = Select(damp, 1.0 - Abs(as) * Abs(ms), Splat(1.0));
+    }
+    return r;
+  }
+  const M mask = M{} + static_cast<int64_t>(c.sourceMask);
+  const W<N> base = c.uniform ? SplatW<N>(c.base[0]) : LoadW<N>(c.base + o);
+  const W<N> slope = c.uniform ? SplatW<N>(c.slope[0]) : LoadW<N>(c.slope + o);
+  for (int s = 0; s < N; ++s) r.v[s] = base.v[s] + slope.v[s] * (V)((M)m.v[s] & mask);
+  return r;
+}
+
+// SpdSoftLimit on every lane.
+template <int N>
+ZEN_INLINE W<N> SoftLimit(const W<N>& x)
+{
+  M anyOver{};
+  for (int s = 0; s < N; ++s) anyOver |= !(Abs(x.v[s]) <= 1.0);
+  if (!Any(anyOver)) return x;
+  W<N> r;
+  for (int s = 0; s < N; ++s)
+  {
+    const V m = Abs(x.v[s]);
+    const M over = !(m <= 1.0);
+    const V d = m - 1.0;
+    const V d2 = d * d;
+    const V sat = d * (d2 + 27.0) / (9.0 * d2 + 27.0);
+    const V y = Select(d > 5.0, Splat(2.0), 1.0 + sat);
+    r.v[s] = Select(over, Select(x.v[s] < 0.0, Neg(y), y), x.v[s]);
+  }
+  return r;
+}
+
+ZEN_INLINE V Bound(V v)
+{
+  V r = Select(v == v, v, V{});
+  r = Select(v < -kOscOutLimit, Splat(-kOscOutLimit), r);
+  return Select(v > kOscOutLimit, Splat(kOscOutLimit), r);
+}
+
+// A lane-wise value of the group: the same for every lane, or each its own.
+template <int N>
+ZEN_INLINE W<N> Lanewise(bool uniform, const double* lanes, int o)
+{
+  return uniform ? SplatW<N>(lanes[0]) : LoadW<N>(lanes + o);
+}
+
+template <int N>
+ZEN_INLINE const W<N>& Source(const W<N>* outs, const W<N>& master, int source)
+{
+  return source < kNumOscs ? outs[source] : master;
+}
+
+// One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
+template <int N>
+ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][kNumOscs], const W<N> (&master)[2])
+{
+  using X = W<N>;
+  if (!g.on[k])
+  {
+    outs[0][k] = SplatW<N>(0.0);
+    outs[1][k] = SplatW<N>(0.0);
+    return;
+  }
+  const X env = LoadW<N>(g.env[k][ci] + o);
+
+  X s1 = SplatW<N>(0.0), s2 = SplatW<N>(0.0);
+  const PhaseCellLanes* phaseCells = g.phaseCells[k];
+  for (int n = 0; n < g.phaseCount[k]; ++n)
+  {
+    const PhaseCellLanes& c = phaseCells[n];
+    const X a = Lanewise<N>(c.uniform, c.a, o);
+    const X& u1 = Source<N>(outs[0], master[0], c.source);
+    const X& u2 = Source<N>(outs[1], master[1], c.source);
+    if (c.scale == matrixcell::kScaleOne)
+    {
+      s1 += a * u1;
+      s2 += a * u2;
+    }
+    else
+    {
+      const uint8_t scale = c.scale;
+      s1 += a * Each(u1, [scale](V u) { return PhaseScaled(scale, u); });
+      s2 += a * Each(u2, [scale](V u) { return PhaseScaled(scale, u); });
+    }
+  }
+  const X phaseMod = (s1 + s2) * 0.5;
+
+  const X inc = g.fixed[k] ? LoadW<N>(g.fixedInc[k] + o) : LoadW<N>(g.noteFreq[ci] + o) * LoadW<N>(g.ratio[k] + o) * g.invRate;
+  X ph = LoadW<N>(g.phase[k] + o) + inc;
+  M anyAgain{};
+  for (int s = 0; s < N; ++s)
+  {
+    V p = ph.v[s];
+    p = Select(p >= 1.0, p - 1.0, p);
+    anyAgain |= p >= 1.0;
+    ph.v[s] = p;
+  }
+  // A step of a turn or more: what floor leaves, 0 from 2^52 on (and for infinity).
+  if (Any(anyAgain))
+    for (int s = 0; s < N; ++s)
+    {
+      const V p = ph.v[s];
+      ph.v[s] = Select(p >= 1.0, Select(p < 4503599627370496.0, FractionTowardZero(p), V{}), p);
+    }
+  for (int s = 0; s < N; ++s) ph.v[s] = Select((ph.v[s] >= 0.0) & (ph.v[s] < 1.0), ph.v[s], V{});
+  StoreW<N>(g.phase[k] + o, ph);
+
+  X x = ph + LoadW<N>(g.phaseAdd[k] + o);
+  if (g.phaseDynOn[k]) x += LoadW<N>(g.phaseDynRoute[k] + o) * env / 360.0;
+  const X p1 = x + s1;
+  const X p2 = x + s2;
+  X p3 = (x + phaseMod) + LoadW<N>(g.cosPhase[k] + o);
+  if (g.cosPhaseDynOn[k]) p3 += LoadW<N>(g.cosPhaseDynAdd[k] + o);
+  const double* table = g.cosTable;
+  const auto read = [table](V p) { return CosRead(table, p); };
+  const X c0 = Each(p1, read);
+  const X c1 = Each(p2, read);
+  const X c2 = Each(p3, read);
+
+  const X sineAmp = LoadW<N>(g.sineAmp[k] + o);
+  const X e = env * LoadW<N>(g.keyGain[k] + o);
+  const X cosPart = LoadW<N>(g.cosineAmp[k] + o) * c2;
+  X l, r;
+  if (!g.cosineModOn[k])
+  {
+    l = (sineAmp * c0 + cosPart) * e * kSqrtHalf;
+    r = (sineAmp * c1 - cosPart) * e * kSqrtHalf;
+  }
+  else
+  {
+    const X cm = LoadW<N>(g.cosineMod[k] + o);
+    const auto abs = [](V v) { return Abs(v); };
+    l = (sineAmp * c0 + cosPart * (1.0 + cm * (Each(c0, abs) - 1.0))) * e * kSqrtHalf;
+    r = (sineAmp * c1 - cosPart * (1.0 + cm * (Each(c1, abs) - 1.0))) * e * kSqrtHalf;
+  }
+
+  // The Speed section with the stages following their input at once.
+  for (int j = 0; j < g.stages[k]; ++j)
+  {
+    StoreW<N>(g.spdVel[k][0][j] + o, l - LoadW<N>(g.spdPos[k][0][j] + o));
+    StoreW<N>(g.spdPos[k][0][j] + o, l);
+    StoreW<N>(g.spdVel[k][1][j] + o, r - LoadW<N>(g.spdPos[k][1][j] + o));
+    StoreW<N>(g.spdPos[k][1][j] + o, r);
+  }
+  if (g.stages[k] > 0)
+  {
+    l = SoftLimit(l);
+    r = SoftLimit(r);
+  }
+
+  const AmpCellLanes* ampCells = g.ampCells[k];
+  for (int n = 0; n < g.ampCount[k]; ++n)
+  {
+    const AmpCellLanes& c = ampCells[n];
+    l *= AmpGain<N>(c, o, l, Source<N>(outs[0], master[0], c.source));
+    r *= AmpGain<N>(c, o, r, Source<N>(outs[1], master[1], c.source));
+  }
+  outs[0][k] = Each(l, Bound);
+  outs[1][k] = Each(r, Bound);
+}
+
+// Lanes o .. o + N x kWidth through the chunk.
+template <int N>
+ZEN_INLINE void RenderSlice(GroupState& g, int o)
+{
+  W<N> outs[2][kNumOscs];
+  for (int ch = 0; ch < 2; ++ch)
+    for (int k = 0; k < kNumOscs; ++k) outs[ch][k] = LoadW<N>(g.oscOut[ch][k] + o);
+
+  for (int ci = 0; ci < g.frames; ++ci)
+  {
+    const W<N> master[2] = {SplatW<N>(g.master[0][ci]), SplatW<N>(g.master[1][ci])};
+    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc<N>(g, o, k, ci, outs, master);
+    W<N> left = SplatW<N>(0.0), right = SplatW<N>(0.0);
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      if (!g.summed[k]) continue;
+      const W<N> level = LoadW<N>(g.stripLevel[k] + o);
+      left += level * outs[0][k];
+      right += level * outs[1][k];
+    }
+    StoreW<N>(g.outL[ci] + o, left);
+    StoreW<N>(g.outR[ci] + o, right);
+  }
+
+  for (int ch = 0; ch < 2; ++ch)
+    for (int k = 0; k < kNumOscs; ++k) StoreW<N>(g.oscOut[ch][k] + o, outs[ch][k]);
+}
+} // namespace
+
+void RenderChunk(GroupState& g)
+{
+  // Four vectors at a time while the voices fill them, then two, then one;
+  // lanes past the last voice are not rendered beyond that.
+  int o = 0;
+  for (; g.lanes - o > 2 * kWidth; o += 4 * kWidth) RenderSlice<4>(g, o);
+  for (; g.lanes - o > kWidth; o += 2 * kWidth) RenderSlice<2>(g, o);
+  for (; o < g.lanes; o += kWidth) RenderSlice<1>(g, o);
+}
+} // namespace voicegroup::ZEN_GROUP_ISA
