@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/EngineShared.h"
@@ -7,6 +9,7 @@
 #include "engine/MatrixCells.h"
 #include "engine/OscSpeedFilter.h"
 #include "engine/VoiceGroup.h"
+#include "engine/VoiceRoutes.h"
 #include "engine/VoiceSmoothed.h"
 #include "engine/WaveReads.h"
 #include "engine/WaveSources.h"
@@ -200,6 +203,15 @@ private:
   // One oscillator of one sample: phase, matrix input, wave, levels, filter
   // and amplitude matrix; leaves its pair in oscOut and lfoOut.
   void RenderOsc(int k, int i, const T* envValues, double noteFreq, const oscspeed::Params& speed);
+  // An oscillator's signed strip level and its sine and cosine amounts
+  // (the strip level applied where the oscillator is not summed itself);
+  // route(r) gives route r's value when a level is routed.
+  struct OscLevels
+  {
+    double strip, sine, cosine;
+  };
+  template <typename RouteFn>
+  OscLevels LevelsOf(int k, RouteFn route) const;
   // Every matrix cell's amount for the given FM and AM master amounts.
   void SetCellAmounts(double fmAmount, double amAmount);
   // Wave values of oscillator k from its three cosine reads.
@@ -245,3 +257,36 @@ private:
 
   RestartContext mRestart[kNumOscs];
 };
+
+template <typename T>
+template <typename RouteFn>
+typename ZentarilVoice<T>::OscLevels ZentarilVoice<T>::LevelsOf(int k, RouteFn route) const
+{
+  using voiceroute::ClampTo;
+  const VoiceBlockValues& b = mBlock;
+  const double strip = smoothed.strip[k];
+  double level = strip;
+  if (b.stripRouted[k])
+  {
+    double r = route(voiceroute::kStrip + k);
+    const double scale = b.stripModScale[k];
+    if (scale < 0) r = 1.0 - r;
+    const double w = std::fabs(scale) / 100.0;
+    const double lo = std::max(0.0, std::fabs(strip) - w * 0.5);
+    const double hi = std::min(1.0, std::fabs(strip) + w * 0.5);
+    level = lo + (hi - lo) * r;
+    if (strip < 0) level = -level;
+  }
+  const double oscLevel = (b.isLFO[k] || b.muted[k]) ? std::fabs(level) : 1.0;
+
+  const int at = voiceroute::kPerOsc * k;
+  double sineAmp = smoothed.sine[k];
+  if (smoothed.sineDyn[k] != 0.0) sineAmp += smoothed.sineDyn[k] * route(at + 1);
+  sineAmp = ClampTo(sineAmp, 0.0, 1.0) * oscLevel;
+  const double cosine = smoothed.cosine[k];
+  const double sign = cosine < 0 ? -1.0 : 1.0;
+  double cosMag = std::fabs(cosine);
+  if (smoothed.cosineDyn[k] != 0.0) cosMag += sign * smoothed.cosineDyn[k] * route(at + 2);
+  const double cosineAmp = sign * ClampTo(cosMag, 0.0, 1.0) * oscLevel;
+  return {level, sineAmp, cosineAmp};
+}

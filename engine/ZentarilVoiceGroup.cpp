@@ -112,29 +112,10 @@ void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane) const
     g.cosPhaseDynOn[k] = g.cosPhaseDynOn[k] || cosPhaseDyn;
     g.cosPhaseDynAdd[k][lane] = cosPhaseDyn ? smoothed.cosPhaseDyn[k] * route(at + 3) / 360.0 : 0.0;
 
-    const double strip = smoothed.strip[k];
-    double level = strip;
-    if (b.stripRouted[k])
-    {
-      double r = route(voiceroute::kStrip + k);
-      const double scale = b.stripModScale[k];
-      if (scale < 0) r = 1.0 - r;
-      const double w = std::fabs(scale) / 100.0;
-      const double lo = std::max(0.0, std::fabs(strip) - w * 0.5);
-      const double hi = std::min(1.0, std::fabs(strip) + w * 0.5);
-      level = lo + (hi - lo) * r;
-      if (strip < 0) level = -level;
-    }
-    g.stripLevel[k][lane] = level;
-    const double oscLevel = (b.isLFO[k] || b.muted[k]) ? std::fabs(level) : 1.0;
-    double sineAmp = smoothed.sine[k];
-    if (smoothed.sineDyn[k] != 0.0) sineAmp += smoothed.sineDyn[k] * route(at + 1);
-    g.sineAmp[k][lane] = ClampTo(sineAmp, 0.0, 1.0) * oscLevel;
-    const double cosine = smoothed.cosine[k];
-    const double sign = cosine < 0 ? -1.0 : 1.0;
-    double cosMag = std::fabs(cosine);
-    if (smoothed.cosineDyn[k] != 0.0) cosMag += sign * smoothed.cosineDyn[k] * route(at + 2);
-    g.cosineAmp[k][lane] = sign * ClampTo(cosMag, 0.0, 1.0) * oscLevel;
+    const OscLevels levels = LevelsOf(k, route);
+    g.stripLevel[k][lane] = levels.strip;
+    g.sineAmp[k][lane] = levels.sine;
+    g.cosineAmp[k][lane] = levels.cosine;
     g.cosineMod[k][lane] = smoothed.cosineMod[k];
     g.cosineModOn[k] = g.cosineModOn[k] || smoothed.cosineMod[k] != 0.0;
     g.keyGain[k][lane] = b.keyGain[k];

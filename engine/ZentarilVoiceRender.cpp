@@ -485,30 +485,9 @@ void ZentarilVoice<T>::RenderOsc(int k, int i, const T* envValues, double noteFr
   if (b.space[k] || b.frames[k]) WaveValues(k, i, envValues, wrapped, c, ph, out);
 
   // Levels: strip, sine and cosine amounts, envelope with key scaling.
-  const double strip = smoothed.strip[k];
-  double level = strip;
-  if (b.stripRouted[k])
-  {
-    double r = Route(kRouteStrip + k, envValues, i);
-    const double scale = b.stripModScale[k];
-    if (scale < 0) r = 1.0 - r;
-    const double w = std::fabs(scale) / 100.0;
-    const double lo = std::max(0.0, std::fabs(strip) - w * 0.5);
-    const double hi = std::min(1.0, std::fabs(strip) + w * 0.5);
-    level = lo + (hi - lo) * r;
-    if (strip < 0) level = -level;
-  }
-  stripLevel[k] = level;
-  const double oscLevel = (b.isLFO[k] || b.muted[k]) ? std::fabs(level) : 1.0;
-
-  double sineAmp = smoothed.sine[k];
-  if (smoothed.sineDyn[k] != 0.0) sineAmp += smoothed.sineDyn[k] * Route(6 * k + 1, envValues, i);
-  sineAmp = ClampTo(sineAmp, 0.0, 1.0) * oscLevel;
-  const double cosine = smoothed.cosine[k];
-  const double g = cosine < 0 ? -1.0 : 1.0;
-  double cosMag = std::fabs(cosine);
-  if (smoothed.cosineDyn[k] != 0.0) cosMag += g * smoothed.cosineDyn[k] * Route(6 * k + 2, envValues, i);
-  const double cosineAmp = g * ClampTo(cosMag, 0.0, 1.0) * oscLevel;
+  const OscLevels levels = LevelsOf(k, [&](int route) { return Route(route, envValues, i); });
+  stripLevel[k] = levels.strip;
+  const double sineAmp = levels.sine, cosineAmp = levels.cosine;
   const double e = env * b.keyGain[k];
 
   if (b.isLFO[k])
