@@ -1,0 +1,4 @@
+list(APPEND ZEN_EDITOR_CONTROL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SlotButtons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PresetBrowserControls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UserTuningEditor.cpp)

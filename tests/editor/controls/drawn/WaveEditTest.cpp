@@ -1,0 +1,91 @@
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "editor/controls/MorphTableEditor.h"
+#include "editor/controls/TableBuilder.h"
+#include "editor/controls/TableBuilderActions.h"
+#include "engine/WaveFrames.h"
+#include "framework/graphics/controls/IPopupMenuControl.h"
+#include "tests/core/ZentarilFixture.h"
+#include "tests/editor/controls/drawn/DrawnFixture.h"
+
+// An edit in the table and morph editors, through the page's wave-edit action, ends
+// in the frames the engine's own builders make from the edited record, and in the
+// active slot.
+
+using namespace drawntest;
+
+namespace
+{
+constexpr int kOsc = 4;
+
+// Idle ticks until the oscillator's frames differ from `before`, or a generous limit.
+const double* PumpUntilReplaced(ZentarilInstance& plug, const double* before)
+{
+  for (int tick = 0; tick < 400; ++tick)
+  {
+    plug.Idle();
+    const double* now = plug.Shared().morphFrames[kOsc].load();
+    if (now && now != before) return now;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return nullptr;
+}
+
+void ExpectSameFrames(const double* got, const std::vector<double>& want)
+{
+  ASSERT_NE(got, nullptr);
+  for (size_t i = 0; i < want.size(); ++i)
+    if (got[i] != want[i])
+    {
+      ADD_FAILURE() << "frames differ at " << i << ": " << got[i] << " vs " << want[i];
+      return;
+    }
+}
+} // namespace
+
+TEST(WaveEdit, TableDragRebakesTheFramesFromTheEditedHandles)
+{
+  ZentarilInstance plug;
+  plug.Set(OscParam(kOsc, kOscWaveMode), 1); // "Table"
+  const double* first = PumpUntilReplaced(plug, nullptr);
+  ASSERT_NE(first, nullptr);
+
+  OffscreenEditor<TableBuilderControl> editor(
+    new TableBuilderControl(IRECT(208, 224, 592, 448), &plug->live.oscTableHandles[kOsc]));
+  editor.c->SetActionFunction(MakeOscWaveEditFunc(*plug, kOsc));
+  const float peakX = 208.f + 384.f * plug->live.oscTableHandles[kOsc][0];
+  const float peakY = 448.f - 112.f * (plug->live.oscTableHandles[kOsc][1] + 1.f);
+  editor.Drag(peakX, peakY + 2.f, peakX - 40.f, peakY + 60.f);
+
+  std::vector<double> want(kMorphFrameSetDoubles);
+  BuildMorphFramesTable(want.data(), plug->live.oscTableHandles[kOsc]);
+  ExpectSameFrames(PumpUntilReplaced(plug, first), want);
+  const float* stored = plug->mSlots.Slot(plug->ActiveSlot()).oscTableHandles[kOsc];
+  for (int i = 0; i < kTableRecordSize; ++i) EXPECT_EQ(stored[i], plug->live.oscTableHandles[kOsc][i]) << i;
+}
+
+TEST(WaveEdit, MorphShapeChoiceRebakesTheFramesFromBothShapes)
+{
+  ZentarilInstance plug;
+  plug.Set(OscParam(kOsc, kOscWaveMode), 2); // "Morph"
+  const double* first = PumpUntilReplaced(plug, nullptr);
+  ASSERT_NE(first, nullptr);
+
+  OffscreenEditor<MorphTableControl> editor(
+    new MorphTableControl(IRECT(406, 224, 764, 448), &plug->live.morphLast[kOsc], "0", 5.f));
+  editor.c->SetActionFunction(MakeOscWaveEditFunc(*plug, kOsc));
+  editor.Press(500, 300, kRight);
+  editor.Release();
+  const IRECT pulse = editor.g.GetPopupMenuControl()->GetItemRect(0, 2);
+  editor.Press(pulse.MW(), pulse.MH());
+  editor.Release();
+  ASSERT_FLOAT_EQ(plug->live.morphLast[kOsc][3], 0.15f);
+
+  std::vector<double> want(kMorphFrameSetDoubles);
+  BuildMorphFramesMorph(want.data(), plug->live.morphFirst[kOsc], plug->live.morphLast[kOsc]);
+  ExpectSameFrames(PumpUntilReplaced(plug, first), want);
+  const float* stored = plug->mSlots.Slot(plug->ActiveSlot()).morphLast[kOsc];
+  for (int i = 0; i < kMorphRecordSize; ++i) EXPECT_EQ(stored[i], plug->live.morphLast[kOsc][i]) << i;
+}
