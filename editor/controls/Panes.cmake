@@ -1,0 +1,5 @@
+list(APPEND ZEN_EDITOR_CONTROL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/RoutePaneColumns.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoutePane.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StripModPane.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpaceFallbackAlert.cpp)

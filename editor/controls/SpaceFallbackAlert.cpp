@@ -1,0 +1,65 @@
+#include "editor/controls/SpaceFallbackAlert.h"
+
+#include "framework/graphics/IGraphics.h"
+
+using namespace iplug::igraphics;
+
+namespace
+{
+constexpr float kRedHue = 0.953f;
+constexpr float kInset = 16.f;
+constexpr float kHeadingBottom = 38.f; // below the box's top
+constexpr float kHintTop = 32.f;       // above the box's bottom
+
+IText AlertText(float size, const IColor& color, EVAlign valign)
+{
+  return IText(size, color, "Roboto-Regular", EAlign::Center, valign, 0.f, DEFAULT_TEXTENTRY_BGCOLOR,
+               DEFAULT_TEXTENTRY_FGCOLOR);
+}
+} // namespace
+
+SpaceFallbackAlert::SpaceFallbackAlert(const IRECT& bounds) : IControl(bounds) { Hide(true); }
+
+void SpaceFallbackAlert::ShowMessage(const std::string& text)
+{
+  if (text.empty()) return;
+  mMessage = text;
+  Hide(false);
+  SetDirty(false);
+}
+
+IRECT SpaceFallbackAlert::BoxRect() const
+{
+  float w = 0.6f * mRECT.W();
+  if (w < 1.f) w = 1.f;
+  float h = 0.32f * mRECT.H();
+  if (h <= 0.f) h = w;
+  return mRECT.GetCentredInside(w, h);
+}
+
+void SpaceFallbackAlert::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& /*mod*/)
+{
+  Hide(true);
+  SetDirty(false);
+}
+
+void SpaceFallbackAlert::Draw(IGraphics& g)
+{
+  static const IColor kShade(210, 0, 0, 0);
+  static const IColor kBoxFill = IColor::FromHSLA(kRedHue, 0.5f, 0.3f, 0.92f);
+  static const IColor kBoxOutline = IColor::FromHSLA(kRedHue, 0.5f, 0.5f, 0.75f);
+  static const IText kHeading = AlertText(15.f, IColor::FromHSLA(kRedHue, 0.5f, 0.66f, 0.95f), EVAlign::Top);
+  static const IText kBody = AlertText(13.f, COLOR_WHITE, EVAlign::Middle);
+  static const IText kHint = AlertText(10.f, IColor::FromHSLA(kRedHue, 0.5f, 0.66f, 0.6f), EVAlign::Bottom);
+
+  g.FillRect(kShade, mRECT);
+  const IRECT box = BoxRect();
+  g.FillRoundRect(kBoxFill, box, 8.f);
+  g.DrawRoundRect(kBoxOutline, box, 8.f, nullptr, 1.5f);
+  const float l = box.L + kInset;
+  const float r = box.R - kInset;
+  g.DrawText(kHeading, "Space wave not found", IRECT(l, box.T + kInset, r, box.T + kHeadingBottom));
+  // Long lines wrap and may run past the box; nothing is cut.
+  g.DrawMultiLineText(kBody, mMessage.c_str(), IRECT(l, box.T + kHeadingBottom, r, box.B - kHintTop));
+  g.DrawText(kHint, "click to dismiss", IRECT(l, box.B - kHintTop, r, box.B - kInset));
+}

@@ -1,0 +1,129 @@
+#include <string>
+
+#include "editor/controls/SpaceFallbackAlert.h"
+#include "tests/editor/controls/panes/PaneFixture.h"
+
+using namespace iplug::igraphics;
+
+namespace
+{
+// A control under the alert that counts the presses reaching it.
+class PressCounter : public IControl
+{
+public:
+  using IControl::IControl;
+  void OnMouseDown(float, float, const IMouseMod&) override { ++presses; }
+  void Draw(IGraphics&) override {}
+  int presses = 0;
+};
+
+void ExpectRectNear(const IRECT& got, const IRECT& want)
+{
+  EXPECT_NEAR(got.L, want.L, 1e-3f);
+  EXPECT_NEAR(got.T, want.T, 1e-3f);
+  EXPECT_NEAR(got.R, want.R, 1e-3f);
+  EXPECT_NEAR(got.B, want.B, 1e-3f);
+}
+
+class FallbackAlert : public PaneTest
+{
+protected:
+  FallbackAlert()
+  {
+    under = static_cast<PressCounter*>(g.AttachControl(new PressCounter(kEditor)));
+    alert = static_cast<SpaceFallbackAlert*>(g.AttachControl(new SpaceFallbackAlert(kEditor)));
+  }
+  // Rows of the box's message area holding white ink, counted as separate runs.
+  int TextLines() const
+  {
+    const IRECT box = alert->BoxRect();
+    int runs = 0;
+    bool inRun = false;
+    for (int y = static_cast<int>(box.T) + 38; y < static_cast<int>(box.B) - 32; ++y)
+    {
+      bool ink = false;
+      for (int x = static_cast<int>(box.L) + 16; x < static_cast<int>(box.R) - 16 && !ink; ++x)
+      {
+        const IColor c = g.GetPixel(x, y);
+        ink = c.R > 200 && c.G > 200 && c.B > 200;
+      }
+      if (ink && !inRun) ++runs;
+      inRun = ink;
+    }
+    return runs;
+  }
+
+  PressCounter* under = nullptr;
+  SpaceFallbackAlert* alert = nullptr;
+};
+} // namespace
+
+TEST_F(FallbackAlert, ShowsTheLatestMessageUntilPressed)
+{
+  EXPECT_TRUE(alert->IsHidden());
+  alert->ShowMessage("");
+  EXPECT_TRUE(alert->IsHidden());
+
+  alert->ShowMessage("Osc 1: no table\nOsc 4: no table");
+  EXPECT_FALSE(alert->IsHidden());
+  alert->ShowMessage("Osc 2: no table"); // replaced, not appended
+  EXPECT_EQ(alert->Message(), "Osc 2: no table");
+  alert->ShowMessage(""); // keeps what it shows
+  EXPECT_FALSE(alert->IsHidden());
+  EXPECT_EQ(alert->Message(), "Osc 2: no table");
+
+  // Inside the box and on the dimmed area alike; nothing under it sees the press.
+  for (const auto& [x, y] : {std::pair{400.f, 300.f}, std::pair{20.f, 580.f}})
+  {
+    alert->ShowMessage("Osc 3: no table");
+    Paint();
+    Click(x, y);
+    EXPECT_TRUE(alert->IsHidden());
+    EXPECT_TRUE(alert->IsDirty());
+  }
+  EXPECT_EQ(under->presses, 0);
+  Click(400.f, 300.f);
+  EXPECT_EQ(under->presses, 1);
+  EXPECT_EQ(alert->Message(), "Osc 3: no table"); // kept while hidden
+}
+
+TEST_F(FallbackAlert, BoxIsCentredAndNeverEmpty)
+{
+  ExpectRectNear(alert->BoxRect(), IRECT(160.f, 204.f, 640.f, 396.f));
+  struct Case
+  {
+    IRECT bounds;
+    IRECT box;
+  };
+  const Case cases[] = {
+    {IRECT(100.f, 100.f, 200.f, 150.f), IRECT(120.f, 117.f, 180.f, 133.f)},
+    {IRECT(10.f, 10.f, 10.f, 10.f), IRECT(9.5f, 9.5f, 10.5f, 10.5f)},      // no size: 1 x 1
+    {IRECT(0.f, 0.f, 100.f, 0.f), IRECT(20.f, -30.f, 80.f, 30.f)},         // no height: square
+  };
+  for (const Case& c : cases)
+  {
+    SpaceFallbackAlert probe(c.bounds);
+    ExpectRectNear(probe.BoxRect(), c.box);
+  }
+}
+
+TEST_F(FallbackAlert, DrawsShadeBoxAndOneLinePerMessage)
+{
+  alert->ShowMessage("Osc 1: no table for Mars");
+  Paint();
+  const IColor shade = g.GetPixel(50, 50);
+  EXPECT_NEAR(shade.A, 210, 3);
+  EXPECT_LT(shade.R + shade.G + shade.B, 10);
+  const IColor box = g.GetPixel(164, 300); // inside the box, clear of the text
+  EXPECT_GT(box.R, box.G + 40);             // red
+  EXPECT_GT(box.A, 230);
+  EXPECT_EQ(TextLines(), 1);
+
+  alert->ShowMessage("Osc 1: no table for Mars\nOsc 5: no table for Venus");
+  Paint();
+  EXPECT_EQ(TextLines(), 2);
+
+  alert->OnMouseDown(0.f, 0.f, IMouseMod());
+  Paint();
+  EXPECT_EQ(g.GetPixel(50, 50).A, 0); // hidden: nothing drawn
+}
