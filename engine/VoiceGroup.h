@@ -35,6 +35,7 @@ struct PhaseCellLanes
 {
   int source = 0;
   uint8_t scale = 0;
+  bool lfo = false; // the source is an LFO: its pair moves the rate and the phases
   bool uniform = false;
   alignas(64) Lanes a = {};
 };
@@ -48,6 +49,8 @@ struct GroupState
   // The same for every lane (engine values read once per stretch).
   uint8_t on[kNumOscs] = {};
   uint8_t fixed[kNumOscs] = {};
+  uint8_t isLFO[kNumOscs] = {};
+  bool lfoLock[kNumOscs] = {}; // some lane's LFO starts on the host's beat this stretch
   uint8_t summed[kNumOscs] = {}; // on, not an LFO, not muted
   int stages[kNumOscs] = {};     // Speed stages, 0..4
   double invRate = 0;
@@ -62,6 +65,9 @@ struct GroupState
   // Each lane's values, fixed for the stretch.
   alignas(64) Lanes ratio[kNumOscs] = {};
   alignas(64) Lanes fixedInc[kNumOscs] = {};
+  alignas(64) Lanes lfoInc[kNumOscs] = {};
+  alignas(64) Lanes lfoLockPhase[kNumOscs] = {};
+  alignas(64) int64_t lfoLockLanes[kNumOscs][kLanes] = {}; // -1 where the lane's LFO starts on the beat
   alignas(64) Lanes phaseAdd[kNumOscs] = {};    // phase offset in turns
   alignas(64) Lanes phaseDynRoute[kNumOscs] = {};
   alignas(64) Lanes cosPhase[kNumOscs] = {};
@@ -80,6 +86,7 @@ struct GroupState
   // Each lane's running state.
   alignas(64) Lanes phase[kNumOscs] = {};
   alignas(64) Lanes oscOut[2][kNumOscs] = {};
+  alignas(64) Lanes lfoOut[2][kNumOscs] = {};
   alignas(64) Lanes spdPos[kNumOscs][2][spd::kMaxStages] = {};
   alignas(64) Lanes spdVel[kNumOscs][2][spd::kMaxStages] = {};
 
@@ -95,6 +102,18 @@ struct GroupState
 // Gathers the cells of every row from the lanes' amounts (after every lane is loaded).
 void BuildCells(GroupState& g);
 
-// The oscillators of every lane over g.frames samples of the chunk.
+// The oscillators of every lane over g.frames samples of the chunk, in the
+// widest vectors the processor has (every copy computes the same).
 void RenderChunk(GroupState& g);
+
+// Picks a copy by instruction set (false when the processor lacks it), so
+// tests can run each copy; UseWidestInstructionSet goes back.
+enum class InstructionSet
+{
+  kBaseline,
+  kAvx2,
+  kAvx512
+};
+bool UseInstructionSet(InstructionSet set);
+void UseWidestInstructionSet();
 } // namespace voicegroup

@@ -1,5 +1,6 @@
 // Picks the copy of the group render built for the widest vectors this
 // processor has (each computes the same), and gathers a group's matrix cells.
+#include <atomic>
 #include <cstring>
 
 #include "engine/MatrixCells.h"
@@ -15,19 +16,48 @@ namespace
 {
 using ChunkFn = void (*)(GroupState&);
 
-ChunkFn PickRenderChunk()
+bool Supported(InstructionSet set)
 {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("x86-64-v4")) return avx512::RenderChunk;
-  if (__builtin_cpu_supports("x86-64-v3")) return avx2::RenderChunk;
-  return baseline::RenderChunk;
+  switch (set)
+  {
+    case InstructionSet::kAvx512: return __builtin_cpu_supports("x86-64-v4");
+    case InstructionSet::kAvx2: return __builtin_cpu_supports("x86-64-v3");
+    default: return true;
+  }
+}
+
+ChunkFn ChunkFor(InstructionSet set)
+{
+  switch (set)
+  {
+    case InstructionSet::kAvx512: return avx512::RenderChunk;
+    case InstructionSet::kAvx2: return avx2::RenderChunk;
+    default: return baseline::RenderChunk;
+  }
+}
+
+InstructionSet Widest()
+{
+  for (InstructionSet set : {InstructionSet::kAvx512, InstructionSet::kAvx2})
+    if (Supported(set)) return set;
+  return InstructionSet::kBaseline;
 }
 
 // Chosen while the library loads, never on the audio thread.
-const ChunkFn kRenderChunk = PickRenderChunk();
+std::atomic<ChunkFn> sRenderChunk{ChunkFor(Widest())};
 } // namespace
 
-void RenderChunk(GroupState& g) { kRenderChunk(g); }
+bool UseInstructionSet(InstructionSet set)
+{
+  if (!Supported(set)) return false;
+  sRenderChunk.store(ChunkFor(set), std::memory_order_relaxed);
+  return true;
+}
+
+void UseWidestInstructionSet() { sRenderChunk.store(ChunkFor(Widest()), std::memory_order_relaxed); }
+
+void RenderChunk(GroupState& g) { sRenderChunk.load(std::memory_order_relaxed)(g); }
 
 namespace
 {
@@ -57,6 +87,7 @@ void BuildCells(GroupState& g)
         PhaseCellLanes& c = g.phaseCells[k][phaseCount++];
         c.source = j;
         c.scale = g.phaseScale[k][j];
+        c.lfo = j < kNumOscs && g.isLFO[j];
         c.uniform = SameOnEveryLane(g.phaseAmount[k][j], g.lanes);
         const int lanes = c.uniform ? 1 : kLanes;
         for (int l = 0; l < lanes; ++l) c.a[l] = g.phaseAmount[k][j][l];

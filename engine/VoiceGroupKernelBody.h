@@ -338,23 +338,36 @@ ZEN_INLINE const W<N>& Source(const W<N>* outs, const W<N>& master, int source)
 
 // One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
 template <int N>
-ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][kNumOscs], const W<N> (&master)[2])
+ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][kNumOscs], W<N> (&lfoOuts)[2][kNumOscs],
+                          const W<N> (&master)[2])
 {
   using X = W<N>;
+  const X zero = SplatW<N>(0.0);
   if (!g.on[k])
   {
-    outs[0][k] = SplatW<N>(0.0);
-    outs[1][k] = SplatW<N>(0.0);
+    outs[0][k] = outs[1][k] = lfoOuts[0][k] = lfoOuts[1][k] = zero;
     return;
   }
   const X env = LoadW<N>(g.env[k][ci] + o);
 
-  X s1 = SplatW<N>(0.0), s2 = SplatW<N>(0.0);
+  X s1 = zero, s2 = zero, lfoFm = zero;
+  bool lfoRate = false;
   const PhaseCellLanes* phaseCells = g.phaseCells[k];
   for (int n = 0; n < g.phaseCount[k]; ++n)
   {
     const PhaseCellLanes& c = phaseCells[n];
     const X a = Lanewise<N>(c.uniform, c.a, o);
+    if (c.lfo)
+    {
+      // An LFO's first channel moves the rate, its second the two phases apart.
+      const uint8_t scale = c.scale;
+      lfoFm += a * Each(lfoOuts[0][c.source], [scale](V u) { return PhaseScaled(scale, u); });
+      const X v2 = a * Each(lfoOuts[1][c.source], [scale](V u) { return PhaseScaled(scale, u); });
+      s1 += v2;
+      s2 -= v2;
+      lfoRate = true;
+      continue;
+    }
     const X& u1 = Source<N>(outs[0], master[0], c.source);
     const X& u2 = Source<N>(outs[1], master[1], c.source);
     if (c.scale == matrixcell::kScaleOne)
@@ -371,7 +384,15 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][k
   }
   const X phaseMod = (s1 + s2) * 0.5;
 
-  const X inc = g.fixed[k] ? LoadW<N>(g.fixedInc[k] + o) : LoadW<N>(g.noteFreq[ci] + o) * LoadW<N>(g.ratio[k] + o) * g.invRate;
+  X inc = g.isLFO[k]   ? LoadW<N>(g.lfoInc[k] + o)
+          : g.fixed[k] ? LoadW<N>(g.fixedInc[k] + o)
+                       : LoadW<N>(g.noteFreq[ci] + o) * LoadW<N>(g.ratio[k] + o) * g.invRate;
+  if (lfoRate)
+  {
+    // max(0, 1 + fm); a lane without LFO input multiplies by exactly 1.
+    const X rate = 1.0 + lfoFm;
+    for (int s = 0; s < N; ++s) inc.v[s] *= Select(0.0 < rate.v[s], rate.v[s], V{});
+  }
   X ph = LoadW<N>(g.phase[k] + o) + inc;
   M anyAgain{};
   for (int s = 0; s < N; ++s)
@@ -389,6 +410,16 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][k
       ph.v[s] = Select(p >= 1.0, Select(p < 4503599627370496.0, FractionTowardZero(p), V{}), p);
     }
   for (int s = 0; s < N; ++s) ph.v[s] = Select((ph.v[s] >= 0.0) & (ph.v[s] < 1.0), ph.v[s], V{});
+  if (g.lfoLock[k] && ci == 0)
+  {
+    const X locked = LoadW<N>(g.lfoLockPhase[k] + o);
+    for (int s = 0; s < N; ++s)
+    {
+      M lanes;
+      std::memcpy(&lanes, g.lfoLockLanes[k] + o + s * kWidth, sizeof lanes);
+      ph.v[s] = Select(lanes, locked.v[s], ph.v[s]);
+    }
+  }
   StoreW<N>(g.phase[k] + o, ph);
 
   X x = ph + LoadW<N>(g.phaseAdd[k] + o);
@@ -404,8 +435,16 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][k
   const X c2 = Each(p3, read);
 
   const X sineAmp = LoadW<N>(g.sineAmp[k] + o);
+  const X cosineAmp = LoadW<N>(g.cosineAmp[k] + o);
   const X e = env * LoadW<N>(g.keyGain[k] + o);
-  const X cosPart = LoadW<N>(g.cosineAmp[k] + o) * c2;
+  if (g.isLFO[k])
+  {
+    lfoOuts[0][k] = (c0 + c1) * 0.5 * sineAmp * e;
+    lfoOuts[1][k] = c2 * cosineAmp * e;
+  }
+  else
+    lfoOuts[0][k] = lfoOuts[1][k] = zero;
+  const X cosPart = cosineAmp * c2;
   X l, r;
   if (!g.cosineModOn[k])
   {
@@ -449,14 +488,18 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][k
 template <int N>
 ZEN_INLINE void RenderSlice(GroupState& g, int o)
 {
-  W<N> outs[2][kNumOscs];
+  W<N> outs[2][kNumOscs], lfoOuts[2][kNumOscs];
   for (int ch = 0; ch < 2; ++ch)
-    for (int k = 0; k < kNumOscs; ++k) outs[ch][k] = LoadW<N>(g.oscOut[ch][k] + o);
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      outs[ch][k] = LoadW<N>(g.oscOut[ch][k] + o);
+      lfoOuts[ch][k] = LoadW<N>(g.lfoOut[ch][k] + o);
+    }
 
   for (int ci = 0; ci < g.frames; ++ci)
   {
     const W<N> master[2] = {SplatW<N>(g.master[0][ci]), SplatW<N>(g.master[1][ci])};
-    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc<N>(g, o, k, ci, outs, master);
+    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc<N>(g, o, k, ci, outs, lfoOuts, master);
     W<N> left = SplatW<N>(0.0), right = SplatW<N>(0.0);
     for (int k = 0; k < kNumOscs; ++k)
     {
@@ -470,7 +513,11 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
   }
 
   for (int ch = 0; ch < 2; ++ch)
-    for (int k = 0; k < kNumOscs; ++k) StoreW<N>(g.oscOut[ch][k] + o, outs[ch][k]);
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      StoreW<N>(g.oscOut[ch][k] + o, outs[ch][k]);
+      StoreW<N>(g.lfoOut[ch][k] + o, lfoOuts[ch][k]);
+    }
 }
 } // namespace
 

@@ -190,7 +190,7 @@ private:
   void SeedRandoms();
   bool BeginStretch(iplug::sample** outputs, int nFrames);
   // The group's view of this voice as lane `lane`, and back.
-  void LoadGroupLane(voicegroup::GroupState& g, int lane) const;
+  void LoadGroupLane(voicegroup::GroupState& g, int lane, int startIdx);
   void StoreGroupLane(const voicegroup::GroupState& g, int lane);
   // Glide, envelopes and note frequencies of samples start.. of the chunk.
   void PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start);

@@ -28,8 +28,8 @@ bool ZentarilVoice<T>::CanRenderInGroup() const
   {
     if (envs[k].stage == Envelope::kRetriggerFade) return false;
     if (!b.on[k]) continue;
-    // LFOs and table, morph and space waves are the voice's own.
-    if (b.isLFO[k] || b.space[k] || b.frames[k]) return false;
+    // Table, morph and space waves are the voice's own.
+    if (b.space[k] || b.frames[k]) return false;
     const int at = voiceroute::kPerOsc * k;
     if (!fixedRoute(smoothed.phaseDyn[k], at) || !fixedRoute(smoothed.sineDyn[k], at + 1)
         || !fixedRoute(smoothed.cosineDyn[k], at + 2) || !fixedRoute(smoothed.cosPhaseDyn[k], at + 3))
@@ -62,7 +62,7 @@ bool ZentarilVoice<T>::CanRenderInGroup() const
 }
 
 template <typename T>
-void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane) const
+void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane, int startIdx)
 {
   const EngineShared& s = *shared;
   const VoiceBlockValues& b = mBlock;
@@ -75,6 +75,8 @@ void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane) const
     {
       g.on[k] = b.on[k];
       g.fixed[k] = b.fixed[k];
+      g.isLFO[k] = b.isLFO[k];
+      g.lfoLock[k] = false;
       g.summed[k] = b.on[k] && !b.isLFO[k] && !b.muted[k];
       g.stages[k] = b.on[k] ? std::min(b.poles[k], spd::kMaxStages) : 0;
       g.phaseDynOn[k] = g.cosPhaseDynOn[k] = g.cosineModOn[k] = false;
@@ -103,6 +105,18 @@ void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane) const
     const int at = voiceroute::kPerOsc * k;
     g.ratio[k][lane] = smoothed.ratio[k];
     g.fixedInc[k][lane] = b.fixedFreq[k] * b.invRate;
+    // An LFO runs on the host's tempo; in DAW mode a restarted one starts on
+    // the beat at the stretch's first sample.
+    const double beatsPerSample = (b.tempo / 60.0) * b.invRate;
+    g.lfoInc[k][lane] = smoothed.ratio[k] * beatsPerSample;
+    const bool lock = b.on[k] && b.isLFO[k] && !b.keyMode[k] && oscRestarted[k];
+    g.lfoLockLanes[k][lane] = lock ? -1 : 0;
+    if (lock)
+    {
+      g.lfoLock[k] = true;
+      g.lfoLockPhase[k][lane] = zlut::PhaseFraction((b.beatPos + beatsPerSample * startIdx) * smoothed.ratio[k]);
+      oscRestarted[k] = false;
+    }
     g.phaseAdd[k][lane] = smoothed.phase[k] / 360.0;
     const bool phaseDyn = smoothed.phaseDyn[k] != 0.0;
     g.phaseDynOn[k] = g.phaseDynOn[k] || phaseDyn;
@@ -124,6 +138,7 @@ void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane) const
     for (int ch = 0; ch < 2; ++ch)
     {
       g.oscOut[ch][k][lane] = oscOut[ch][k];
+      g.lfoOut[ch][k][lane] = lfoOut[ch][k];
       for (int j = 0; j < spd::kMaxStages; ++j)
       {
         g.spdPos[k][ch][j][lane] = oscState[k].speed.ch[ch].pos[j];
@@ -214,7 +229,7 @@ void ZentarilVoice<T>::StoreGroupLane(const voicegroup::GroupState& g, int lane)
     for (int ch = 0; ch < 2; ++ch)
     {
       oscOut[ch][k] = prevOscOut[ch][k] = g.oscOut[ch][k][lane];
-      lfoOut[ch][k] = prevLfoOut[ch][k] = 0;
+      lfoOut[ch][k] = prevLfoOut[ch][k] = g.lfoOut[ch][k][lane];
       for (int j = 0; j < g.stages[k]; ++j)
       {
         oscState[k].speed.ch[ch].pos[j] = g.spdPos[k][ch][j][lane];
@@ -232,7 +247,9 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
   count = std::clamp(count, 1, voicegroup::kLanes);
   const DenormalGuard noDenormals;
   g.lanes = count;
-  for (int l = 0; l < voicegroup::kLanes; ++l) voices[std::min(l, count - 1)]->LoadGroupLane(g, l);
+  // Lanes past the last voice keep whatever they held: finite values whose
+  // results are dropped.
+  for (int l = 0; l < count; ++l) voices[l]->LoadGroupLane(g, l, startIdx);
   voicegroup::BuildCells(g);
 
   iplug::sample* right = (nOutputs >= 2 && outputs[1]) ? outputs[1] : nullptr;
@@ -240,14 +257,8 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
   {
     g.frames = std::min(voicegroup::kChunk, startIdx + nFrames - start);
     for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start);
-    // Spare lanes repeat the last voice's inputs; their results are dropped.
-    for (int l = count; l < voicegroup::kLanes; ++l)
-      for (int ci = 0; ci < g.frames; ++ci)
-      {
-        for (int k = 0; k < kNumOscs; ++k) g.env[k][ci][l] = g.env[k][ci][count - 1];
-        g.noteFreq[ci][l] = g.noteFreq[ci][count - 1];
-      }
     voicegroup::RenderChunk(g);
+    for (bool& lock : g.lfoLock) lock = false; // only the stretch's first sample
     for (int ci = 0; ci < g.frames; ++ci)
       for (int l = 0; l < count; ++l)
       {

@@ -90,6 +90,21 @@ const Patch kPatches[] = {
      s.modRoutes[39] = VelocityRoute();
      s.modRoutes[40 + 2] = VelocityRoute();
    }},
+  {"LfosInTheMatrix",
+   [](EngineShared& s)
+   {
+     FullMatrices(s);
+     s.osc[5].isLFO = 1; // on the host's beat, restarted with each note
+     s.osc[5].ratio = 4.0;
+     s.osc[4].isLFO = 1;
+     s.osc[4].keyMode = 1;
+     s.osc[4].ratio = 0.5;
+     s.phaseScale[1][5] = 3;
+     s.pmGrid[0][4] = 0.8;
+     s.pmGrid[2][5] = -0.6;
+     s.tempo = 97.0;
+     s.beatPos = 3.3;
+   }},
   {"EnvelopePitch",
    [](EngineShared& s)
    {
@@ -103,6 +118,8 @@ const Patch kPatches[] = {
 class VoiceGroup : public ::testing::TestWithParam<Patch>
 {
 protected:
+  void TearDown() override { voicegroup::UseWidestInstructionSet(); }
+
   std::unique_ptr<DSP> Make(bool groups) const
   {
     auto dsp = std::make_unique<DSP>();
@@ -160,25 +177,32 @@ void Play(DSP& dsp, int block, std::vector<double>& out)
 
 TEST_P(VoiceGroup, SoundsExactlyLikeVoicesRenderedOneByOne)
 {
-  auto grouped = Make(true), single = Make(false);
-  std::vector<double> a, b;
-  for (int block = 0; block < 120; ++block)
-  {
-    Play(*grouped, block, a);
-    Play(*single, block, b);
-  }
-  ASSERT_GT(grouped->groupedVoiceStretches, 0u) << "the group render never ran";
+  std::vector<double> b;
+  auto single = Make(false);
+  for (int block = 0; block < 120; ++block) Play(*single, block, b);
   EXPECT_EQ(single->groupedVoiceStretches, 0u);
-  ASSERT_EQ(a.size(), b.size());
-  double peak = 0;
-  size_t differing = 0;
-  for (size_t n = 0; n < a.size(); ++n)
+
+  // Every copy of the group render this processor can run.
+  using Set = voicegroup::InstructionSet;
+  for (Set set : {Set::kBaseline, Set::kAvx2, Set::kAvx512})
   {
-    peak = std::max(peak, std::fabs(b[n]));
-    if (a[n] != b[n]) ++differing;
+    if (!voicegroup::UseInstructionSet(set)) continue;
+    SCOPED_TRACE(static_cast<int>(set));
+    auto grouped = Make(true);
+    std::vector<double> a;
+    for (int block = 0; block < 120; ++block) Play(*grouped, block, a);
+    ASSERT_GT(grouped->groupedVoiceStretches, 0u) << "the group render never ran";
+    ASSERT_EQ(a.size(), b.size());
+    double peak = 0;
+    size_t differing = 0;
+    for (size_t n = 0; n < a.size(); ++n)
+    {
+      peak = std::max(peak, std::fabs(b[n]));
+      if (a[n] != b[n]) ++differing;
+    }
+    EXPECT_GT(peak, 0.01) << "the patch should sound";
+    EXPECT_EQ(differing, 0u);
   }
-  EXPECT_GT(peak, 0.01) << "the patch should sound";
-  EXPECT_EQ(differing, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Patches, VoiceGroup, ::testing::ValuesIn(kPatches),
@@ -186,13 +210,13 @@ INSTANTIATE_TEST_SUITE_P(Patches, VoiceGroup, ::testing::ValuesIn(kPatches),
 
 // What the group leaves to the voice's own loop still sounds the same, and
 // the group steps aside.
-TEST(VoiceGroupFallback, LfoPatchRendersVoiceByVoice)
+TEST(VoiceGroupFallback, SpeedFilterBelowFullRendersVoiceByVoice)
 {
   auto make = [](bool groups)
   {
     auto dsp = std::make_unique<DSP>();
     FullMatrices(dsp->shared);
-    dsp->shared.osc[5].isLFO = 1;
+    dsp->shared.speed = 0.3;
     dsp->renderVoicesInGroups = groups;
     dsp->oversampleModeWanted = 0;
     dsp->Reset(kRate, kBlock);
