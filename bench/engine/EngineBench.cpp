@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/ZentarilDSP.h"
@@ -43,12 +44,14 @@ void FullPatch(EngineShared& s)
   }
 }
 
-// Real-time factor and ns per voice-sample (at the running rate).
-void Measure(int voices, int mode, double& rtf, double& nsPerVoiceSample)
+// Real-time factor and ns per voice-sample (at the running rate); grouped
+// false renders every voice through its own loop, for comparison.
+void Measure(int voices, int mode, double& rtf, double& nsPerVoiceSample, bool grouped = true)
 {
   using DSP = ZentarilDSP<double>;
   auto dsp = std::make_unique<DSP>();
   FullPatch(dsp->shared);
+  dsp->renderVoicesInGroups = grouped;
   dsp->oversampleModeWanted = mode;
   dsp->rateCallback = [&dsp]
   {
@@ -81,16 +84,18 @@ void Measure(int voices, int mode, double& rtf, double& nsPerVoiceSample)
 }
 } // namespace
 
-// Without arguments the whole table; with "voices mode" one row (for profiling).
+// Without arguments the whole table; with "voices mode" one row (for
+// profiling), "voices mode single" for voices rendered one by one.
 int main(int argc, char** argv)
 {
   static const char* kModes[5] = {"Off", "2x", "4x", "8x", "16x"};
-  if (argc == 3)
+  if (argc == 3 || argc == 4)
   {
     double rtf = 0, ns = 0;
     const int voices = std::atoi(argv[1]), mode = std::atoi(argv[2]);
     if (voices < 1 || voices > 32 || mode < 0 || mode > 4) return 1;
-    Measure(voices, mode, rtf, ns);
+    const bool grouped = argc == 3 || std::string(argv[3]) != "single";
+    Measure(voices, mode, rtf, ns, grouped);
     std::printf("%d voices, %s: RT factor %.4f, %.1f ns/voice-sample\n", voices, kModes[mode], rtf, ns);
     return 0;
   }
