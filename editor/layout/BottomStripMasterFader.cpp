@@ -1,0 +1,56 @@
+#include "editor/layout/BottomStripMasterFader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/graphics/IGraphics.h"
+
+using namespace iplug::igraphics;
+
+MasterFader::MasterFader(const IRECT& bounds, int paramIdx, const IVStyle& style)
+  : StripSlider(bounds, paramIdx, -1, -1, style)
+{
+}
+
+void MasterFader::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
+{
+  if (!data)
+    return;
+  if (msgTag == kMsgTagMeters && dataSize == 3 * static_cast<int>(sizeof(float)))
+  {
+    float values[3];
+    std::memcpy(values, data, sizeof values);
+    mClip = values[0];
+    mComp = values[1];
+    mGainRed = values[2];
+  }
+  else if (msgTag == kMsgTagClip && dataSize == static_cast<int>(sizeof(float)))
+  {
+    std::memcpy(&mClip, data, sizeof mClip);
+  }
+  else
+  {
+    return;
+  }
+  SetDirty(false);
+}
+
+void MasterFader::DrawWidget(IGraphics& g)
+{
+  static const IColor kCompColor = IColor::FromHSLA(0.287f, 0.5f, 0.5f, 0.75f);
+  static const IColor kGainRedColor = IColor::FromHSLA(0.453f, 0.5f, 0.5f, 0.85f);
+  static const IColor kClipColor = IColor::FromHSLA(0.953f, 0.5f, 0.5f, 0.85f);
+  constexpr float kShown = 0.001f;
+
+  FillStateBackground(g);
+  const IRECT& w = mWidgetBounds;
+  const float r = GetRoundedCornerRadius(w);
+  // The compressor rises from the bottom to at most 45 % of the height.
+  if (const float c = std::min(mComp, 1.f); c > kShown)
+    g.FillRoundRect(kCompColor, IRECT(w.L, w.B - w.H() * c * 0.45f, w.R, w.B), r, &mBlend);
+  if (const float gr = std::min(mGainRed, 1.f); gr > kShown)
+    g.FillRect(kGainRedColor, IRECT(w.R - 4.f, w.T, w.R, w.T + w.H() * gr), &mBlend);
+  if (const float v = std::min(0.5f * mClip, 1.f); v > kShown)
+    g.FillRoundRect(kClipColor, IRECT(w.L, w.T, w.R, w.T + w.H() * v), r, &mBlend);
+  DrawBandTrackAndPosition(g);
+}
