@@ -36,8 +36,8 @@ void IVSliderControl::OnResize()
   SetTargetRECT(MakeRects(mRECT));
   // The handle's centre travels along the track; keep it inside the widget.
   const float inset = mHandleInsideTrack ? 0.f : 0.5f * mHandleSize;
-  mTrackBounds = mDirection == EDirection::Vertical ? mWidgetBounds.GetPadded(0.f, -inset, 0.f, inset)
-                                                    : mWidgetBounds.GetPadded(-inset, 0.f, inset, 0.f);
+  mTrackBounds = mDirection == EDirection::Vertical ? mWidgetBounds.GetPadded(0.f, inset, 0.f, -inset)
+                                                    : mWidgetBounds.GetPadded(inset, 0.f, -inset, 0.f);
   if (mTrackBounds.IsDegenerate())
     mTrackBounds = mWidgetBounds;
   SetDirty(false);

@@ -240,6 +240,20 @@ TEST_F(Flows, SliderFollowsThePointerAndKnobValueIsEditable)
   EXPECT_DOUBLE_EQ(slider->GetValue(), 1.0);
   EXPECT_EQ(delegate.log, "B0 E0 ");
 
+  // With a handle, its centre travels a track inset by half the handle: the
+  // ends of the widget's range are its ends plus and minus 10 px.
+  auto* handled = static_cast<IVSliderControl*>(g.AttachControl(
+    new IVSliderControl(IRECT(50, 10, 80, 210), TestDelegate::kGain, "", plain, false, EDirection::Vertical, 4.0, 20.f)));
+  g.OnMouseDown(65, 200, kLeft);
+  g.OnMouseUp(65, 200, kLeft);
+  EXPECT_DOUBLE_EQ(handled->GetValue(), 0.0);
+  g.OnMouseDown(65, 110, kLeft);
+  g.OnMouseUp(65, 110, kLeft);
+  EXPECT_DOUBLE_EQ(handled->GetValue(), 0.5);
+  g.OnMouseDown(65, 20, kLeft);
+  g.OnMouseUp(65, 20, kLeft);
+  EXPECT_DOUBLE_EQ(handled->GetValue(), 1.0);
+
   auto* knob = static_cast<IVKnobControl*>(
     g.AttachControl(new IVKnobControl(IRECT(100, 10, 180, 110), TestDelegate::kGain, "Gain", DEFAULT_STYLE, true)));
   EXPECT_DOUBLE_EQ(knob->GetValue(), 1.0);
