@@ -40,9 +40,16 @@ struct PhaseCellLanes
   alignas(64) Lanes a = {};
 };
 
+struct GroupState;
+// Runs lane `lane`'s Speed section of oscillator k on its voice's own state.
+using OscSpeedFn = void (*)(void* voice, int k, int ci, const GroupState& g, int lane, double env, double& l,
+                            double& r);
+
 struct GroupState
 {
   int lanes = 0;        // voices in the group, 1..kLanes
+  void* voices[kLanes] = {};
+  OscSpeedFn oscSpeed = nullptr;
   int frames = 0;       // samples of this chunk
   const double* cosTable = nullptr;
 
@@ -51,6 +58,7 @@ struct GroupState
   uint8_t fixed[kNumOscs] = {};
   uint8_t isLFO[kNumOscs] = {};
   bool lfoLock[kNumOscs] = {}; // some lane's LFO starts on the host's beat this stretch
+  bool speedInVoice[kNumOscs] = {}; // the Speed section filters: each lane runs its voice's
   uint8_t summed[kNumOscs] = {}; // on, not an LFO, not muted
   int stages[kNumOscs] = {};     // Speed stages, 0..4
   double invRate = 0;
@@ -94,6 +102,9 @@ struct GroupState
   // of the previous block; and the lanes' output.
   alignas(64) Lanes env[kNumOscs][kChunk] = {};
   alignas(64) Lanes noteFreq[kChunk] = {};
+  alignas(64) Lanes spdKeyFollow[kChunk] = {};
+  alignas(64) Lanes spdMasterFollow[kChunk] = {};
+  alignas(64) Lanes spdFollowTerm[kChunk] = {};
   double master[2][kChunk] = {};
   alignas(64) Lanes outL[kChunk] = {};
   alignas(64) Lanes outR[kChunk] = {};

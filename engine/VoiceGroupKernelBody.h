@@ -459,16 +459,30 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][k
     r = (sineAmp * c1 - cosPart * (1.0 + cm * (Each(c1, abs) - 1.0))) * e * kSqrtHalf;
   }
 
-  // The Speed section with the stages following their input at once.
-  for (int j = 0; j < g.stages[k]; ++j)
+  if (g.speedInVoice[k])
   {
-    StoreW<N>(g.spdVel[k][0][j] + o, l - LoadW<N>(g.spdPos[k][0][j] + o));
-    StoreW<N>(g.spdPos[k][0][j] + o, l);
-    StoreW<N>(g.spdVel[k][1][j] + o, r - LoadW<N>(g.spdPos[k][1][j] + o));
-    StoreW<N>(g.spdPos[k][1][j] + o, r);
+    // A filtering Speed section keeps its state in the voice: lane by lane.
+    for (int s = 0; s < N; ++s)
+      for (int w = 0; w < kWidth; ++w)
+      {
+        const int lane = o + s * kWidth + w;
+        if (lane >= g.lanes) break;
+        double a = l.v[s][w], b = r.v[s][w];
+        g.oscSpeed(g.voices[lane], k, ci, g, lane, env.v[s][w], a, b);
+        l.v[s][w] = a;
+        r.v[s][w] = b;
+      }
   }
-  if (g.stages[k] > 0)
+  else if (g.stages[k] > 0)
   {
+    // The Speed section with the stages following their input at once.
+    for (int j = 0; j < g.stages[k]; ++j)
+    {
+      StoreW<N>(g.spdVel[k][0][j] + o, l - LoadW<N>(g.spdPos[k][0][j] + o));
+      StoreW<N>(g.spdPos[k][0][j] + o, l);
+      StoreW<N>(g.spdVel[k][1][j] + o, r - LoadW<N>(g.spdPos[k][1][j] + o));
+      StoreW<N>(g.spdPos[k][1][j] + o, r);
+    }
     l = SoftLimit(l);
     r = SoftLimit(r);
   }

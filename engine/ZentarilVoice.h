@@ -192,6 +192,19 @@ private:
   // The group's view of this voice as lane `lane`, and back.
   void LoadGroupLane(voicegroup::GroupState& g, int lane, int startIdx);
   void StoreGroupLane(const voicegroup::GroupState& g, int lane);
+  // The Speed section's values fixed for a stretch, and its followers of one
+  // sample (key, the previous block's voice sum, the mono envelope).
+  void StretchSpeedParams(oscspeed::Params& p, double speedValue) const;
+  struct SpeedFollow
+  {
+    double key = 1, master = 1, term = 0;
+  };
+  SpeedFollow SpeedFollowAt(double masterL, double masterR, double monoEnv) const;
+  double StretchSpeedValue() const;
+  bool SpeedFollowsAtOnce() const;
+  // A lane's Speed section, run by the group render on the voice's own state.
+  static void GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
+                            double& l, double& r);
   // Glide, envelopes and note frequencies of samples start.. of the chunk.
   void PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start);
   void SetUpBlock(double notePitch);
@@ -254,6 +267,7 @@ private:
     double glideFreq = 0; // moves with the glide
   };
   StretchStart mStretch;
+  oscspeed::Params mGroupSpeed; // the Speed section's values while rendering in a group
 
   RestartContext mRestart[kNumOscs];
 };

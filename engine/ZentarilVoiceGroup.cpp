@@ -37,9 +37,33 @@ bool ZentarilVoice<T>::CanRenderInGroup() const
     if (b.stripRouted[k] && !b.routeStatic[voiceroute::kStrip + k]) return false;
   }
 
-  // The Speed section only where every stage follows its input at once:
-  // a full Speed value and nothing that lowers it.
+  // The Speed amount's route must hold still too.
   if (b.largestStages == 0) return true;
+  const ModRoute speedRoute = s.modRoutes[voiceroute::kSpeedDyn];
+  const bool byVelocity = speedRoute.sourceMask == 1 && speedRoute.law == kLawOff;
+  return byVelocity || s.speedDyn.Get() == 0.0 || b.routeStatic[voiceroute::kSpeedDyn];
+}
+
+template <typename T>
+double ZentarilVoice<T>::StretchSpeedValue() const
+{
+  const EngineShared& s = *shared;
+  const ModRoute speedRoute = s.modRoutes[voiceroute::kSpeedDyn];
+  const double speedDyn = s.speedDyn.Get();
+  double speedGain = 1.0;
+  if (speedRoute.sourceMask == 1 && speedRoute.law == kLawOff)
+    speedGain = speedVelGain;
+  else if (speedDyn != 0.0)
+    speedGain = std::exp2(speedDyn * mBlock.routeValue[voiceroute::kSpeedDyn] * 0.1660964047443681);
+  return ClampTo(smoothed.speed * speedGain, 0.0, 1.0);
+}
+
+template <typename T>
+bool ZentarilVoice<T>::SpeedFollowsAtOnce() const
+{
+  // Every stage follows its input at once: the Speed type at a full Speed
+  // value that nothing lowers, no flipped mix, no spread over several stages.
+  const EngineShared& s = *shared;
   const int type = s.spdType.Get();
   const bool speedType = type < spd::kTypeEco || type > spd::kTypeFav;
   if (!speedType || s.spdMixFlip.Get() != 0) return false;
@@ -47,18 +71,20 @@ bool ZentarilVoice<T>::CanRenderInGroup() const
       || smoothed.spdFollowOwn != 0.0)
     return false;
   for (int k = 0; k < kNumOscs; ++k)
-    if (b.on[k] && b.poles[k] > 1 && smoothed.spdPoleSpread != 0.0) return false;
-  const double speedDyn = s.speedDyn.Get();
-  const ModRoute speedRoute = s.modRoutes[voiceroute::kSpeedDyn];
-  double speedGain = 1.0;
-  if (speedRoute.sourceMask == 1 && speedRoute.law == kLawOff)
-    speedGain = speedVelGain;
-  else if (speedDyn != 0.0)
-  {
-    if (!b.routeStatic[voiceroute::kSpeedDyn]) return false;
-    speedGain = std::exp2(speedDyn * b.routeValue[voiceroute::kSpeedDyn] * 0.1660964047443681);
-  }
-  return ClampTo(smoothed.speed * speedGain, 0.0, 1.0) >= 1.0;
+    if (mBlock.on[k] && mBlock.poles[k] > 1 && smoothed.spdPoleSpread != 0.0) return false;
+  return StretchSpeedValue() >= 1.0;
+}
+
+template <typename T>
+void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
+                                     double& l, double& r)
+{
+  auto* v = static_cast<ZentarilVoice*>(voice);
+  oscspeed::Params& p = v->mGroupSpeed;
+  p.keyFollowGain = g.spdKeyFollow[ci][lane];
+  p.masterFollowGain = g.spdMasterFollow[ci][lane];
+  p.followTerm = g.spdFollowTerm[ci][lane];
+  oscspeed::Process(v->oscState[k].speed, p, v->mBlock.poles[k], env, l, r);
 }
 
 template <typename T>
@@ -67,9 +93,13 @@ void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane, int st
   const EngineShared& s = *shared;
   const VoiceBlockValues& b = mBlock;
   auto route = [&](int r) { return b.routeValue[r]; }; // every route read here is fixed
+  g.voices[lane] = this;
+  const bool speedAtOnce = mBlock.largestStages == 0 || SpeedFollowsAtOnce();
+  if (!speedAtOnce) StretchSpeedParams(mGroupSpeed, StretchSpeedValue());
   if (lane == 0)
   {
     g.cosTable = mCosTable;
+    g.oscSpeed = &ZentarilVoice::GroupOscSpeed;
     g.invRate = b.invRate;
     for (int k = 0; k < kNumOscs; ++k)
     {
@@ -77,6 +107,7 @@ void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane, int st
       g.fixed[k] = b.fixed[k];
       g.isLFO[k] = b.isLFO[k];
       g.lfoLock[k] = false;
+      g.speedInVoice[k] = false;
       g.summed[k] = b.on[k] && !b.isLFO[k] && !b.muted[k];
       g.stages[k] = b.on[k] ? std::min(b.poles[k], spd::kMaxStages) : 0;
       g.phaseDynOn[k] = g.cosPhaseDynOn[k] = g.cosineModOn[k] = false;
@@ -133,6 +164,7 @@ void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane, int st
     g.cosineMod[k][lane] = smoothed.cosineMod[k];
     g.cosineModOn[k] = g.cosineModOn[k] || smoothed.cosineMod[k] != 0.0;
     g.keyGain[k][lane] = b.keyGain[k];
+    if (!speedAtOnce && g.stages[k] > 0) g.speedInVoice[k] = true;
 
     g.phase[k][lane] = oscState[k].phase;
     for (int ch = 0; ch < 2; ++ch)
@@ -211,7 +243,18 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * env / 12.0);
     }
     g.noteFreq[ci][lane] = noteFreq;
-    if (lane == 0) MasterAt(i, g.master[0][ci], g.master[1][ci]);
+    double masterL, masterR;
+    MasterAt(i, masterL, masterR);
+    if (lane == 0)
+    {
+      g.master[0][ci] = masterL;
+      g.master[1][ci] = masterR;
+    }
+    // The Speed section's followers of this sample, as the voice's loop has them.
+    const SpeedFollow follow = SpeedFollowAt(masterL, masterR, monoAt(i));
+    g.spdKeyFollow[ci][lane] = follow.key;
+    g.spdMasterFollow[ci][lane] = follow.master;
+    g.spdFollowTerm[ci][lane] = follow.term;
   }
   if (n > 0)
   {
@@ -230,7 +273,7 @@ void ZentarilVoice<T>::StoreGroupLane(const voicegroup::GroupState& g, int lane)
     {
       oscOut[ch][k] = prevOscOut[ch][k] = g.oscOut[ch][k][lane];
       lfoOut[ch][k] = prevLfoOut[ch][k] = g.lfoOut[ch][k][lane];
-      for (int j = 0; j < g.stages[k]; ++j)
+      for (int j = 0; j < (g.speedInVoice[k] ? 0 : g.stages[k]); ++j)
       {
         oscState[k].speed.ch[ch].pos[j] = g.spdPos[k][ch][j][lane];
         oscState[k].speed.ch[ch].vel[j] = g.spdVel[k][ch][j][lane];

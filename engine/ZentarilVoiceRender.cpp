@@ -254,17 +254,10 @@ void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int 
   const double timeDyn = s.timeDyn.Get();
   const ModRoute speedRoute = s.modRoutes[kRouteSpeedDyn];
   const bool speedByVelocity = speedRoute.sourceMask == 1 && speedRoute.law == kLawOff;
-  const double spdPower = s.spdPower.Get();
-  const bool powerTables = engine && spdPower != 1.0 && spdPower == engine->spdPowerBuiltFor;
   const int pitchSrc = s.pitchSrc.Get();
 
   oscspeed::Params speed;
-  speed.type = s.spdType.Get();
-  speed.brake = s.spdBrake.Get() != 0;
-  speed.mixFlip = s.spdMixFlip.Get() != 0;
-  speed.stageMul = mBlock.stageMul;
-  speed.warpShape = powerTables ? engine->spdPowerLut[0] : nullptr;
-  speed.warpInverse = powerTables ? engine->spdPowerLut[1] : nullptr;
+  StretchSpeedParams(speed, 1.0);
 
   // Cell amounts change only while smoothing runs or a dynamics route moves
   // the FM or AM amount; otherwise the first sample's serve the whole call.
@@ -339,20 +332,10 @@ void ZentarilVoice<T>::RenderStretch(iplug::sample** outputs, int nOutputs, int 
       noteFreq = glideFreq * std::exp2(smoothed.egPitch * envValues[pitchSrc - 1] / 12.0);
 
     MasterAt(i, mMasterNow[0], mMasterNow[1]);
-    const double kf = (glidePitch + 0.75) * smoothed.spdKeyFollow;
-    speed.keyFollowGain = kf != 0.0 ? std::exp2(kf * kLog2Of10Over20) : 1.0;
-    speed.masterFollowGain = 1.0;
-    speed.followTerm = 0.0;
-    if (mBlock.largestStages != 0)
-    {
-      const double m = smoothed.spdSrcMaster;
-      if (m != 0.0)
-      {
-        const double v = std::min(1.0, (std::fabs(mMasterNow[0]) + std::fabs(mMasterNow[1])) * 0.5);
-        speed.masterFollowGain = m > 0 ? 1.0 - m * (1.0 - v) : 1.0 + m * v;
-      }
-      speed.followTerm = envValues[kNumOscs] * smoothed.spdFollowSpd * 24.0;
-    }
+    const SpeedFollow follow = SpeedFollowAt(mMasterNow[0], mMasterNow[1], envValues[kNumOscs]);
+    speed.keyFollowGain = follow.key;
+    speed.masterFollowGain = follow.master;
+    speed.followTerm = follow.term;
     speed.mix = smoothed.spdMix;
     speed.reso = smoothed.spdReso;
     speed.poleSpread = smoothed.spdPoleSpread;
@@ -592,6 +575,44 @@ void ZentarilVoice<T>::WaveValues(int k, int i, const T* envValues, bool wrapped
     at.offset = double(frameCount - xfade) * SpaceTableView::kFrameSamples;
   }
   wavesources::SpaceWave(*table, at, ab, abcMix(), c, ph, out);
+}
+
+template <typename T>
+void ZentarilVoice<T>::StretchSpeedParams(oscspeed::Params& p, double speedValue) const
+{
+  const EngineShared& s = *shared;
+  const double spdPower = s.spdPower.Get();
+  const bool powerTables = engine && spdPower != 1.0 && spdPower == engine->spdPowerBuiltFor;
+  p.type = s.spdType.Get();
+  p.brake = s.spdBrake.Get() != 0;
+  p.mixFlip = s.spdMixFlip.Get() != 0;
+  p.stageMul = mBlock.stageMul;
+  p.warpShape = powerTables ? engine->spdPowerLut[0] : nullptr;
+  p.warpInverse = powerTables ? engine->spdPowerLut[1] : nullptr;
+  p.speedValue = speedValue;
+  p.mix = smoothed.spdMix;
+  p.reso = smoothed.spdReso;
+  p.poleSpread = smoothed.spdPoleSpread;
+  p.followOwn = smoothed.spdFollowOwn;
+}
+
+template <typename T>
+typename ZentarilVoice<T>::SpeedFollow ZentarilVoice<T>::SpeedFollowAt(double masterL, double masterR, double monoEnv) const
+{
+  SpeedFollow f;
+  const double kf = (glidePitch + 0.75) * smoothed.spdKeyFollow;
+  f.key = kf != 0.0 ? std::exp2(kf * kLog2Of10Over20) : 1.0;
+  if (mBlock.largestStages != 0)
+  {
+    const double m = smoothed.spdSrcMaster;
+    if (m != 0.0)
+    {
+      const double v = std::min(1.0, (std::fabs(masterL) + std::fabs(masterR)) * 0.5);
+      f.master = m > 0 ? 1.0 - m * (1.0 - v) : 1.0 + m * v;
+    }
+    f.term = monoEnv * smoothed.spdFollowSpd * 24.0;
+  }
+  return f;
 }
 
 template class ZentarilVoice<double>;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ModLaw.h"
+#include "engine/WaveFrames.h"
 #include "engine/ZentarilDSP.h"
 #include "framework/plug/IMidiMsg.h"
 
@@ -104,6 +105,30 @@ const Patch kPatches[] = {
      s.pmGrid[2][5] = -0.6;
      s.tempo = 97.0;
      s.beatPos = 3.3;
+   }},
+  {"SpeedFilterTypesAndFollowers",
+   [](EngineShared& s)
+   {
+     FullMatrices(s);
+     s.speed = 0.35;
+     s.spdType = 1;
+     s.spdReso = 0.4;
+     s.spdMix = 0.7;
+     s.spdKeyFollow = 0.3;
+     s.spdFollowOwn = -0.2;
+     s.spdSrcMaster = 0.5;
+     for (int k = 0; k < kNumOscs; ++k) s.osc[k].spdPoles = k % 5;
+   }},
+  {"SpeedFilterFavAndSpread",
+   [](EngineShared& s)
+   {
+     FullMatrices(s);
+     s.speed = 0.8;
+     s.spdType = 5;
+     s.spdMixFlip = 1;
+     s.spdPoleSpread = 0.6;
+     s.spdFollowSpd = 0.4;
+     for (int k = 0; k < kNumOscs; ++k) s.osc[k].spdPoles = 4 - k % 4;
    }},
   {"EnvelopePitch",
    [](EngineShared& s)
@@ -210,13 +235,15 @@ INSTANTIATE_TEST_SUITE_P(Patches, VoiceGroup, ::testing::ValuesIn(kPatches),
 
 // What the group leaves to the voice's own loop still sounds the same, and
 // the group steps aside.
-TEST(VoiceGroupFallback, SpeedFilterBelowFullRendersVoiceByVoice)
+TEST(VoiceGroupFallback, TableWavesRenderVoiceByVoice)
 {
   auto make = [](bool groups)
   {
     auto dsp = std::make_unique<DSP>();
     FullMatrices(dsp->shared);
-    dsp->shared.speed = 0.3;
+    static const std::vector<double> frames(64 * kWaveFrameLength, 0.25);
+    dsp->shared.osc[2].waveMode = 1;
+    dsp->shared.morphFrames[2].store(frames.data());
     dsp->renderVoicesInGroups = groups;
     dsp->oversampleModeWanted = 0;
     dsp->Reset(kRate, kBlock);
