@@ -1,0 +1,147 @@
+#include "editor/controls/DoubleKnobOscVariants.h"
+
+#include "core/Zentaril.h"
+#include "core/ZentarilParamIds.h"
+#include "framework/graphics/IGraphics.h"
+
+using namespace iplug::igraphics;
+
+namespace
+{
+constexpr int kNumWaveModes = 4;
+constexpr int kNumCosineModes = 4;
+constexpr int kWaveModeMorph = 2;
+constexpr int kSineRouteOffset = 1;
+constexpr int kCosineRouteOffset = 2;
+
+bool ValidOsc(int osc)
+{
+  return osc >= 0 && osc < kNumOscBlocks;
+}
+
+// The wave mode of an oscillator as the plug-in holds it; -1 without one.
+int WaveModeOf(const Zentaril* plug, int osc)
+{
+  if (!plug || !ValidOsc(osc))
+    return -1;
+  return static_cast<int>(plug->ParamValue(OscParam(osc, kOscWaveMode)));
+}
+} // namespace
+
+SineDoubleKnob::SineDoubleKnob(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
+                               float startAngle, float endAngle, float anchorAngle, int secondParamIdx, int modRoute,
+                               bool clampDyn, int osc, Zentaril* plug, RoutePaneOpener openPane)
+  : DoubleKnob(bounds, paramIdx, label, style, startAngle, endAngle, anchorAngle, secondParamIdx, modRoute, clampDyn),
+    mOsc(osc), mPlug(plug), mOpenPane(std::move(openPane))
+{
+}
+
+const char* SineDoubleKnob::WaveModeName(int waveMode)
+{
+  switch (waveMode)
+  {
+    case 1: return "Table";
+    case 2: return "Morph";
+    case 3: return "Space";
+    default: return "Sine";
+  }
+}
+
+void SineDoubleKnob::CreateContextMenu(IPopupMenu& /*menu*/)
+{
+  if (mOpenPane)
+    mOpenPane(6 * mOsc + kSineRouteOffset);
+  SetDirty(false);
+}
+
+void SineDoubleKnob::OnContextSelection(int itemSelected)
+{
+  if (!mPlug || !ValidOsc(mOsc) || itemSelected < 0 || itemSelected >= kNumWaveModes)
+    return;
+  const int index = OscParam(mOsc, kOscWaveMode);
+  const iplug::IParam* param = mPlug->GetParam(index);
+  if (!param)
+    return;
+  const double normalized = param->ToNormalized(static_cast<double>(itemSelected));
+  mPlug->SetParameterValue(index, normalized);
+  mPlug->SendParameterValueFromDelegate(index, normalized, true);
+  SetDirty(false);
+}
+
+void SineDoubleKnob::Draw(IGraphics& g)
+{
+  if (mPlug)
+  {
+    const char* name = WaveModeName(WaveModeOf(mPlug, mOsc));
+    if (mLabelStr != name)
+      SetLabelStr(name);
+  }
+  DoubleKnob::Draw(g);
+}
+
+CosineDoubleKnob::CosineDoubleKnob(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
+                                   float startAngle, float endAngle, float anchorAngle, int secondParamIdx,
+                                   int modRoute, bool clampDyn, int osc, Zentaril* plug, RoutePaneOpener openPane)
+  : DoubleKnob(bounds, paramIdx, label, style, startAngle, endAngle, anchorAngle, secondParamIdx, modRoute, clampDyn),
+    mOsc(osc), mPlug(plug), mOpenPane(std::move(openPane))
+{
+}
+
+const char* CosineDoubleKnob::BadgeText(bool flip, bool modulated)
+{
+  if (flip)
+    return modulated ? "m-" : "-";
+  return modulated ? "m+" : "";
+}
+
+void CosineDoubleKnob::CreateContextMenu(IPopupMenu& /*menu*/)
+{
+  if (mOpenPane)
+    mOpenPane(6 * mOsc + kCosineRouteOffset);
+  SetDirty(false);
+}
+
+void CosineDoubleKnob::OnContextSelection(int itemSelected)
+{
+  if (!mPlug || itemSelected < 0 || itemSelected >= kNumCosineModes)
+    return;
+  mPlug->SetCosineMode(mOsc, (itemSelected & 1) != 0, ((itemSelected >> 1) & 1) != 0);
+  SetDirty(false);
+}
+
+void CosineDoubleKnob::Draw(IGraphics& g)
+{
+  DoubleKnob::Draw(g);
+  if (!mPlug || !ValidOsc(mOsc))
+    return;
+  const bool flip = mPlug->live.cosineFlip[mOsc] != 0;
+  const bool modulated = mPlug->live.cosineMod[mOsc] != 0;
+  const char* badge = BadgeText(flip, modulated);
+  if (!*badge)
+    return;
+  static const IText kBadgeText(10.f, COLOR_WHITE, "Roboto-Regular", EAlign::Center, EVAlign::Middle);
+  const float width = badge[1] ? 22.f : 12.f;
+  const IRECT& w = mWidgetBounds;
+  g.DrawText(kBadgeText, badge, IRECT(w.R - width, w.T, w.R, w.T + 12.f), &mBlend);
+}
+
+MixABDoubleKnob::MixABDoubleKnob(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
+                                 float startAngle, float endAngle, float anchorAngle, int secondParamIdx,
+                                 int modRoute, bool clampDyn, RightClickAction rightClickAction, int osc,
+                                 Zentaril* plug)
+  : DoubleKnob(bounds, paramIdx, label, style, startAngle, endAngle, anchorAngle, secondParamIdx, modRoute, clampDyn,
+               std::move(rightClickAction)),
+    mOsc(osc), mPlug(plug)
+{
+}
+
+void MixABDoubleKnob::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
+{
+  DoubleKnob::OnMouseDrag(x, y, dX, dY, mod);
+  // A morph mixes only up to an even share of A and B.
+  if (WaveModeOf(mPlug, mOsc) == kWaveModeMorph && GetValue(0) > 0.5)
+  {
+    SetValue(0.5, 0);
+    SetDirty(true, 0);
+  }
+}
