@@ -183,6 +183,8 @@ void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane, int st
 template <typename T>
 void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start)
 {
+  bool speedInVoice = false;
+  for (bool b : g.speedInVoice) speedInVoice = speedInVoice || b;
   const EngineShared& s = *shared;
   const double p = mStretch.pitch;
   double timeFactor = smoothed.time;
@@ -243,18 +245,15 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * env / 12.0);
     }
     g.noteFreq[ci][lane] = noteFreq;
-    double masterL, masterR;
-    MasterAt(i, masterL, masterR);
-    if (lane == 0)
+    if (lane == 0) MasterAt(i, g.master[0][ci], g.master[1][ci]);
+    if (speedInVoice)
     {
-      g.master[0][ci] = masterL;
-      g.master[1][ci] = masterR;
+      // The Speed section's followers of this sample, as the voice's loop has them.
+      const SpeedFollow follow = SpeedFollowAt(g.master[0][ci], g.master[1][ci], monoAt(i));
+      g.spdKeyFollow[ci][lane] = follow.key;
+      g.spdMasterFollow[ci][lane] = follow.master;
+      g.spdFollowTerm[ci][lane] = follow.term;
     }
-    // The Speed section's followers of this sample, as the voice's loop has them.
-    const SpeedFollow follow = SpeedFollowAt(masterL, masterR, monoAt(i));
-    g.spdKeyFollow[ci][lane] = follow.key;
-    g.spdMasterFollow[ci][lane] = follow.master;
-    g.spdFollowTerm[ci][lane] = follow.term;
   }
   if (n > 0)
   {
