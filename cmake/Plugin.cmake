@@ -2,6 +2,11 @@
 if(TARGET zen_core AND EXISTS ${PROJECT_SOURCE_DIR}/framework/clap/ClapEntry.cpp)
   add_library(Zentaril MODULE ${PROJECT_SOURCE_DIR}/framework/clap/ClapEntry.cpp)
   target_link_libraries(Zentaril PRIVATE zen_core)
+  # The editor's pages register themselves with the instances the module makes.
+  if(TARGET zen_editor_layout)
+    target_sources(Zentaril PRIVATE ${PROJECT_SOURCE_DIR}/editor/layout/ZentarilEditorInstall.cpp)
+    target_link_libraries(Zentaril PRIVATE zen_editor_layout)
+  endif()
   set_target_properties(Zentaril PROPERTIES
     PREFIX "" SUFFIX ".clap"
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/plugin

@@ -1,5 +1,7 @@
 #include "core/Zentaril.h"
 
+#include <atomic>
+
 #include "editor/layout/InterimLayout.h"
 #include "platform/linux/IGraphicsLinux.h"
 
@@ -42,6 +44,13 @@ ConstructionLock& sMutex()
   return lock;
 }
 } // namespace
+
+namespace
+{
+std::atomic<Zentaril::EditorFactory> sEditorFactory{nullptr};
+} // namespace
+
+void Zentaril::SetEditorFactory(EditorFactory factory) { sEditorFactory.store(factory, std::memory_order_release); }
 
 iplug::IPlugCLAP* MakePlug(const iplug::InstanceInfo& info)
 {
@@ -91,7 +100,10 @@ Zentaril::Zentaril(const iplug::InstanceInfo& info)
   PushStripModToDSP();
 
   SetMakeGraphicsFunc([this] { return new iplug::igraphics::IGraphicsLinux(this, 800, 600, 60, 1.f); });
-  SetLayoutFunc([](iplug::igraphics::IGraphics* ui) { SetupInterimLayout(ui); });
+  if (const EditorFactory factory = sEditorFactory.load(std::memory_order_acquire))
+    editorFrame = factory(*this);
+  else
+    SetLayoutFunc([](iplug::igraphics::IGraphics* ui) { SetupInterimLayout(ui); });
 
   // The idle timer has been ticking since the base was built; let it reach OnIdle
   // only now that the object is whole.

@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "core/ZentarilEditorHooks.h"
 #include "core/ZentarilLiveState.h"
 #include "core/ZentarilTuning.h"
 #include "engine/EnvCurveBuilder.h"
 #include "engine/MorphBaker.h"
 #include "engine/ZentarilDSP.h"
+#include "framework/plug/IPlugTaskThread.h"
 #include "presets/PresetBrowser.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetHost.h"
@@ -54,6 +56,8 @@ public:
   void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
   void OnReset() override;
   void OnActivate(bool active) override;
+  // The editor is closing: every editor hook is dropped (ZentarilEditorHooks.cpp).
+  void OnUIClose() override;
 
   bool StateRestored() const { return mStateRestored; }
   // A controller learn finished on the audio thread and waits for the next idle tick.
@@ -94,10 +98,13 @@ public:
   // Every engine copy of the live non-parameter state (cell modes, cosine modes,
   // routes, user controllers, strips, attack amounts), after a bulk restore.
   void PushNonParamStateToDSP();
+  // The key-scaling editor changed the oscillator's handles in place: its gain table
+  // follows and the active slot keeps the new handles.
+  void OnKlsHandlesEdited(int osc);
 
   // --- hooks of the dispatch, idle handler and teardown: space tables (ZentarilSpaceHost.cpp),
   // slots (ZentarilPresetHost.cpp), curve tables and the baker (ZentarilTables.cpp), and the
-  // editor's controls (ZentarilPendingHooks.cpp) ---
+  // editor's controls (ZentarilEditorHooks.cpp) ---
   void RequestOscSpaceTable(int osc) override;
   void ClearWaveStack(int osc);
   void FlushSpaceFallbackAlerts() override;
@@ -177,7 +184,7 @@ public:
   std::string SpaceStatusText(int osc) const override;
   void SetSpaceStatusText(int osc, const std::string& text) override;
 
-  // --- WaveBrowseHost (ZentarilSpaceHost.cpp) ---
+  // --- WaveBrowseHost (ZentarilSpaceHost.cpp; the editor's side in ZentarilEditorHooks.cpp) ---
   bool EditorOpen() const override { return EditorIsOpen(); }
   std::string CurrentPageName() const override;
   int OscPageView(int osc) const override;
@@ -186,7 +193,7 @@ public:
   void SetWaveSheetVisible(bool visible) override;
   void SetAllControlsDirty() override;
 
-  // --- PresetHost (ZentarilPresetHost.cpp) ---
+  // --- PresetHost (ZentarilPresetHost.cpp; the editor's side in ZentarilEditorHooks.cpp) ---
   double ParamValue(int index) const override;
   void ApplyParamFromRecord(int index, double value) override;
   const PresetParamRange* ParamRanges() const override;
@@ -206,6 +213,16 @@ public:
                      const char* extension) override;
   // The file dialog the editor installs; without one PromptForFile reports failure.
   std::function<bool(std::string&, const std::string&, PresetFileAction, const char*)> fileDialog;
+  // Installed by the editor's layout at each build, dropped at each close.
+  EditorHooks editorHooks;
+  // The editor's side of this instance (its frame), made by the editor factory
+  // when one is registered. After editorHooks: it is released first and may
+  // still clear them.
+  std::shared_ptr<void> editorFrame;
+  // The plug-in module registers the factory that gives each new instance its
+  // editor; without one an instance shows the interim layout.
+  using EditorFactory = std::shared_ptr<void> (*)(Zentaril& plug);
+  static void SetEditorFactory(EditorFactory factory);
 
   // Idle handler.
   float heldOutMeters[MasterSection::kNumMeters] = {};
@@ -227,6 +244,15 @@ private:
   void PutFixedBlocks(iplug::IByteChunk& chunk) const;
   int GetFixedBlocks(const iplug::IByteChunk& chunk, int pos);
   void RequestKlsRedraw(int osc);
+  // Runs the hook when it is set and an editor is open, off the audio thread, holding
+  // the task lock so that the editor cannot close under the call.
+  template <class Hook, class... Args>
+  void CallEditorHook(const Hook& hook, const Args&... args)
+  {
+    if (OnProcessingSide()) return;
+    IPlugTaskThread::ScopeLock lock;
+    if (EditorIsOpen() && hook) hook(args...);
+  }
 
   bool RequestPosted() const;
   bool HandleRootKey(const iplug::IMidiMsg& msg);

@@ -93,6 +93,13 @@ void Zentaril::SetCosineMode(int osc, bool flip, bool mod)
   SyncActiveSlotNonParamState();
 }
 
+void Zentaril::OnKlsHandlesEdited(int osc)
+{
+  if (osc < 0 || osc >= kNumOscs) return;
+  RebuildOscKlsLut(osc);
+  SyncActiveSlotNonParamState();
+}
+
 void Zentaril::StartUserCCLearn(int slot)
 {
   if (slot < 0 || slot >= kNumUserCCs) return;

@@ -89,6 +89,8 @@ void Zentaril::ApplyRestoredHandles()
   RebuildAllOscCustomVizLUTs();
   RebuildAllOscKlsLuts();
   dsp.SetAttackHiVel(live.oscAttackHiVel, live.spdAttackHiVel);
+  // The editors show the restored curves once the tables behind them are rebuilt.
+  CallEditorHook(editorHooks.curvesRestored);
 }
 
 void Zentaril::CopyActiveTuning(double out[12]) const
@@ -123,16 +125,6 @@ void Zentaril::RestoreSpaceStackFromSlot(const ZentarilPreset& record)
   for (int k = 0; k < kNumOscs; ++k)
     counts[k] = std::min<uint8_t>(record.spaceStackCount[k], static_cast<uint8_t>(OscSpaceTables::kMaxStack));
   mSpace.RestoreSpaceStackFromSlot(record.spaceStack, counts);
-}
-
-// Editor hooks: nothing to show while no editor is open.
-void Zentaril::RedrawSlotButtons() {}
-void Zentaril::RefreshOscAfterPaste(int /*osc*/) {}
-void Zentaril::ApplyPresetBrowseControls(const PresetBrowseControlsState& /*state*/) {}
-
-void Zentaril::OnUserTuningRowChanged(int /*row*/)
-{
-  if (static_cast<int>(GetParam(kTuning)->Value()) == ZentarilTuning::kTuningUser) RebuildActiveTuningTable();
 }
 
 bool Zentaril::PromptForFile(std::string& fileName, const std::string& folder, PresetFileAction action,

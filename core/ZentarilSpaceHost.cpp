@@ -5,8 +5,8 @@
 #include "framework/plug/IPlugTaskThread.h"
 
 // The plug-in side of the oscillator space tables and the wave browser: parameter
-// values in, table pointers out to the voices, editor hooks that do nothing while no
-// editor is open.
+// values in, table pointers out to the voices. The editor's side is in
+// ZentarilEditorHooks.cpp.
 
 namespace
 {
@@ -79,19 +79,12 @@ void Zentaril::PublishOscSpaceTable(int osc, const SpaceTableView* view)
   if (ValidOsc(osc)) dsp.shared.spaceTables[osc].store(view, std::memory_order_release);
 }
 
-// Editor hooks: the editor's status lines and alert sheet are not part of this
-// build's editor yet; with no editor open each does nothing.
-void Zentaril::ShowSpaceFallbackAlert(const std::string& /*text*/) {}
+// The editor's status lines are not part of this build's editor yet.
 bool Zentaril::SpaceStatusShown(int /*osc*/) const { return false; }
 std::string Zentaril::SpaceStatusText(int /*osc*/) const { return {}; }
 void Zentaril::SetSpaceStatusText(int /*osc*/, const std::string& /*text*/) {}
 
-std::string Zentaril::CurrentPageName() const { return EditorIsOpen() ? "M" : ""; }
 int Zentaril::OscPageView(int osc) const { return ValidOsc(osc) ? live.showTable[osc] : 0; }
-void Zentaril::ApplyWaveBrowseControls(int /*osc*/, const WaveBrowseControlsState& /*state*/) {}
-bool Zentaril::HasWaveSheet() const { return false; }
-void Zentaril::SetWaveSheetVisible(bool /*visible*/) {}
-void Zentaril::SetAllControlsDirty() {}
 
 // --- hooks of the dispatch, idle handler and teardown ---
 

@@ -1,0 +1,139 @@
+#include "editor/layout/ZentarilLayout.h"
+
+#include <string>
+
+#include "core/Zentaril.h"
+#include "editor/layout/EditorFrame.h"
+#include "editor/layout/EditorFrameControls.h"
+#include "editor/layout/EditorFrameKeys.h"
+#include "editor/layout/HouseStyles.h"
+#include "editor/layout/LayoutGrid.h"
+#include "editor/layout/PageGroups.h"
+#include "editor/layout/ZentarilLayoutStandIns.h"
+#include "editor/layout/ZentarilLayoutTags.h"
+#include "framework/graphics/IGraphics.h"
+#include "presets/PresetPaths.h"
+#include "presets/PresetTreeScan.h"
+
+using namespace iplug::igraphics;
+
+namespace
+{
+// Pages in the order they are built: the main page first, the bottom strip last.
+constexpr const char* kBuildOrder[] = {"M", "1", "2", "3", "4", "5", "6", "A", "P", "S", "ST", "BOT"};
+
+struct OverlaySlot
+{
+  EOverlay overlay;
+  int tag;
+};
+constexpr OverlaySlot kOverlayOrder[] = {{EOverlay::KnobSetPane, layouttags::kCtrlTagKnobSetPane},
+                                         {EOverlay::SliderSetPane, layouttags::kCtrlTagSliderSetPane},
+                                         {EOverlay::WaveSheetPane, layouttags::kCtrlTagWaveSheetPane},
+                                         {EOverlay::FallbackAlert, kNoTag}};
+
+void AttachFrameworkControls(IGraphics& g)
+{
+  // Dragging the corner scales the drawing; the layout is not rebuilt.
+  g.AttachCornerResizer(EUIResizerMode::Scale, false);
+  g.AttachBackground("Zentaril.png");
+  g.EnableMouseOver(true);
+  // The ids are only names the text styles use; the files decide the look.
+  g.LoadFont("Roboto-Regular", "OrbitronLight.ttf");
+  g.LoadFont("Roboto-Bold", "OrbitronMedium.ttf");
+  g.LoadFont("Roboto-Mono", "RobotoMono-Light.ttf");
+  g.AttachPopupMenuControl(IText(14.f, COLOR_BLACK, "Roboto-Regular", EAlign::Center, EVAlign::Middle));
+  g.AttachTextEntryControl();
+}
+
+void BuildPages(IGraphics& g, EditorFrame& frame, const HouseStyles& styles)
+{
+  for (const char* group : kBuildOrder)
+  {
+    const PageBuilder* builder = frame.FindPageBuilder(group);
+    if (!builder)
+      continue;
+    PageBuildContext ctx{g, frame.Plug(), frame, styles, group};
+    (*builder)(ctx);
+  }
+}
+
+void AttachOverlays(IGraphics& g, EditorFrame& frame)
+{
+  for (const OverlaySlot& slot : kOverlayOrder)
+  {
+    const OverlayBuilder& builder = frame.GetOverlayBuilder(slot.overlay);
+    IControl* overlay = builder ? builder(zgrid::b, frame.Plug()) : nullptr;
+    if (!overlay)
+      continue;
+    overlay->Hide(true);
+    frame.OverlayPointer(slot.overlay) = g.AttachControl(overlay, slot.tag, kGroupAlways);
+  }
+}
+} // namespace
+
+bool LoadFirstPresetOnFirstOpening(EditorFrame& frame)
+{
+  if (frame.mFirstLayoutDone)
+    return false;
+  frame.mFirstLayoutDone = true;
+  Zentaril& plug = frame.Plug();
+  if (plug.StateRestored() || !plug.mPresetFiles.CurrentPresetPath().empty())
+    return false;
+  const std::string root = ZentarilPresetDir();
+  const std::string path = ZentarilFirstPresetInTree(root.c_str());
+  if (path.empty() || !plug.mPresetFiles.ApplyPresetFromFile(path))
+    return false;
+  plug.mPresetBrowser.EnterPresetBrowse(path.c_str());
+  return true;
+}
+
+void InstallFrameHooks(EditorFrame& frame)
+{
+  EditorHooks& hooks = frame.Plug().editorHooks;
+  hooks.currentPage = [&frame] {
+    const char* page = frame.CurrentPage();
+    return std::string(page ? page : "");
+  };
+  hooks.redrawStripSlider = [&frame](int strip) {
+    if (strip >= 0 && strip < EditorFrame::kNumStrips && frame.mStripSliders[strip])
+      frame.mStripSliders[strip]->SetDirty(false);
+  };
+  hooks.editorClosing = [&frame] { frame.OnUIClose(); };
+}
+
+void SetupUILayout(IGraphics* g, EditorFrame& frame)
+{
+  if (!g)
+    return;
+  frame.ForgetControls();
+  InstallFrameHooks(frame);
+  AttachFrameworkControls(*g);
+  const HouseStyles styles = MakeHouseStyles();
+
+  g->AttachControl(new TitleLinkControl(zgrid::GridBox(336.f, 21.f, 0.f, zgrid::yr0), "Zentaril", styles.kTitleText,
+                                        frame.titleURL));
+  g->AttachControl(new PageNavButton(zgrid::GridBox(42.f, 21.f, 364.f, zgrid::yr2), "Set", kPageSetup, &frame,
+                                     styles.kButtonStyle, -1, true),
+                   kNoTag, kGroupNav);
+
+  BuildPages(*g, frame, styles);
+  ShowPageGroup(g, kPageMain, &frame);
+  // Before the overlays exist: fallback messages of this load find no alert to show in.
+  LoadFirstPresetOnFirstOpening(frame);
+
+  frame.RefreshOscDisabledStates();
+  frame.RefreshGlideKnobVisibility();
+  frame.RefreshUserEditorRow(0);
+  frame.RefreshUserEditorRow(1);
+  frame.RefreshTuningEditVisibility();
+
+  g->SetKeyHandlerFunc([&frame](const IKeyPress& key, bool isUp) { return HandleFrameKey(frame, key, isUp); });
+  AttachOverlays(*g, frame);
+}
+
+void InstallZentarilLayout(Zentaril& plug, EditorFrame& frame)
+{
+  RegisterStandInPages(frame);
+  plug.SetLayoutFunc([&frame](IGraphics* g) { SetupUILayout(g, frame); });
+}

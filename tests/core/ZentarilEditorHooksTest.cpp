@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/KlsCurve.h"
+#include "framework/graphics/IGraphicsCairo.h"
+#include "framework/graphics/controls/IPanelControl.h"
+#include "framework/plug/IPlugTaskThread.h"
+#include "tests/core/ZentarilFixture.h"
+
+// The editor hooks as the layout installs them: every hook writes its call into a log,
+// and the instance's editor is opened off screen when a test asks for it. The task lock
+// is held for the whole test, so the instance's own idle tick stays out of the log.
+namespace
+{
+std::string Args() { return ""; }
+template <class First, class... Rest>
+std::string Args(const First& first, const Rest&... rest)
+{
+  std::ostringstream out;
+  out << first;
+  ((out << ',' << rest), ...);
+  return out.str();
+}
+
+class ZentarilEditorHooksTest : public ::testing::Test
+{
+protected:
+  ZentarilEditorHooksTest() { ResetSharedTuning(); }
+
+  void OpenEditor(ZentarilInstance& instance)
+  {
+    Zentaril* p = &*instance;
+    instance->SetMakeGraphicsFunc([p] { return new iplug::igraphics::IGraphicsCairo(p, 800, 600); });
+    instance->OpenWindow(nullptr);
+    ASSERT_TRUE(instance->EditorIsOpen());
+  }
+
+  template <class... A>
+  void Log(const char* hook, const A&... args)
+  {
+    calls.push_back(std::string(hook) + "(" + Args(args...) + ")");
+  }
+
+  void InstallRecorders(EditorHooks& h)
+  {
+    h.redrawSlotButtons = [this] { Log("redrawSlotButtons"); };
+    h.applyPresetBrowseControls = [this](const PresetBrowseControlsState& s) {
+      Log("applyPresetBrowseControls", s.browsing, s.shown, s.folderButtons, s.presetButtons);
+    };
+    h.refreshUserTuningRow = [this](int row) { Log("refreshUserTuningRow", row); };
+    h.applyWaveBrowseControls = [this](int osc, const WaveBrowseControlsState& s) {
+      Log("applyWaveBrowseControls", osc, s.visible, s.shown, s.modButtons, s.waveButtons);
+    };
+    h.setWaveSheetVisible = [this](bool visible) { Log("setWaveSheetVisible", visible); };
+    h.curvesRestored = [this] { Log("curvesRestored"); };
+    h.redrawKlsEditor = [this](int osc) { Log("redrawKlsEditor", osc); };
+    h.redrawStripSlider = [this](int osc) { Log("redrawStripSlider", osc); };
+    h.showRouteMeters = [this] { Log("showRouteMeters"); };
+    h.refreshOscAfterPaste = [this](int osc) { Log("refreshOscAfterPaste", osc); };
+    h.showSpaceFallbackAlert = [this](const std::string& text) { Log("showSpaceFallbackAlert", text); };
+  }
+
+  static bool NoHookSet(const EditorHooks& h)
+  {
+    return !h.redrawSlotButtons && !h.applyPresetBrowseControls && !h.refreshUserTuningRow && !h.currentPage &&
+           !h.applyWaveBrowseControls && !h.setWaveSheetVisible && !h.curvesRestored && !h.redrawKlsEditor &&
+           !h.redrawStripSlider && !h.showRouteMeters && !h.refreshOscAfterPaste && !h.showSpaceFallbackAlert &&
+           !h.editorClosing;
+  }
+
+  struct Operation
+  {
+    const char* expected;  // the one call the hooks see
+    std::function<void(Zentaril&)> run;
+  };
+
+  // Each operation of the plug-in that reaches the editor, through its public entry.
+  static std::vector<Operation> Operations()
+  {
+    return {
+      {"redrawSlotButtons()", [](Zentaril& z) { z.RedrawSlotButtons(); }},
+      {"applyPresetBrowseControls(1,1,3,7)",
+       [](Zentaril& z) { z.ApplyPresetBrowseControls(PresetBrowseControlsState{true, true, 3, 7}); }},
+      {"refreshUserTuningRow(1)", [](Zentaril& z) { z.OnUserTuningRowChanged(1); }},
+      {"applyWaveBrowseControls(4,1,0,2,5)",
+       [](Zentaril& z) { z.ApplyWaveBrowseControls(4, WaveBrowseControlsState{true, false, 2, 5}); }},
+      {"setWaveSheetVisible(1)", [](Zentaril& z) { z.SetWaveSheetVisible(true); }},
+      {"curvesRestored()",
+       [](Zentaril& z) {
+         auto record = std::make_unique<ZentarilPreset>();
+         z.CaptureNonParamState(*record);
+         z.ApplyNonParamState(*record);
+       }},
+      {"redrawKlsEditor(2)", [](Zentaril& z) { z.RedrawKlsEditor(2); }},
+      {"redrawStripSlider(5)", [](Zentaril& z) { z.SetOscStripMute(5, true); }},
+      {"showRouteMeters()", [](Zentaril& z) { z.ShowRouteMetersInEditor(); }},
+      {"refreshOscAfterPaste(3)", [](Zentaril& z) { z.RefreshOscAfterPaste(3); }},
+      {"showSpaceFallbackAlert(Osc 1: no table)", [](Zentaril& z) { z.ShowSpaceFallbackAlert("Osc 1: no table"); }},
+    };
+  }
+
+  std::vector<std::string> calls;
+  ZentarilInstance plug;
+  IPlugTaskThread::ScopeLock lock;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(ZentarilEditorHooksTest, EachOperationReachesItsHookOnceWhileTheEditorIsOpen)
+{
+  OpenEditor(plug);
+  InstallRecorders(plug->editorHooks);
+  for (const Operation& op : Operations())
+  {
+    calls.clear();
+    op.run(*plug);
+    EXPECT_EQ(calls, Calls{op.expected});
+  }
+}
+
+TEST_F(ZentarilEditorHooksTest, NothingReachesTheHooksWithoutAnEditor)
+{
+  InstallRecorders(plug->editorHooks);
+  plug->editorHooks.currentPage = [] { return std::string("3"); };
+  for (const Operation& op : Operations())
+  {
+    calls.clear();
+    op.run(*plug);
+    EXPECT_EQ(calls, Calls{}) << op.expected;
+  }
+  EXPECT_EQ(plug->CurrentPageName(), "");
+  EXPECT_FALSE(plug->HasWaveSheet());
+  plug->SetAllControlsDirty();  // no graphics: nothing to mark
+}
+
+TEST_F(ZentarilEditorHooksTest, ArgumentsOutsideTheirRangeNeverReachTheHooks)
+{
+  OpenEditor(plug);
+  InstallRecorders(plug->editorHooks);
+  plug->RedrawKlsEditor(-1);
+  plug->RedrawKlsEditor(6);
+  plug->RedrawStripSlider(6);
+  plug->RefreshOscAfterPaste(-1);
+  plug->ApplyWaveBrowseControls(6, WaveBrowseControlsState{});
+  plug->OnUserTuningRowChanged(2);
+  plug->ShowSpaceFallbackAlert("");
+  EXPECT_EQ(calls, Calls{});
+}
+
+TEST_F(ZentarilEditorHooksTest, PageAndWaveSheetFollowTheInstalledHooks)
+{
+  OpenEditor(plug);
+  // An editor that installed neither shows everything on the main page and has no sheet.
+  EXPECT_EQ(plug->CurrentPageName(), "M");
+  EXPECT_FALSE(plug->HasWaveSheet());
+
+  plug->editorHooks.currentPage = [] { return std::string("4"); };
+  plug->editorHooks.setWaveSheetVisible = [](bool) {};
+  EXPECT_EQ(plug->CurrentPageName(), "4");
+  EXPECT_TRUE(plug->HasWaveSheet());
+}
+
+TEST_F(ZentarilEditorHooksTest, SetAllControlsDirtyMarksTheOpenEditorsControls)
+{
+  OpenEditor(plug);
+  auto* panel = new iplug::igraphics::IPanelControl(iplug::igraphics::IRECT(0, 0, 10, 10),
+                                                     iplug::igraphics::IColor(255, 0, 0, 0));
+  plug->GetUI()->AttachControl(panel);
+  plug->GetUI()->SetAllControlsClean();
+  ASSERT_FALSE(panel->IsDirty());
+  plug->SetAllControlsDirty();
+  EXPECT_TRUE(panel->IsDirty());
+}
+
+TEST_F(ZentarilEditorHooksTest, ClosingDropsEveryHookBeforeTheClosingHookRuns)
+{
+  OpenEditor(plug);
+  InstallRecorders(plug->editorHooks);
+  plug->editorHooks.currentPage = [] { return std::string("S"); };
+  plug->editorHooks.editorClosing = [this] {
+    Log("editorClosing");
+    EXPECT_TRUE(NoHookSet(plug->editorHooks));
+    // The controls still exist, but nothing reaches them any more.
+    plug->RedrawSlotButtons();
+  };
+  plug->CloseWindow();
+  EXPECT_EQ(calls, Calls{"editorClosing()"});
+  EXPECT_TRUE(NoHookSet(plug->editorHooks));
+
+  // The next editor starts without hooks until its layout installs them.
+  OpenEditor(plug);
+  calls.clear();
+  for (const Operation& op : Operations()) op.run(*plug);
+  EXPECT_EQ(calls, Calls{});
+  EXPECT_EQ(plug->CurrentPageName(), "M");
+}
+
+TEST_F(ZentarilEditorHooksTest, AnInstanceGoingWithItsEditorOpenClosesItFirst)
+{
+  auto other = std::make_unique<ZentarilInstance>();
+  OpenEditor(*other);
+  int closings = 0;
+  (*other)->editorHooks.editorClosing = [&closings] { ++closings; };
+  other.reset();
+  EXPECT_EQ(closings, 1);
+}
+
+// A parameter event on the processing side, as a host's flush delivers it.
+void FlushParamOnProcessingSide(Zentaril& z, int index, double value)
+{
+  clap_event_param_value_t event{};
+  event.header.size = sizeof event;
+  event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+  event.header.type = CLAP_EVENT_PARAM_VALUE;
+  event.param_id = static_cast<clap_id>(index);
+  event.value = value;
+  clap_input_events_t in{};
+  in.ctx = &event;
+  in.size = [](const clap_input_events_t*) -> uint32_t { return 1; };
+  in.get = [](const clap_input_events_t* list, uint32_t) {
+    return &static_cast<const clap_event_param_value_t*>(list->ctx)->header;
+  };
+  clap_output_events_t out{};
+  out.try_push = [](const clap_output_events_t*, const clap_event_header_t*) { return true; };
+  z.ClapParamsFlush(&in, &out);
+}
+
+TEST_F(ZentarilEditorHooksTest, KeyScalingRedrawsWaitForTheIdleTick)
+{
+  OpenEditor(plug);
+  plug.Idle();  // takes whatever construction left pending
+  InstallRecorders(plug->editorHooks);
+  // Space tables missing from the test's wave bank may raise alerts at any tick.
+  plug->editorHooks.showSpaceFallbackAlert = nullptr;
+
+  // Neither the processing side nor the main thread redraws at once.
+  FlushParamOnProcessingSide(*plug, OscParam(2, kOscKbdBreak), 40.0);
+  plug.Set(OscParam(4, kOscKbdLDepth), -30.0);
+  EXPECT_EQ(calls, Calls{});
+
+  plug.Idle();
+  EXPECT_EQ(calls, (Calls{"showRouteMeters()", "redrawKlsEditor(2)", "redrawKlsEditor(4)"}));
+  calls.clear();
+  plug.Idle();
+  EXPECT_EQ(calls, Calls{"showRouteMeters()"});
+}
+
+TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)
+{
+  ResetSharedTuning();
+  ZentarilInstance plug;
+  IPlugTaskThread::ScopeLock lock;
+  plug->mSlots.SetActiveSlot(2);
+  const ZentarilPreset slot0Before = plug->mSlots.Slot(0);
+  double otherGainsBefore[kKlsTableSize];
+  std::copy_n(plug.Shared().klsGain[3], kKlsTableSize, otherGainsBefore);
+
+  // As the editor drags: the record changes in place, then the plug-in hears of it.
+  const float drawn[kKlsRecordSize] = {0.3f, 0.9f, 0.1f, 0.1f, 0.8f, 0.2f, 0.6f, 0.4f, 0.4f, 0.7f, 0.2f};
+  std::copy_n(drawn, kKlsRecordSize, plug->live.oscKlsHandles[4]);
+  plug->OnKlsHandlesEdited(4);
+
+  double expected[kKlsTableSize];
+  BuildKlsLut(plug->live.oscKlsHandles[4], expected);
+  for (int key = 0; key < kKlsTableSize; ++key) EXPECT_EQ(plug.Shared().klsGain[4][key], expected[key]) << key;
+  EXPECT_NE(expected[0], expected[127]);  // the drawn curve, not the flat default
+  for (int key = 0; key < kKlsTableSize; ++key) EXPECT_EQ(plug.Shared().klsGain[3][key], otherGainsBefore[key]);
+
+  for (int i = 0; i < kKlsRecordSize; ++i)
+  {
+    EXPECT_EQ(plug->mSlots.Slot(2).oscKlsHandles[4][i], drawn[i]) << i;
+    EXPECT_EQ(plug->mSlots.Slot(0).oscKlsHandles[4][i], slot0Before.oscKlsHandles[4][i]) << i;
+  }
+
+  // Oscillators outside 0..5 change nothing.
+  plug->live.oscKlsHandles[4][1] = 0.5f;
+  plug->OnKlsHandlesEdited(-1);
+  plug->OnKlsHandlesEdited(6);
+  EXPECT_EQ(plug.Shared().klsGain[4][0], expected[0]);
+  EXPECT_EQ(plug->mSlots.Slot(2).oscKlsHandles[4][1], drawn[1]);
+}
+} // namespace
