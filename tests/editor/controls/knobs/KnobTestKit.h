@@ -14,6 +14,7 @@
 #include "framework/graphics/IEditorDelegate.h"
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/plug/IParam.h"
+#include "tests/framework/graphics/RecordingDelegate.h"
 
 namespace knobtest
 {
@@ -29,53 +30,22 @@ inline IMouseMod Fine()
 }
 
 // A plug-in stand-in with the kinds of parameters the knobs meet.
-class KnobDelegate : public IEditorDelegate
+class KnobDelegate : public RecordingDelegate
 {
 public:
   enum { kOwn, kDyn, kBipolar, kDynStepped, kMode, kTime, kLevel, kNumParams };
 
   KnobDelegate()
+  : RecordingDelegate(kNumParams)
   {
-    for (int i = 0; i < kNumParams; ++i)
-      mParams.push_back(std::make_unique<iplug::IParam>());
-    mParams[kOwn]->InitDouble("Own", 100.0, 0.0, 200.0, 0.01, "%");
-    mParams[kDyn]->InitDouble("Own Dyn", 0.0, -100.0, 100.0, 0.01);
-    mParams[kBipolar]->InitDouble("Phase", 0.0, -180.0, 180.0, 0.01, "deg");
-    mParams[kDynStepped]->InitInt("Steps Dyn", 0, -4, 4);
-    mParams[kMode]->InitEnum("Mode", 0, {"Sine", "Table", "Morph", "Space"});
-    mParams[kTime]->InitDouble("Attack", 5.0, 1.0, 3000.0, 0.1, "ms");
-    mParams[kLevel]->InitDouble("Level", 50.0, 0.0, 100.0, 1.0);
+    Param(kOwn)->InitDouble("Own", 100.0, 0.0, 200.0, 0.01, "%");
+    Param(kDyn)->InitDouble("Own Dyn", 0.0, -100.0, 100.0, 0.01);
+    Param(kBipolar)->InitDouble("Phase", 0.0, -180.0, 180.0, 0.01, "deg");
+    Param(kDynStepped)->InitInt("Steps Dyn", 0, -4, 4);
+    Param(kMode)->InitEnum("Mode", 0, {"Sine", "Table", "Morph", "Space"});
+    Param(kTime)->InitDouble("Attack", 5.0, 1.0, 3000.0, 0.1, "ms");
+    Param(kLevel)->InitDouble("Level", 50.0, 0.0, 100.0, 1.0);
   }
-
-  void SendParameterValueFromUI(int paramIdx, double normalized) override
-  {
-    sent.push_back({paramIdx, normalized});
-    if (iplug::IParam* p = Param(paramIdx))
-      p->SetNormalized(normalized);
-  }
-  void BeginInformHostOfParamChangeFromUI(int paramIdx) override { log += "B" + std::to_string(paramIdx) + " "; }
-  void EndInformHostOfParamChangeFromUI(int paramIdx) override { log += "E" + std::to_string(paramIdx) + " "; }
-  const iplug::IParam* GetParam(int paramIdx) const override
-  {
-    return paramIdx >= 0 && paramIdx < kNumParams ? mParams[static_cast<size_t>(paramIdx)].get() : nullptr;
-  }
-  int NParams() const override { return kNumParams; }
-
-  iplug::IParam* Param(int idx)
-  {
-    return idx >= 0 && idx < kNumParams ? mParams[static_cast<size_t>(idx)].get() : nullptr;
-  }
-
-  struct Sent
-  {
-    int paramIdx;
-    double normalized;
-  };
-  std::vector<Sent> sent;
-  std::string log;
-
-private:
-  std::vector<std::unique_ptr<iplug::IParam>> mParams;
 };
 
 // The off-screen editor that also keeps what was stroked, which glyphs were drawn and
