@@ -275,6 +275,9 @@ private:
   bool mStateRestored = false;
   // Set on the audio thread, taken by the next idle tick.
   std::atomic<bool> mLearnCompleted{false};
+  // Controllers learnt on the audio thread, per user slot (-1: none); the idle
+  // tick moves them into the live state.
+  std::atomic<int> mLearntCC[kNumUserCCs] = {-1, -1, -1};
   std::atomic<bool> mKlsRedrawPending[kNumOscs] = {};
   // Non-parameter state changed on the audio thread; the idle tick syncs the active slot.
   std::atomic<bool> mSlotSyncPending{false};

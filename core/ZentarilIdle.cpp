@@ -27,6 +27,11 @@ void Zentaril::OnIdle()
   // A controller learn finished on the audio thread.
   if (mLearnCompleted.exchange(false, std::memory_order_acq_rel))
   {
+    for (int slot = 0; slot < kNumUserCCs; ++slot)
+    {
+      const int controller = mLearntCC[slot].exchange(-1, std::memory_order_relaxed);
+      if (controller >= 0) live.userCC[slot] = controller;
+    }
     SyncActiveSlotNonParamState();
     SendControlMsgFromDelegate(kCtrlTagKnobSetPane, kMsgTagUserCCLearnt);
     SendControlMsgFromDelegate(kCtrlTagSliderSetPane, kMsgTagUserCCLearnt);

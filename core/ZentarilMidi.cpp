@@ -49,10 +49,10 @@ void Zentaril::ProcessMidiMsg(const iplug::IMidiMsg& msg)
       const int slot = learnSlot.load(std::memory_order_acquire);
       if (slot >= 0 && slot < kNumUserCCs)
       {
-        live.userCC[slot] = controller;
         dsp.shared.userCCs[slot] = controller;
+        mLearntCC[slot].store(controller, std::memory_order_relaxed);
         learnSlot.store(-1, std::memory_order_release);
-        // The slot copy and the editor message follow on the task thread.
+        // The live state, the slot copy and the editor message follow on the task thread.
         mLearnCompleted.store(true, std::memory_order_release);
       }
       break;

@@ -85,16 +85,20 @@ TEST_F(ZentarilMidi, LearnCompletesOnTheAudioThreadAndReachesTheIdleTick)
 {
   plug->StartUserCCLearn(1);
   plug.Controller(7, 64);
-  EXPECT_EQ(plug->live.userCC[0], -1);
-  EXPECT_EQ(plug->live.userCC[1], 7);
-  EXPECT_EQ(plug->live.userCC[2], -1);
+  // The engine hears the controller at once.
   EXPECT_EQ(plug.Shared().userCCs[1].Get(), 7);
   EXPECT_DOUBLE_EQ(plug.Shared().ccValues[7].Get(), 64 / 127.0);
   EXPECT_EQ(plug->learnSlot.load(), -1);
-  // The 20 ms idle timer takes the completion.
+  // The 20 ms idle timer takes the completion into the live state.
   for (int i = 0; i < 200 && plug->LearnCompletionPending(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(plug->LearnCompletionPending());
+  {
+    IPlugTaskThread::ScopeLock lock;
+    EXPECT_EQ(plug->live.userCC[0], -1);
+    EXPECT_EQ(plug->live.userCC[1], 7);
+    EXPECT_EQ(plug->live.userCC[2], -1);
+  }
   // A later controller is only a value.
   plug.Controller(9, 127);
   EXPECT_EQ(plug->live.userCC[1], 7);

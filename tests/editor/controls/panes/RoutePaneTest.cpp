@@ -291,6 +291,7 @@ TEST_F(RoutePane, LearntControllerRedrawsThePaneAndClosingCancels)
   OpenAndPaint(36);
   Click(BadgeX(kSourcesX2), RowY(kUserRow + 1));
   plug.Controller(21, 100);
+  plug.Idle(); // the learnt controller reaches the live state on the task thread
   EXPECT_EQ(plug->live.userCC[1], 21);
   EXPECT_EQ(plug.Shared().userCCs[1].Get(), 21);
   Paint();
