@@ -120,7 +120,13 @@ Zentaril::~Zentaril()
   // The members follow in reverse order, the engine (declared first) last.
 }
 
-void Zentaril::OnParamChangeUI(int /*index*/, iplug::EParamSource /*source*/) {}
+void Zentaril::OnParamChangeUI(int index, iplug::EParamSource source)
+{
+  // Activation changes no value, and a host reactivates at will: an open editor already
+  // shows every value, and its page views must not jump.
+  if (source == iplug::kReset || index < 0 || index >= NParams()) return;
+  CallEditorHook(editorHooks.paramChangedInEditor, index);
+}
 
 void Zentaril::OnActivate(bool active)
 {

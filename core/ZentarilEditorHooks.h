@@ -35,6 +35,9 @@ struct EditorHooks
   std::function<void(int osc)> refreshOscAfterPaste;
   // Fallback messages of the space tables, joined by line breaks; never empty.
   std::function<void(const std::string& text)> showSpaceFallbackAlert;
+  // A parameter's new value reached the editor, whose bound controls already show it;
+  // the controls whose look depends on it follow.
+  std::function<void(int paramIdx)> paramChangedInEditor;
   // The editor is closing; runs once, after every hook was dropped, while the
   // controls still exist.
   std::function<void()> editorClosing;

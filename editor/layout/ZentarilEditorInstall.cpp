@@ -15,6 +15,7 @@
 #include "editor/layout/MatrixPagesRegistration.h"
 #include "editor/layout/OscPagesRegistration.h"
 #include "editor/layout/PageGroups.h"
+#include "editor/layout/ParamReactions.h"
 #include "editor/layout/SetupPageRegistration.h"
 #include "editor/layout/SpeedPageRegistration.h"
 #include "editor/layout/ZentarilLayout.h"
@@ -75,6 +76,7 @@ std::shared_ptr<void> MakeZentarilEditor(Zentaril& plug)
   RegisterBottomStrip(*frame);
   RegisterOverlays(*frame);
   InstallZentarilLayout(plug, *frame); // stand-ins only where a page has no builder
+  InstallParamReactions(*frame);       // wraps the bottom strip's builder
   return frame;
 }
 

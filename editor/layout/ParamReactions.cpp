@@ -1,0 +1,111 @@
+#include "editor/layout/ParamReactions.h"
+
+#include <utility>
+
+#include "core/Zentaril.h"
+#include "core/ZentarilParamIds.h"
+#include "editor/controls/DecayCurveEditor.h"
+#include "editor/layout/EditorFrame.h"
+#include "editor/layout/OscPageViews.h"
+#include "editor/layout/OscPagesRegistration.h"
+#include "editor/layout/PageGroups.h"
+#include "editor/layout/SpeedPage.h"
+#include "editor/layout/SpeedPageRegistration.h"
+
+namespace
+{
+double Value(const Zentaril& plug, int paramIdx) { return plug.GetParam(paramIdx)->Value(); }
+
+// The ratio readout and the title read several parameters at once: redraw everything.
+void RedrawAll(Zentaril& plug)
+{
+  if (iplug::igraphics::IGraphics* g = plug.GetUI())
+    g->SetAllControlsDirty();
+}
+
+OscPageViews* FindOscPageViews(const EditorFrame& frame)
+{
+  const OscPagesLink* link = frame.FindPageState<OscPagesLink>();
+  return link ? link->views.get() : nullptr;
+}
+
+void ReactToOscParam(EditorFrame& frame, int osc, int offset, double value)
+{
+  OscPageViews* views = FindOscPageViews(frame);
+  DecayCurveControl* decayEditor = views ? views->Controls(osc).decayEditor : nullptr;
+  switch (offset)
+  {
+    case kOscCoarse:
+    case kOscDenom:
+    case kOscFine:
+    case kOscDetune:
+    case kOscFixed: RedrawAll(frame.Plug()); break;
+    case kOscSustain:
+      if (decayEditor)
+        decayEditor->SetDirty(false);
+      break;
+    case kOscKbdBreak:
+    case kOscKbdLDepth:
+    case kOscKbdRDepth:
+    case kOscKbdLCurve:
+    case kOscKbdRCurve:
+      if (views)
+        views->RedrawKlsEditor(osc);
+      break;
+    case kOscDecayLo:
+      if (decayEditor)
+        decayEditor->SetMarkerNoCallback(static_cast<float>(value / 100.0));
+      break;
+    case kOscOn: frame.RefreshOscDisabledStates(); break;
+    case kOscIsLFO: frame.RefreshLfoVisibility(osc); break;
+    case kOscWaveMode:
+      // A new wave mode turns the page to what it changed: the wave view, or the
+      // envelope view for Sine, whatever view was shown.
+      if (views)
+        views->SetView(osc, static_cast<int>(value) != oscpages::kWaveSine ? oscpages::kViewWave
+                                                                            : oscpages::kViewEnvelope);
+      frame.RefreshOscPageVisibility(osc);
+      break;
+    default:
+      if (offset >= kOscSpaceMode)
+        RedrawAll(frame.Plug());
+      break;
+  }
+}
+} // namespace
+
+void ReactToParamChange(EditorFrame& frame, int paramIdx)
+{
+  Zentaril& plug = frame.Plug();
+  if (paramIdx < 0 || paramIdx >= plug.NParams())
+    return;
+  const double value = Value(plug, paramIdx);
+  if (paramIdx >= kOscParamBase && paramIdx < kAmpMatrixBase)
+  {
+    const int offset = paramIdx - kOscParamBase;
+    ReactToOscParam(frame, offset / kOscParamCount, offset % kOscParamCount, value);
+    return;
+  }
+  switch (paramIdx)
+  {
+    case kSpdDecayLo:
+      if (SpeedPageView* speed = FindSpeedPageView(frame))
+        speed->ShowDecayLoMarker(value);
+      break;
+    case kTuning: frame.RefreshTuningEditVisibility(); break;
+    case kMaxVoices: frame.RefreshGlideKnobVisibility(); break;
+    default: break;
+  }
+}
+
+void InstallParamReactions(EditorFrame& frame)
+{
+  const PageBuilder* registered = frame.FindPageBuilder(kGroupBottom);
+  PageBuilder before = registered ? *registered : PageBuilder{};
+  frame.SetPageBuilder(kGroupBottom, [before = std::move(before)](PageBuildContext& ctx) {
+    if (before)
+      before(ctx);
+    EditorFrame& f = ctx.frame;
+    ctx.plug.editorHooks.paramChangedInEditor = [&f](int paramIdx) { ReactToParamChange(f, paramIdx); };
+  });
+}
