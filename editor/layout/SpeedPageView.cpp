@@ -65,7 +65,8 @@ void SpeedPageView::SetPoleCaptionsDisabled(const bool (&oscOn)[speedpage::kNumP
 
 SpeedViewButton::SpeedViewButton(const IRECT& bounds, int view, const char* label, SpeedPageView* pageView,
                                  const IVStyle& style)
-  : IVButtonControl(bounds, [](IControl*) {}, label, style, true, false, EVShape::Rectangle)
+  // No value text: it would take the lower half of the button away from the press.
+  : IVButtonControl(bounds, [](IControl*) {}, label, style.WithShowValue(false), true, false, EVShape::Rectangle)
   , mView(view)
   , mPageView(pageView)
 {

@@ -29,7 +29,7 @@ protected:
     return static_cast<int>(std::count_if(controls.begin(), controls.end(), [](IControl* c) { return !c->IsHidden(); }));
   }
   // The button keeps its value's strip at the bottom: press its upper part.
-  void Press(const IRECT& button) { Click(button.MW(), button.T + 4.f); }
+  void Press(const IRECT& button) { Click(button.MW(), button.MH()); }
   bool AnythingDirty()
   {
     std::vector<IRECT> rects;
@@ -71,6 +71,10 @@ TEST_F(SpeedPageViewTest, ViewButtonsSwitchBetweenTheViewsAndTheTopRowStays)
   Press(adsrButton);
   EXPECT_EQ(CountShown(controls.adsr), 8);
   EXPECT_EQ(CountShown(controls.mods), 0);
+
+  // The whole box takes the press, its lower half too.
+  Click(modsButton.MW(), modsButton.B - 3.f);
+  EXPECT_EQ(view.View(), speedpage::kViewMods);
 }
 
 TEST_F(SpeedPageViewTest, PressingTheActiveViewOrAnUnknownViewChangesAndRedrawsNothing)
