@@ -180,6 +180,7 @@ public:
   void SetSpaceParamFromKey(int osc, SpaceKeyParam param, double value) override;
   void PublishOscSpaceTable(int osc, const SpaceTableView* view) override;
   void ShowSpaceFallbackAlert(const std::string& text) override;
+  iplug::igraphics::ITextControl* SpaceStatusControl(int osc) const;
   bool SpaceStatusShown(int osc) const override;
   std::string SpaceStatusText(int osc) const override;
   void SetSpaceStatusText(int osc, const std::string& text) override;

@@ -2,6 +2,11 @@
 #include <functional>
 #include <string>
 
+namespace iplug::igraphics
+{
+class ITextControl;
+}
+
 #include "presets/PresetHost.h"
 #include "space/OscSpaceHost.h"
 
@@ -38,6 +43,8 @@ struct EditorHooks
   // A parameter's new value reached the editor, whose bound controls already show it;
   // the controls whose look depends on it follow.
   std::function<void(int paramIdx)> paramChangedInEditor;
+  // The space status line of an oscillator page (null when its page has none).
+  std::function<iplug::igraphics::ITextControl*(int osc)> spaceStatusControl;
   // The editor is closing; runs once, after every hook was dropped, while the
   // controls still exist.
   std::function<void()> editorClosing;

@@ -1,7 +1,9 @@
 #include <mutex>
 
 #include "core/Zentaril.h"
+
 #include "core/ZentarilParamIds.h"
+#include "framework/graphics/controls/ITextControl.h"
 #include "framework/plug/IPlugTaskThread.h"
 
 // The plug-in side of the oscillator space tables and the wave browser: parameter
@@ -80,9 +82,35 @@ void Zentaril::PublishOscSpaceTable(int osc, const SpaceTableView* view)
 }
 
 // The editor's status lines are not part of this build's editor yet.
-bool Zentaril::SpaceStatusShown(int /*osc*/) const { return false; }
-std::string Zentaril::SpaceStatusText(int /*osc*/) const { return {}; }
-void Zentaril::SetSpaceStatusText(int /*osc*/, const std::string& /*text*/) {}
+// The oscillator page's status line while an editor shows one (the space tables
+// call these from the idle tick, under the task lock).
+iplug::igraphics::ITextControl* Zentaril::SpaceStatusControl(int osc) const
+{
+  if (!ValidOsc(osc) || OnProcessingSide()) return nullptr;
+  IPlugTaskThread::ScopeLock lock;
+  return (EditorIsOpen() && editorHooks.spaceStatusControl) ? editorHooks.spaceStatusControl(osc) : nullptr;
+}
+
+bool Zentaril::SpaceStatusShown(int osc) const
+{
+  const iplug::igraphics::ITextControl* line = SpaceStatusControl(osc);
+  return line && !line->IsHidden();
+}
+
+std::string Zentaril::SpaceStatusText(int osc) const
+{
+  const iplug::igraphics::ITextControl* line = SpaceStatusControl(osc);
+  return line ? std::string(line->GetStr()) : std::string();
+}
+
+void Zentaril::SetSpaceStatusText(int osc, const std::string& text)
+{
+  if (iplug::igraphics::ITextControl* line = SpaceStatusControl(osc))
+  {
+    line->SetStr(text.c_str());
+    line->SetDirty(false);
+  }
+}
 
 int Zentaril::OscPageView(int osc) const { return ValidOsc(osc) ? live.showTable[osc] : 0; }
 

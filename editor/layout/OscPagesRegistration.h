@@ -38,6 +38,9 @@ inline void InstallOscPageHooks(EditorFrame& frame, const std::shared_ptr<OscPag
     views->ApplyWaveBrowseControls(osc, state);
   };
   hooks.redrawKlsEditor = [views](int osc) { views->RedrawKlsEditor(osc); };
+  hooks.spaceStatusControl = [views](int osc) -> iplug::igraphics::ITextControl* {
+    return views->Controls(osc).spaceStatus;
+  };
   hooks.refreshOscAfterPaste = [&frame](int osc) {
     frame.RefreshOscPageVisibility(osc);
     frame.RefreshLfoVisibility(osc);

@@ -220,6 +220,15 @@ TEST_F(OscPagesEditor, SpaceViewShowsItsFieldsWhileTheClosedBrowserStaysHidden)
     }
   }
   EXPECT_EQ(std::count(page.space.begin(), page.space.end(), static_cast<IControl*>(page.browser.next)), 1);
+
+  // The space tables write their status into the shown page's line, and into no
+  // hidden one.
+  EXPECT_TRUE(plug->SpaceStatusShown(k));
+  plug->SetSpaceStatusText(k, "Table loaded");
+  EXPECT_STREQ(page.spaceStatus->GetStr(), "Table loaded");
+  EXPECT_EQ(plug->SpaceStatusText(k), "Table loaded");
+  EXPECT_FALSE(plug->SpaceStatusShown(1));
+  EXPECT_FALSE(plug->SpaceStatusShown(6));
 }
 
 TEST_F(OscPagesEditor, ViewButtonsSelectTheirViewExceptTheWaveViewOfASineOscillator)
