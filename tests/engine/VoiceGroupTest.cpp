@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "engine/ModLaw.h"
@@ -44,6 +45,7 @@ struct Patch
   std::function<void(EngineShared&)> apply;
   int oversampleMode = 0;
 };
+void PrintTo(const Patch& patch, std::ostream* os) { *os << patch.name; }
 
 const Patch kPatches[] = {
   {"FullMatrices", [](EngineShared& s) { FullMatrices(s); }},
