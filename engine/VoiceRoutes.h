@@ -9,6 +9,9 @@ namespace voiceroute
 constexpr int kPerOsc = 6;
 constexpr int kAmDyn = 36, kFmDyn = 37, kSpeedDyn = 38, kTimeDyn = 39, kStrip = 40;
 
+// Decibels to a power of two: 10^(x/20) = 2^(x * this).
+constexpr double kLog2Of10Over20 = 0.1660964047443681;
+
 // Clamp that maps NaN to the low end.
 inline double ClampTo(double v, double lo, double hi) { return v > lo ? (v < hi ? v : hi) : lo; }
 } // namespace voiceroute

@@ -54,7 +54,7 @@ double ZentarilVoice<T>::StretchSpeedValue() const
   if (speedRoute.sourceMask == 1 && speedRoute.law == kLawOff)
     speedGain = speedVelGain;
   else if (speedDyn != 0.0)
-    speedGain = std::exp2(speedDyn * mBlock.routeValue[voiceroute::kSpeedDyn] * 0.1660964047443681);
+    speedGain = std::exp2(speedDyn * mBlock.routeValue[voiceroute::kSpeedDyn] * voiceroute::kLog2Of10Over20);
   return ClampTo(smoothed.speed * speedGain, 0.0, 1.0);
 }
 

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr double kLog2Of10Over20 = 0.1660964047443681; // 10^(x/20) = 2^(x * this)
+using voiceroute::kLog2Of10Over20;
 constexpr double kSqrtHalf = 0.7071067811865475;
 constexpr int kRouteAmDyn = voiceroute::kAmDyn, kRouteFmDyn = voiceroute::kFmDyn;
 constexpr int kRouteSpeedDyn = voiceroute::kSpeedDyn, kRouteTimeDyn = voiceroute::kTimeDyn;
