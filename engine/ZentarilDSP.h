@@ -21,7 +21,7 @@
 // meters. The parameter dispatch writes EngineShared from any thread;
 // everything else runs on the audio thread unless its comment says so.
 template <typename T>
-class ZentarilDSP : private iplug::VoiceBatchRenderer
+class ZentarilDSP final : private iplug::VoiceBatchRenderer
 {
 public:
   using Voice = ZentarilVoice<T>;

@@ -104,7 +104,7 @@ using State = std::array<double, kMaxHalfBandCoefs / 2 + 1>;
 template <typename F, int... Ns>
 void DispatchCount(int count, F&& f, std::integer_sequence<int, Ns...>)
 {
-  ((count == Ns + 1 ? (f.template operator()<Ns + 1>(), true) : false) || ...);
+  (void)((count == Ns + 1 ? (f.template operator()<Ns + 1>(), true) : false) || ...);
 }
 
 template <typename F>
