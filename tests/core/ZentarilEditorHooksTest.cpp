@@ -201,12 +201,20 @@ TEST_F(ZentarilEditorHooksTest, ClosingDropsEveryHookBeforeTheClosingHookRuns)
   EXPECT_EQ(plug->CurrentPageName(), "M");
 }
 
-TEST_F(ZentarilEditorHooksTest, AnInstanceGoingWithItsEditorOpenClosesItFirst)
+// Outside the fixture, which holds the task lock: a host builds instances without it
+// (construction takes the construction lock first, then the task lock).
+TEST(ZentarilEditorHooks, AnInstanceGoingWithItsEditorOpenClosesItFirst)
 {
   auto other = std::make_unique<ZentarilInstance>();
-  OpenEditor(*other);
+  Zentaril* p = &**other;
+  p->SetMakeGraphicsFunc([p] { return new iplug::igraphics::IGraphicsCairo(p, 800, 600); });
+  p->OpenWindow(nullptr);
+  ASSERT_TRUE(p->EditorIsOpen());
   int closings = 0;
-  (*other)->editorHooks.editorClosing = [&closings] { ++closings; };
+  {
+    IPlugTaskThread::ScopeLock lock;
+    p->editorHooks.editorClosing = [&closings] { ++closings; };
+  }
   other.reset();
   EXPECT_EQ(closings, 1);
 }
