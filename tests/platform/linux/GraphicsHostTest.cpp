@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include "framework/plug/IPlugTaskThread.h"
+#include "platform/linux/CommandRunner.h"
 #include "tests/platform/linux/EditorTestPlug.h"
 // After the framework headers: Xlib defines Bool as a macro.
 #include "platform/linux/PlatformX11.h"
@@ -310,6 +311,28 @@ TEST_F(GraphicsHostTest, TheEditorSizeBlockIsRememberedOnlyWhenWholeEnoughToResi
     EXPECT_TRUE(plug.SerializeEditorSize(written));
     EXPECT_EQ(written.Size(), 12);
   }
+}
+
+TEST_F(GraphicsHostTest, TheClipboardRoundTripsThroughTheRealXclip)
+{
+  if (!ProgramIsInstalled("xclip"))
+    GTEST_SKIP() << "xclip is not installed";
+  EditorTestPlug plug;
+  ASSERT_NE(plug.OpenWindow(ParentHandle(*host)), nullptr);
+  IPlugTaskThread::ScopeLock lock;
+  IGraphicsLinux& g = *plug.Editor();
+  EXPECT_TRUE(g.SetTextInClipboard("zentaril \xC3\xBC $(x)"));
+  std::string text = ">";
+  ASSERT_TRUE(g.GetTextFromClipboard(text));
+  EXPECT_EQ(text, ">zentaril \xC3\xBC $(x)");
+
+  // Ctrl+V in the editor's own text entry, then Return: the pasted value is set.
+  EXPECT_TRUE(g.SetTextInClipboard("12.5"));
+  g.AttachTextEntryControl();
+  g.CreateTextEntry(*plug.Control(), IText(), plug.Control()->GetRECT(), "0");
+  g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_V, false, true));
+  g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_RETURN));
+  EXPECT_DOUBLE_EQ(plug.GetParam(0)->Value(), 12.5);
 }
 
 class TextEntryTest : public GraphicsHostTest
