@@ -180,7 +180,6 @@ public:
   void SetSpaceParamFromKey(int osc, SpaceKeyParam param, double value) override;
   void PublishOscSpaceTable(int osc, const SpaceTableView* view) override;
   void ShowSpaceFallbackAlert(const std::string& text) override;
-  iplug::igraphics::ITextControl* SpaceStatusControl(int osc) const;
   bool SpaceStatusShown(int osc) const override;
   std::string SpaceStatusText(int osc) const override;
   void SetSpaceStatusText(int osc, const std::string& text) override;
@@ -221,7 +220,7 @@ public:
   // still clear them.
   std::shared_ptr<void> editorFrame;
   // The plug-in module registers the factory that gives each new instance its
-  // editor; without one an instance shows the interim layout.
+  // editor; without one an instance has no editor.
   using EditorFactory = std::shared_ptr<void> (*)(Zentaril& plug);
   static void SetEditorFactory(EditorFactory factory);
 

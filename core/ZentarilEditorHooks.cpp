@@ -17,6 +17,7 @@ void Zentaril::OnUIClose()
   // Dropped before the closing hook runs, so nothing it sets off reaches a control.
   const std::function<void()> closing = std::move(editorHooks.editorClosing);
   editorHooks = EditorHooks{};
+  fileDialog = nullptr;
   if (closing) closing();
 }
 

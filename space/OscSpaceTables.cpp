@@ -186,6 +186,12 @@ void OscSpaceTables::NoteSpaceFallback(int osc, const std::string& text)
   mPendingSpaceAlerts.push_back(CutUtf8("Osc " + std::to_string(osc + 1) + ": " + text, kAlertLineLimit));
 }
 
+void OscSpaceTables::DiscardPendingSpaceAlerts()
+{
+  std::lock_guard<std::mutex> lock(mStateMutex);
+  mPendingSpaceAlerts.clear();
+}
+
 void OscSpaceTables::FlushSpaceFallbackAlerts()
 {
   if (!mHost.MayTouchEditor()) return;  // the next idle tick shows them

@@ -68,6 +68,8 @@ public:
   void NoteSpaceFallback(int osc, const std::string& text);
   // Shows the pending lines through the host; without the task lock they wait.
   void FlushSpaceFallbackAlerts();
+  // Forgets the messages not shown yet.
+  void DiscardPendingSpaceAlerts();
   void RefreshSpaceStatus(int osc);
 
   // Wave stacks.

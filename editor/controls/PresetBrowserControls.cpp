@@ -72,8 +72,11 @@ LoadButton::LoadButton(const IRECT& bounds, Zentaril* plug, const IVStyle& style
     Release(caller);
   });
   mMenu.SetFunction([this](IPopupMenu* menu) {
-    if (menu && mPlug && menu->GetChosenItemIdx() == 0)
-      mPlug->mPresetFiles.RevealPresetLocation();
+    if (menu && mPlug && menu->GetChosenItemIdx() == 0 && !mPlug->mPresetFiles.RevealPresetLocation() &&
+        mPlug->editorHooks.showNotice)
+      mPlug->editorHooks.showNotice("Program missing", "Showing the preset folder needs xdg-open (or a file manager "
+                                                       "answering gdbus), and neither is installed.\n"
+                                                       "Install the xdg-utils package and try again.");
   });
 }
 

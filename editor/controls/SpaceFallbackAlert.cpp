@@ -20,9 +20,10 @@ IText AlertText(float size, const IColor& color, EVAlign valign)
 
 SpaceFallbackAlert::SpaceFallbackAlert(const IRECT& bounds) : IControl(bounds) { Hide(true); }
 
-void SpaceFallbackAlert::ShowMessage(const std::string& text)
+void SpaceFallbackAlert::ShowNotice(const std::string& heading, const std::string& text)
 {
   if (text.empty()) return;
+  mHeading = heading;
   mMessage = text;
   Hide(false);
   SetDirty(false);
@@ -58,7 +59,7 @@ void SpaceFallbackAlert::Draw(IGraphics& g)
   g.DrawRoundRect(kBoxOutline, box, 8.f, nullptr, 1.5f);
   const float l = box.L + kInset;
   const float r = box.R - kInset;
-  g.DrawText(kHeading, "Space wave not found", IRECT(l, box.T + kInset, r, box.T + kHeadingBottom));
+  g.DrawText(kHeading, mHeading.c_str(), IRECT(l, box.T + kInset, r, box.T + kHeadingBottom));
   // Long lines wrap and may run past the box; nothing is cut.
   g.DrawMultiLineText(kBody, mMessage.c_str(), IRECT(l, box.T + kHeadingBottom, r, box.B - kHintTop));
   g.DrawText(kHint, "click to dismiss", IRECT(l, box.B - kHintTop, r, box.B - kInset));

@@ -3,8 +3,9 @@
 
 #include "framework/graphics/IControl.h"
 
-// The overlay that tells which space tables could not be had: it darkens the whole
-// editor, shows a red box with a heading, the message lines and a hint, and goes
+// The overlay that tells which space tables could not be had, and any other trouble the
+// user must hear of (a file not written, a missing desktop program): it darkens the
+// whole editor, shows a red box with a heading, the message lines and a hint, and goes
 // away on any press, which reaches nothing under it.
 class SpaceFallbackAlert : public iplug::igraphics::IControl
 {
@@ -14,8 +15,12 @@ public:
 
   // Replaces the message (lines separated by "\n") and shows the alert. An empty text
   // changes nothing, so a visible alert keeps what it shows.
-  void ShowMessage(const std::string& text);
+  void ShowMessage(const std::string& text) { ShowNotice(kSpaceHeading, text); }
+  // The same under another heading.
+  void ShowNotice(const std::string& heading, const std::string& text);
   const std::string& Message() const { return mMessage; }
+  const std::string& Heading() const { return mHeading; }
+  static constexpr const char* kSpaceHeading = "Space wave not found";
   // The red box: 60 % of the width and 32 % of the height, centred.
   iplug::igraphics::IRECT BoxRect() const;
 
@@ -24,4 +29,5 @@ public:
 
 private:
   std::string mMessage;
+  std::string mHeading = kSpaceHeading;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Zentaril.h"
+#include "editor/layout/EditorDesktop.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/EditorFrameControls.h"
 #include "editor/layout/EditorFrameKeys.h"
@@ -82,7 +83,11 @@ bool LoadFirstPresetOnFirstOpening(EditorFrame& frame)
     return false;
   const std::string root = ZentarilPresetDir();
   const std::string path = ZentarilFirstPresetInTree(root.c_str());
-  if (path.empty() || !plug.mPresetFiles.ApplyPresetFromFile(path))
+  const bool loaded = !path.empty() && plug.mPresetFiles.ApplyPresetFromFile(path);
+  // Fallback messages of this load are never shown, even those still waiting for an
+  // idle tick.
+  plug.mSpace.DiscardPendingSpaceAlerts();
+  if (!loaded)
     return false;
   plug.mPresetBrowser.EnterPresetBrowse(path.c_str());
   return true;
@@ -99,7 +104,11 @@ void InstallFrameHooks(EditorFrame& frame)
     if (strip >= 0 && strip < EditorFrame::kNumStrips && frame.mStripSliders[strip])
       frame.mStripSliders[strip]->SetDirty(false);
   };
-  hooks.editorClosing = [&frame] { frame.OnUIClose(); };
+  hooks.editorClosing = [&frame] {
+    // A learn armed in a pane would otherwise grab a controller nobody sees arrive.
+    frame.Plug().CancelUserCCLearn();
+    frame.OnUIClose();
+  };
 }
 
 void SetupUILayout(IGraphics* g, EditorFrame& frame)
@@ -108,6 +117,7 @@ void SetupUILayout(IGraphics* g, EditorFrame& frame)
     return;
   frame.ForgetControls();
   InstallFrameHooks(frame);
+  InstallEditorDesktop(frame.Plug(), *g);
   AttachFrameworkControls(*g);
   const HouseStyles styles = MakeHouseStyles();
 

@@ -82,6 +82,8 @@ bool IPlugCLAP::ClapStateLoad(const clap_istream* stream)
   if (!ClapReadChunk(stream, chunk, kMaxStateBytes) || chunk.Size() == 0) return false;
   // Nothing read (0) means the chunk is not ours.
   if (UnserializeState(chunk, 0) <= 0) return false;
+  // An open editor shows every restored value, not only those a control happens to redraw.
+  for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
   // The values changed under the host's feet.
   if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
   return true;

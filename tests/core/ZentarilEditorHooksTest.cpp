@@ -64,6 +64,7 @@ protected:
     h.showRouteMeters = [this] { Log("showRouteMeters"); };
     h.refreshOscAfterPaste = [this](int osc) { Log("refreshOscAfterPaste", osc); };
     h.showSpaceFallbackAlert = [this](const std::string& text) { Log("showSpaceFallbackAlert", text); };
+    h.setSpaceStatusText = [this](int osc, const std::string& text) { Log("setSpaceStatusText", osc, text); };
   }
 
   static bool NoHookSet(const EditorHooks& h)
@@ -71,7 +72,7 @@ protected:
     return !h.redrawSlotButtons && !h.applyPresetBrowseControls && !h.refreshUserTuningRow && !h.currentPage &&
            !h.applyWaveBrowseControls && !h.setWaveSheetVisible && !h.curvesRestored && !h.redrawKlsEditor &&
            !h.redrawStripSlider && !h.showRouteMeters && !h.refreshOscAfterPaste && !h.showSpaceFallbackAlert &&
-           !h.editorClosing;
+           !h.spaceStatusShown && !h.spaceStatusText && !h.setSpaceStatusText && !h.showNotice && !h.editorClosing;
   }
 
   struct Operation
@@ -102,6 +103,7 @@ protected:
       {"showRouteMeters()", [](Zentaril& z) { z.ShowRouteMetersInEditor(); }},
       {"refreshOscAfterPaste(3)", [](Zentaril& z) { z.RefreshOscAfterPaste(3); }},
       {"showSpaceFallbackAlert(Osc 1: no table)", [](Zentaril& z) { z.ShowSpaceFallbackAlert("Osc 1: no table"); }},
+      {"setSpaceStatusText(2,12 p)", [](Zentaril& z) { z.SetSpaceStatusText(2, "12 p"); }},
     };
   }
 
@@ -189,9 +191,11 @@ TEST_F(ZentarilEditorHooksTest, ClosingDropsEveryHookBeforeTheClosingHookRuns)
     // The controls still exist, but nothing reaches them any more.
     plug->RedrawSlotButtons();
   };
+  plug->fileDialog = [](std::string&, const std::string&, PresetFileAction, const char*) { return true; };
   plug->CloseWindow();
   EXPECT_EQ(calls, Calls{"editorClosing()"});
   EXPECT_TRUE(NoHookSet(plug->editorHooks));
+  EXPECT_FALSE(plug->fileDialog) << "the dialog belonged to the closed editor";
 
   // The next editor starts without hooks until its layout installs them.
   OpenEditor(plug);
@@ -199,6 +203,16 @@ TEST_F(ZentarilEditorHooksTest, ClosingDropsEveryHookBeforeTheClosingHookRuns)
   for (const Operation& op : Operations()) op.run(*plug);
   EXPECT_EQ(calls, Calls{});
   EXPECT_EQ(plug->CurrentPageName(), "M");
+}
+
+// These tests build instances without the module's editor factory: such an instance
+// has no editor to open.
+TEST(ZentarilEditor, AnInstanceWithoutTheEditorFactoryHasNoEditor)
+{
+  ZentarilInstance bare;
+  EXPECT_EQ(bare->editorFrame, nullptr);
+  EXPECT_EQ(bare->OpenWindow(nullptr), nullptr);
+  EXPECT_FALSE(bare->EditorIsOpen());
 }
 
 // Outside the fixture, which holds the task lock: a host builds instances without it

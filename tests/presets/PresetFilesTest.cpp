@@ -70,8 +70,8 @@ TEST_F(PresetFilesFixture, SaveNamesFollowTheDialog)
   // Cancelling and a dialog that cannot start change nothing.
   host.promptAnswers.push_back(std::string());
   host.promptAnswers.push_back(std::nullopt);
-  files.PromptSavePreset();
-  files.PromptSavePreset();
+  EXPECT_EQ(files.PromptSavePreset(), FileSaveResult::cancelled);
+  EXPECT_EQ(files.PromptSavePreset(), FileSaveResult::notAsked);
   EXPECT_EQ(files.CurrentPresetPath(), root + ".zen.zenp");
   EXPECT_EQ(temp.EntryCount(), 1); // only "Library"
 
@@ -81,13 +81,16 @@ TEST_F(PresetFilesFixture, SaveNamesFollowTheDialog)
   EXPECT_EQ(host.prompts.size(), 6u);
 }
 
-TEST_F(PresetFilesFixture, FailedSaveStillRemembersThePath)
+TEST_F(PresetFilesFixture, FailedSaveKeepsTheCurrentPresetAndSaysSo)
 {
+  const std::string saved = ZentarilPresetDir() + "Kept.zenp";
+  host.promptAnswers.push_back(saved);
+  EXPECT_EQ(files.PromptSavePreset(), FileSaveResult::saved);
   const std::string target = temp.Path() + "/missing/folder/x.zenp";
   host.promptAnswers.push_back(target);
-  files.PromptSavePreset();
+  EXPECT_EQ(files.PromptSavePreset(), FileSaveResult::writeFailed);
   EXPECT_FALSE(Exists(target));
-  EXPECT_EQ(files.CurrentPresetPath(), target);
+  EXPECT_EQ(files.CurrentPresetPath(), saved);
 }
 
 TEST_F(PresetFilesFixture, SavedSoundLoadsIntoAnotherInstance)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/graphics/controls/ICaptionControl.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
@@ -173,6 +176,72 @@ TEST_F(Flows, TextEntryEditsCommitsAndCancels)
   Type(kVK_NONE, "w");
   Click(200, 200);
   EXPECT_EQ(owner->answers, "text:new@0 ");
+}
+
+namespace
+{
+// An editor whose clipboard is a string; an empty one has nothing to paste.
+class ClipboardGraphics : public IGraphicsCairo
+{
+public:
+  using IGraphicsCairo::IGraphicsCairo;
+  bool GetTextFromClipboard(std::string& text) override
+  {
+    if (clipboard.empty())
+      return false;
+    text += clipboard;
+    return true;
+  }
+  bool SetTextInClipboard(const char* text) override
+  {
+    clipboard = text;
+    return true;
+  }
+  std::string clipboard;
+};
+} // namespace
+
+TEST(TextEntryClipboard, CtrlCXAndVCopyCutAndPaste)
+{
+  TestDelegate delegate;
+  ClipboardGraphics g(&delegate, 300, 300);
+  g.AttachTextEntryControl();
+  auto* owner = static_cast<MenuOwner*>(g.AttachControl(new MenuOwner(IRECT(10, 10, 60, 30))));
+  const auto ctrl = [&g](int vk) { g.OnKeyDown(0, 0, IKeyPress("", vk, false, true)); };
+  const auto type = [&g](const char* text) { g.OnKeyDown(0, 0, IKeyPress(text, kVK_NONE)); };
+  const auto commit = [&g] { g.OnKeyDown(0, 0, IKeyPress("", kVK_RETURN)); };
+
+  struct Case
+  {
+    const char* name;
+    const char* initial;
+    const char* clipboardBefore;
+    std::vector<int> keys; // pressed with Ctrl, then "!" typed
+    const char* answer;
+    const char* clipboardAfter;
+  };
+  const Case cases[] = {
+    // The initial text is selected: copy takes it, paste replaces it.
+    {"copy keeps the text", "12.5", "", {kVK_C}, "text:!@0 ", "12.5"},
+    {"cut empties the entry", "12.5", "", {kVK_X}, "text:!@0 ", "12.5"},
+    {"paste replaces the selection", "12.5", "7", {kVK_V}, "text:7!@0 ", "7"},
+    {"only the first line is pasted", "x", "3.25\nrm\tthis", {kVK_V}, "text:3.25!@0 ", "3.25\nrm\tthis"},
+    {"control bytes are dropped", "x", "4\t2", {kVK_V}, "text:42!@0 ", "4\t2"},
+    {"nothing to paste keeps the text", "keep", "", {kVK_V}, "text:!@0 ", ""},
+    {"copy, then paste twice", "ab", "", {kVK_C, kVK_V, kVK_V}, "text:abab!@0 ", "ab"},
+  };
+  for (const Case& c : cases)
+  {
+    owner->answers.clear();
+    g.clipboard = c.clipboardBefore;
+    g.CreateTextEntry(*owner, IText(), IRECT(10, 10, 110, 30), c.initial, 0);
+    for (int vk : c.keys)
+      ctrl(vk);
+    type("!");
+    commit();
+    EXPECT_EQ(owner->answers, c.answer) << c.name;
+    EXPECT_EQ(g.clipboard, c.clipboardAfter) << c.name;
+  }
 }
 
 TEST_F(Flows, CaptionPromptsForItsParameter)
