@@ -3,8 +3,10 @@
 // destroys and reopens it and checks that one editor window at the remembered size
 // comes back each time.
 //
-//   zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first]
+//   zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--clicks "x,y;x,y"]
 //
+// --clicks clicks each point with real X events (xdotool) after the first screenshot and
+// checks that each click shows a screen of its own (the last may return to the first).
 // --parent-first destroys the parent window while the editor is open before the editor,
 // as a careless host does. Exit codes: 0 passed, 1 a check failed, 2 usage or loading,
 // 3 the plug-in has no X11 editor.
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "framework/clap/clap_abi.h"
@@ -20,6 +23,7 @@
 #include "tools/clap_host/ClapLoader.h"
 #include "tools/clap_host/HostCallbacks.h"
 #include "tools/clap_host/PluginInstance.h"
+#include "tools/gui_probe/PageClicks.h"
 #include "tools/gui_probe/ProbeWindow.h"
 
 namespace
@@ -30,6 +34,7 @@ struct Options
   std::string screenshot;
   int cycles = 3;
   bool parentFirst = false;
+  std::vector<ProbeClick> clicks;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -42,6 +47,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.cycles = std::atoi(argv[++i]);
     else if (arg == "--parent-first")
       options.parentFirst = true;
+    else if (arg == "--clicks" && i + 1 < argc)
+    {
+      if (!ParseProbeClicks(argv[++i], options.clicks))
+        return false;
+    }
     else if (positional == 0)
     {
       options.plugin = arg;
@@ -165,6 +175,13 @@ int RunProbe(const Options& options, const clap_plugin_t* plugin)
   std::printf("drawn pixels: %zu of %u\n", drawn, width * height);
   probe.Check(drew, "the editor drew into its window");
   probe.Check(ProbeWindow::WritePNG(pixels, shotWidth, shotHeight, options.screenshot), "screenshot saved");
+  if (!options.clicks.empty())
+  {
+    std::string stem = options.screenshot;
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
+      stem.resize(stem.size() - 4);
+    probe.Check(RunProbeClicks(parent, options.clicks, stem) == 0, "every click shows a screen of its own");
+  }
 
   // The host's scale doubles the physical size; back to 100 % restores it.
   uint32_t scaledW = 0, scaledH = 0;
@@ -221,7 +238,8 @@ int main(int argc, char** argv)
   Options options;
   if (!ParseOptions(argc, argv, options))
   {
-    std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first]\n");
+    std::fprintf(stderr,
+                 "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--clicks x,y;...]\n");
     return 2;
   }
   HostCallbacks::SetMainThread();

@@ -1,0 +1,210 @@
+// The whole editor walked as a user walks it: every page through its button, every
+// control that takes the mouse reachable where it is drawn.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "core/ZentarilParamIds.h"
+#include "editor/controls/RoutePane.h"
+#include "editor/controls/StripModPane.h"
+#include "editor/controls/WaveBrowserControls.h"
+#include "editor/controls/WaveLibrarySheet.h"
+#include "editor/layout/EditorFrameControls.h"
+#include "editor/layout/OscPageControls.h"
+#include "editor/layout/PageGroups.h"
+#include "editor/layout/ZentarilLayoutTags.h"
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/controls/ICornerResizerControl.h"
+#include "tests/support/WholeEditor.h"
+
+using namespace iplug::igraphics;
+
+namespace
+{
+struct PageCase
+{
+  const char* button;
+  const char* page;
+};
+constexpr PageCase kPages[] = {{"M", "M"}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"},
+                               {"6", "6"}, {"A", "A"}, {"P", "P"}, {"S", "S"}, {"Set", "ST"}};
+
+std::string Describe(const IControl* c)
+{
+  if (!c)
+    return "nothing";
+  std::ostringstream out;
+  const IRECT& r = c->GetRECT();
+  out << typeid(*c).name() << " of group \"" << c->GetGroup() << "\" at (" << r.L << ", " << r.T << ", " << r.R
+      << ", " << r.B << ")";
+  return out.str();
+}
+
+class EditorWalk : public edtest::WholeEditor
+{
+protected:
+  PageNavButton* NavButton(const char* label)
+  {
+    for (IControl* c : Group(kGroupNav))
+      if (auto* nav = dynamic_cast<PageNavButton*>(c); nav && std::strcmp(nav->GetLabelStr(), label) == 0)
+        return nav;
+    return nullptr;
+  }
+
+  static bool IsWaveBrowserControl(const IControl* c)
+  {
+    return dynamic_cast<const WaveLoadButton*>(c) || dynamic_cast<const WaveLoadTuneToggle*>(c) ||
+           dynamic_cast<const WaveTopMenu*>(c) || dynamic_cast<const WaveListMenu*>(c) ||
+           dynamic_cast<const WaveQuickButton*>(c) || dynamic_cast<const WaveArrowButton*>(c);
+  }
+  bool IsOpenOverlay(const IControl* c) const
+  {
+    const EditorFrame& f = Frame();
+    return c && !c->IsHidden() &&
+           (c == f.mKnobSetPane || c == f.mSliderSetPane || c == f.mWaveSheetPane || c == f.mFallbackAlert);
+  }
+
+  // Every shown control that takes the mouse and is not handed a press at its centre. An
+  // open overlay may cover the page, but never the wave browser's own controls.
+  std::vector<std::string> CoveredControls()
+  {
+    std::vector<std::string> covered;
+    ui->ForAllControlsFunc([&](IControl* c) {
+      if (c->IsHidden() || c->GetIgnoreMouse() || c->IsDisabled())
+        return;
+      const IRECT& r = c->GetRECT();
+      IControl* got = ControlAt(r.MW(), r.MH());
+      if (got == c || IsOpenOverlay(c) || (IsOpenOverlay(got) && !IsWaveBrowserControl(c)))
+        return;
+      covered.push_back(Describe(c) + " is covered by " + Describe(got));
+    });
+    return covered;
+  }
+
+  void CheckNothingCovered(const std::string& shot)
+  {
+    for (const std::string& problem : CoveredControls())
+      ADD_FAILURE() << problem;
+    EXPECT_FALSE(in.WritePNG(shot).empty());
+  }
+
+  // Oscillator osc's page shows its wave view in wave mode `mode`, through the view button.
+  void ShowWaveView(int osc, int mode)
+  {
+    Change(OscParam(osc, kOscWaveMode), mode);
+    for (IControl* c : Group(kTabGroup[osc]))
+      if (auto* button = dynamic_cast<OscPageViewButton*>(c); button && button->GetView() == 1)
+        in.ClickCentre(button);
+  }
+};
+} // namespace
+
+TEST_F(EditorWalk, EveryPageOpensFromItsButtonAndEveryControlTakesItsOwnClicks)
+{
+  for (const PageCase& page : kPages)
+  {
+    SCOPED_TRACE(page.page);
+    PageNavButton* button = NavButton(page.button);
+    ASSERT_NE(button, nullptr) << "button " << page.button;
+    EXPECT_EQ(ControlAt(button->GetRECT().MW(), button->GetRECT().MH()), button);
+    in.ClickCentre(button);
+    ASSERT_STREQ(Frame().CurrentPage(), page.page);
+
+    int shown = 0;
+    for (IControl* c : Group(page.page))
+      shown += c->IsHidden() ? 0 : 1;
+    EXPECT_GT(shown, 0);
+
+    CheckNothingCovered(std::string("page-") + page.page);
+  }
+}
+
+// The views a page switches between, each reached the way a user reaches it.
+TEST_F(EditorWalk, EveryViewOfEveryPageKeepsItsControlsReachable)
+{
+  struct View
+  {
+    const char* page;
+    const char* name;
+    std::function<void()> reach;
+  };
+  const View views[] = {
+    {"1", "keys", [&] { in.ClickCentre(Labelled("1", "KeyS")); }},
+    {"1", "table", [&] { ShowWaveView(0, 1); }},
+    {"1", "morph", [&] { ShowWaveView(0, 2); }},
+    {"1", "space", [&] { ShowWaveView(0, 3); }},
+    {"1", "browse", [&] {
+       ShowWaveView(0, 3);
+       in.ClickCentre(Labelled("1", "Load"));
+       ASSERT_TRUE(plug->mWaves.IsBrowsingWaves(0));
+     }},
+    {"4", "lfo", [&] { Change(OscParam(3, kOscIsLFO), 1.0); }},
+    {"S", "mods", [&] { in.ClickCentre(Labelled("S", "Mods")); }},
+    {"ST", "tuning-editor", [&] {
+       Change(kTuning, 2.0); // the user tuning, which has an editor
+       in.ClickCentre(ui->GetControlWithTag(layouttags::kCtrlTagTuningEdit));
+     }},
+  };
+  for (const View& view : views)
+  {
+    SCOPED_TRACE(std::string(view.page) + " " + view.name);
+    // Each view from a closed wave browser: an open one stays open across pages.
+    for (int osc = 0; osc < 6; ++osc)
+      plug->mWaves.ExitWaveBrowse(osc);
+    ShowPage(view.page);
+    view.reach();
+    CheckNothingCovered(std::string("page-") + view.page + "-" + view.name);
+  }
+}
+
+TEST_F(EditorWalk, WhileBrowsingWavesTheBrowserRowsStayReachableAndPanesOpenAboveTheSheet)
+{
+  ShowPage("1");
+  ShowWaveView(0, 3);
+  in.ClickCentre(Labelled("1", "Load"));
+  ASSERT_TRUE(plug->mWaves.IsBrowsingWaves(0));
+  auto* sheet = dynamic_cast<WaveSheetPane*>(Frame().mWaveSheetPane);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_FALSE(sheet->IsHidden());
+
+  int browserControls = 0;
+  for (IControl* c : Group("1"))
+    if (IsWaveBrowserControl(c) && !c->IsHidden())
+    {
+      ++browserControls;
+      EXPECT_EQ(ControlAt(c->GetRECT().MW(), c->GetRECT().MH()), c) << Describe(c);
+    }
+  EXPECT_GE(browserControls, 2 + 1 + 1 + 2) << "load, tune, the menus and the arrows at least";
+  // A row of the sheet still loads.
+  EXPECT_EQ(ControlAt(sheet->BodyRect().MW(), sheet->BodyRect().T + 2.f), sheet);
+
+  // The route and strip panes open above the sheet: wherever a pane takes clicks, it gets
+  // them first.
+  auto* knobPane = dynamic_cast<KnobSetPane*>(Frame().mKnobSetPane);
+  auto* stripPane = dynamic_cast<SliderSetPane*>(Frame().mSliderSetPane);
+  ASSERT_TRUE(knobPane && stripPane);
+  const std::function<void()> openers[] = {[&] { knobPane->Open(0); }, [&] { stripPane->Open(0); }};
+  for (const auto& open : openers)
+  {
+    open();
+    IControl* pane = knobPane->IsHidden() ? static_cast<IControl*>(stripPane) : knobPane;
+    ASSERT_FALSE(pane->IsHidden());
+    int overSheet = 0;
+    for (float y = 0.f; y < 600.f; y += 6.f)
+      for (float x = 0.f; x < 800.f; x += 6.f)
+        // The corner resizer stays on top of everything, by design.
+        if (pane->IsHit(x, y) && sheet->IsHit(x, y) && ControlAt(x, y) != static_cast<IControl*>(ui->GetCornerResizer()))
+        {
+          ++overSheet;
+          EXPECT_EQ(ControlAt(x, y), pane) << x << ", " << y << ": " << Describe(ControlAt(x, y));
+        }
+    EXPECT_GT(overSheet, 0);
+    in.WritePNG(std::string("page-1-browse-") + (pane == knobPane ? "route-pane" : "strip-pane"));
+    pane->Hide(true);
+  }
+}
