@@ -1,6 +1,7 @@
 #include "framework/graphics/controls/IPopupMenuControl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/graphics/IGraphics.h"
 
@@ -119,9 +120,11 @@ void IPopupMenuControl::KeepInView(Panel& p, int item)
 void IPopupMenuControl::CreatePopupMenu(IPopupMenu& menu, const IRECT& anchor)
 {
   mPanels.clear();
-  // The chosen entry the menu opens with is the current one; the choice starts afresh.
-  const int current = menu.GetChosenItemIdx();
   menu.SetChosenItemIdx(-1);
+  int current = -1;
+  for (int i = 0; i < menu.NItems() && current < 0; ++i)
+    if (menu.GetItem(i)->GetChecked())
+      current = i;
   Panel panel = LayoutPanel(menu, anchor, false);
   if (current >= 0 && current < menu.NItems())
   {
@@ -298,7 +301,8 @@ void IPopupMenuControl::OnMouseWheel(float x, float y, const IMouseMod&, float d
   if (!p.scrolls)
     return;
   // Wheel up (positive) shows earlier items, three per notch.
-  ScrollBy(p, delta > 0.f ? -3 : 3);
+  const int items = static_cast<int>(std::lround(-3.f * delta));
+  ScrollBy(p, items != 0 ? items : (delta > 0.f ? -1 : 1));
   mPanels.resize(static_cast<size_t>(panel) + 1);
   p.hover = -1;
   SetDirty(false);
@@ -382,7 +386,7 @@ void IPopupMenuControl::Draw(IGraphics& g)
         g.FillRect(kCurrentColor, r);
       const IText text = mText.WithAlign(EAlign::Near).WithFGColor(
         item->GetEnabled() && !item->GetIsTitle() ? mText.mFGColor : kDisabledText);
-      if (item->GetChecked() || i == p.current)
+      if (item->GetChecked())
         g.DrawText(text, "\xE2\x9C\x93", r.GetFromLeft(kMarkWidth + kPadding).GetReducedFromLeft(kPadding * 0.5f));
       g.DrawText(text, item->GetText(), r.GetReducedFromLeft(kPadding + kMarkWidth).GetReducedFromRight(kArrowWidth));
       if (item->GetSubmenu())

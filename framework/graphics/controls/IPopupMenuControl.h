@@ -9,14 +9,15 @@ namespace iplug::igraphics
 // item chooses it, a click on a submenu item opens the submenu beside it, a click
 // elsewhere dismisses the menu. Keys: arrows move, Return chooses, Escape dismisses.
 // A menu taller than the area scrolls: the wheel, the arrow rows at its top and bottom
-// and the arrow keys bring every item into view. The entry that was the menu's chosen
-// one when it opened is marked as the current one and scrolled into view.
+// and the arrow keys bring every item into view. A menu opens with its first checked
+// entry, the current one, highlighted and scrolled into view.
 class IPopupMenuControl : public IControl
 {
 public:
   IPopupMenuControl(const IText& text, const IRECT& bounds);
 
-  // Opens `menu` next to anchor (below it, or above when there is no room).
+  // Opens `menu` next to anchor (below it, or above when there is no room), with its
+  // first checked entry, the current one, in view.
   void CreatePopupMenu(IPopupMenu& menu, const IRECT& anchor);
   bool IsActive() const { return !mPanels.empty(); }
   // Closes without a choice and tells the control that asked.
