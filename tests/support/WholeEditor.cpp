@@ -11,14 +11,15 @@ using namespace iplug::igraphics;
 
 namespace edtest
 {
-WholeEditor::WholeEditor()
+WholeEditor::WholeEditor(bool openNow)
 {
   // The module's whole editor, as the editor factory gives it to every instance.
   if (!plug->editorFrame)
     plug->editorFrame = MakeZentarilEditor(*plug);
   Zentaril* p = &*plug;
   plug->SetMakeGraphicsFunc([p] { return new IGraphicsCairo(p, 800, 600); });
-  Open();
+  if (openNow)
+    Open();
 }
 
 WholeEditor::~WholeEditor() { Close(); }

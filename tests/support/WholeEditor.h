@@ -19,7 +19,8 @@ namespace edtest
 class WholeEditor : public ::testing::Test
 {
 protected:
-  WholeEditor();
+  // openNow false: the test sets its state first and opens the editor itself.
+  explicit WholeEditor(bool openNow = true);
   ~WholeEditor() override;
 
   void Open();
