@@ -18,6 +18,8 @@
 #include "editor/layout/OscPageControls.h"
 #include "editor/layout/PageGroups.h"
 #include "editor/layout/ZentarilLayoutTags.h"
+#include "presets/PresetJson.h"
+#include "presets/PresetPaths.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/controls/ICornerResizerControl.h"
 #include "tests/support/WholeEditor.h"
@@ -134,6 +136,17 @@ TEST_F(EditorWalk, EveryViewOfEveryPageKeepsItsControlsReachable)
     std::function<void()> reach;
   };
   const View views[] = {
+    {"M", "browse", [&] {
+       // A few presets in two folders, so that the browser shows its menus and quick buttons.
+       const std::string root = ZentarilPresetDir();
+       for (const char* file : {"Keys/Soft/a.zenp", "Keys/Soft/b.zenp", "Keys/Hard/c.zenp"})
+       {
+         ZentarilMakeFolders(ZentarilParentDir(root + file));
+         ASSERT_TRUE(SaveZentarilPresetJson((root + file).c_str(), ZentarilPreset{}, ""));
+       }
+       in.ClickCentre(Labelled("M", "Load"));
+       ASSERT_TRUE(plug->mPresetBrowser.State().browsing);
+     }},
     {"1", "keys", [&] { in.ClickCentre(Labelled("1", "KeyS")); }},
     {"1", "table", [&] { ShowWaveView(0, 1); }},
     {"1", "morph", [&] { ShowWaveView(0, 2); }},
