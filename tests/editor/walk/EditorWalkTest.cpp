@@ -22,6 +22,8 @@
 #include "presets/PresetPaths.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/controls/ICornerResizerControl.h"
+#include "framework/graphics/controls/IPopupMenuControl.h"
+#include "tests/space/FakeSpaceHost.h"
 #include "tests/support/WholeEditor.h"
 
 using namespace iplug::igraphics;
@@ -220,4 +222,70 @@ TEST_F(EditorWalk, WhileBrowsingWavesTheBrowserRowsStayReachableAndPanesOpenAbov
     in.WritePNG(std::string("page-1-browse-") + (pane == knobPane ? "route-pane" : "strip-pane"));
     pane->Hide(true);
   }
+}
+
+// A wave list far longer than the editor is tall: its menu scrolls to the last wave,
+// which then plays, and opens again on it.
+TEST_F(EditorWalk, ALongWaveListReachesItsLastWave)
+{
+  for (int i = 0; i < 40; ++i)
+  {
+    SpaceTableKey key;
+    key.planet = 0;
+    key.mod = 2;
+    key.planetExtra = 1000 + i; // asteroids, one wave each
+    spctest::SpcSpec table;
+    table.period = 1000.0 + i;
+    spctest::WriteBankTable(key, table);
+  }
+  plug->mWaves.RefreshWaveCatalog();
+  ShowPage("1");
+  ShowWaveView(0, 3);
+  in.ClickCentre(Labelled("1", "Load"));
+  ASSERT_TRUE(plug->mWaves.IsBrowsingWaves(0));
+
+  WaveListMenu* list = nullptr;
+  for (IControl* c : Group("1"))
+    if (auto* menu = dynamic_cast<WaveListMenu*>(c); menu && !c->IsHidden() && menu->Caption() != "" && !list)
+      list = menu;
+  ASSERT_NE(list, nullptr);
+  // The wave list is the lower of the two list menus.
+  for (IControl* c : Group("1"))
+    if (auto* menu = dynamic_cast<WaveListMenu*>(c); menu && c->GetRECT().T > list->GetRECT().T)
+      list = menu;
+  in.ClickCentre(list);
+  ASSERT_TRUE(in.MenuOpen());
+  const int n = list->Menu().NItems();
+  ASSERT_GT(n, 27) << "more entries than 22-pixel rows fit in the editor";
+  const std::string last = list->Menu().GetItemText(n - 1);
+  ASSERT_TRUE(in.ChooseMenuItem(n - 1));
+  EXPECT_EQ(list->Caption(), last);
+  in.WritePNG("wave-list-chosen");
+
+  // The quick buttons of the wave row show their ten-character names whole: the text
+  // keeps clear of the buttons' edges instead of being cut there.
+  in.Paint();
+  int buttons = 0;
+  for (IControl* c : Group("1"))
+  {
+    auto* b = dynamic_cast<WaveQuickButton*>(c);
+    const IRECT r = c->GetRECT();
+    if (!b || c->IsHidden() || r.B > list->GetRECT().T + 1.f || r.T < list->GetRECT().T - 30.f)
+      continue;
+    ++buttons;
+    const auto inkAt = [&](int x) {
+      int ink = 0;
+      for (int y = static_cast<int>(r.T) + 3; y < static_cast<int>(r.B) - 3; ++y)
+        ink += ui->GetPixel(x, y).R > 200 ? 1 : 0;
+      return ink;
+    };
+    EXPECT_EQ(inkAt(static_cast<int>(r.L) + 2) + inkAt(static_cast<int>(r.R) - 3), 0) << b->Label();
+  }
+  EXPECT_GT(buttons, 0);
+
+  in.ClickCentre(list);
+  EXPECT_EQ(ui->GetPopupMenuControl()->GetCurrentItem(0), n - 1);
+  EXPECT_FALSE(ui->GetPopupMenuControl()->GetItemRect(0, n - 1).Empty()) << "opens on the current wave";
+  in.WritePNG("wave-list-open");
+  in.Key(kVK_ESCAPE);
 }
