@@ -11,9 +11,9 @@ namespace edtest
 {
 namespace
 {
-// Below the bottom strip's captions and right of the master's: no control lies there.
-constexpr float kNowhereX = 798.f;
-constexpr float kNowhereY = 599.f;
+// Left of the bottom strip's first caption, on the frame: no control lies there.
+constexpr float kNowhereX = 5.f;
+constexpr float kNowhereY = 595.f;
 } // namespace
 
 void EditorInput::Click(float x, float y, const IMouseMod& mod) const
