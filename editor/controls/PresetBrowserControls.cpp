@@ -118,7 +118,10 @@ void BrowseDropDown::OnMouseDown(float, float, const IMouseMod&)
   mMenu.Clear();
   for (int i = 0; i < n; ++i)
     mMenu.AddItem(NameAt(browser, mLevel, i).c_str());
-  mMenu.SetChosenItemIdx(SelectedIndex(browser.State(), mLevel));
+  // Checked, the selected entry shows as the current one and opens in view.
+  const int selected = SelectedIndex(browser.State(), mLevel);
+  mMenu.CheckItemAlone(selected);
+  mMenu.SetChosenItemIdx(selected);
   ui->CreatePopupMenu(*this, mMenu, mRECT);
 }
 

@@ -6,5 +6,6 @@ list(APPEND ZEN_EDITOR_LAYOUT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/EditorFrame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorFrameControls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorFrameKeys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PageNavigation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZentarilLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ZentarilLayoutStandIns.cpp)

@@ -36,6 +36,8 @@ void RegisterBottomStrip(EditorFrame& frame)
       },
       ctx.group);
     std::copy(sliders.begin(), sliders.end(), f.mStripSliders);
+    const StripCaptions captions = AttachStripCaptions(ctx.g, sliders, ctx.styles, ctx.group);
+    std::copy(captions.begin(), captions.end(), f.mStripCaptions);
     // Each idle pass: the double knobs' meters and the strips' modulation bands.
     Zentaril& plug = ctx.plug;
     IGraphics& g = ctx.g;

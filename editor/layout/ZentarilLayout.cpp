@@ -9,6 +9,7 @@
 #include "editor/layout/EditorFrameKeys.h"
 #include "editor/layout/HouseStyles.h"
 #include "editor/layout/LayoutGrid.h"
+#include "editor/layout/PageNavigation.h"
 #include "editor/layout/PageGroups.h"
 #include "editor/layout/ZentarilLayoutStandIns.h"
 #include "editor/layout/ZentarilLayoutTags.h"
@@ -28,9 +29,11 @@ struct OverlaySlot
   EOverlay overlay;
   int tag;
 };
-constexpr OverlaySlot kOverlayOrder[] = {{EOverlay::KnobSetPane, layouttags::kCtrlTagKnobSetPane},
+// The wave sheet first: the route and strip panes a knob or slider opens while the sheet
+// shows draw above it and take their clicks first.
+constexpr OverlaySlot kOverlayOrder[] = {{EOverlay::WaveSheetPane, layouttags::kCtrlTagWaveSheetPane},
+                                         {EOverlay::KnobSetPane, layouttags::kCtrlTagKnobSetPane},
                                          {EOverlay::SliderSetPane, layouttags::kCtrlTagSliderSetPane},
-                                         {EOverlay::WaveSheetPane, layouttags::kCtrlTagWaveSheetPane},
                                          {EOverlay::FallbackAlert, kNoTag}};
 
 void AttachFrameworkControls(IGraphics& g)
@@ -121,11 +124,13 @@ void SetupUILayout(IGraphics* g, EditorFrame& frame)
   AttachFrameworkControls(*g);
   const HouseStyles styles = MakeHouseStyles();
 
-  g->AttachControl(new TitleLinkControl(zgrid::GridBox(336.f, 21.f, 0.f, zgrid::yr0), "Zentaril", styles.kTitleText,
+  // Narrower than the row it is centred on: the page buttons sit either side of it.
+  g->AttachControl(new TitleLinkControl(zgrid::GridBox(200.f, 21.f, 0.f, zgrid::yr0), "Zentaril", styles.kTitleText,
                                         frame.titleURL));
   g->AttachControl(new PageNavButton(zgrid::GridBox(42.f, 21.f, 364.f, zgrid::yr2), "Set", kPageSetup, &frame,
                                      styles.kButtonStyle, -1, true),
                    kNoTag, kGroupNav);
+  AttachPageNavigation(*g, frame, styles);
 
   BuildPages(*g, frame, styles);
   ShowPageGroup(g, kPageMain, &frame);

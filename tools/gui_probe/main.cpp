@@ -4,10 +4,13 @@
 // comes back each time.
 //
 //   zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--hold FILE]
+//                 [--clicks "x,y;x,y"]
 //
 // --hold FILE keeps the editor open after the first screenshot, for clicks from outside:
 // the probe writes the parent window's X id to FILE.ready, then waits until FILE exists
 // (at most two minutes) before it goes on.
+// --clicks clicks each point with real X events (xdotool) after the first screenshot and
+// checks that each click shows a screen of its own (the last may return to the first).
 // --parent-first destroys the parent window while the editor is open before the editor,
 // as a careless host does. Exit codes: 0 passed, 1 a check failed, 2 usage or loading,
 // 3 the plug-in has no X11 editor.
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "framework/clap/clap_abi.h"
@@ -23,6 +27,7 @@
 #include "tools/clap_host/ClapLoader.h"
 #include "tools/clap_host/HostCallbacks.h"
 #include "tools/clap_host/PluginInstance.h"
+#include "tools/gui_probe/PageClicks.h"
 #include "tools/gui_probe/ProbeWindow.h"
 
 namespace
@@ -34,6 +39,7 @@ struct Options
   int cycles = 3;
   bool parentFirst = false;
   std::string hold;
+  std::vector<ProbeClick> clicks;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -48,6 +54,11 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.parentFirst = true;
     else if (arg == "--hold" && i + 1 < argc)
       options.hold = argv[++i];
+    else if (arg == "--clicks" && i + 1 < argc)
+    {
+      if (!ParseProbeClicks(argv[++i], options.clicks))
+        return false;
+    }
     else if (positional == 0)
     {
       options.plugin = arg;
@@ -198,6 +209,13 @@ int RunProbe(const Options& options, const clap_plugin_t* plugin)
   probe.Check(ProbeWindow::WritePNG(pixels, shotWidth, shotHeight, options.screenshot), "screenshot saved");
   if (!options.hold.empty())
     probe.Check(HoldOpen(options.hold, parent.Window()), "held open until told to go on");
+  if (!options.clicks.empty())
+  {
+    std::string stem = options.screenshot;
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
+      stem.resize(stem.size() - 4);
+    probe.Check(RunProbeClicks(parent, options.clicks, stem) == 0, "every click shows a screen of its own");
+  }
 
   // The host's scale doubles the physical size; back to 100 % restores it.
   uint32_t scaledW = 0, scaledH = 0;
@@ -254,7 +272,8 @@ int main(int argc, char** argv)
   Options options;
   if (!ParseOptions(argc, argv, options))
   {
-    std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--hold FILE]\n");
+    std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] "
+                         "[--hold FILE] [--clicks x,y;...]\n");
     return 2;
   }
   HostCallbacks::SetMainThread();

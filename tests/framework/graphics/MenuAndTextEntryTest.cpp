@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -338,4 +339,85 @@ TEST_F(Flows, SliderFollowsThePointerAndKnobValueIsEditable)
   Type(kVK_RETURN);
   EXPECT_DOUBLE_EQ(knob->GetValue(), 0.1);
   EXPECT_DOUBLE_EQ(slider->GetValue(), 0.1); // same parameter
+}
+
+// A menu of 60 entries in an editor 300 high (22-pixel rows): it scrolls, so that every
+// entry can be chosen by wheel, arrow rows or keys, and it opens on the current entry.
+TEST_F(Flows, ALongMenuScrollsToEveryEntryAndOpensOnTheCurrentOne)
+{
+  auto* owner = static_cast<MenuOwner*>(g.AttachControl(new MenuOwner(IRECT(10, 10, 60, 30))));
+  owner->menu.Clear();
+  for (int i = 0; i < 60; ++i)
+    owner->menu.AddItem(("Entry " + std::to_string(i)).c_str());
+  IPopupMenuControl& popup = *g.GetPopupMenuControl();
+  const auto inView = [&] {
+    std::vector<int> shown;
+    for (int i = 0; i < 60; ++i)
+      if (!popup.GetItemRect(0, i).Empty())
+        shown.push_back(i);
+    return shown;
+  };
+
+  Click(20, 20);
+  ASSERT_TRUE(popup.IsActive());
+  const IRECT panel = popup.GetPanelRect(0);
+  EXPECT_LE(panel.B - panel.T, 300.f);
+  EXPECT_FALSE(popup.GetScrollRowRect(0, false).Empty());
+  std::vector<int> shown = inView();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), 0);
+  const int page = static_cast<int>(shown.size());
+  EXPECT_GE(page, 9);
+  for (int i : shown)
+    EXPECT_TRUE(panel.Contains(popup.GetItemRect(0, i)));
+
+  // The wheel: three entries a notch, never past either end.
+  const IRECT first = popup.GetItemRect(0, 0);
+  g.OnMouseWheel(first.MW(), first.MH(), IMouseMod(), -1.f);
+  EXPECT_EQ(inView().front(), 3);
+  g.OnMouseWheel(first.MW(), first.MH(), IMouseMod(), -100.f);
+  g.OnMouseWheel(first.MW(), first.MH(), IMouseMod(), -100.f);
+  EXPECT_EQ(inView().back(), 59);
+  g.OnMouseWheel(first.MW(), first.MH(), IMouseMod(), 1.f);
+  EXPECT_EQ(inView().back(), 56);
+
+  // The arrow rows: a page at a time; a click on them chooses nothing.
+  const IRECT up = popup.GetScrollRowRect(0, false);
+  for (int i = 0; i < 10; ++i)
+    Click(up.MW(), up.MH());
+  EXPECT_EQ(inView().front(), 0);
+  const IRECT down = popup.GetScrollRowRect(0, true);
+  Click(down.MW(), down.MH());
+  EXPECT_EQ(inView().front(), page - 1);
+  EXPECT_TRUE(popup.IsActive());
+
+  // The last entry, reached and chosen.
+  for (int i = 0; i < 10; ++i)
+    Click(down.MW(), down.MH());
+  ClickItem(0, 59);
+  EXPECT_EQ(owner->answers, "Entry 59@3 ");
+
+  // Reopened with entry 40 checked, the current one: it is in view and highlighted.
+  owner->menu.CheckItemAlone(40);
+  Click(20, 20);
+  shown = inView();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), 40), shown.end());
+  EXPECT_EQ(popup.GetCurrentItem(0), 40);
+  EXPECT_EQ(owner->menu.GetChosenItemIdx(), -1) << "nothing chosen yet";
+  // Keys walk every entry into view.
+  for (int i = 0; i < 60; ++i)
+    Type(kVK_UP);
+  EXPECT_EQ(inView().front(), 0) << "up from nothing hovered wraps to the last, then walks to the first";
+  Type(kVK_ESCAPE);
+  EXPECT_FALSE(popup.IsActive());
+}
+
+TEST_F(Flows, AShortMenuDoesNotScroll)
+{
+  auto* owner = static_cast<MenuOwner*>(g.AttachControl(new MenuOwner(IRECT(10, 10, 60, 30))));
+  Click(20, 20);
+  IPopupMenuControl& popup = *g.GetPopupMenuControl();
+  EXPECT_TRUE(popup.GetScrollRowRect(0, false).Empty());
+  for (int i = 0; i < owner->menu.NItems(); ++i)
+    EXPECT_FALSE(popup.GetItemRect(0, i).Empty()) << i;
 }

@@ -202,6 +202,14 @@ TEST_F(PresetBrowse, DropDownsChooseTopFolderFolderAndPreset)
   ChooseItem(1);
   EXPECT_EQ(Loaded(), 12.0);
 
+  // Each drop-down opens on the current entry.
+  for (const auto& [tag, current] : {std::pair{kCtrlTagBrowseTop, 1}, {kCtrlTagBrowseFolder, 1}, {kCtrlTagBrowsePreset, 1}})
+  {
+    OpenDropDown(tag);
+    EXPECT_EQ(Popup().GetCurrentItem(0), current) << tag;
+    Type(kVK_ESCAPE);
+  }
+
   // A dismissed menu changes nothing.
   OpenDropDown(kCtrlTagBrowseFolder);
   Type(kVK_ESCAPE);

@@ -32,6 +32,7 @@
 #include "presets/PresetPaths.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/space/SpcFixture.h"
+#include "tests/support/WholeEditor.h"
 
 using namespace iplug::igraphics;
 using namespace oscpages;
@@ -47,46 +48,13 @@ struct ManualTimer : iplug::Timer
   void Stop() override {}
 };
 
-// A real instance with the module's whole editor, opened off screen. The test holds the
-// task lock, as every editor entry does.
-class ReactionsEditor : public ::testing::Test
+// The module's whole editor, opened off screen, with what these checks read.
+class ReactionsEditor : public edtest::WholeEditor
 {
 protected:
-  ReactionsEditor()
-  {
-    // The module's whole editor, as the editor factory gives it to every instance.
-    if (!plug->editorFrame)
-      plug->editorFrame = MakeZentarilEditor(*plug);
-    Zentaril* p = &*plug;
-    plug->SetMakeGraphicsFunc([p] { return new IGraphicsCairo(p, 800, 600); });
-    Open();
-  }
-  ~ReactionsEditor() override { plug->CloseWindow(); }
-
-  void Open()
-  {
-    plug->OpenWindow(nullptr);
-    ui = plug->GetUI();
-    plug->LayoutUI(ui);
-  }
-  void Close()
-  {
-    plug->CloseWindow();
-    ui = nullptr;
-  }
-
-  EditorFrame& Frame() const { return *static_cast<EditorFrame*>(plug->editorFrame.get()); }
   OscPageViews& Views() const { return *Frame().FindPageState<OscPagesLink>()->views; }
   OscPageControls& Page(int osc) const { return Views().Controls(osc); }
-  void ShowPage(const char* page) { ShowPageGroup(ui, page, &Frame()); }
 
-  // A change the editor makes or the idle tick hands it: stored and applied, then the
-  // delegate sets the bound controls and runs the plug-in's hook.
-  void Change(int index, double value)
-  {
-    plug.Set(index, value);
-    plug->SendParameterValueFromDelegate(index, value, false);
-  }
   // Only the plug-in's hook, so that no bound control is marked for redraw.
   void ChangeHookOnly(int index, double value)
   {
@@ -136,12 +104,6 @@ protected:
     return wrong;
   }
 
-  spctest::TempHome home;
-  // Before the instance, which adopts a tuning other instances shared.
-  int sharedTuningReset = (ResetSharedTuning(), 0);
-  ZentarilInstance plug;
-  std::unique_lock<std::recursive_mutex> lock{IPlugTaskThread::Mutex};
-  IGraphics* ui = nullptr;
 };
 
 TEST_F(ReactionsEditor, SetupRulesFollowTuningAndMaxVoices)
