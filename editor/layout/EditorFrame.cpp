@@ -190,9 +190,9 @@ void WriteOscModeParams(Zentaril& plug, int osc, bool on, bool isLfo, bool fixed
     iplug::IParam* param = plug.GetParam(index);
     if (!param)
       continue;
-    param->Set(value ? 1.0 : 0.0);
+    // Stored, told to the host as an edit of its own, then applied.
+    plug.SetParameterValue(index, param->ToNormalized(value ? 1.0 : 0.0));
     plug.SendParameterValueFromDelegate(index, param->Value(), false);
-    plug.OnParamChange(index);
     plug.OnParamChangeUI(index, iplug::kUnknown);
   }
 }
