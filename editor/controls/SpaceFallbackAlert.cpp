@@ -20,9 +20,35 @@ IText AlertText(float size, const IColor& color, EVAlign valign)
 
 SpaceFallbackAlert::SpaceFallbackAlert(const IRECT& bounds) : IControl(bounds) { Hide(true); }
 
+constexpr const char* kFallbackHeading = "Space wave not found";
+
 void SpaceFallbackAlert::ShowMessage(const std::string& text)
 {
   if (text.empty()) return;
+  if (!IsHidden() && mHeading != kFallbackHeading)
+  {
+    // A notice is showing: the fallback lines follow once it is dismissed.
+    mWaitingLines += (mWaitingLines.empty() ? "" : "\n") + text;
+    return;
+  }
+  Show(kFallbackHeading, text);
+}
+
+void SpaceFallbackAlert::ShowNotice(const std::string& heading, const std::string& text)
+{
+  if (text.empty()) return;
+  if (!IsHidden())
+  {
+    mWaitingHeading = heading;
+    mWaitingNotice = text;
+    return;
+  }
+  Show(heading, text);
+}
+
+void SpaceFallbackAlert::Show(const std::string& heading, const std::string& text)
+{
+  mHeading = heading;
   mMessage = text;
   Hide(false);
   SetDirty(false);
@@ -41,6 +67,18 @@ void SpaceFallbackAlert::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& 
 {
   Hide(true);
   SetDirty(false);
+  std::string heading, text;
+  if (!mWaitingNotice.empty())
+  {
+    heading.swap(mWaitingHeading);
+    text.swap(mWaitingNotice);
+  }
+  else if (!mWaitingLines.empty())
+  {
+    heading = kFallbackHeading;
+    text.swap(mWaitingLines);
+  }
+  if (!text.empty()) Show(heading, text);
 }
 
 void SpaceFallbackAlert::Draw(IGraphics& g)
@@ -58,7 +96,7 @@ void SpaceFallbackAlert::Draw(IGraphics& g)
   g.DrawRoundRect(kBoxOutline, box, 8.f, nullptr, 1.5f);
   const float l = box.L + kInset;
   const float r = box.R - kInset;
-  g.DrawText(kHeading, "Space wave not found", IRECT(l, box.T + kInset, r, box.T + kHeadingBottom));
+  g.DrawText(kHeading, mHeading.c_str(), IRECT(l, box.T + kInset, r, box.T + kHeadingBottom));
   // Long lines wrap and may run past the box; nothing is cut.
   g.DrawMultiLineText(kBody, mMessage.c_str(), IRECT(l, box.T + kHeadingBottom, r, box.B - kHintTop));
   g.DrawText(kHint, "click to dismiss", IRECT(l, box.B - kHintTop, r, box.B - kInset));

@@ -60,6 +60,9 @@ void RegisterOverlays(EditorFrame& frame)
   frame.SetOverlayBuilder(EOverlay::FallbackAlert, [](const IRECT& b, Zentaril& p) {
     auto* alert = new SpaceFallbackAlert(b);
     p.editorHooks.showSpaceFallbackAlert = [alert](const std::string& text) { alert->ShowMessage(text); };
+    p.editorHooks.showNotice = [alert](const std::string& heading, const std::string& text) {
+      alert->ShowNotice(heading, text);
+    };
     return alert;
   });
 }

@@ -3,8 +3,10 @@
 // destroys and reopens it and checks that one editor window at the remembered size
 // comes back each time.
 //
-//   zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first]
+//   zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--settle MS]
 //
+// --settle waits MS milliseconds after the editor opened before the screenshot, for
+// what the plug-in shows on its first idle ticks.
 // --parent-first destroys the parent window while the editor is open before the editor,
 // as a careless host does. Exit codes: 0 passed, 1 a check failed, 2 usage or loading,
 // 3 the plug-in has no X11 editor.
@@ -30,6 +32,7 @@ struct Options
   std::string screenshot;
   int cycles = 3;
   bool parentFirst = false;
+  int settleMs = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -42,6 +45,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.cycles = std::atoi(argv[++i]);
     else if (arg == "--parent-first")
       options.parentFirst = true;
+    else if (arg == "--settle" && i + 1 < argc)
+      options.settleMs = std::atoi(argv[++i]);
     else if (positional == 0)
     {
       options.plugin = arg;
@@ -153,6 +158,8 @@ int RunProbe(const Options& options, const clap_plugin_t* plugin)
   probe.Check(probe.Open(parent), "set_parent and show");
   probe.Check(Eventually([&] { return parent.ChildCount() == 1; }), "one editor window inside the parent");
 
+  // The plug-in's idle ticks run on its own task thread.
+  Wait(options.settleMs);
   int shotWidth = 0, shotHeight = 0;
   std::vector<uint32_t> pixels;
   size_t drawn = 0;
@@ -221,7 +228,7 @@ int main(int argc, char** argv)
   Options options;
   if (!ParseOptions(argc, argv, options))
   {
-    std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first]\n");
+    std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--settle MS]\n");
     return 2;
   }
   HostCallbacks::SetMainThread();
