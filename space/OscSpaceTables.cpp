@@ -188,6 +188,9 @@ void OscSpaceTables::NoteSpaceFallback(int osc, const std::string& text)
   }
   if (text == mSpaceFallbackTexts[osc]) return;
   mSpaceFallbackTexts[osc] = text;
+  // A newer outcome replaces the oscillator's line not yet shown: a recall that passes
+  // through several keys reports only where it ends.
+  std::erase_if(mPendingSpaceAlerts, [osc](const PendingAlert& alert) { return alert.osc == osc; });
   if (text.empty()) return;
   mPendingSpaceAlerts.push_back({osc, CutUtf8("Osc " + std::to_string(osc + 1) + ": " + text, kAlertLineLimit)});
 }

@@ -68,8 +68,8 @@ TEST_F(OscSpaceTablesTest, MissingTableFallsBackToSineAndIsReportedOncePerFailur
   SetPlanet(0, 4);
   tables.RequestOscSpaceTable(0);
   EXPECT_EQ(tables.PendingSpaceAlerts(),
-            (std::vector<std::string>{"Osc 1: Mars not found on disk, switching to: Sine mode",
-                                      "Osc 1: Mars not found on disk, switching to: Sine mode"}));
+            std::vector<std::string>{"Osc 1: Mars not found on disk, switching to: Sine mode"})
+    << "a line not yet shown is replaced by the oscillator's newer outcome";
 }
 
 TEST_F(OscSpaceTablesTest, AlertsWaitForTheTaskLockAndAreDroppedWithTheEditorClosed)
