@@ -225,6 +225,8 @@ bool ZentarilVoice<T>::BeginStretch(iplug::sample** outputs, int nFrames)
   }
   // The wheel (every channel, or an MPE zone's master) follows PB Lo / PB Hi; an MPE
   // member channel's bend and the note's tuning expression come in their own units.
+  // (The volume and pan expressions would need a gain at the voice's output sum; the
+  // voice leaves them unapplied.)
   const double wheel = mInputs.wheel;
   mStretch.pitch = p;
   mStretch.tuneA = s.tuneA.Get();
