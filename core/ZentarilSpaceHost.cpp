@@ -73,6 +73,8 @@ void Zentaril::SetSpaceParamFromKey(int osc, SpaceKeyParam param, double value)
   p->Set(value);
   SendParameterValueFromDelegate(index, p->GetNormalized(), true);
   OnParamChange(index);
+  // A loaded wave sets several values at once: the host reads them all back.
+  InformHostOfParamValuesChanged();
 }
 
 void Zentaril::PublishOscSpaceTable(int osc, const SpaceTableView* view)

@@ -223,10 +223,15 @@ bool ZentarilVoice<T>::BeginStretch(iplug::sample** outputs, int nFrames)
     pitchPending = false;
     glideSamples = 0;
   }
-  const double wheel = 12.0 * mInputs.pitchBend;
+  // The wheel (every channel, or an MPE zone's master) follows PB Lo / PB Hi; an MPE
+  // member channel's bend and the note's tuning expression come in their own units.
+  // (The volume and pan expressions would need a gain at the voice's output sum; the
+  // voice leaves them unapplied.)
+  const double wheel = mInputs.wheel;
   mStretch.pitch = p;
   mStretch.tuneA = s.tuneA.Get();
-  mStretch.bend = (wheel >= 0 ? smoothed.pbHi : smoothed.pbLo) * wheel / 12.0;
+  mStretch.bend = (wheel >= 0 ? smoothed.pbHi : smoothed.pbLo) * wheel / 12.0 + mInputs.memberBend +
+                  mInputs.noteTuning / 12.0;
   mStretch.glideFreq = mStretch.tuneA * std::exp2(mStretch.bend + glidePitch);
 
   const int64_t generation = s.paramGeneration.load(std::memory_order_relaxed);

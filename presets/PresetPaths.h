@@ -8,6 +8,8 @@ constexpr const char* kRetiredSyxFolderName = "RetiredOriginalSYX";
 // The user's home folder without trailing slashes: HOME, else the password entry of
 // the current user; empty when neither gives one.
 std::string ZentarilHomeDir();
+// HOME is set but not an absolute path, so it is not used.
+bool ZentarilHomeVariableIgnored();
 
 // "<home>/Library/Audio/Presets/Tavrolmede/Zentaril/", always ending in '/'.
 std::string ZentarilPresetDir();

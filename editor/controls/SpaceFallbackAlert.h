@@ -15,8 +15,9 @@ public:
 
   // Replaces the message (lines separated by "\n") and shows the alert. An empty text
   // changes nothing, so a visible alert keeps what it shows.
-  void ShowMessage(const std::string& text) { ShowNotice(kSpaceHeading, text); }
-  // The same under another heading.
+  void ShowMessage(const std::string& text);
+  // The same box for another notice under its own heading. While the alert shows
+  // something else, the notice waits for that to be dismissed.
   void ShowNotice(const std::string& heading, const std::string& text);
   const std::string& Message() const { return mMessage; }
   const std::string& Heading() const { return mHeading; }
@@ -28,6 +29,11 @@ public:
   void Draw(iplug::igraphics::IGraphics& g) override;
 
 private:
-  std::string mMessage;
+  void Show(const std::string& heading, const std::string& text);
+
   std::string mHeading = kSpaceHeading;
+  std::string mMessage;
+  std::string mWaitingHeading;
+  std::string mWaitingNotice;
+  std::string mWaitingLines; // fallback lines that came while a notice showed
 };

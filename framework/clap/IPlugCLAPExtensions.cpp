@@ -85,7 +85,22 @@ bool IPlugCLAP::ClapStateLoad(const clap_istream* stream)
   // An open editor shows every restored value, not only those a control happens to redraw.
   for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
   // The values changed under the host's feet.
+  mRescanPending.store(false, std::memory_order_release);
   if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
   return true;
+}
+
+void IPlugCLAP::InformHostOfParamValuesChanged()
+{
+  // Only the first change of a burst asks; the flag is set after the values are, so the
+  // rescan that clears it sees them, and a change after that rescan asks again.
+  if (mRescanPending.exchange(true, std::memory_order_acq_rel)) return;
+  if (mHost && mHost->request_callback) mHost->request_callback(mHost);
+}
+
+void IPlugCLAP::ClapOnMainThread()
+{
+  if (!mRescanPending.exchange(false, std::memory_order_acq_rel)) return;
+  if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
 }
 } // namespace iplug

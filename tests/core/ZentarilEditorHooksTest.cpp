@@ -273,6 +273,40 @@ TEST_F(ZentarilEditorHooksTest, KeyScalingRedrawsWaitForTheIdleTick)
   EXPECT_EQ(calls, Calls{"showRouteMeters()"});
 }
 
+TEST_F(ZentarilEditorHooksTest, RecallsRaiseFallbackAlertsOnlyForOscillatorsInSpaceMode)
+{
+  OpenEditor(plug);
+  plug.Idle();
+  InstallRecorders(plug->editorHooks);
+  const auto alerts = [this] {
+    Calls found;
+    for (const std::string& call : calls)
+      if (call.rfind("showSpaceFallbackAlert", 0) == 0) found.push_back(call);
+    return found;
+  };
+  // The test's wave bank is empty: every key is missing.
+  ZentarilPreset record;
+  plug->mSlots.CaptureLiveState(record);
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    record.params[OscParam(k, kOscWaveMode)] = 0;
+    record.params[OscParam(k, kOscSpacePlanet)] = 5;
+  }
+  plug->mSlots.ApplyRecord(record);
+  plug.Idle();
+  EXPECT_EQ(alerts(), Calls{});
+
+  record.params[OscParam(2, kOscWaveMode)] = 3;
+  record.params[OscParam(2, kOscSpacePlanet)] = 6;
+  calls.clear();
+  plug->mSlots.ApplyRecord(record);
+  plug.Idle();
+  const Calls shown = alerts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].find("Osc 3: "), std::string("showSpaceFallbackAlert(").size()) << shown[0];
+  EXPECT_EQ(shown[0].find("\n"), std::string::npos) << shown[0];
+}
+
 TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)
 {
   ResetSharedTuning();

@@ -4,13 +4,15 @@
 // comes back each time.
 //
 //   zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--hold FILE]
-//                 [--clicks "x,y;x,y"]
+//                 [--clicks "x,y;x,y"] [--settle MS]
 //
 // --hold FILE keeps the editor open after the first screenshot, for clicks from outside:
 // the probe writes the parent window's X id to FILE.ready, then waits until FILE exists
 // (at most two minutes) before it goes on.
 // --clicks clicks each point with real X events (xdotool) after the first screenshot and
 // checks that each click shows a screen of its own (the last may return to the first).
+// --settle waits MS milliseconds after the editor opened before the screenshot, for
+// what the plug-in shows on its first idle ticks.
 // --parent-first destroys the parent window while the editor is open before the editor,
 // as a careless host does. Exit codes: 0 passed, 1 a check failed, 2 usage or loading,
 // 3 the plug-in has no X11 editor.
@@ -40,6 +42,7 @@ struct Options
   bool parentFirst = false;
   std::string hold;
   std::vector<ProbeClick> clicks;
+  int settleMs = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -59,6 +62,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
       if (!ParseProbeClicks(argv[++i], options.clicks))
         return false;
     }
+    else if (arg == "--settle" && i + 1 < argc)
+      options.settleMs = std::atoi(argv[++i]);
     else if (positional == 0)
     {
       options.plugin = arg;
@@ -195,6 +200,8 @@ int RunProbe(const Options& options, const clap_plugin_t* plugin)
   probe.Check(probe.Open(parent), "set_parent and show");
   probe.Check(Eventually([&] { return parent.ChildCount() == 1; }), "one editor window inside the parent");
 
+  // The plug-in's idle ticks run on its own task thread.
+  Wait(options.settleMs);
   int shotWidth = 0, shotHeight = 0;
   std::vector<uint32_t> pixels;
   size_t drawn = 0;
@@ -274,6 +281,7 @@ int main(int argc, char** argv)
   {
     std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] "
                          "[--hold FILE] [--clicks x,y;...]\n");
+    std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--settle MS]\n");
     return 2;
   }
   HostCallbacks::SetMainThread();

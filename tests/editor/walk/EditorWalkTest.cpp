@@ -101,6 +101,9 @@ protected:
   void ShowWaveView(int osc, int mode)
   {
     Change(OscParam(osc, kOscWaveMode), mode);
+    // Without a wave bank a Space oscillator says so; the user dismisses the alert first.
+    if (IControl* alert = Frame().mFallbackAlert; alert && !alert->IsHidden())
+      in.ClickCentre(alert);
     for (IControl* c : Group(kTabGroup[osc]))
       if (auto* button = dynamic_cast<OscPageViewButton*>(c); button && button->GetView() == 1)
         in.ClickCentre(button);

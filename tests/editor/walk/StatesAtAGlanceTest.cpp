@@ -40,8 +40,12 @@ TEST_F(StatesAtAGlance, TheChosenTabStandsOutFromTheOthers)
       ASSERT_EQ(tabs->GetSelectedIdx(), chosen);
       in.Paint();
       for (int other = 0; other < tabs->NTabs(); ++other)
+      {
         if (other != chosen)
+        {
           EXPECT_GT(Brightness(*tabs, chosen) - Brightness(*tabs, other), 80) << tag << ": " << chosen << " vs " << other;
+        }
+      }
     }
   }
 }
