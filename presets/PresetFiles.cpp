@@ -69,6 +69,15 @@ FileSaveResult PresetFiles::PromptSavePreset()
     folder = ZentarilParentDir(mCurrentPresetPath);
     fileName = ZentarilBaseName(mCurrentPresetPath);
   }
+  else if (ZentarilIsFolder(folder))
+  {
+    // The browser lists presets two folders down: a first save offered in the root
+    // itself would write a preset that "Load" never shows.
+    const std::string saved = folder + kFirstSaveFolder;
+    ZentarilMakeFolders(saved);
+    if (ZentarilIsFolder(saved))
+      folder = saved;
+  }
   if (!host.PromptForFile(fileName, folder, PresetFileAction::save, kPresetDialogFilter))
     return FileSaveResult::notAsked;
   if (fileName.empty())

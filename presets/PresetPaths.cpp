@@ -69,6 +69,8 @@ std::string ZentarilPresetDir()
   return ZentarilHomeDir() + "/Library/Audio/Presets/Tavrolmede/Zentaril/";
 }
 
+bool ZentarilIsFolder(const std::string& path) { return IsFolder(path); }
+
 void EnsureZentarilPresetDir()
 {
   // Without a home folder the root would hang off "/", and a home folder that does not

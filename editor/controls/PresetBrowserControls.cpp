@@ -8,6 +8,7 @@
 #include "editor/layout/HouseStyles.h"
 #include "editor/layout/LayoutGrid.h"
 #include "framework/graphics/IGraphics.h"
+#include "presets/PresetPaths.h"
 
 using namespace iplug::igraphics;
 
@@ -53,6 +54,14 @@ void Show(IGraphics& ui, int tag, bool show)
     c->SetDirty(false);
   }
 }
+// Nothing to browse: say where presets come from instead of doing nothing.
+std::string NoPresetsText()
+{
+  const std::string root = ZentarilPresetDir();
+  return "The preset folder holds no presets yet:\n" + root +
+         "\nSave a sound with \"Save\", or put DX7 banks (.syx) in a folder there;\n"
+         "\"Load\" turns them into presets.";
+}
 } // namespace
 
 // --- LoadButton ---
@@ -66,7 +75,11 @@ LoadButton::LoadButton(const IRECT& bounds, Zentaril* plug, const IVStyle& style
       if (mPlug->mPresetBrowser.IsBrowsing())
         mPlug->mPresetBrowser.ExitPresetBrowse();
       else
+      {
         mPlug->mPresetBrowser.RevealLoadControls();
+        if (!mPlug->mPresetBrowser.IsBrowsing() && mPlug->editorHooks.showNotice)
+          mPlug->editorHooks.showNotice("No presets yet", NoPresetsText());
+      }
       RefreshPresetBrowseControlsInEditor(*mPlug);
     }
     Release(caller);

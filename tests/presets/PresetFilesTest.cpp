@@ -4,6 +4,7 @@
 #include "presets/PresetFiles.h"
 #include "presets/PresetJson.h"
 #include "presets/PresetPaths.h"
+#include "presets/PresetTreeScan.h"
 
 #include <chrono>
 #include <cstring>
@@ -61,7 +62,8 @@ TEST_F(PresetFilesFixture, SaveNamesFollowTheDialog)
   }
   // Each dialog starts where the last save went.
   ASSERT_EQ(host.prompts.size(), 4u);
-  EXPECT_EQ(host.prompts[0].folder, root);
+  // The first dialog opens where the browser will list what is saved.
+  EXPECT_EQ(host.prompts[0].folder, root + kFirstSaveFolder);
   EXPECT_EQ(host.prompts[0].fileName, "");
   EXPECT_EQ(host.prompts[0].extension, "zenp");
   EXPECT_EQ(host.prompts[0].action, PresetFileAction::save);
@@ -79,6 +81,16 @@ TEST_F(PresetFilesFixture, SaveNamesFollowTheDialog)
   host.editorOpen = false;
   files.PromptSavePreset();
   EXPECT_EQ(host.prompts.size(), 6u);
+}
+
+TEST_F(PresetFilesFixture, AFirstSaveInTheOfferedFolderIsListedByTheBrowser)
+{
+  const std::string offered = ZentarilPresetDir() + kFirstSaveFolder;
+  host.promptAnswers.push_back(offered + "/First");
+  EXPECT_EQ(files.PromptSavePreset(), FileSaveResult::saved);
+  ASSERT_EQ(host.prompts.size(), 1u);
+  EXPECT_EQ(host.prompts[0].folder, offered);
+  EXPECT_EQ(ZentarilFirstPresetInTree(ZentarilPresetDir().c_str()), offered + "/First.zenp");
 }
 
 TEST_F(PresetFilesFixture, FailedSaveKeepsTheCurrentPresetAndSaysSo)
