@@ -37,9 +37,7 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
   int grouped = 0;
   auto renderGroup = [&]
   {
-    if (grouped == 1)
-      group[0]->RenderStretch(outputs, nOutputs, startIdx, nFrames);
-    else if (grouped > 1)
+    if (grouped > 0)
     {
       Voice::RenderGroup(group, grouped, *mGroup, outputs, nOutputs, startIdx, nFrames);
       groupedVoiceStretches += grouped;

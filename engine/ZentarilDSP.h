@@ -101,6 +101,8 @@ public:
   // Voices whose stretch allows it render side by side (the same result,
   // faster); off, every voice runs its own loop.
   bool renderVoicesInGroups = true;
+  // The group render's working memory (the audio thread's alone).
+  voicegroup::GroupState& GroupMemory() { return *mGroup; }
   uint64_t groupedVoiceStretches = 0; // voice stretches rendered in groups so far
 
   int oversampleModeWanted = 1;

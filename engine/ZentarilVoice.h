@@ -189,9 +189,16 @@ private:
   void ClearOsc(int osc, double phase);
   void SeedRandoms();
   bool BeginStretch(iplug::sample** outputs, int nFrames);
-  // The group's view of this voice as lane `lane`, and back.
-  void LoadGroupLane(voicegroup::GroupState& g, int lane, int startIdx);
+  // The group's view of this voice as lane `lane`: its values (again after
+  // each smoothing step; `first` at the stretch's start), its running state,
+  // and back.
+  void LoadGroupValues(voicegroup::GroupState& g, int lane, bool first);
+  void LoadGroupState(voicegroup::GroupState& g, int lane);
   void StoreGroupLane(const voicegroup::GroupState& g, int lane);
+  // Steps the smoothing over the n samples of a chunk; false when it has ended.
+  bool SmoothGroupChunk(int n);
+  // A route's value, without the previous output pair an oscillator law multiplies in.
+  double RoutePre(int route, const T* envValues, int i) const;
   // The Speed section's values fixed for a stretch, and its followers of one
   // sample (key, the previous block's voice sum, the mono envelope).
   void StretchSpeedParams(oscspeed::Params& p, double speedValue) const;
@@ -205,8 +212,9 @@ private:
   // A lane's Speed section, run by the group render on the voice's own state.
   static void GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
                             double& l, double& r);
-  // Glide, envelopes and note frequencies of samples start.. of the chunk.
-  void PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start);
+  // Glide, envelopes, restarts, note frequencies and moving routes of
+  // samples start.. of the chunk.
+  void PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start, bool first);
   void SetUpBlock(double notePitch);
   double Route(int route, const T* envValues, int i) const
   {
@@ -268,6 +276,11 @@ private:
   };
   StretchStart mStretch;
   oscspeed::Params mGroupSpeed; // the Speed section's values while rendering in a group
+  bool mGroupSpeedAtOnce = true;
+  // While the group works out envelopes: the chunk sample, and where a
+  // retrigger fade ended (-1: none).
+  int mGroupChunkAt = -1;
+  int mGroupRestart[kNumOscs] = {};
 
   RestartContext mRestart[kNumOscs];
 };
