@@ -380,51 +380,64 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
     }
   }
 
-  T envValues[kNumOscs + 1];
-  T lastValues[kNumOscs + 1];
-  std::copy(lastEnvValues, lastEnvValues + kNumOscs + 1, lastValues);
-  for (int ci = 0; ci < n; ++ci)
+  if (lane == 0)
+    for (int ci = 0; ci < n; ++ci) MasterAt(start + ci, g.master[0][ci], g.master[1][ci]);
+  if (glideRemaining <= 0 && !envPitch && !speedInVoice && !g.anyRouteMoves)
   {
-    const int i = start + ci;
-    if (glideRemaining > 0)
-    {
-      if (--glideRemaining == 0)
-      {
-        glidePitch = p;
-        mStretch.glideFreq = mStretch.tuneA * std::exp2(mStretch.bend + p);
-      }
-      else
-      {
-        mStretch.glideFreq *= std::exp2(glideStep);
-        glidePitch += glideStep;
-      }
-    }
-    for (int k = 0; k < kNumOscs; ++k) envValues[k] = g.env[k][ci][lane];
-    envValues[kNumOscs] = monoAt(i);
-    double noteFreq = mStretch.glideFreq;
-    if (envPitch) noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * envValues[pitchSrc - 1] / 12.0);
-    g.noteFreq[ci][lane] = noteFreq;
-    if (lane == 0) MasterAt(i, g.master[0][ci], g.master[1][ci]);
-    if (speedInVoice)
-    {
-      // The Speed section's followers of this sample, as the voice's loop has them.
-      const SpeedFollow follow = SpeedFollowAt(g.master[0][ci], g.master[1][ci], envValues[kNumOscs]);
-      g.spdKeyFollow[ci][lane] = follow.key;
-      g.spdMasterFollow[ci][lane] = follow.master;
-      g.spdFollowTerm[ci][lane] = follow.term;
-    }
-    if (g.anyRouteMoves)
-    {
-      // Moving routes: the amounts' read the previous sample's envelopes,
-      // an oscillator's its own sample's.
-      for (int r = 0; r < kNumModRoutes; ++r)
-        if (g.routeMoves[r])
-          g.routePre[r][ci][lane] =
-              RoutePre(r, r == voiceroute::kAmDyn || r == voiceroute::kFmDyn ? lastValues : envValues, i);
-    }
-    std::copy(envValues, envValues + kNumOscs + 1, lastValues);
+    // The usual chunk: a held pitch and nothing else per sample.
+    for (int ci = 0; ci < n; ++ci) g.noteFreq[ci][lane] = mStretch.glideFreq;
   }
-  if (n > 0) std::copy(lastValues, lastValues + kNumOscs + 1, lastEnvValues);
+  else
+  {
+    T envValues[kNumOscs + 1];
+    T lastValues[kNumOscs + 1];
+    std::copy(lastEnvValues, lastEnvValues + kNumOscs + 1, lastValues);
+    for (int ci = 0; ci < n; ++ci)
+    {
+      const int i = start + ci;
+      if (glideRemaining > 0)
+      {
+        if (--glideRemaining == 0)
+        {
+          glidePitch = p;
+          mStretch.glideFreq = mStretch.tuneA * std::exp2(mStretch.bend + p);
+        }
+        else
+        {
+          mStretch.glideFreq *= std::exp2(glideStep);
+          glidePitch += glideStep;
+        }
+      }
+      for (int k = 0; k < kNumOscs; ++k) envValues[k] = g.env[k][ci][lane];
+      envValues[kNumOscs] = monoAt(i);
+      double noteFreq = mStretch.glideFreq;
+      if (envPitch) noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * envValues[pitchSrc - 1] / 12.0);
+      g.noteFreq[ci][lane] = noteFreq;
+      if (speedInVoice)
+      {
+        // The Speed section's followers of this sample, as the voice's loop has them.
+        const SpeedFollow follow = SpeedFollowAt(g.master[0][ci], g.master[1][ci], envValues[kNumOscs]);
+        g.spdKeyFollow[ci][lane] = follow.key;
+        g.spdMasterFollow[ci][lane] = follow.master;
+        g.spdFollowTerm[ci][lane] = follow.term;
+      }
+      if (g.anyRouteMoves)
+      {
+        // Moving routes: the amounts' read the previous sample's envelopes,
+        // an oscillator's its own sample's.
+        for (int r = 0; r < kNumModRoutes; ++r)
+          if (g.routeMoves[r])
+            g.routePre[r][ci][lane] =
+                RoutePre(r, r == voiceroute::kAmDyn || r == voiceroute::kFmDyn ? lastValues : envValues, i);
+      }
+      std::copy(envValues, envValues + kNumOscs + 1, lastValues);
+    }
+  }
+  if (n > 0)
+  {
+    for (int k = 0; k < kNumOscs; ++k) lastEnvValues[k] = g.env[k][n - 1][lane];
+    lastEnvValues[kNumOscs] = monoAt(start + n - 1);
+  }
 }
 
 template <typename T>
