@@ -8,9 +8,7 @@
 // Up to 32 voices rendered side by side: one lane a voice. The voices are
 // independent, so running them in lock-step turns the long per-sample chain
 // through six oscillators into work the processor can overlap and vectorise.
-// The lanes compute exactly what each voice's own sample loop computes, in the
-// same order of operations; a voice whose stretch needs something the group
-// does not do (see ZentarilVoice::CanRenderInGroup) renders on its own.
+// A lone voice is a group of one: this is the only sample loop the voices have.
 namespace voicegroup
 {
 constexpr int kLanes = 32; // every voice of an engine in one group
@@ -84,6 +82,7 @@ struct GroupState
   bool routeMoves[kNumModRoutes] = {};
   int8_t routeOscLaw[kNumModRoutes] = {};
   bool anyOscLaw = false;
+  bool keepPrevSum = false; // the Speed amount's route reads an oscillator: prevSum below is kept
   bool anyRouteMoves = false;
   bool levelsMove[kNumOscs] = {}; // a strip, sine or cosine route moves
   bool amountsMove = false;        // the AM or FM amount's route moves
@@ -129,6 +128,7 @@ struct GroupState
   bool stripRouted[kNumOscs] = {};
   bool levelAbs[kNumOscs] = {}; // an LFO or muted oscillator: the strip level scales it
   alignas(64) Lanes amMaster = {}, amDyn = {}, fmMaster = {}, fmDyn = {};
+  alignas(64) Lanes prevSum[kNumOscs] = {}; // this sample's previous output pairs, summed
   // Amounts before cells are gathered: phase and (clamped) amplitude.
   alignas(64) Lanes phaseAmount[kNumOscs][kMatrixSources] = {};
   alignas(64) Lanes ampAmount[kNumOscs][kMatrixSources] = {};

@@ -1,7 +1,7 @@
-// The oscillators of up to eight voices, one lane each, sample by sample.
-// Every expression repeats the order of operations of the voice's own sample
-// loop (ZentarilVoiceRender.cpp), and the file is built without contracted
-// multiply-adds, so a lane's result is the voice's result to the bit.
+// The oscillators of up to 32 voices, one lane each, sample by sample: the
+// voices' only sample loop. It is built without contracted multiply-adds, so
+// every copy gives the same bits, and the tests' plain per-voice loop
+// (tests/engine/VoiceLoopOracle.cpp) checks it to the bit.
 // Included once per instruction set, with ZEN_GROUP_ISA naming its namespace.
 #include <cmath>
 #include <cstdint>
@@ -861,6 +861,11 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
     sx.master[0] = SplatW<N>(g.master[0][ci]);
     sx.master[1] = SplatW<N>(g.master[1][ci]);
     // The amounts' routes read the outputs before a restart clears them.
+    if (g.keepPrevSum)
+    {
+      SumPairs<N>(outs, sx.prevSum);
+      for (int j = 0; j < kNumOscs; ++j) StoreW<N>(g.prevSum[j] + o, sx.prevSum[j]);
+    }
     if (g.amountsMove)
     {
       if (g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);

@@ -251,15 +251,15 @@ template <typename T>
 void ZentarilVoice<T>::ProcessSamplesAccumulating(iplug::sample**, iplug::sample** outputs, int, int nOutputs,
                                                   int startIdx, int nFrames)
 {
-  if (!StartStretch(outputs, nFrames)) return;
-  // A voice on its own is a group of one.
-  if (engine && engine->renderVoicesInGroups && CanRenderInGroup())
+  // A voice on its own is a group of one (the engine holds the working memory).
+  if (!engine || !StartStretch(outputs, nFrames)) return;
+  if (engine->renderAlone)
   {
-    ZentarilVoice* self = this;
-    RenderGroup(&self, 1, engine->GroupMemory(), outputs, nOutputs, startIdx, nFrames);
+    engine->renderAlone(*this, outputs, nOutputs, startIdx, nFrames);
+    return;
   }
-  else
-    RenderStretch(outputs, nOutputs, startIdx, nFrames);
+  ZentarilVoice* self = this;
+  RenderGroup(&self, 1, engine->GroupMemory(), outputs, nOutputs, startIdx, nFrames);
 }
 
 template class ZentarilVoice<double>;

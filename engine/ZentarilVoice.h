@@ -107,15 +107,12 @@ public:
 
   // A stretch in two steps, so the engine can render voices side by side:
   // StartStretch takes the glide, the parameter generation and the block
-  // values (false when there is nothing to render), RenderStretch runs this
-  // voice's own sample loop over it.
+  // values (false when there is nothing to render). RenderStretch is the
+  // plain per-voice loop the tests check the group against (defined there:
+  // tests/engine/VoiceLoopOracle.cpp).
   bool StartStretch(iplug::sample** outputs, int nFrames);
   void RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
-  // True when the stretch just started needs nothing that only the voice's
-  // own sample loop does (see VoiceGroupRender).
-  bool CanRenderInGroup() const;
-  // Renders the started stretches of 2..8 voices that can render in a group,
-  // side by side; g is working memory.
+  // Renders the started stretches of 1..32 voices side by side; g is working memory.
   static void RenderGroup(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g,
                           iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
 
@@ -199,6 +196,8 @@ private:
   bool SmoothGroupChunk(int n);
   // A route's value, without the previous output pair an oscillator law multiplies in.
   double RoutePre(int route, const T* envValues, int i) const;
+  // The chunk's values of every moving route (RoutePre, sample by sample).
+  void GroupRoutes(voicegroup::GroupState& g, int lane, int start) const;
   // The Speed section's values fixed for a stretch, and its followers of one
   // sample (key, the previous block's voice sum, the mono envelope).
   void StretchSpeedParams(oscspeed::Params& p, double speedValue) const;
@@ -221,8 +220,9 @@ private:
     return mBlock.routeStatic[route] ? mBlock.routeValue[route] : ResolveMod(route, 0, envValues, i);
   }
   void MasterAt(int i, double& l, double& r) const;
-  // One oscillator of one sample: phase, matrix input, wave, levels, filter
-  // and amplitude matrix; leaves its pair in oscOut and lfoOut.
+  // The reference loop's: one oscillator of one sample (phase, matrix
+  // input, wave, levels, filter and amplitude matrix; leaves its pair in
+  // oscOut and lfoOut), the cells' amounts and the wave values.
   void RenderOsc(int k, int i, const T* envValues, double noteFreq, const oscspeed::Params& speed);
   // An oscillator's signed strip level and its sine and cosine amounts
   // (the strip level applied where the oscillator is not summed itself);

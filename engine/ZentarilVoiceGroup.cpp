@@ -13,25 +13,6 @@
 using voiceroute::ClampTo;
 
 template <typename T>
-bool ZentarilVoice<T>::CanRenderInGroup() const
-{
-  // Left to the voice's own loop: a moving Speed amount while the Speed
-  // section runs, and a moving Time amount read from an oscillator's output
-  // (both need a value per sample that only the loop has).
-  const EngineShared& s = *shared;
-  const VoiceBlockValues& b = mBlock;
-  if (s.timeDyn.Get() != 0.0 && !b.routeStatic[voiceroute::kTimeDyn])
-  {
-    const int law = s.modRoutes[voiceroute::kTimeDyn].Get().law;
-    if (law >= kLawOsc1 && law < kLawOsc1 + kNumOscs) return false;
-  }
-  if (b.largestStages == 0) return true;
-  const ModRoute speedRoute = s.modRoutes[voiceroute::kSpeedDyn];
-  const bool byVelocity = speedRoute.sourceMask == 1 && speedRoute.law == kLawOff;
-  return byVelocity || s.speedDyn.Get() == 0.0 || b.routeStatic[voiceroute::kSpeedDyn];
-}
-
-template <typename T>
 double ZentarilVoice<T>::StretchSpeedValue() const
 {
   const EngineShared& s = *shared;
@@ -69,6 +50,15 @@ void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegrou
   auto* v = static_cast<ZentarilVoice*>(voice);
   if (g.restartInChunk[k] && g.restartAt[k][lane] == ci) v->oscState[k].speed.Clear();
   oscspeed::Params& p = v->mGroupSpeed;
+  constexpr int kSpeed = voiceroute::kSpeedDyn;
+  if (g.routeMoves[kSpeed])
+  {
+    // The Speed amount's route of this sample.
+    double route = g.routePre[kSpeed][ci][lane];
+    if (g.routeOscLaw[kSpeed] >= 0) route *= g.prevSum[g.routeOscLaw[kSpeed]][lane];
+    const double gain = std::exp2(v->shared->speedDyn.Get() * route * voiceroute::kLog2Of10Over20);
+    p.speedValue = ClampTo(v->smoothed.speed * gain, 0.0, 1.0);
+  }
   p.keyFollowGain = g.spdKeyFollow[ci][lane];
   p.masterFollowGain = g.spdMasterFollow[ci][lane];
   p.followTerm = g.spdFollowTerm[ci][lane];
@@ -96,11 +86,17 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
   auto route = [&](int r) { return b.routeValue[r]; }; // the routes that hold still
   auto moves = [&](int r) { return !b.routeStatic[r]; };
   g.voices[lane] = this;
+  // A Speed amount moved by a law or a controller (velocity alone is fixed).
+  const ModRoute speedRoute = s.modRoutes[voiceroute::kSpeedDyn];
+  const bool speedMoves = b.largestStages != 0 && s.speedDyn.Get() != 0.0 && moves(voiceroute::kSpeedDyn)
+                          && !(speedRoute.sourceMask == 1 && speedRoute.law == kLawOff);
   // Whether the Speed section follows at once is settled for the whole
   // stretch, so its state stays where it is.
-  if (first) mGroupSpeedAtOnce = b.largestStages == 0 || (paramSmoothCount >= paramSmoothLength && SpeedFollowsAtOnce());
+  if (first)
+    mGroupSpeedAtOnce =
+        b.largestStages == 0 || (paramSmoothCount >= paramSmoothLength && !speedMoves && SpeedFollowsAtOnce());
   const bool speedAtOnce = mGroupSpeedAtOnce;
-  if (b.largestStages != 0) StretchSpeedParams(mGroupSpeed, StretchSpeedValue());
+  if (b.largestStages != 0) StretchSpeedParams(mGroupSpeed, speedMoves ? 1.0 : StretchSpeedValue());
   const double amDyn = s.amDyn.Get(), fmDyn = s.fmDyn.Get();
   if (lane == 0)
   {
@@ -117,6 +113,8 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     g.amountsMove = (amDyn != 0.0 && moves(voiceroute::kAmDyn)) || (fmDyn != 0.0 && moves(voiceroute::kFmDyn));
     g.routeMoves[voiceroute::kAmDyn] = amDyn != 0.0 && moves(voiceroute::kAmDyn);
     g.routeMoves[voiceroute::kFmDyn] = fmDyn != 0.0 && moves(voiceroute::kFmDyn);
+    g.routeMoves[voiceroute::kSpeedDyn] = speedMoves;
+    g.keepPrevSum = speedMoves && g.routeOscLaw[voiceroute::kSpeedDyn] >= 0;
     for (int k = 0; k < kNumOscs; ++k)
     {
       g.on[k] = b.on[k];
@@ -320,13 +318,17 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   };
   if (timeMoves)
   {
-    // The Time amount's route reads the previous sample's envelopes.
+    // The Time amount's route reads the previous sample's envelopes; an
+    // oscillator law reads the output pair as the chunk starts (the
+    // envelopes run ahead of the oscillators).
+    const int timeOsc = g.routeOscLaw[voiceroute::kTimeDyn];
+    const double timeOscFactor = timeOsc < 0 ? 1.0 : g.oscOut[0][timeOsc][lane] + g.oscOut[1][timeOsc][lane];
     T last[kNumOscs + 1];
     std::copy(lastEnvValues, lastEnvValues + kNumOscs + 1, last);
     for (int ci = 0; ci < n; ++ci)
     {
       double invTime, invSqrtTime;
-      timeScales(RoutePre(voiceroute::kTimeDyn, last, start + ci), invTime, invSqrtTime);
+      timeScales(RoutePre(voiceroute::kTimeDyn, last, start + ci) * timeOscFactor, invTime, invSqrtTime);
       for (int k = 0; k < kNumOscs; ++k)
         last[k] = g.env[k][ci][lane] = b.on[k] ? envelope(k, ci, invTime, invSqrtTime) : 0;
       last[kNumOscs] = monoAt(start + ci);
@@ -421,22 +423,66 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
         g.spdMasterFollow[ci][lane] = follow.master;
         g.spdFollowTerm[ci][lane] = follow.term;
       }
-      if (g.anyRouteMoves)
-      {
-        // Moving routes: the amounts' read the previous sample's envelopes,
-        // an oscillator's its own sample's.
-        for (int r = 0; r < kNumModRoutes; ++r)
-          if (g.routeMoves[r])
-            g.routePre[r][ci][lane] =
-                RoutePre(r, r == voiceroute::kAmDyn || r == voiceroute::kFmDyn ? lastValues : envValues, i);
-      }
       std::copy(envValues, envValues + kNumOscs + 1, lastValues);
     }
   }
+  if (g.anyRouteMoves) GroupRoutes(g, lane, start);
   if (n > 0)
   {
     for (int k = 0; k < kNumOscs; ++k) lastEnvValues[k] = g.env[k][n - 1][lane];
     lastEnvValues[kNumOscs] = monoAt(start + n - 1);
+  }
+}
+
+template <typename T>
+void ZentarilVoice<T>::GroupRoutes(voicegroup::GroupState& g, int lane, int start) const
+{
+  // What ResolveMod gives, worked out route by route: sources without a
+  // controller sum once, an envelope law is one product per sample.
+  const EngineShared& s = *shared;
+  const int n = g.frames;
+  const double key = std::clamp(NoteNumber() / 127.0, 0.0, 1.0);
+  auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i >= 0 && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
+  for (int r = 0; r < kNumModRoutes; ++r)
+  {
+    if (!g.routeMoves[r]) continue;
+    const ModRoute route = s.modRoutes[r];
+    // The amounts (AM, FM, Speed) read the previous sample's envelopes, an oscillator's its own sample's.
+    const bool previous = r == voiceroute::kAmDyn || r == voiceroute::kFmDyn || r == voiceroute::kSpeedDyn;
+    const bool controllers = (route.sourceMask & kControllerSourceMask) != 0;
+    const double fixedSum = controllers ? 0.0 : modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], 0);
+    const int law = route.law;
+    double* out = &g.routePre[r][0][lane];
+    for (int ci = 0; ci < n; ++ci, out += voicegroup::kLanes)
+    {
+      const int i = start + ci;
+      const double x = controllers ? modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], i) : fixedSum;
+      const int at = previous ? ci - 1 : ci; // -1: the stretch's previous sample
+      if (law == kLawOff)
+        *out = x;
+      else if (law >= kLawAdsr1 && law < kLawAdsr1 + kNumOscs)
+        *out = x * (at >= 0 ? g.env[law - kLawAdsr1][at][lane] : lastEnvValues[law - kLawAdsr1]);
+      else if (law == kLawAdsr7)
+        *out = x * (at >= 0 ? monoAt(start + at) : lastEnvValues[kNumOscs]);
+      else if (law >= kLawOsc1 && law < kLawOsc1 + kNumOscs)
+        *out = x * 0.5; // the group multiplies in the oscillator's previous output pair
+      else
+      {
+        T envValues[kNumOscs + 1];
+        for (int k = 0; k < kNumOscs; ++k) envValues[k] = at >= 0 ? g.env[k][at][lane] : lastEnvValues[k];
+        envValues[kNumOscs] = at >= 0 ? monoAt(start + at) : lastEnvValues[kNumOscs];
+        ModLawCtx<T> ctx;
+        ctx.shared = shared;
+        ctx.envValues = envValues;
+        ctx.sampleIndex = i;
+        ctx.law16Value = 1;
+        ctx.oscOutA = prevOscOut[0];
+        ctx.oscOutB = prevOscOut[1];
+        ctx.voiceValue = voiceRandom[1];
+        ctx.perSample = true;
+        *out = ApplyModLaw<T>(law, T(x), ctx);
+      }
+    }
   }
 }
 

@@ -161,15 +161,13 @@ void SetCase(EngineShared& s, Case c, const Tables& tables)
   }
 }
 
-// Real-time factor and ns per voice-sample (at the running rate); grouped
-// false renders every voice through its own loop, for comparison.
-void Measure(Case c, int voices, int mode, double seconds, double& rtf, double& nsPerVoiceSample, bool grouped = true)
+// Real-time factor and ns per voice-sample (at the running rate).
+void Measure(Case c, int voices, int mode, double seconds, double& rtf, double& nsPerVoiceSample)
 {
   using DSP = ZentarilDSP<double>;
   static const Tables tables;
   auto dsp = std::make_unique<DSP>();
   SetCase(dsp->shared, c, tables);
-  dsp->renderVoicesInGroups = grouped;
   dsp->oversampleModeWanted = mode;
   dsp->rateCallback = [&dsp]
   {
@@ -223,21 +221,19 @@ int CaseOf(const char* name)
 
 // engine_bench                      every case, 1/8/16/32 voices, every factor
 // engine_bench CASE                 one case's table
-// engine_bench CASE VOICES MODE     one row (for profiling); add "single" to
-//                                   render the voices one by one
+// engine_bench CASE VOICES MODE     one row (for profiling)
 // engine_bench summary              32 voices at 1x for every case, and 16 voices at 16x
 int main(int argc, char** argv)
 {
   static const char* kModes[5] = {"Off", "2x", "4x", "8x", "16x"};
   std::printf("Engine block, 6 oscillators on, both matrices full, %.0f Hz, blocks of %d\n", kRate, kBlock);
-  if (argc >= 4)
+  if (argc == 4)
   {
     const int c = CaseOf(argv[1]);
     const int voices = std::atoi(argv[2]), mode = std::atoi(argv[3]);
     if (c < 0 || voices < 1 || voices > 32 || mode < 0 || mode > 4) return 1;
-    const bool grouped = argc == 4 || std::string(argv[4]) != "single";
     double rtf = 0, ns = 0;
-    Measure(Case(c), voices, mode, 2.0, rtf, ns, grouped);
+    Measure(Case(c), voices, mode, 2.0, rtf, ns);
     std::printf("%s, %d voices, %s: RT factor %.4f, %.1f ns/voice-sample\n", kCaseNames[c], voices, kModes[mode], rtf,
                 ns);
     return 0;

@@ -14,6 +14,7 @@
 #include "engine/WaveFrames.h"
 #include "engine/ZentarilDSP.h"
 #include "framework/plug/IMidiMsg.h"
+#include "tests/engine/VoiceLoopOracle.h"
 
 namespace
 {
@@ -261,6 +262,9 @@ const Patch kPatches[] = {
      s.modRoutes[37] = LawRoute(kLawOsc1 + 5);
      s.timeDyn = 0.5;
      s.modRoutes[39] = ModWheelRoute();
+     s.speed = 0.7; // the Speed section filters, its amount following an output
+     s.speedDyn = -9.0;
+     s.modRoutes[38] = LawRoute(kLawOsc1 + 2);
      for (int k = 0; k < kNumOscs; ++k)
        for (int j = 0; j < kMatrixSources; ++j) s.ampMode[k][j] = static_cast<uint8_t>((k + 2 * j) % 3);
    }},
@@ -279,7 +283,7 @@ std::unique_ptr<DSP> MakeEngine(const Patch& patch, bool groups)
 {
   auto dsp = std::make_unique<DSP>();
   patch.apply(dsp->shared);
-  dsp->renderVoicesInGroups = groups;
+  if (!groups) dsp->renderAlone = &voiceoracle::RenderAlone;
   dsp->oversampleModeWanted = patch.oversampleMode;
   DSP* raw = dsp.get();
   dsp->rateCallback = [raw]
@@ -370,29 +374,6 @@ TEST_P(VoiceGroup, SoundsExactlyLikeVoicesRenderedOneByOne)
 INSTANTIATE_TEST_SUITE_P(Patches, VoiceGroup, ::testing::ValuesIn(kPatches),
                          [](const ::testing::TestParamInfo<Patch>& info) { return info.param.name; });
 
-// What the group leaves to the voice's own loop still sounds the same, and
-// the group steps aside: a Speed amount that moves while the Speed section runs.
-TEST(VoiceGroupFallback, MovingSpeedAmountRendersVoiceByVoice)
-{
-  const Patch patch{"MovingSpeed", [](EngineShared& s)
-                    {
-                      FullMatrices(s);
-                      s.speed = 0.6;
-                      s.speedDyn = -12.0;
-                      s.modRoutes[38] = LawRoute(kLawAdsr1);
-                    }};
-  auto grouped = MakeEngine(patch, true), single = MakeEngine(patch, false);
-  std::vector<double> a, b;
-  for (int block = 0; block < 20; ++block)
-  {
-    Play(*grouped, block, a);
-    Play(*single, block, b);
-  }
-  EXPECT_EQ(grouped->groupedVoiceStretches, 0u);
-  EXPECT_GT(*std::max_element(a.begin(), a.end()), 0.01);
-  EXPECT_EQ(a, b);
-}
-
 // A turned knob keeps the voices in the group: the smoothing steps once a
 // chunk there, so while it runs the sound stays close to the per-sample
 // smoothing of the voice's own loop, and once it ends the two agree again.
@@ -432,8 +413,12 @@ TEST(VoiceGroupSmoothing, TurnedKnobsSmoothInTheGroup)
     peak = std::max(peak, std::fabs(b[n]));
     const int block = static_cast<int>(n / (2 * kBlock));
     const double d = std::fabs(a[n] - b[n]);
-    if (block < kTurnAt) EXPECT_EQ(a[n], b[n]) << n;
-    (block < kSettledAt ? during : after) = std::max(block < kSettledAt ? during : after, d);
+    if (block < kTurnAt)
+    {
+      EXPECT_EQ(a[n], b[n]) << n;
+    }
+    double& worst = block < kSettledAt ? during : after;
+    worst = std::max(worst, d);
   }
   EXPECT_GT(peak, 0.01);
   EXPECT_GT(during, 0.0) << "the group should smooth once a chunk";
