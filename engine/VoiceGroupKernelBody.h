@@ -252,12 +252,23 @@ ZEN_INLINE V CosRead(const double* table, V x)
   return ReadRows(table, i, p - __builtin_convertvector(i, V));
 }
 
-// wavereads::FrameRead of the frame starting at frames + frame[l] on every lane.
-ZEN_INLINE V FrameRead(const double* frames, I32 frame, V x)
+// Where a frame read at phase x falls within any frame: a point and the
+// fraction past it (wavereads::FrameRead's, shared by the frames read there).
+struct FramePoint
+{
+  I32 i;
+  V t;
+};
+ZEN_INLINE FramePoint FramePointAt(V x)
 {
   const V p = PhaseFraction(x) * double(kWavePoints);
   const I32 i = __builtin_convertvector(p, I32);
-  return ReadRows(frames, frame + i, p - __builtin_convertvector(i, V));
+  return {i, p - __builtin_convertvector(i, V)};
+}
+// The frame starting at frames + frame[l] on every lane at that point.
+ZEN_INLINE V FrameRead(const double* frames, I32 frame, const FramePoint& at)
+{
+  return ReadRows(frames, frame + at.i, at.t);
 }
 
 ZEN_INLINE V ClampV(V v, double lo, double hi)
@@ -402,8 +413,9 @@ ZEN_INLINE void DrawnWave(const double* frames, bool morph, V ab, V amount, cons
   const bool anyBlend = Any(blend);
   for (int n = 0; n < 3; ++n)
   {
-    const V a = FrameRead(frames, f0, p[n]);
-    const V t = anyBlend ? Select(blend, a + (FrameRead(frames, f1, p[n]) - a) * w, a) : a;
+    const FramePoint at = FramePointAt(p[n]);
+    const V a = FrameRead(frames, f0, at);
+    const V t = anyBlend ? Select(blend, a + (FrameRead(frames, f1, at) - a) * w, a) : a;
     out[n] = c[n] + (t - c[n]) * amount;
   }
 }
@@ -417,22 +429,42 @@ struct SpaceLanes
   bool fade; // some lane cross-fades
 };
 
-ZEN_INLINE V SpaceArrayAt(const double* arr, const SpaceLanes& r, V a)
+// Where an array read falls: wavereads::SpaceArrayAt's element and fraction.
+struct SpacePoint
+{
+  I32 j;
+  V t;
+};
+ZEN_INLINE SpacePoint SpacePointAt(const SpaceLanes& r, V a)
 {
   a = Select(a >= r.length, a - r.length, a);
   a = Select(a < 0.0, a + r.length, a);
   const V at = Select((a >= 0.0) & (a < r.length), a, V{});
   I32 j = __builtin_convertvector(at, I32);
   j = SelectI(j >= r.lengthSamples, I32{} + (r.lengthSamples - 1), j);
-  return ReadRows(arr, j, at - __builtin_convertvector(j, V));
+  return {j, at - __builtin_convertvector(j, V)};
 }
 
-ZEN_INLINE V SpaceTableRead(const double* arr, const SpaceLanes& r, V x)
+// The points of wavereads::SpaceTableRead at phase x: every array read at x
+// falls there (and at the cross-fade's second point).
+struct SpaceReadAt
+{
+  SpacePoint first, second;
+};
+ZEN_INLINE SpaceReadAt SpaceReadAtPhase(const SpaceLanes& r, V x)
 {
   const V a = (r.pos + x) * double(SpaceTableView::kFrameSamples);
-  const V first = SpaceArrayAt(arr, r, a);
+  SpaceReadAt at;
+  at.first = SpacePointAt(r, a);
+  if (r.fade) at.second = SpacePointAt(r, a - r.offset);
+  return at;
+}
+
+ZEN_INLINE V SpaceTableRead(const double* arr, const SpaceLanes& r, const SpaceReadAt& at)
+{
+  const V first = ReadRows(arr, at.first.j, at.first.t);
   if (!r.fade) return first;
-  const V second = SpaceArrayAt(arr, r, a - r.offset);
+  const V second = ReadRows(arr, at.second.j, at.second.t);
   return Select(r.weight > 0.0, first + (second - first) * r.weight, first);
 }
 
@@ -450,31 +482,35 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpaceLanes& at, V a
 {
   const double* const* arr = table.arr;
   const double* sc = table.scale;
-  const V a1 = SpaceTableRead(arr[0], at, p[0]);
-  const V a2 = SpaceTableRead(arr[0], at, p[1]);
-  const V a3 = arr[5] ? SpaceTableRead(arr[5], at, pc) : SpaceTableRead(arr[0], at, p[2]);
+  const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]), at2 = SpaceReadAtPhase(at, p[1]);
+  const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
+  SpaceReadAt atc{};
+  if (arr[5] || (arr[1] && arr[2])) atc = SpaceReadAtPhase(at, pc);
+  const V a1 = SpaceTableRead(arr[0], at, at1);
+  const V a2 = SpaceTableRead(arr[0], at, at2);
+  const V a3 = arr[5] ? SpaceTableRead(arr[5], at, atc) : SpaceTableRead(arr[0], at, at3);
   const double sa3 = arr[5] ? sc[5] : sc[0];
   V b1{}, b2{}, b3{};
   double sb3 = sc[1];
   if (arr[1])
   {
-    b1 = SpaceTableRead(arr[1], at, p[0]);
-    b2 = SpaceTableRead(arr[1], at, p[1]);
+    b1 = SpaceTableRead(arr[1], at, at1);
+    b2 = SpaceTableRead(arr[1], at, at2);
     if (arr[2])
     {
-      b3 = SpaceTableRead(arr[2], at, pc);
+      b3 = SpaceTableRead(arr[2], at, atc);
       sb3 = sc[2];
     }
     else
-      b3 = SpaceTableRead(arr[1], at, p[2]);
+      b3 = SpaceTableRead(arr[1], at, at3);
   }
   out[0] = SpaceMix(a1, sc[0], b1, sc[1], c[0], ab, mix);
   out[1] = SpaceMix(a2, sc[0], b2, sc[1], c[1], ab, mix);
   out[2] = SpaceMix(a3, sa3, b3, sb3, c[2], ab, mix);
   if (arr[3] && arr[4])
   {
-    const V d3 = SpaceTableRead(arr[3], at, p[2]) * sc[3];
-    const V d4 = SpaceTableRead(arr[4], at, p[2]) * sc[4];
+    const V d3 = SpaceTableRead(arr[3], at, at3) * sc[3];
+    const V d4 = SpaceTableRead(arr[4], at, at3) * sc[4];
     out[2] = Select(ab <= 1.0, d3 + ab * d4, (d3 + d4) * (2.0 - ab) + d4 * (ab - 1.0));
   }
 }
