@@ -24,10 +24,7 @@ using voiceroute::kLog2Of10Over20;
 constexpr double kSqrtHalf = 0.7071067811865475;
 constexpr int kRouteAmDyn = voiceroute::kAmDyn, kRouteFmDyn = voiceroute::kFmDyn;
 constexpr int kRouteSpeedDyn = voiceroute::kSpeedDyn, kRouteTimeDyn = voiceroute::kTimeDyn;
-constexpr int kRouteStrip = voiceroute::kStrip;
 using voiceroute::ClampTo;
-
-inline bool RouteSet(const ModRoute& r) { return r.sourceMask != 0 || r.law != 0; }
 
 // Cells that feed an oscillator its own output can multiply it up sample
 // after sample; far above any level a sound reaches, the pair is held (and
