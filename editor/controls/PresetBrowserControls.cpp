@@ -59,8 +59,8 @@ std::string NoPresetsText()
 {
   const std::string root = ZentarilPresetDir();
   return "The preset folder holds no presets yet:\n" + root +
-         "\nSave a sound with \"Save\", or put DX7 banks (.syx) in a folder there;\n"
-         "\"Load\" turns them into presets.";
+         "\nSave a sound with \"Save\", or put DX7 banks (.syx)\n"
+         "in a folder there: \"Load\" turns them into presets.";
 }
 } // namespace
 
