@@ -125,6 +125,19 @@ void ZentarilDSP<T>::Reset(double sampleRate, int blockSize)
   oversampleMode = -1;
   ApplyOversampleMode(oversampleModeWanted);
   HardResetAllVoices();
+  // Longer than the resonator's delay lines (1/20 s): what went in has left.
+  silence.Reset(static_cast<int>(0.2 * baseRate));
+}
+
+template <typename T>
+bool ZentarilDSP<T>::SomethingSounds() const
+{
+  if (synth.NumQueuedMessages() > 0 || !monoEnv.IsIdle() || master.ResonatorPlaying()) return true;
+  // Envelopes, not GetBusy: a parked voice counts as busy to the allocator.
+  for (const Voice* v : voices)
+    for (int k = 0; v && k < kNumOscs; ++k)
+      if (!v->envs[k].IsIdle()) return true;
+  return false;
 }
 
 template <typename T>
@@ -271,6 +284,7 @@ void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
                              { ProcessBlockBody(highOutputs, channels, highFrames, smoothCoeff); });
   // No voice holds a frame set replaced before this block any more.
   shared.blockEpoch.fetch_add(1);
+  silence.Block(outputs, channels, nFrames, [this] { return SomethingSounds(); });
 }
 
 template <typename T>

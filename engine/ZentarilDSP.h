@@ -10,6 +10,7 @@
 #include "engine/MasterSection.h"
 #include "engine/MonoEnvKeys.h"
 #include "engine/RouteMeters.h"
+#include "engine/SilenceWatch.h"
 #include "engine/ZentarilVoice.h"
 #include "framework/dsp/MidiSynth.h"
 #include "framework/dsp/OverSampler.h"
@@ -89,6 +90,14 @@ public:
   // no allocation).
   void RebuildSpdPowerLUT(double power);
 
+  // Silent with the tail over: no voice, envelope or resonator note sounds,
+  // nothing is queued and the outputs stayed below audibility long enough.
+  // Until an event arrives the plug-in may skip its blocks (audio thread).
+  bool Asleep() const { return silence.Over() && synth.NumQueuedMessages() == 0; }
+  // A block skipped while asleep still completes (frame sets are let go by it).
+  void SkipSilentBlock() { shared.blockEpoch.fetch_add(1); }
+  bool SomethingSounds() const;
+
   Voice* GetVoice(int index) const { return (index >= 0 && index < kNumVoices) ? voices[index] : nullptr; }
   double RunRate() const { return baseRate * oversampleFactor; }
 
@@ -125,6 +134,7 @@ public:
 
   MasterSection master;
   RouteMeters routeMeters;
+  SilenceWatch silence;
 
   // Host time kept by the block processing.
   uint8_t transportRunning = 0;

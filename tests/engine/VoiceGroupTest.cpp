@@ -243,7 +243,7 @@ TEST(VoiceGroupFallback, TableWavesRenderVoiceByVoice)
   {
     auto dsp = std::make_unique<DSP>();
     FullMatrices(dsp->shared);
-    static const std::vector<double> frames(size_t{kMorphFrameCount} * kWaveFrameLength, 0.25);
+    static const std::vector<FrameSample> frames(size_t{kMorphFrameCount} * kWaveFrameLength, 0.25);
     dsp->shared.osc[2].waveMode = 1;
     dsp->shared.morphFrames[2].store(frames.data());
     dsp->renderVoicesInGroups = groups;

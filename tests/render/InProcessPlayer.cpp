@@ -58,6 +58,7 @@ Rendered PlayInProcess(const ParamList& initial, const std::vector<TimedNote>& n
     return out;
   }
   out.rate = kRate;
+  out.sleepingBlocks = driver.Stats().sleepingBlocks;
   for (uint64_t i = 0; i < frames; ++i) {
     out.left.push_back(buffer[2 * i]);
     out.right.push_back(buffer[2 * i + 1]);
