@@ -91,7 +91,7 @@ public:
   int64_t seenGeneration = 0;
 
   // Speed stages per channel (left, right).
-  spd::Channel speedStages[2];
+  spd::OwnedChannel speedStages[2];
 
   // Gain computer.
   double detectorState = 0, gainState = 1, compGain = 1, lastPeak = 0;

@@ -22,6 +22,7 @@ ZentarilDSP<T>::ZentarilDSP()
   {
     auto* voice = new Voice();
     voice->Attach(i, &voiceLimit, &shared, this);
+    for (int k = 0; k < kNumOscs; ++k) voice->oscState[k].speed.UseRings(&voiceFavRings[size_t(2 * (kNumOscs * i + k))]);
     voices[i] = voice;
     synth.AddVoice(voice, 0);
   }

@@ -105,6 +105,9 @@ public:
   iplug::MidiSynth synth{iplug::VoiceAllocator::kPolyModePoly, kControlBlock};
   iplug::OverSampler<T> overSampler{iplug::k2x, 2, 2};
   Voice* voices[kNumVoices] = {}; // owned by the synth's allocator
+  // The voices' "Fav" rings (Speed follower), two per oscillator, apart from
+  // the voices and left uninitialised: resident only once "Fav" plays.
+  std::unique_ptr<spd::FavRings[]> voiceFavRings{new spd::FavRings[kNumVoices * kNumOscs * 2]};
 
   std::function<void()> rateCallback;
   // Voices whose stretch allows it render side by side (the same result,

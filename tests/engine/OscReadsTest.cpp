@@ -278,10 +278,12 @@ protected:
     for (auto& row : stageMul)
       for (double& m : row) m = 1.0;
     p.stageMul = stageMul;
+    s.UseRings(rings);
   }
 
   double stageMul[5][4];
   oscspeed::Params p;
+  spd::FavRings rings[2];
   oscspeed::State s;
 };
 
@@ -349,6 +351,7 @@ TEST_F(OscSpeed, EveryTypeStaysFiniteAndBounded)
         {
           SCOPED_TRACE(testing::Message() << "type " << type << " n " << n << " reso " << reso << " brake " << brake);
           oscspeed::State st;
+          st.UseRings(rings);
           p.type = type;
           p.reso = reso;
           p.brake = brake;
