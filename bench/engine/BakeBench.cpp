@@ -116,7 +116,7 @@ double LoadAndWait(EngineShared& shared, MorphBaker& baker)
 
 void ReportLoads()
 {
-  std::printf("\nSix oscillators after a preset load, pumped every 20 ms: frames in place after\n");
+  std::printf("Six oscillators after a preset load, pumped every 20 ms: frames in place after\n");
   for (int mode : {MorphBaker::kWaveModeTable, MorphBaker::kWaveModeMorph})
     for (bool different : {true, false})
     {
@@ -150,12 +150,13 @@ int main()
   const MorphPoints blurred = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.6f};
   const MorphPoints widest = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 2.0f};
 
-  std::printf("Frame-set bake, 1024 frames of 4096 points, one thread\n");
+  // Memory first, while the heap holds nothing freed that could be reused.
+  ReportLoads();
+  std::printf("\nFrame-set bake, 1024 frames of 4096 points, one thread\n");
   Report("Table (drawn shape to end set)", [&](FrameSample* f) { BuildMorphFramesTable(f, table); });
   Report("Table (the end set itself)", [&](FrameSample* f) { BuildMorphFramesTable(f, kTableWaveEndSet); });
   Report("Morph (pulse to square)", [&](FrameSample* f) { BuildMorphFramesMorph(f, pulse, square); });
   Report("Morph (rounded to blurred)", [&](FrameSample* f) { BuildMorphFramesMorph(f, pulse, blurred); });
   Report("Morph (widest blur)", [&](FrameSample* f) { BuildMorphFramesMorph(f, widest, widest); });
-  ReportLoads();
   return 0;
 }
