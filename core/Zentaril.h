@@ -53,6 +53,9 @@ public:
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
   void OnIdle() override;
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
+  bool IsAsleep() const override;
+  void SkipSilentBlock(int nFrames) override;
+  uint32_t TailSamples() const override { return mTailSamples.load(std::memory_order_relaxed); }
   void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
   void ProcessNoteExpression(const iplug::INoteExpression& expression) override;
   void OnReset() override;
@@ -153,6 +156,8 @@ public:
   // Settings posted for the audio thread; -1 when nothing is posted.
   std::atomic<int> oversampleRequest{-1};
   std::atomic<int> maxVoicesRequest{-1};
+  // What the tail extension reports, updated after every block.
+  std::atomic<uint32_t> mTailSamples{0};
 
   // While set, a Kbd parameter change leaves the key-scaling handles alone.
   bool pastingOsc = false;

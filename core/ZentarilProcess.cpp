@@ -42,6 +42,9 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
 
   SyncSharedGlobals();
 
+  // Offline, frames are baked before the first sample that plays them.
+  if (GetRenderingOffline() && mBaker && mBaker->HasPendingWork()) mBaker->BakeNow();
+
   const iplug::ITimeInfo& time = GetTimeInfo();
   const double tempo = time.mTempo > 0.0 ? time.mTempo : 120.0;
   dsp.shared.tempo = tempo;
@@ -57,6 +60,27 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
   Silence(outputs, nFrames);
   if (outputs && outputs[0] && outputs[1] && nFrames > 0) dsp.ProcessBlock(outputs, 2, nFrames);
 
+  if (!time.mTransportIsRunning && dsp.baseRate > 0.0)
+    dsp.freeBeatPos += tempo / 60.0 * nFrames / dsp.baseRate;
+
+  const int remaining = dsp.silence.Remaining();
+  mTailSamples.store(dsp.Asleep() ? 0u : remaining >= 0 ? static_cast<uint32_t>(remaining) : uint32_t{INT32_MAX},
+                     std::memory_order_relaxed);
+}
+
+bool Zentaril::IsAsleep() const
+{
+  // A pending voice or oversampling change, or an offline bake, wakes it too.
+  return dsp.Asleep() && oversampleRequest.load(std::memory_order_relaxed) == -1 &&
+         maxVoicesRequest.load(std::memory_order_relaxed) == -1 &&
+         !(GetRenderingOffline() && mBaker && mBaker->HasPendingWork());
+}
+
+void Zentaril::SkipSilentBlock(int nFrames)
+{
+  dsp.SkipSilentBlock();
+  const iplug::ITimeInfo& time = GetTimeInfo();
+  const double tempo = time.mTempo > 0.0 ? time.mTempo : 120.0;
   if (!time.mTransportIsRunning && dsp.baseRate > 0.0)
     dsp.freeBeatPos += tempo / 60.0 * nFrames / dsp.baseRate;
 }

@@ -28,13 +28,14 @@ inline double PhaseFraction(double x)
 
 // Catmull-Rom read of a one-cycle wave of `points` points stored with one
 // guard in front and two behind (entry n + 1 = point n).
-inline double GuardedCycleRead(const double* table, int points, double x)
+template <typename T>
+inline double GuardedCycleRead(const T* table, int points, double x)
 {
   const double p = PhaseFraction(x) * points;
   int i = static_cast<int>(p);
   if (i >= points) i = points - 1; // p rounds up to `points` only for f just below 1
   const double t = p - i;
-  const double* e = table + i;
+  const T* e = table + i;
   return CatmullRom(e[0], e[1], e[2], e[3], t);
 }
 } // namespace zlut

@@ -5,6 +5,7 @@
 #include "engine/EngineValue.h"
 #include "engine/ModRoute.h"
 #include "engine/SpaceTableView.h"
+#include "engine/WaveFrames.h"
 
 constexpr int kNumOscs = 6;
 constexpr int kNumStrips = 7;       // six oscillators and the master
@@ -131,7 +132,7 @@ struct EngineShared
   // Tables: key-scaling gains (built in place by their owner) and the
   // hand-over pointers of the background-built frame sets and space tables.
   double klsGain[kNumOscs][kKlsTableSize] = {};
-  std::atomic<const double*> morphFrames[kNumOscs] = {}; // load once per block
+  std::atomic<const FrameSample*> morphFrames[kNumOscs] = {}; // load once per block
   std::atomic<const SpaceTableView*> spaceTables[kNumOscs] = {};
 
   // Every parameter change moves it; the voices restart their smoothing.

@@ -310,6 +310,7 @@ void MasterSection::Process(double** outputs, int nOutputs, int nFrames, const M
   const double resoMixTarget = shared.resoMix;
   const bool resoRuns = resoFeedbackTarget != 0.0 || resoMixTarget != 0.0 || std::fabs(resoFeedbackSmoothed) > 1e-6 ||
                         std::fabs(resoMixSmoothed) > 1e-6 || AnyRouteUsesLaw(shared, kLawReso, kLawReso);
+  resoRan = resoRuns;
   const bool gainRuns = AnyRouteUsesLaw(shared, kLawMVURMS, kLawMCCV);
   const GainComputerCoeffs gc = GainCoeffs(in.coeff, shared.compTime);
   const double threshold = shared.compThresh;

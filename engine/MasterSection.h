@@ -73,6 +73,13 @@ public:
   float TakeMeter(int meter) { return outMeters[meter].exchange(0.0f, std::memory_order_relaxed); }
 
   static int DelayLengthForRate(double rate);
+  // A resonator note is held, or still fading while the resonator runs.
+  bool ResonatorPlaying() const
+  {
+    for (const ResoNote& note : resoNotes)
+      if ((note.key >= 0 && !note.released) || (resoRan && note.level > 0)) return true;
+    return false;
+  }
   // Stage gains from -3 s dB at the first stage to +3 s dB at the last, 1
   // beyond the stage count (and everywhere without spread).
   static void StageGains(double spread, int stages, double gains[kMaxStages]);
@@ -84,7 +91,7 @@ public:
   int64_t seenGeneration = 0;
 
   // Speed stages per channel (left, right).
-  spd::Channel speedStages[2];
+  spd::OwnedChannel speedStages[2];
 
   // Gain computer.
   double detectorState = 0, gainState = 1, compGain = 1, lastPeak = 0;
@@ -97,6 +104,7 @@ public:
   std::vector<double> resoDelayL, resoDelayR;
   int resoMask = 0; // delay-line length minus one; 0 before the first reset
   int resoWriteIndex = 0;
+  bool resoRan = false; // the resonator ran in the last block
   ResoNote resoNotes[kNumResoNotes];
   uint64_t resoNoteSeq = 0;
   double resoCoef2k = 0, resoCoef50 = 0, resoSmoothCoef = 0;

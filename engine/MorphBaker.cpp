@@ -1,44 +1,28 @@
 #include "engine/MorphBaker.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <system_error>
 
-#include "engine/WaveFrames.h"
-
-namespace
-{
-constexpr size_t kFrameSetBytes = kMorphFrameSetDoubles * sizeof(double); // a multiple of 32
-constexpr size_t kFrameSetAlign = 32;
-} // namespace
-
 MorphBaker::MorphBaker(EngineShared& shared, const TableHandleSet& tableHandles, const MorphPointSet& morphFirst,
-                       const MorphPointSet& morphLast, int poolSize)
-: mShared(shared), mTableHandles(tableHandles), mMorphFirst(morphFirst), mMorphLast(morphLast),
-  mPoolSize(std::max(poolSize, 1))
+                       const MorphPointSet& morphLast)
+: mShared(shared), mTableHandles(tableHandles), mMorphFirst(morphFirst), mMorphLast(morphLast)
 {
-  // Sized once, so the pump never allocates.
-  mPool.reserve(static_cast<size_t>(mPoolSize));
-  mFree.reserve(static_cast<size_t>(mPoolSize));
-  mRetired.reserve(static_cast<size_t>(mPoolSize));
+  mRetired.reserve(2 * kNumOscs);
 }
 
 MorphBaker::~MorphBaker()
 {
-  if (mThread.joinable())
-  {
-    mCancel.store(true, std::memory_order_relaxed);
-    mThread.join();
-  }
-  // The engine must not keep pointers into the pool it outlives.
+  mCancel.store(true, std::memory_order_relaxed);
+  for (Job& job : mJobs)
+    if (job.thread.joinable()) job.thread.join();
+  // The engine must not keep pointers into sets it outlives.
   for (auto& frames : mShared.morphFrames) frames.store(nullptr);
-  for (double* buffer : mPool) std::free(buffer);
 }
 
 void MorphBaker::MarkOscMorphDirty(int osc)
 {
   if (osc < 0 || osc >= kNumOscs) return;
-  mDirty[osc].store(true, std::memory_order_relaxed);
+  mDirty[osc].store(true, std::memory_order_release);
 }
 
 bool MorphBaker::IsDirty(int osc) const
@@ -46,113 +30,162 @@ bool MorphBaker::IsDirty(int osc) const
   return osc >= 0 && osc < kNumOscs && mDirty[osc].load(std::memory_order_relaxed);
 }
 
-const double* MorphBaker::LiveFrames(int osc) const
+bool MorphBaker::HasPendingWork() const
 {
-  return (osc >= 0 && osc < kNumOscs) ? mLive[osc] : nullptr;
+  if (IsBaking()) return true;
+  for (const auto& dirty : mDirty)
+    if (dirty.load(std::memory_order_acquire)) return true;
+  return false;
 }
 
-int MorphBaker::EnsureMorphPool()
+const FrameSample* MorphBaker::LiveFrames(int osc) const
 {
-  if (!mPoolTried)
-  {
-    mPoolTried = true;
-    for (int k = 0; k < mPoolSize; ++k)
-    {
-      auto* buffer = static_cast<double*>(std::aligned_alloc(kFrameSetAlign, kFrameSetBytes));
-      if (!buffer) continue;
-      mPool.push_back(buffer);
-      mFree.push_back(buffer);
-    }
-  }
-  return static_cast<int>(mPool.size());
+  return (osc >= 0 && osc < kNumOscs && mLive[osc]) ? mLive[osc]->Data() : nullptr;
 }
 
 void MorphBaker::Pump()
 {
-  double* replaced = nullptr;
-  uint64_t replacedEpoch = 0;
-  if (IsBaking())
+  std::lock_guard<std::mutex> lock(mMutex);
+  PumpLocked(false);
+}
+
+void MorphBaker::BakeNow()
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  PumpLocked(true);
+}
+
+FrameSetKey MorphBaker::KeyOf(int osc, int mode) const
+{
+  return mode == kWaveModeMorph ? FrameSetKey::ForMorph(mMorphFirst[osc], mMorphLast[osc])
+                                : FrameSetKey::ForTable(mTableHandles[osc]);
+}
+
+bool MorphBaker::InJob(int osc) const
+{
+  for (const Job& job : mJobs)
+    if (job.thread.joinable() && (job.oscMask.load() & (1 << osc))) return true;
+  return false;
+}
+
+void MorphBaker::Install(int osc, FrameSetRef set)
+{
+  // Sequentially consistent with the epoch read below and with the voices'
+  // loads: a block that still saw the old set ends with a later epoch.
+  mShared.morphFrames[osc].store(set ? set->Data() : nullptr);
+  const uint64_t epoch = mShared.blockEpoch.load();
+  if (mLive[osc]) mRetired.push_back(Retired{std::move(mLive[osc]), 0, epoch});
+  mLive[osc] = std::move(set);
+}
+
+void MorphBaker::PumpLocked(bool wait)
+{
+  // Finished bakes first; an offline render waits for those in flight.
+  std::vector<Retired> fresh;
+  const size_t retiredBefore = mRetired.size();
+  for (Job& job : mJobs)
   {
-    if (!mDone.load(std::memory_order_acquire)) return;
-    mThread.join();
-    const int osc = mBakeOsc;
-    replaced = mLive[osc];
-    // Sequentially consistent with the epoch read below and with the voices'
-    // loads: a block that still saw the old set ends with a later epoch.
-    mShared.morphFrames[osc].store(mBakeBuffer);
-    replacedEpoch = mShared.blockEpoch.load();
-    mLive[osc] = mBakeBuffer;
-    mBakeOsc = -1;
-    mBakeBuffer = nullptr;
+    if (!job.thread.joinable()) continue;
+    if (!wait && !job.done.load(std::memory_order_acquire)) continue;
+    job.thread.join();
+    mRunning.fetch_sub(1, std::memory_order_release);
+    const FrameSetRef baked = std::move(job.set);
+    const FrameSetRef set = FrameSetCache::Shared().Offer(job.key, baked);
+    const int mask = job.oscMask.exchange(0);
+    for (int k = 0; k < kNumOscs; ++k)
+      if (mask & (1 << k)) Install(k, set);
+    // Another instance baked the same shape meanwhile: the voices may have
+    // played this thread's copy, which goes the way of a replaced set.
+    if (set != baked) mRetired.push_back(Retired{baked, 0, mShared.blockEpoch.load()});
   }
-
-  // Entries retired by earlier pumps age first; this pump's one waits.
+  // Entries retired by earlier pumps age first; this pump's ones wait.
+  fresh.assign(std::make_move_iterator(mRetired.begin() + static_cast<std::ptrdiff_t>(retiredBefore)),
+               std::make_move_iterator(mRetired.end()));
+  mRetired.resize(retiredBefore);
   RecycleRetired();
-  if (replaced) mRetired.push_back(Retired{replaced, 0, replacedEpoch});
+  for (Retired& r : fresh) mRetired.push_back(std::move(r));
 
-  const int osc = NextDirtyOsc();
-  if (osc < 0) return;
-  if (EnsureMorphPool() == 0 || mFree.empty()) return; // keeps its flag for a later tick
-  StartBake(osc, mShared.osc[osc].waveMode);
+  for (int osc = 0; osc < kNumOscs; ++osc)
+  {
+    if (!mDirty[osc].load(std::memory_order_acquire) || InJob(osc)) continue; // an edit mid-bake waits for it
+    const int mode = mShared.osc[osc].waveMode;
+    mDirty[osc].store(false, std::memory_order_relaxed);
+    if (mode != kWaveModeTable && mode != kWaveModeMorph)
+    {
+      // Sine and Space read no frames: let the old set go.
+      if (mLive[osc]) Install(osc, nullptr);
+      continue;
+    }
+    const FrameSetKey key = KeyOf(osc, mode);
+    if (FrameSetRef known = FrameSetCache::Shared().Find(key))
+    {
+      if (known != mLive[osc]) Install(osc, std::move(known));
+      continue;
+    }
+    // Another dirty oscillator with the same shape shares its bake.
+    Job* same = nullptr;
+    Job* freeJob = nullptr;
+    for (Job& job : mJobs)
+    {
+      if (job.thread.joinable() && job.key == key) same = &job;
+      if (!job.thread.joinable() && !freeJob) freeJob = &job;
+    }
+    if (same)
+    {
+      same->oscMask.fetch_or(1 << osc);
+      continue;
+    }
+    auto set = std::make_shared<FrameSet>();
+    if (!freeJob || !set->Valid())
+    {
+      mDirty[osc].store(true, std::memory_order_relaxed); // no memory now: a later tick
+      continue;
+    }
+    if (wait)
+    {
+      set->Bake(key, &mCancel);
+      Install(osc, FrameSetCache::Shared().Offer(key, std::move(set)));
+      continue;
+    }
+    freeJob->key = key;
+    freeJob->set = std::move(set);
+    freeJob->oscMask.store(1 << osc);
+    freeJob->done.store(false, std::memory_order_relaxed);
+    try
+    {
+      Job* job = freeJob;
+      freeJob->thread = std::thread(
+        [this, job]
+        {
+          job->set->Bake(job->key, &mCancel);
+          // Straight to the voices: the pump that joins this thread keeps
+          // the replaced set until no block can read it any more.
+          if (!mCancel.load(std::memory_order_relaxed))
+          {
+            const int mask = job->oscMask.load();
+            for (int k = 0; k < kNumOscs; ++k)
+              if (mask & (1 << k)) mShared.morphFrames[k].store(job->set->Data());
+          }
+          job->done.store(true, std::memory_order_release);
+        });
+      mRunning.fetch_add(1, std::memory_order_release);
+    }
+    catch (const std::system_error&)
+    {
+      freeJob->set.reset();
+      freeJob->oscMask.store(0);
+      mDirty[osc].store(true, std::memory_order_relaxed); // no thread now: a later tick
+    }
+  }
 }
 
 void MorphBaker::RecycleRetired()
 {
   const uint64_t epoch = mShared.blockEpoch.load();
-  auto reusable = [this, epoch](Retired& r)
+  auto release = [epoch](Retired& r)
   {
     ++r.age;
-    if (r.age <= 0 || epoch <= r.epoch) return false;
-    mFree.push_back(r.buffer);
-    return true;
+    return r.age > 0 && epoch > r.epoch;
   };
-  mRetired.erase(std::remove_if(mRetired.begin(), mRetired.end(), reusable), mRetired.end());
-}
-
-int MorphBaker::NextDirtyOsc()
-{
-  for (int k = 0; k < kNumOscs; ++k)
-  {
-    if (!mDirty[k].load(std::memory_order_relaxed)) continue;
-    const int mode = mShared.osc[k].waveMode;
-    if (mode == kWaveModeTable || mode == kWaveModeMorph) return k;
-    // Sine and Space read no frames.
-    mDirty[k].store(false, std::memory_order_relaxed);
-  }
-  return -1;
-}
-
-void MorphBaker::StartBake(int osc, int mode)
-{
-  double* buffer = mFree.back();
-  mFree.pop_back();
-  mDirty[osc].store(false, std::memory_order_relaxed);
-  std::copy_n(mTableHandles[osc], kTableRecordSize, mTableSnapshot);
-  std::copy_n(mMorphFirst[osc], kMorphRecordSize, mFirstSnapshot);
-  std::copy_n(mMorphLast[osc], kMorphRecordSize, mLastSnapshot);
-  mBakeOsc = osc;
-  mBakeMode = mode;
-  mBakeBuffer = buffer;
-  mDone.store(false, std::memory_order_relaxed);
-  try
-  {
-    mThread = std::thread([this] { Bake(); });
-  }
-  catch (const std::system_error&)
-  {
-    // No thread now: give everything back and try again at a later tick.
-    mFree.push_back(buffer);
-    mBakeOsc = -1;
-    mBakeBuffer = nullptr;
-    mDirty[osc].store(true, std::memory_order_relaxed);
-  }
-}
-
-void MorphBaker::Bake()
-{
-  if (mBakeMode == kWaveModeMorph)
-    BuildMorphFramesMorph(mBakeBuffer, mFirstSnapshot, mLastSnapshot, &mCancel);
-  else
-    BuildMorphFramesTable(mBakeBuffer, mTableSnapshot, &mCancel);
-  mDone.store(true, std::memory_order_release);
+  mRetired.erase(std::remove_if(mRetired.begin(), mRetired.end(), release), mRetired.end());
 }

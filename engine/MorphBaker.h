@@ -1,30 +1,32 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "engine/EngineShared.h"
+#include "engine/FrameSetCache.h"
 #include "engine/MorphWave.h"
 #include "engine/TableWave.h"
 
-// Bakes the 1024-frame sets of "Table" and "Morph" oscillators on one
-// background thread per instance and hands them to the voices through
-// EngineShared::morphFrames. Edits only mark an oscillator dirty; Pump, run
-// by the idle handler, installs a finished bake, recycles buffers and starts
-// the next bake. Everything but the bake itself runs on one thread (the task
-// thread); the baker thread reads only its snapshot and writes only its
-// buffer.
+// Bakes the 1024-frame sets of "Table" and "Morph" oscillators in the
+// background and hands them to the voices through EngineShared::morphFrames.
+// Edits only mark an oscillator dirty; Pump, run by the idle handler, starts
+// a bake for every dirty oscillator at once, each on a thread of its own, so
+// a preset load bakes all six side by side. A bake hands its frames to the
+// voices the moment it ends; the next pump does the bookkeeping (the cache,
+// letting replaced sets go). A shape already baked (by this instance or
+// another) is shared through FrameSetCache instead of baked again, and
+// oscillators with equal shapes share one bake.
 //
-// Frame buffers come from a pool allocated once. A replaced buffer is reused
-// only after a later pump and after the audio thread has completed a block
-// since the hand-over (EngineShared::blockEpoch), so no voice can still be
-// reading it, however long the host's blocks are. Voices must load a
-// morphFrames pointer afresh in every block.
+// A replaced set is let go only after a later pump and after the audio
+// thread has completed a block since the hand-over (EngineShared::blockEpoch),
+// so no voice can still be reading it, however long the host's blocks are.
+// Voices must load a morphFrames pointer afresh in every block.
 class MorphBaker
 {
 public:
-  static constexpr int kPoolSize = 7;
   static constexpr int kWaveModeTable = 1;
   static constexpr int kWaveModeMorph = 2;
 
@@ -33,61 +35,58 @@ public:
 
   // The handle records stay owned by the caller and are read only by Pump.
   MorphBaker(EngineShared& shared, const TableHandleSet& tableHandles, const MorphPointSet& morphFirst,
-             const MorphPointSet& morphLast, int poolSize = kPoolSize);
-  ~MorphBaker(); // stops and joins a running bake, then frees the pool
+             const MorphPointSet& morphLast);
+  ~MorphBaker(); // stops and joins running bakes
   MorphBaker(const MorphBaker&) = delete;
   MorphBaker& operator=(const MorphBaker&) = delete;
 
-  // Oscillator 0..5 needs new frames; other values are ignored.
+  // Oscillator 0..5 needs new frames; other values are ignored. Any thread.
   void MarkOscMorphDirty(int osc);
-  // Allocates the pool unless done already; a buffer that cannot be
-  // allocated is missing from it. Returns the number of buffers held.
-  int EnsureMorphPool();
   // One step of the idle handler.
   void Pump();
+  // Offline rendering: bakes every dirty oscillator on the calling thread
+  // and waits for bakes in flight, so the frames are in place on return.
+  void BakeNow();
+  // Something is dirty or baking (any thread).
+  bool HasPendingWork() const;
 
-  bool IsBaking() const { return mBakeOsc >= 0; }
-  int BakingOsc() const { return mBakeOsc; }
+  bool IsBaking() const { return mRunning.load(std::memory_order_acquire) > 0; }
   bool IsDirty(int osc) const;
-  int FreeBufferCount() const { return static_cast<int>(mFree.size()); }
-  int RetiredBufferCount() const { return static_cast<int>(mRetired.size()); }
-  const double* LiveFrames(int osc) const;
+  int RetiredCount() const { return static_cast<int>(mRetired.size()); }
+  const FrameSample* LiveFrames(int osc) const;
 
 private:
+  struct Job
+  {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    FrameSetKey key;
+    std::shared_ptr<FrameSet> set;
+    std::atomic<int> oscMask{0}; // the pump adds oscillators with the same shape
+  };
   struct Retired
   {
-    double* buffer = nullptr;
+    FrameSetRef set;
     int age = 0;
     uint64_t epoch = 0; // blockEpoch seen right after the hand-over
   };
 
-  void InstallFinishedBake();
+  void PumpLocked(bool wait);
+  void Install(int osc, FrameSetRef set);
   void RecycleRetired();
-  int NextDirtyOsc();
-  void StartBake(int osc, int mode);
-  void Bake();
+  FrameSetKey KeyOf(int osc, int mode) const;
+  bool InJob(int osc) const;
 
   EngineShared& mShared;
   const TableHandleSet& mTableHandles;
   const MorphPointSet& mMorphFirst;
   const MorphPointSet& mMorphLast;
-  const int mPoolSize;
 
-  std::vector<double*> mPool;
-  std::vector<double*> mFree;
+  std::mutex mMutex; // the task thread's pump against an offline render's BakeNow
   std::vector<Retired> mRetired;
-  bool mPoolTried = false;
-  double* mLive[kNumOscs] = {};
+  FrameSetRef mLive[kNumOscs];
   std::atomic<bool> mDirty[kNumOscs] = {};
-
-  // The bake in progress.
-  std::thread mThread;
-  std::atomic<bool> mDone{false};
+  Job mJobs[kNumOscs];
+  std::atomic<int> mRunning{0};
   std::atomic<bool> mCancel{false};
-  int mBakeOsc = -1;
-  int mBakeMode = 0;
-  double* mBakeBuffer = nullptr;
-  TableHandles mTableSnapshot = {};
-  MorphPoints mFirstSnapshot = {};
-  MorphPoints mLastSnapshot = {};
 };

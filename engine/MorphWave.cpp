@@ -70,54 +70,70 @@ void TraceShape(const double xs[kMorphVertexCount], double roundness, Outline& o
   out.Add(vx[n - 1], vy[n - 1]);
 }
 
-// Linear resampling at x = j/4096 by a forward walk; full height.
-void Resample(const Outline& line, double* frame)
+// Linear resampling at x = j/4096 by a forward walk; full height. The walk
+// stays on piece s (from point s to s + 1) while x is at or before the end of
+// the piece (or on the last piece), so each piece fills one run of points.
+void Resample(const Outline& line, double* points)
 {
-  int s = 0;
-  for (int j = 0; j < kWavePoints; ++j)
+  if (line.count < 2)
   {
-    const double x = j / double(kWavePoints);
-    while (s < line.count - 2 && line.x[s + 1] < x) ++s;
-    double level;
-    if (line.count < 2)
+    const double level = line.count == 1 ? 2.0 * line.y[0] : 0.0;
+    std::fill_n(points, kWavePoints, level);
+    return;
+  }
+  int j = 0;
+  for (int s = 0; s <= line.count - 2 && j < kWavePoints; ++s)
+  {
+    int end = kWavePoints;
+    if (s < line.count - 2)
     {
-      level = line.count == 1 ? line.y[0] : 0.0;
+      const double beyond = std::floor(line.x[s + 1] * kWavePoints) + 1.0; // x(j) > x(s + 1) from here
+      if (beyond < kWavePoints) end = beyond > j ? static_cast<int>(beyond) : j;
+    }
+    const double x0 = line.x[s], y0 = line.y[s], y1 = line.y[s + 1];
+    const double width = line.x[s + 1] - x0;
+    if (width > 0.0)
+    {
+      const double rise = (y1 - y0) / width;
+      for (; j < end; ++j)
+      {
+        const double u = std::clamp(j * (1.0 / kWavePoints) - x0, 0.0, width);
+        points[j] = 2.0 * (y0 + rise * u);
+      }
     }
     else
     {
-      const double x0 = line.x[s], x1 = line.x[s + 1];
-      const double width = x1 - x0;
-      if (width > 0.0)
-        level = line.y[s] + (line.y[s + 1] - line.y[s]) * std::clamp((x - x0) / width, 0.0, 1.0);
-      else
-        level = line.y[s + 1];
+      for (; j < end; ++j) points[j] = 2.0 * y1;
     }
-    WavePoint(frame, j) = 2.0 * level;
   }
 }
 
-// One pass of a circular moving average of 2w + 1 points.
-void CircularAverage(const double* in, double* out, int w)
+// One pass of a circular moving average of 2w + 1 points, as a running sum
+// over the cycle laid out with w points of wrap on each side.
+void CircularAverage(const double* in, double* out, int w, double* padded)
 {
-  const int span = 2 * w + 1;
+  std::copy_n(in + kWavePoints - w, w, padded);
+  std::copy_n(in, kWavePoints, padded + w);
+  std::copy_n(in, w + 1, padded + w + kWavePoints);
+  const double scale = 1.0 / (2 * w + 1);
   double sum = 0;
-  for (int k = -w; k <= w; ++k) sum += in[(k + kWavePoints) % kWavePoints];
+  for (int k = 0; k <= 2 * w; ++k) sum += padded[k];
   for (int j = 0; j < kWavePoints; ++j)
   {
-    out[j] = sum / span;
-    sum += in[(j + w + 1) % kWavePoints] - in[(j - w + kWavePoints) % kWavePoints];
+    out[j] = sum * scale;
+    sum += padded[j + 2 * w + 1] - padded[j];
   }
 }
 
-void Blur(double* frame, double roundness)
+void Blur(double* points, double roundness)
 {
   if (!(roundness > 1.0)) return;
   const int w = roundness - 1.0 > 1.0 ? kMaxBlur : static_cast<int>((roundness - 1.0) * kWavePoints * 0.125);
   if (w < 1) return;
   double scratch[kWavePoints];
-  double* points = frame + 1;
-  CircularAverage(points, scratch, w);
-  CircularAverage(scratch, points, w);
+  double padded[kWavePoints + 2 * kMaxBlur + 1];
+  CircularAverage(points, scratch, w, padded);
+  CircularAverage(scratch, points, w, padded);
 }
 } // namespace
 
@@ -140,7 +156,7 @@ int BuildMorphOutline(const float* points, float roundness, float* xs, float* ys
   return count;
 }
 
-void BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last,
+void BuildMorphFramesMorph(FrameSample* frames, const MorphPoints& first, const MorphPoints& last,
                            const std::atomic<bool>* cancel)
 {
   Outline line;
@@ -151,10 +167,12 @@ void BuildMorphFramesMorph(double* frames, const MorphPoints& first, const Morph
     const double c = i / double(kMorphFrameCount - 1);
     for (int k = 0; k < kMorphVertexCount; ++k) xs[k] = first[k] + (double(last[k]) - first[k]) * c;
     const double r = first[kMorphRoundnessSlot] + (double(last[kMorphRoundnessSlot]) - first[kMorphRoundnessSlot]) * c;
-    double* frame = frames + size_t(i) * kWaveFrameLength;
+    double points[kWavePoints];
     TraceShape(xs, r, line);
-    Resample(line, frame);
-    Blur(frame, r);
+    Resample(line, points);
+    Blur(points, r);
+    FrameSample* frame = frames + size_t(i) * kWaveFrameLength;
+    for (int j = 0; j < kWavePoints; ++j) WavePoint(frame, j) = static_cast<FrameSample>(points[j]);
     WaveFillGuards(frame);
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 
+#include "engine/WaveFrames.h"
+
 // The "Morph" wave: a piecewise-linear cycle through ten vertices of fixed
 // levels {0, 0, 1, 1, 0, 0, -1, -1, 0, 0} with rounded corners.
 // Record, 11 floats: the ten vertex x positions in order, then a roundness
@@ -21,5 +23,5 @@ int BuildMorphOutline(const float* points, float roundness, float* xs, float* ys
 
 // 1024 frames (WaveFrames.h layout) from first (frame 0) to last (frame
 // 1023). Stops early, leaving the rest unwritten, once cancel is set.
-void BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last,
+void BuildMorphFramesMorph(FrameSample* frames, const MorphPoints& first, const MorphPoints& last,
                            const std::atomic<bool>* cancel = nullptr);

@@ -10,10 +10,17 @@
 // the wet/dry mix and the soft limit.
 namespace oscspeed
 {
-// Filter state of one oscillator's two channels.
+// Filter state of one oscillator's two channels; the "Fav" rings are the
+// owner's (UseRings), two a state.
 struct State
 {
   spd::Channel ch[2];
+
+  void UseRings(spd::FavRings* pair)
+  {
+    ch[0].fav.rings = pair;
+    ch[1].fav.rings = pair + 1;
+  }
 
   // Back to rest; the moving-average rings keep contents an empty window never reads.
   void Clear()

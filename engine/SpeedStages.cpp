@@ -155,7 +155,7 @@ double RunFav(Channel& ch, double x, const Settings& s)
 
     // The ring holds the last inputs at w - 1, w - 2, ...; the leaving ones
     // are read before the new input takes slot w.
-    float* ring = f.ring[j];
+    float* ring = f.rings->ring[j];
     if (length == old)
       f.sum[j] -= ring[at(w - old)];
     else if (length < old)

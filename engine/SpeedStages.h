@@ -19,9 +19,17 @@ enum EType
   kTypeFav
 };
 
-struct FavState
+// The moving-average rings of one channel's stages ("Fav"): 16 KB that only
+// that type touches, kept apart from the stage states so that their owner can
+// place them where untouched memory costs nothing (32 voices hold 384).
+struct FavRings
 {
   float ring[kMaxStages][kFavRingSize];
+};
+
+struct FavState
+{
+  FavRings* rings = nullptr; // the owner's; a "Fav" channel needs them
   double sum[kMaxStages] = {};
   int length[kMaxStages] = {}; // window in use; 0 only before the first sample
   int writeIndex = 0;
@@ -38,6 +46,15 @@ struct Channel
   // Stage states back to rest; the rings keep their contents, which an
   // empty window never reads.
   void Clear();
+};
+
+// A channel with rings of its own, for a section that stands alone.
+struct OwnedChannel : Channel
+{
+  OwnedChannel() { fav.rings = &ownRings; }
+  OwnedChannel(const OwnedChannel&) = delete;
+  OwnedChannel& operator=(const OwnedChannel&) = delete;
+  FavRings ownRings;
 };
 
 // What one sample of the section needs besides its input.

@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
 
+#include "engine/WaveFrames.h"
+
 // The "Table" wave: one cycle over x = 0..1 drawn as four cubic Bezier
 // segments between the anchors (0, 0), A1, A2 (y always 0), A3 and (1, 0).
 // Handle record, 21 floats:
@@ -19,5 +21,5 @@ void BuildTableWave(const TableHandles& handles, double* frame);
 
 // 1024 frames from the handles (frame 0) to kTableWaveEndSet (frame 1023).
 // Stops early, leaving the rest unwritten, once cancel is set.
-void BuildMorphFramesTable(double* frames, const TableHandles& handles,
+void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles,
                            const std::atomic<bool>* cancel = nullptr);

@@ -72,7 +72,7 @@ struct GroupState
   // Wave sources: 0 the cosine reads, 1 table, 2 morph, 3 space; the first
   // lane's frame set or table serves every lane.
   uint8_t wave[kNumOscs] = {};
-  const double* frameSet[kNumOscs] = {};
+  const FrameSample* frameSet[kNumOscs] = {};
   const SpaceTableView* space[kNumOscs] = {};
   int spaceXfade[kNumOscs] = {}; // cross-fade frames
 

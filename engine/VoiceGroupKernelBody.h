@@ -192,6 +192,12 @@ ZEN_INLINE V PhaseFraction(V x)
 #endif
 }
 
+// zlut::CatmullRom on every lane.
+ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
+{
+  return e1 + t * ((e2 - e0) * 0.5 + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
+}
+
 // zlut::CatmullRom of the four points from base + i[l] on every lane.
 ZEN_INLINE V ReadRows(const double* base, I32 i, V t)
 {
@@ -241,7 +247,27 @@ ZEN_INLINE V ReadRows(const double* base, I32 i, V t)
     e3[l] = e[3];
   }
 #endif
-  return e1 + t * ((e2 - e0) * 0.5 + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
+  return CatmullRomV(e0, e1, e2, e3, t);
+}
+
+// The same from single-precision rows (frame sets): each lane's four points
+// widened to double, as the scalar read does.
+ZEN_INLINE V ReadRows(const float* base, I32 i, V t)
+{
+  using F4 = float __attribute__((vector_size(4 * sizeof(float))));
+  using D4 = double __attribute__((vector_size(4 * sizeof(double))));
+  V e0, e1, e2, e3;
+  for (int l = 0; l < kWidth; ++l)
+  {
+    F4 f;
+    std::memcpy(&f, base + i[l], sizeof f);
+    const D4 d = __builtin_convertvector(f, D4);
+    e0[l] = d[0];
+    e1[l] = d[1];
+    e2[l] = d[2];
+    e3[l] = d[3];
+  }
+  return CatmullRomV(e0, e1, e2, e3, t);
 }
 
 // zlut_sinlut::CosRead on every lane.
@@ -266,7 +292,7 @@ ZEN_INLINE FramePoint FramePointAt(V x)
   return {i, p - __builtin_convertvector(i, V)};
 }
 // The frame starting at frames + frame[l] on every lane at that point.
-ZEN_INLINE V FrameRead(const double* frames, I32 frame, const FramePoint& at)
+ZEN_INLINE V FrameRead(const FrameSample* frames, I32 frame, const FramePoint& at)
 {
   return ReadRows(frames, frame + at.i, at.t);
 }
@@ -398,7 +424,7 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
 ZEN_INLINE I32 SelectI(I32 m, I32 a, I32 b) { return m ? a : b; }
 
 // wavesources::DrawnWave on every lane: c the cosine reads, p their phases.
-ZEN_INLINE void DrawnWave(const double* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&p)[3],
+ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&p)[3],
                           V (&out)[3])
 {
   if (morph) ab = Select(Splat(1.0) < ab, Splat(1.0), ab);

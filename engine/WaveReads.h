@@ -7,7 +7,11 @@
 namespace wavereads
 {
 // One frame of a frame set at phase x (turns, any value).
-inline double FrameRead(const double* frame, double x) { return zlut::GuardedCycleRead(frame, kWavePoints, x); }
+template <typename T>
+inline double FrameRead(const T* frame, double x)
+{
+  return zlut::GuardedCycleRead(frame, kWavePoints, x);
+}
 
 // Where a voice stands in a space table for one sample: the frame counter,
 // the array length and the cross-fade into the first frames.

@@ -4,7 +4,7 @@
 
 namespace wavesources
 {
-void DrawnWave(const double* frames, bool morph, double ab, double mix, const double c[3], const ReadPhases& ph,
+void DrawnWave(const FrameSample* frames, bool morph, double ab, double mix, const double c[3], const ReadPhases& ph,
                double out[3])
 {
   using namespace wavereads;
@@ -16,8 +16,8 @@ void DrawnWave(const double* frames, bool morph, double ab, double mix, const do
     const double q = (1.0 - ab) * (kMorphFrameCount - 1);
     const int j = std::clamp(static_cast<int>(q), 0, kMorphFrameCount - 1);
     const double w = q - j;
-    const double* f0 = frames + static_cast<size_t>(j) * kWaveFrameLength;
-    const double* f1 = frames + static_cast<size_t>(std::min(j, kMorphFrameCount - 2) + 1) * kWaveFrameLength;
+    const FrameSample* f0 = FrameRow(frames, j);
+    const FrameSample* f1 = FrameRow(frames, std::min(j, kMorphFrameCount - 2) + 1);
     for (int n = 0; n < 3; ++n)
     {
       const double a = FrameRead(f0, phases[n]);

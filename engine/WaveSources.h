@@ -15,7 +15,7 @@ struct ReadPhases
 
 // Table (morph = false) or Morph (morph = true) mode on a frame set of
 // 1024 frames. ab is the A/B value (0..2), mix the AB/C value (Morph only).
-void DrawnWave(const double* frames, bool morph, double ab, double mix, const double c[3], const ReadPhases& ph,
+void DrawnWave(const FrameSample* frames, bool morph, double ab, double mix, const double c[3], const ReadPhases& ph,
                double out[3]);
 
 // Space mode on a table with at least one frame.

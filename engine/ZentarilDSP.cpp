@@ -22,6 +22,7 @@ ZentarilDSP<T>::ZentarilDSP()
   {
     auto* voice = new Voice();
     voice->Attach(i, &voiceLimit, &shared, this);
+    for (int k = 0; k < kNumOscs; ++k) voice->oscState[k].speed.UseRings(&voiceFavRings[size_t(2 * (kNumOscs * i + k))]);
     voices[i] = voice;
     synth.AddVoice(voice, 0);
   }
@@ -121,6 +122,19 @@ void ZentarilDSP<T>::Reset(double sampleRate, int blockSize)
   oversampleMode = -1;
   ApplyOversampleMode(oversampleModeWanted);
   HardResetAllVoices();
+  // Longer than the resonator's delay lines (1/20 s): what went in has left.
+  silence.Reset(static_cast<int>(0.2 * baseRate));
+}
+
+template <typename T>
+bool ZentarilDSP<T>::SomethingSounds() const
+{
+  if (synth.NumQueuedMessages() > 0 || !monoEnv.IsIdle() || master.ResonatorPlaying()) return true;
+  // Envelopes, not GetBusy: a parked voice counts as busy to the allocator.
+  for (const Voice* v : voices)
+    for (int k = 0; v && k < kNumOscs; ++k)
+      if (!v->envs[k].IsIdle()) return true;
+  return false;
 }
 
 template <typename T>
@@ -267,6 +281,7 @@ void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
                              { ProcessBlockBody(highOutputs, channels, highFrames, smoothCoeff); });
   // No voice holds a frame set replaced before this block any more.
   shared.blockEpoch.fetch_add(1);
+  silence.Block(outputs, channels, nFrames, [this] { return SomethingSounds(); });
 }
 
 template <typename T>

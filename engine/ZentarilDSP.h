@@ -10,6 +10,7 @@
 #include "engine/MasterSection.h"
 #include "engine/MonoEnvKeys.h"
 #include "engine/RouteMeters.h"
+#include "engine/SilenceWatch.h"
 #include "engine/ZentarilVoice.h"
 #include "framework/dsp/MidiSynth.h"
 #include "framework/dsp/OverSampler.h"
@@ -89,6 +90,14 @@ public:
   // no allocation).
   void RebuildSpdPowerLUT(double power);
 
+  // Silent with the tail over: no voice, envelope or resonator note sounds,
+  // nothing is queued and the outputs stayed below audibility long enough.
+  // Until an event arrives the plug-in may skip its blocks (audio thread).
+  bool Asleep() const { return silence.Over() && synth.NumQueuedMessages() == 0; }
+  // A block skipped while asleep still completes (frame sets are let go by it).
+  void SkipSilentBlock() { shared.blockEpoch.fetch_add(1); }
+  bool SomethingSounds() const;
+
   Voice* GetVoice(int index) const { return (index >= 0 && index < kNumVoices) ? voices[index] : nullptr; }
   double RunRate() const { return baseRate * oversampleFactor; }
 
@@ -96,6 +105,9 @@ public:
   iplug::MidiSynth synth{iplug::VoiceAllocator::kPolyModePoly, kControlBlock};
   iplug::OverSampler<T> overSampler{iplug::k2x, 2, 2};
   Voice* voices[kNumVoices] = {}; // owned by the synth's allocator
+  // The voices' "Fav" rings (Speed follower), two per oscillator, apart from
+  // the voices and left uninitialised: resident only once "Fav" plays.
+  std::unique_ptr<spd::FavRings[]> voiceFavRings{new spd::FavRings[kNumVoices * kNumOscs * 2]};
 
   std::function<void()> rateCallback;
   // Voices render side by side. Tests set a renderer that takes each
@@ -128,6 +140,7 @@ public:
 
   MasterSection master;
   RouteMeters routeMeters;
+  SilenceWatch silence;
 
   // Host time kept by the block processing.
   uint8_t transportRunning = 0;

@@ -56,7 +56,7 @@ struct VoiceBlockValues
   int stageMask = 0;          // bit n set when an oscillator that is on runs n stages
   int largestStages = 0;
   const SpaceTableView* space[kNumOscs] = {};
-  const double* frames[kNumOscs] = {};
+  const FrameSample* frames[kNumOscs] = {};
   int spaceXfadeFrames[kNumOscs] = {};
   // Oscillator flags and live values.
   uint8_t on[kNumOscs] = {}, isLFO[kNumOscs] = {}, keyMode[kNumOscs] = {}, fixed[kNumOscs] = {};
@@ -117,7 +117,7 @@ public:
                           iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
 
   // One frame of a drawn frame set at phase x (turns).
-  static double CustomLUTLookup(const double* frame, double x) { return wavereads::FrameRead(frame, x); }
+  static double CustomLUTLookup(const FrameSample* frame, double x) { return wavereads::FrameRead(frame, x); }
   // Stage gains of every stage count for a pole spread s (-1..1) over the
   // stage counts whose bit is set in mask.
   static void BuildStageMul(int mask, int largest, double spread, double out[5][4]);

@@ -220,7 +220,11 @@ uint32_t LatencyGet(const clap_plugin_t* plugin)
 
 const clap_plugin_latency_t kLatency = {LatencyGet};
 
-uint32_t TailGet(const clap_plugin_t*) { return 0; }
+uint32_t TailGet(const clap_plugin_t* plugin)
+{
+  IPlugCLAP* plug = Plug(plugin);
+  return plug ? plug->TailSamples() : 0;
+}
 
 const clap_plugin_tail_t kTail = {TailGet};
 

@@ -126,6 +126,14 @@ int32_t IPlugCLAP::ClapProcess(const clap_process* process)
   const uint32_t frames = process->frames_count;
 
   if (frames == 0) DeliverEvents(in, nextEvent, nEvents, 0, 0, true);
+  if (frames > 0 && nEvents == 0 && IsAsleep())
+  {
+    // Nothing to render until an event: no work beyond silencing the outputs.
+    SkipSilentBlock(static_cast<int>(frames));
+    WriteSilence(process);
+    EmitGestures(process->out_events);
+    return CLAP_PROCESS_SLEEP;
+  }
   for (uint32_t start = 0; start < frames; start += mMaxFrames)
   {
     const uint32_t n = std::min(frames - start, mMaxFrames);
@@ -135,7 +143,7 @@ int32_t IPlugCLAP::ClapProcess(const clap_process* process)
   }
 
   EmitGestures(process->out_events);
-  return CLAP_PROCESS_CONTINUE;
+  return IsAsleep() ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
 }
 
 void IPlugCLAP::DeliverEvents(const clap_input_events* in, uint32_t& next, uint32_t count, uint32_t startFrame,
@@ -222,6 +230,21 @@ void IPlugCLAP::WriteOutputs(const clap_process* process, uint32_t startFrame, u
         for (uint32_t i = 0; i < nFrames; ++i) dst[i] = static_cast<float>(src[i]);
       else
         std::fill(dst, dst + nFrames, 0.0f);
+    }
+  }
+}
+
+void IPlugCLAP::WriteSilence(const clap_process* process)
+{
+  for (uint32_t p = 0; process->audio_outputs && p < process->audio_outputs_count; ++p)
+  {
+    clap_audio_buffer_t& out = process->audio_outputs[p];
+    // Every channel constant (at zero), for hosts that look; filled for those that do not.
+    out.constant_mask = out.channel_count >= 64 ? ~uint64_t{0} : (uint64_t{1} << out.channel_count) - 1;
+    for (uint32_t c = 0; c < out.channel_count; ++c)
+    {
+      if (out.data64 && out.data64[c]) std::fill_n(out.data64[c], process->frames_count, 0.0);
+      else if (out.data32 && out.data32[c]) std::fill_n(out.data32[c], process->frames_count, 0.0f);
     }
   }
 }

@@ -103,6 +103,8 @@ private:
   void DeliverEvents(const clap_input_events* in, uint32_t& next, uint32_t count, uint32_t startFrame,
                      uint32_t endFrame, bool last);
   void ReadTransport(const clap_process* process);
+  // Zeros on every output channel, marked constant.
+  void WriteSilence(const clap_process* process);
   void WriteOutputs(const clap_process* process, uint32_t startFrame, uint32_t nFrames);
 
   const clap_host* mHost = nullptr;

@@ -38,6 +38,13 @@ public:
   virtual void OnReset() {}
   // Activation on the main thread, after the sample rate and block size are set.
   virtual void OnActivate(bool /*active*/) {}
+  // Audio thread, before a block without host events: silent with its tail over, the
+  // plug-in lets the glue skip the block (SkipSilentBlock) until an event arrives.
+  virtual bool IsAsleep() const { return false; }
+  virtual void SkipSilentBlock(int /*nFrames*/) {}
+  // Any thread: samples the plug-in can still sound for without new events; from
+  // INT32_MAX on, as long as it keeps playing.
+  virtual uint32_t TailSamples() const { return 0; }
 
   // --- parameters ---
   int NParams() const { return static_cast<int>(mParams.size()); }

@@ -29,10 +29,7 @@ protected:
     }
   }
 
-  void MakeBaker(int poolSize)
-  {
-    baker = std::make_unique<MorphBaker>(*shared, tableHandles, morphFirst, morphLast, poolSize);
-  }
+  void MakeBaker() { baker = std::make_unique<MorphBaker>(*shared, tableHandles, morphFirst, morphLast); }
 
   // A sharp morph shape whose rise starts at x1 (and stays put in the last shape).
   void SetMorph(int osc, float x1, float roundness)
@@ -66,30 +63,29 @@ protected:
 
 TEST_F(MorphBakerTest, TableBakeReachesTheVoicesByPointer)
 {
-  MakeBaker(2);
+  MakeBaker();
   tableHandles[0][1] = 0.5f;
   SetMode(0, MorphBaker::kWaveModeTable);
   EXPECT_EQ(shared->morphFrames[0].load(), nullptr);
   baker->MarkOscMorphDirty(0);
   baker->Pump();
   EXPECT_TRUE(baker->IsBaking());
-  EXPECT_EQ(baker->BakingOsc(), 0);
   EXPECT_FALSE(baker->IsDirty(0));
   EXPECT_EQ(shared->morphFrames[0].load(), nullptr); // nothing half-baked shows
   PumpUntilIdle();
 
-  const double* frames = shared->morphFrames[0].load();
+  const FrameSample* frames = shared->morphFrames[0].load();
   ASSERT_NE(frames, nullptr);
   EXPECT_EQ(frames, baker->LiveFrames(0));
   std::vector<double> expected(kWaveFrameLength);
   BuildTableWave(tableHandles[0], expected.data());
-  EXPECT_EQ(std::memcmp(frames, expected.data(), sizeof(double) * kWaveFrameLength), 0);
-  EXPECT_EQ(frames[size_t(1023) * kWaveFrameLength + 1 + 1024], 1.0); // the end set's crest
+  for (int n = 0; n < kWaveFrameLength; ++n) ASSERT_EQ(frames[n], static_cast<FrameSample>(expected[n])) << n;
+  EXPECT_EQ(frames[size_t(1023) * kWaveFrameLength + 1 + 1024], 1.0f); // the end set's crest
 }
 
-TEST_F(MorphBakerTest, SineAndSpaceOscillatorsAreSkippedAndCleared)
+TEST_F(MorphBakerTest, SineAndSpaceOscillatorsAreSkippedAndLetTheirFramesGo)
 {
-  MakeBaker(2);
+  MakeBaker();
   SetMode(0, 0);
   SetMode(1, 3);
   SetMode(2, MorphBaker::kWaveModeMorph);
@@ -99,94 +95,83 @@ TEST_F(MorphBakerTest, SineAndSpaceOscillatorsAreSkippedAndCleared)
   baker->Pump();
   EXPECT_FALSE(baker->IsDirty(0));
   EXPECT_FALSE(baker->IsDirty(1));
-  EXPECT_EQ(baker->BakingOsc(), 2);
   PumpUntilIdle();
   EXPECT_EQ(shared->morphFrames[0].load(), nullptr);
   EXPECT_EQ(shared->morphFrames[1].load(), nullptr);
-  EXPECT_NE(shared->morphFrames[2].load(), nullptr);
+  ASSERT_NE(shared->morphFrames[2].load(), nullptr);
+
+  // Back to Sine: the set leaves the voices, then the process, once no block can read it.
+  const int liveBefore = FrameSetCache::Shared().LiveCount();
+  SetMode(2, 0);
+  baker->MarkOscMorphDirty(2);
+  baker->Pump();
+  EXPECT_EQ(shared->morphFrames[2].load(), nullptr);
+  EXPECT_EQ(FrameSetCache::Shared().LiveCount(), liveBefore);
+  shared->blockEpoch.fetch_add(1);
+  baker->Pump();
+  EXPECT_EQ(FrameSetCache::Shared().LiveCount(), liveBefore - 1);
 }
 
-TEST_F(MorphBakerTest, DirtyOscillatorsAreBakedOneAtATimeInOrder)
+TEST_F(MorphBakerTest, AllDirtyOscillatorsBakeAtOnceAndEqualShapesShareASet)
 {
-  MakeBaker(MorphBaker::kPoolSize);
+  MakeBaker();
   for (int k = 0; k < kNumOscs; ++k)
   {
     SetMode(k, MorphBaker::kWaveModeMorph);
+    if (k >= 4) SetMorph(k, 0.05f, 0.0f); // oscillators 5 and 6 alike
     baker->MarkOscMorphDirty(k);
   }
-  // One bake per tick at most, in oscillator order; the rest wait dirty.
-  std::vector<int> order;
   baker->Pump();
-  while (baker->IsBaking())
-  {
-    const int osc = baker->BakingOsc();
-    if (order.empty() || order.back() != osc)
-    {
-      order.push_back(osc);
-      for (int later = osc + 1; later < kNumOscs; ++later) EXPECT_TRUE(baker->IsDirty(later));
-    }
-    std::this_thread::yield();
-    shared->blockEpoch.fetch_add(1);
-    baker->Pump();
-  }
-  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  for (int k = 0; k < kNumOscs; ++k) EXPECT_FALSE(baker->IsDirty(k)) << k; // every bake started
+  PumpUntilIdle();
   for (int k = 0; k < kNumOscs; ++k)
   {
     // Each frame set starts from its own shape: flat until x1.
-    const double* f = shared->morphFrames[k].load();
+    const FrameSample* f = shared->morphFrames[k].load();
     ASSERT_NE(f, nullptr);
-    const int riseStart = static_cast<int>(0.01f * (k + 1) * kWavePoints);
-    EXPECT_EQ(f[1 + riseStart], 0.0) << k;
-    EXPECT_GT(f[1 + riseStart + 8], 0.0) << k;
+    const int riseStart = static_cast<int>((k >= 4 ? 0.05f : 0.01f * (k + 1)) * kWavePoints);
+    EXPECT_EQ(f[1 + riseStart], 0.0f) << k;
+    EXPECT_GT(f[1 + riseStart + 8], 0.0f) << k;
   }
-  for (int k = 0; k < kNumOscs; ++k) EXPECT_NE(shared->morphFrames[k].load(), nullptr);
-  EXPECT_EQ(baker->FreeBufferCount(), 1);
+  EXPECT_EQ(shared->morphFrames[4].load(), shared->morphFrames[5].load());
+
+  // A second instance with the same shape bakes nothing and plays the same set.
+  EngineShared other;
+  MorphBaker second(other, tableHandles, morphFirst, morphLast);
+  other.osc[0].waveMode = MorphBaker::kWaveModeMorph;
+  second.MarkOscMorphDirty(0);
+  second.Pump();
+  EXPECT_FALSE(second.IsBaking());
+  EXPECT_EQ(other.morphFrames[0].load(), shared->morphFrames[0].load());
 }
 
-TEST_F(MorphBakerTest, WithoutAFreeBufferTheBakeWaitsAndKeepsItsFlag)
+TEST_F(MorphBakerTest, ReplacedSetWaitsForAPumpAndACompletedBlock)
 {
-  MakeBaker(2);
-  for (int k : {0, 1})
-  {
-    SetMode(k, MorphBaker::kWaveModeMorph);
-    baker->MarkOscMorphDirty(k);
-    PumpUntilIdle();
-  }
-  ASSERT_EQ(baker->FreeBufferCount(), 0);
-  baker->MarkOscMorphDirty(0);
-  baker->Pump();
-  EXPECT_FALSE(baker->IsBaking());
-  EXPECT_TRUE(baker->IsDirty(0));
-}
-
-TEST_F(MorphBakerTest, ReplacedBufferWaitsForAPumpAndACompletedBlock)
-{
-  MakeBaker(3);
+  MakeBaker();
   SetMode(0, MorphBaker::kWaveModeMorph);
+  SetMorph(0, 0.0625f, 0.0f);
   baker->MarkOscMorphDirty(0);
   PumpUntilIdle();
-  const double* first = shared->morphFrames[0].load();
+  const FrameSample* first = shared->morphFrames[0].load();
 
   // A second bake of the same oscillator while the audio thread is stalled
   // inside a block.
-  SetMorph(0, 0.03125f, 0.0f);
+  SetMorph(0, 0.03125f, 0.25f);
   baker->MarkOscMorphDirty(0);
   PumpUntilIdle(false);
   EXPECT_NE(shared->morphFrames[0].load(), first);
-  EXPECT_EQ(baker->RetiredBufferCount(), 1);
-  EXPECT_EQ(baker->FreeBufferCount(), 1);
+  EXPECT_EQ(baker->RetiredCount(), 1);
   for (int i = 0; i < 5; ++i) baker->Pump(); // many ticks, but no block ended
-  EXPECT_EQ(baker->RetiredBufferCount(), 1);
+  EXPECT_EQ(baker->RetiredCount(), 1);
 
   shared->blockEpoch.fetch_add(1); // the block that might have read it ends
   baker->Pump();
-  EXPECT_EQ(baker->RetiredBufferCount(), 0);
-  EXPECT_EQ(baker->FreeBufferCount(), 2);
+  EXPECT_EQ(baker->RetiredCount(), 0);
 }
 
 TEST_F(MorphBakerTest, EditDuringABakeBakesAgainAfterInstalling)
 {
-  MakeBaker(3);
+  MakeBaker();
   SetMode(0, MorphBaker::kWaveModeMorph);
   SetMorph(0, 0.1f, 0.0f);
   baker->MarkOscMorphDirty(0);
@@ -201,17 +186,33 @@ TEST_F(MorphBakerTest, EditDuringABakeBakesAgainAfterInstalling)
     std::this_thread::yield();
     baker->Pump();
   }
-  const double* firstBake = shared->morphFrames[0].load();
-  EXPECT_EQ(firstBake[1 + 256], 0.0); // the old shape: flat until x = 0.1
-  EXPECT_EQ(baker->BakingOsc(), 0);
+  const FrameSample* firstBake = shared->morphFrames[0].load();
+  EXPECT_EQ(firstBake[1 + 256], 0.0f); // the old shape: flat until x = 0.1
+  EXPECT_TRUE(baker->IsBaking());
   PumpUntilIdle();
-  EXPECT_GT(shared->morphFrames[0].load()[1 + 256], 0.0); // the edit
+  EXPECT_GT(shared->morphFrames[0].load()[1 + 256], 0.0f); // the edit
+}
+
+TEST_F(MorphBakerTest, BakeNowInstallsEverythingBeforeReturning)
+{
+  MakeBaker();
+  SetMode(0, MorphBaker::kWaveModeTable);
+  SetMode(1, MorphBaker::kWaveModeMorph);
+  SetMorph(1, 0.2f, 0.5f);
+  tableHandles[0][1] = 0.25f;
+  for (int k : {0, 1}) baker->MarkOscMorphDirty(k);
+  EXPECT_TRUE(baker->HasPendingWork());
+  baker->BakeNow();
+  EXPECT_FALSE(baker->HasPendingWork());
+  EXPECT_NE(shared->morphFrames[0].load(), nullptr);
+  EXPECT_NE(shared->morphFrames[1].load(), nullptr);
 }
 
 TEST_F(MorphBakerTest, DestroyingDuringABakeJoinsIt)
 {
-  MakeBaker(1);
+  MakeBaker();
   SetMode(0, MorphBaker::kWaveModeTable);
+  tableHandles[0][3] = 0.6f;
   baker->MarkOscMorphDirty(0);
   baker->Pump();
   ASSERT_TRUE(baker->IsBaking());
@@ -226,7 +227,7 @@ TEST_F(MorphBakerTest, DestroyingDuringABakeJoinsIt)
 // the reader.
 TEST_F(MorphBakerTest, EditBakeAndPlayAtOnce)
 {
-  MakeBaker(3);
+  MakeBaker();
   SetMode(0, MorphBaker::kWaveModeMorph);
   SetMode(1, MorphBaker::kWaveModeMorph);
   std::atomic<bool> stop{false};
@@ -234,7 +235,7 @@ TEST_F(MorphBakerTest, EditBakeAndPlayAtOnce)
   std::atomic<int> installs{0};
   std::atomic<int> blocks{0};
   std::atomic<int> changedUnderReader{0};
-  auto readSet = [](const double* frames)
+  auto readSet = [](const FrameSample* frames)
   {
     double sum = 0;
     for (int frame = 0; frame < kMorphFrameCount; frame += 97)
@@ -246,7 +247,7 @@ TEST_F(MorphBakerTest, EditBakeAndPlayAtOnce)
     {
       while (!stop.load())
       {
-        const double* frames[2] = {shared->morphFrames[0].load(), shared->morphFrames[1].load()}; // once per block
+        const FrameSample* frames[2] = {shared->morphFrames[0].load(), shared->morphFrames[1].load()}; // once per block
         double before[2] = {0, 0};
         for (int k : {0, 1})
           if (frames[k]) before[k] = readSet(frames[k]);
@@ -263,7 +264,7 @@ TEST_F(MorphBakerTest, EditBakeAndPlayAtOnce)
       }
     });
 
-  const double* last[2] = {nullptr, nullptr};
+  const FrameSample* last[2] = {nullptr, nullptr};
   for (int round = 0; installs.load() < 8; ++round)
   {
     const int osc = round % 2;
@@ -273,7 +274,7 @@ TEST_F(MorphBakerTest, EditBakeAndPlayAtOnce)
     pumps.fetch_add(1);
     for (int k : {0, 1})
     {
-      const double* now = shared->morphFrames[k].load();
+      const FrameSample* now = shared->morphFrames[k].load();
       if (now != last[k]) installs.fetch_add(1);
       last[k] = now;
     }

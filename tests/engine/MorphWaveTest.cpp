@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -77,11 +78,67 @@ TEST(MorphOutline, RoundedCornersBecomeCurves)
   }
 }
 
+// One frame the plain way from the drawn outline: a forward walk with
+// linear steps, then the blur as two circular averages index by index.
+std::vector<double> ReferenceFrame(const MorphPoints& p)
+{
+  const Outline o = OutlineOf(p);
+  std::vector<double> points(kWavePoints);
+  int s = 0;
+  for (int j = 0; j < kWavePoints; ++j)
+  {
+    const double x = j / 4096.0;
+    while (s < o.count - 2 && o.xs[s + 1] < x) ++s;
+    const double width = double(o.xs[s + 1]) - o.xs[s];
+    points[j] = width > 0 ? o.ys[s] + (double(o.ys[s + 1]) - o.ys[s]) * std::clamp((x - o.xs[s]) / width, 0.0, 1.0)
+                          : o.ys[s + 1];
+  }
+  const double r = p[kMorphRoundnessSlot];
+  const int w = r - 1 > 1 ? 512 : (r > 1 ? static_cast<int>((r - 1) * 4096 * 0.125) : 0);
+  for (int pass = 0; pass < 2 && w >= 1; ++pass)
+  {
+    std::vector<double> out(kWavePoints);
+    for (int j = 0; j < kWavePoints; ++j)
+    {
+      double sum = 0;
+      for (int k = -w; k <= w; ++k) sum += points[(j + k + kWavePoints) % kWavePoints];
+      out[j] = sum / (2 * w + 1);
+    }
+    points = out;
+  }
+  return points;
+}
+
+TEST(MorphWave, MatchesThePlainResamplingAndBlur)
+{
+  struct Case
+  {
+    const char* name;
+    MorphPoints p;
+  } cases[] = {
+    {"sharp", {0.0f, 0.0625f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, 0.0f}},
+    {"rounded", {0.0f, 0.1f, 0.15f, 0.3f, 0.4f, 0.5f, 0.55f, 0.8f, 0.9f, 1.0f, 0.7f}},
+    {"merged pairs", {0.0f, 0.0f, 0.2f, 0.2f, 0.5f, 0.5f, 0.7f, 0.7f, 1.0f, 1.0f, 0.3f}},
+    {"light blur", {0.0f, 0.05f, 0.1f, 0.3f, 0.35f, 0.5f, 0.55f, 0.8f, 0.85f, 1.0f, 1.3f}},
+    {"widest blur", {0.0f, 0.05f, 0.1f, 0.3f, 0.35f, 0.5f, 0.55f, 0.8f, 0.85f, 1.0f, 2.0f}},
+  };
+  std::vector<FrameSample> frames(kMorphFrameSetValues);
+  for (const Case& c : cases)
+  {
+    BuildMorphFramesMorph(frames.data(), c.p, c.p);
+    const std::vector<double> want = ReferenceFrame(c.p);
+    double worst = 0;
+    for (int j = 0; j < kWavePoints; ++j) worst = std::max(worst, std::fabs(frames[1 + j] - want[j]));
+    // The outline comes back in single precision, the frames are stored in it.
+    EXPECT_LT(worst, 2e-6) << c.name;
+  }
+}
+
 class MorphFrames : public ::testing::Test
 {
 protected:
-  std::vector<double> frames = std::vector<double>(kMorphFrameSetDoubles);
-  double* FrameAt(int i) { return frames.data() + size_t(i) * kWaveFrameLength; }
+  std::vector<FrameSample> frames = std::vector<FrameSample>(kMorphFrameSetValues);
+  FrameSample* FrameAt(int i) { return frames.data() + size_t(i) * kWaveFrameLength; }
 };
 
 TEST_F(MorphFrames, SharpShapeResamplesLinearly)
@@ -89,17 +146,17 @@ TEST_F(MorphFrames, SharpShapeResamplesLinearly)
   const Shape shape(0.0f);
   const MorphPoints& p = shape.p;
   BuildMorphFramesMorph(frames.data(), p, p);
-  double* f = FrameAt(0);
+  const FrameSample* f = FrameAt(0);
   struct Case
   {
     int point;
     double level;
   } cases[] = {{0, 0.0}, {128, 0.0}, {384, 0.5}, {512, 1.0}, {768, 1.0}, {1280, 0.5}, {2560, -1.0}, {4095, 0.0}};
-  for (const Case& c : cases) EXPECT_NEAR(WavePoint(f, c.point), c.level, 1e-12) << c.point;
+  for (const Case& c : cases) EXPECT_NEAR(WavePoint(f, c.point), c.level, 1e-7) << c.point;
   EXPECT_EQ(f[0], f[kWavePoints]);
   EXPECT_EQ(f[kWavePoints + 1], f[1]);
   EXPECT_EQ(f[kWavePoints + 2], f[2]);
-  for (int i : {1, 511, 1023}) ASSERT_EQ(std::memcmp(FrameAt(i), f, sizeof(double) * kWaveFrameLength), 0) << i;
+  for (int i : {1, 511, 1023}) ASSERT_EQ(std::memcmp(FrameAt(i), f, sizeof(FrameSample) * kWaveFrameLength), 0) << i;
 }
 
 TEST_F(MorphFrames, MovesFromFirstToLastShape)
@@ -122,19 +179,19 @@ TEST_F(MorphFrames, RoundnessTwoBlursWithTheWidestWindow)
   // Roundness 1 and 2 round the corners alike; only 2 also blurs.
   const Shape roundShape(1.0f), blurredShape(2.0f);
   BuildMorphFramesMorph(frames.data(), blurredShape.p, blurredShape.p);
-  std::vector<double> round(kMorphFrameSetDoubles);
+  std::vector<FrameSample> round(kMorphFrameSetValues);
   BuildMorphFramesMorph(round.data(), roundShape.p, roundShape.p);
-  double* f = FrameAt(0);
+  const FrameSample* f = FrameAt(0);
   // A circular moving average keeps the cycle's sum and flattens the crest.
   double sumBlur = 0, sumRound = 0, peak = 0, roundPeak = 0;
   for (int j = 0; j < kWavePoints; ++j)
   {
     sumBlur += WavePoint(f, j);
     sumRound += round[1 + j];
-    peak = std::max(peak, std::fabs(WavePoint(f, j)));
-    roundPeak = std::max(roundPeak, std::fabs(round[1 + j]));
+    peak = std::max(peak, std::fabs(double(WavePoint(f, j))));
+    roundPeak = std::max(roundPeak, std::fabs(double(round[1 + j])));
   }
-  EXPECT_NEAR(sumBlur, sumRound, 1e-9);
+  EXPECT_NEAR(sumBlur, sumRound, 1e-4); // single-precision frames
   EXPECT_LT(peak, 0.9 * roundPeak);
   // Two passes over 1025 points leave no step steeper than the range / 1025.
   for (int j = 1; j < kWavePoints; ++j) ASSERT_LT(std::fabs(WavePoint(f, j) - WavePoint(f, j - 1)), 2.0 / 1025) << j;

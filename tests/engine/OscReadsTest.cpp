@@ -16,10 +16,10 @@ namespace
 constexpr double kPi = std::numbers::pi;
 
 // A frame set whose frame j is the constant j / 1023, so a read names its frame.
-std::vector<double> ConstantFrames()
+std::vector<FrameSample> ConstantFrames()
 {
   using namespace wavereads;
-  std::vector<double> frames(static_cast<size_t>(kMorphFrameCount) * kWaveFrameLength);
+  std::vector<FrameSample> frames(static_cast<size_t>(kMorphFrameCount) * kWaveFrameLength);
   for (int j = 0; j < kMorphFrameCount; ++j)
     for (int n = 0; n < kWaveFrameLength; ++n) frames[static_cast<size_t>(j) * kWaveFrameLength + n] = j / 1023.0;
   return frames;
@@ -136,7 +136,7 @@ TEST(SpaceTableRead, FrameCounterPhaseAndCrossFade)
 
 TEST(DrawnWave, FrameChoiceAndBlend)
 {
-  const std::vector<double> frames = ConstantFrames();
+  const std::vector<FrameSample> frames = ConstantFrames();
   const double c[3] = {0.2, -0.4, 0.6};
   wavesources::ReadPhases ph;
   ph.p1 = 0.1;
@@ -278,10 +278,12 @@ protected:
     for (auto& row : stageMul)
       for (double& m : row) m = 1.0;
     p.stageMul = stageMul;
+    s.UseRings(rings);
   }
 
   double stageMul[5][4];
   oscspeed::Params p;
+  spd::FavRings rings[2];
   oscspeed::State s;
 };
 
@@ -349,6 +351,7 @@ TEST_F(OscSpeed, EveryTypeStaysFiniteAndBounded)
         {
           SCOPED_TRACE(testing::Message() << "type " << type << " n " << n << " reso " << reso << " brake " << brake);
           oscspeed::State st;
+          st.UseRings(rings);
           p.type = type;
           p.reso = reso;
           p.brake = brake;

@@ -76,7 +76,7 @@ Response Measure(spd::Settings s)
 {
   const double gains[4] = {1, 1, 1, 1};
   s.stageGain = gains;
-  auto ch = std::make_unique<spd::Channel>();
+  auto ch = std::make_unique<spd::OwnedChannel>();
   ch->Clear();
   const double amplitude = 0.05;
   double y = 0;
@@ -131,7 +131,7 @@ TEST(SpeedStages, SpeedAtFullRatePassesThroughExactly)
   s.stageGain = gains;
   s.stages = 4;
   s.passThrough = true;
-  auto ch = std::make_unique<spd::Channel>();
+  auto ch = std::make_unique<spd::OwnedChannel>();
   ch->Clear();
   for (int i = 0; i < 100; ++i)
   {
@@ -153,7 +153,7 @@ TEST(SpeedStages, LadderResonanceCapsItsFeedback)
   s.speed = 0.1;
   s.reso = 1.0;
   s.stageGain = gains;
-  auto ch = std::make_unique<spd::Channel>();
+  auto ch = std::make_unique<spd::OwnedChannel>();
   ch->Clear();
   double y = 0;
   for (int i = 0; i < 50000; ++i) y = spd::Process(*ch, 1e-4, s);
@@ -168,7 +168,7 @@ TEST(SpeedStages, FavWindowGrowsOneSamplePerSample)
   s.stages = 1;
   s.speed = 0.0; // every target window 1024 samples
   s.stageGain = gains;
-  auto ch = std::make_unique<spd::Channel>();
+  auto ch = std::make_unique<spd::OwnedChannel>();
   ch->Clear();
   // A unit step: while the window grows it holds only ones, so the mean
   // stays 1; once full it keeps the sum of exactly 1024 inputs.
@@ -203,7 +203,7 @@ TEST(SpeedStages, WarpedTypesStayBoundedAndFinite)
       s.stageGain = gains;
       s.warpShape = shape.data();
       s.warpInverse = inverse.data();
-      auto ch = std::make_unique<spd::Channel>();
+      auto ch = std::make_unique<spd::OwnedChannel>();
       ch->Clear();
       for (int i = 0; i < 5000; ++i)
       {

@@ -18,7 +18,8 @@ std::vector<double> Frame(const TableHandles& h)
   return f;
 }
 
-void ExpectGuards(const double* f)
+template <typename T>
+void ExpectGuards(const T* f)
 {
   EXPECT_EQ(f[0], f[kWavePoints]);
   EXPECT_EQ(f[kWavePoints + 1], f[1]);
@@ -68,11 +69,79 @@ TEST(TableWave, ZeroWidthSegmentEvaluatesAtItsMiddle)
   EXPECT_NEAR(f[1], (3 * 0.4 + 3 * 0.4 + 0.8) / 8.0, 1e-7);
 }
 
+// The cycle sampled point by point the plain way: walk, linear start, six
+// Newton steps on the Bernstein form, stop at a flat spot.
+std::vector<double> ReferenceCycle(const TableHandles& hf)
+{
+  double h[kTableRecordSize];
+  for (int k = 0; k < kTableRecordSize; ++k) h[k] = hf[k];
+  const double ax[5] = {0.0, h[0], h[2], h[3], 1.0}, ay[5] = {0.0, h[1], 0.0, h[4], 0.0};
+  auto bez = [](double t, const double p[4])
+  {
+    const double u = 1 - t;
+    return u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
+  };
+  auto slope = [](double t, const double p[4])
+  {
+    const double u = 1 - t;
+    return 3 * u * u * (p[1] - p[0]) + 6 * u * t * (p[2] - p[1]) + 3 * t * t * (p[3] - p[2]);
+  };
+  std::vector<double> points(kWavePoints);
+  int s = 0;
+  for (int j = 0; j < kWavePoints; ++j)
+  {
+    const double x = j / 4096.0;
+    while (s < 3 && ax[s + 1] < x) ++s;
+    const double* c = h + 5 + 4 * s;
+    const double px[4] = {ax[s], c[0], c[2], ax[s + 1]}, py[4] = {ay[s], c[1], c[3], ay[s + 1]};
+    const double width = px[3] - px[0];
+    double t = width > 1e-7 ? std::clamp((x - px[0]) / width, 0.0, 1.0) : 0.5;
+    for (int step = 0; step < 6; ++step)
+    {
+      const double d = slope(t, px);
+      if (std::fabs(d) < 1e-7) break;
+      t = std::clamp(t - (bez(t, px) - x) / d, 0.0, 1.0);
+    }
+    points[j] = std::clamp(bez(t, py), -1.0, 1.0);
+  }
+  return points;
+}
+
+// Shapes a user can draw, including control points outside their segment,
+// anchors out of order and a segment of zero width.
+TEST(TableWave, MatchesThePlainPointByPointSampling)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::pair<int, float>> changes;
+  } cases[] = {
+    {"end set", {}},
+    {"late low crest", {{0, 0.4f}, {1, 0.5f}, {14, 0.2f}}},
+    {"saw", {{0, 0.05f}, {5, 0.01f}, {6, 0.5f}, {7, 0.04f}, {8, 1.0f}, {9, 0.3f}, {11, 0.45f}}},
+    {"controls beyond their segment", {{5, 0.3f}, {7, -0.1f}, {13, 0.9f}, {15, 0.45f}}},
+    {"anchors out of order", {{0, 0.6f}, {2, 0.4f}, {3, 0.8f}}},
+    {"zero-width first segment", {{0, 0.0f}, {5, 0.0f}, {7, 0.0f}}},
+    {"flat ends", {{5, 0.0f}, {19, 1.0f}}},
+  };
+  for (const Case& c : cases)
+  {
+    TableHandles h;
+    std::copy_n(kTableWaveEndSet, kTableRecordSize, h);
+    for (const auto& [index, value] : c.changes) h[index] = value;
+    const std::vector<double> want = ReferenceCycle(h);
+    const std::vector<double> got = Frame(h);
+    double worst = 0;
+    for (int j = 0; j < kWavePoints; ++j) worst = std::max(worst, std::fabs(got[1 + j] - want[j]));
+    EXPECT_LT(worst, 1e-9) << c.name;
+  }
+}
+
 class TableFrames : public ::testing::Test
 {
 protected:
-  std::vector<double> frames = std::vector<double>(kMorphFrameSetDoubles);
-  const double* FrameAt(int i) const { return frames.data() + size_t(i) * kWaveFrameLength; }
+  std::vector<FrameSample> frames = std::vector<FrameSample>(kMorphFrameSetValues);
+  const FrameSample* FrameAt(int i) const { return frames.data() + size_t(i) * kWaveFrameLength; }
 };
 
 TEST_F(TableFrames, MorphFromTheDrawnShapeToTheEndSet)
@@ -85,8 +154,11 @@ TEST_F(TableFrames, MorphFromTheDrawnShapeToTheEndSet)
   BuildMorphFramesTable(frames.data(), h);
   const std::vector<double> first = Frame(h);
   const std::vector<double> last = Frame(kTableWaveEndSet);
-  EXPECT_EQ(std::memcmp(FrameAt(0), first.data(), sizeof(double) * kWaveFrameLength), 0);
-  EXPECT_EQ(std::memcmp(FrameAt(1023), last.data(), sizeof(double) * kWaveFrameLength), 0);
+  for (int n = 0; n < kWaveFrameLength; ++n)
+  {
+    ASSERT_EQ(FrameAt(0)[n], static_cast<FrameSample>(first[n])) << n;
+    ASSERT_EQ(FrameAt(1023)[n], static_cast<FrameSample>(last[n])) << n;
+  }
   // Half-way, the crest sits between the two.
   const double mid = FrameAt(512)[1 + 1024];
   EXPECT_GT(mid, first[1 + 1024]);
@@ -98,7 +170,7 @@ TEST_F(TableFrames, HandlesEqualToTheEndSetGiveIdenticalFrames)
 {
   BuildMorphFramesTable(frames.data(), kTableWaveEndSet);
   for (int i = 1; i < kMorphFrameCount; ++i)
-    ASSERT_EQ(std::memcmp(FrameAt(i), FrameAt(0), sizeof(double) * kWaveFrameLength), 0) << i;
+    ASSERT_EQ(std::memcmp(FrameAt(i), FrameAt(0), sizeof(FrameSample) * kWaveFrameLength), 0) << i;
 }
 
 TEST_F(TableFrames, CancelStopsBeforeTheNextFrame)

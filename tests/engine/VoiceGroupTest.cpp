@@ -46,14 +46,14 @@ ModRoute LawRoute(int law) { return ModRoute{1, static_cast<uint8_t>(law), 0}; }
 ModRoute ModWheelRoute() { return ModRoute{1u << kSrcModWheel, kLawOff, 0}; }
 
 // A frame set moving from a sine to a brighter wave.
-const double* TestFrames()
+const FrameSample* TestFrames()
 {
-  static const std::vector<double> frames = []
+  static const std::vector<FrameSample> frames = []
   {
-    std::vector<double> f(kMorphFrameSetDoubles);
+    std::vector<FrameSample> f(kMorphFrameSetValues);
     for (int n = 0; n < kMorphFrameCount; ++n)
     {
-      double* frame = f.data() + size_t(n) * kWaveFrameLength;
+      FrameSample* frame = f.data() + size_t(n) * kWaveFrameLength;
       for (int j = 0; j < kWavePoints; ++j)
       {
         const double x = 2.0 * M_PI * j / kWavePoints;

@@ -369,7 +369,7 @@ void ZentarilVoice<T>::WaveValues(int k, int i, const T* envValues, bool wrapped
 {
   const VoiceBlockValues& b = mBlock;
   const SpaceTableView* table = b.space[k];
-  const double* frames = b.frames[k];
+  const FrameSample* frames = b.frames[k];
   if (!table && !frames)
   {
     out[0] = c[0];

@@ -305,7 +305,7 @@ TEST_F(VoiceLoop, MonoEnvelopeDrivesThePitch)
 TEST_F(VoiceLoop, DrawnWavesReadTheFrameSet)
 {
   // Every frame the constant 0.5: Table at A/B 100 % plays it instead of the sine.
-  std::vector<double> frames(static_cast<size_t>(kMorphFrameCount) * kWaveFrameLength, 0.5);
+  std::vector<FrameSample> frames(static_cast<size_t>(kMorphFrameCount) * kWaveFrameLength, 0.5);
   auto& o = dsp->shared.osc[0];
   o.waveMode = 1;
   o.mixAB = 1.0;
@@ -376,7 +376,7 @@ TEST_F(VoiceLoop, RandomSpaceStartStaysInTheFirstThreeQuarters)
 // oversampling factor, 32 voices: every sample finite, no allocation.
 TEST_F(EngineFixture, ExtremeSettingsStayFinite)
 {
-  std::vector<double> frames(static_cast<size_t>(kMorphFrameCount) * kWaveFrameLength);
+  std::vector<FrameSample> frames(static_cast<size_t>(kMorphFrameCount) * kWaveFrameLength);
   for (size_t n = 0; n < frames.size(); ++n) frames[n] = std::sin(n * 0.37) * 3.0;
   const int spaceFrames = 16;
   std::vector<double> arr(spaceFrames * 256 + 3);

@@ -65,6 +65,7 @@ Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEv
     return out;
   }
   out.rate = kRate;
+  out.sleepingBlocks = driver.Stats().sleepingBlocks;
   for (uint64_t i = 0; i < frames; ++i) {
     out.left.push_back(buffer[2 * i]);
     out.right.push_back(buffer[2 * i + 1]);

@@ -20,6 +20,7 @@ struct Rendered {
   double rate = 0.0;
   std::vector<double> left;
   std::vector<double> right;
+  uint64_t sleepingBlocks = 0;  // in-process plays only: blocks the plug-in answered "sleep"
   double Peak() const;
   bool AllFinite() const;
 };

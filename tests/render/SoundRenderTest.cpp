@@ -65,6 +65,26 @@ TEST(WaveModeRender, BakedTableAndMorphWavesAreNotTheSine) {
   }
 }
 
+// The command-line render tells the plug-in it renders offline: the frames are baked
+// before the first note plays, however much faster than real time the render runs.
+TEST(WaveModeRender, OfflineRenderPlaysTheFramesFromTheFirstNote) {
+  const std::vector<NoteEvent> note = {{0.02, 69, 100}, {0.1, 69, 0}};
+  std::string error;
+  const Rendered sine = Render("offline0", note, 0.1, {{kTuning, 0}}, error, 128);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_GT(Rms(sine.left, At(0.03), At(0.07)), 0.01);
+  for (int mode : {1, 2}) {
+    const Rendered r = Render("offline" + std::to_string(mode), note, 0.1,
+                              {{kTuning, 0}, {OscParam(0, kOscWaveMode), double(mode)}}, error, 128);
+    ASSERT_TRUE(error.empty()) << error;
+    // Within the first 50 ms of the note, long before a real-time bake could end, the
+    // wave already differs from the sine.
+    double diff = 0.0;
+    for (size_t n = At(0.03); n < At(0.07); ++n) diff = std::max(diff, std::fabs(r.left[n] - sine.left[n]));
+    EXPECT_GT(diff, 1e-3) << "mode " << mode;
+  }
+}
+
 // Every parameter at one of its bounds, in several mixes: the output stays finite and
 // below +6 dBFS (the SoftClip stage keeps it near full scale).
 TEST(BoundsRender, OutputStaysFiniteAndBelowASanePeak) {

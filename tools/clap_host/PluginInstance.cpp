@@ -78,6 +78,11 @@ void PluginInstance::SyncHostView() {
   if (reread) mHostValues = PluginParamValues();
 }
 
+bool PluginInstance::SetRenderOffline(bool offline) {
+  const auto* render = static_cast<const clap_plugin_render_t*>(mPlugin->get_extension(mPlugin, CLAP_EXT_RENDER));
+  return render && render->set && render->set(mPlugin, offline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
+}
+
 void PluginInstance::QueryPorts() {
   mInputPortChannels.clear();
   mOutputPortChannels.clear();

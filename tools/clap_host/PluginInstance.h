@@ -46,6 +46,9 @@ class PluginInstance {
   void OnAudioThread(const std::function<void()>& job);
   // on_main_thread when requested, and a requested parameter flush while not processing.
   void ServeMainThread();
+  // Main thread: tells the plug-in through its render extension whether it renders
+  // offline (faster or slower than real time); false when it has no such extension.
+  bool SetRenderOffline(bool offline);
   // Main thread while inactive: applies the events through params.flush.
   bool FlushOnMainThread(const InputEventList& events);
   // Main thread. maxChunk limits each stream transfer (0: no limit).

@@ -53,8 +53,9 @@ void ProcessDriver::Run(uint64_t frames, const std::function<uint32_t()>& nextBl
     block = uint32_t(std::min<uint64_t>(block, frames - done));
     mSchedule.FillBlock(mPosition, block, mBlockEvents);
     if (mUseTransport) UpdateTransport();
-    if (mPlugin.Process(block, mBlockEvents, mUseTransport ? &mTransport : nullptr) == CLAP_PROCESS_ERROR)
-      ++mStats.processErrors;
+    const clap_process_status status = mPlugin.Process(block, mBlockEvents, mUseTransport ? &mTransport : nullptr);
+    if (status == CLAP_PROCESS_ERROR) ++mStats.processErrors;
+    if (status == CLAP_PROCESS_SLEEP) ++mStats.sleepingBlocks;
     for (uint32_t c = 0; c < channels; ++c) {
       if (const float* out = mPlugin.Output(c))
         Scan(out, block);

@@ -14,6 +14,7 @@ struct DriveStats {
   double peak = 0.0;       // largest absolute sample
   uint64_t nonFinite = 0;  // NaN or infinite samples
   uint32_t processErrors = 0;
+  uint64_t sleepingBlocks = 0;  // process calls that answered "sleep"
 };
 
 class ProcessDriver {

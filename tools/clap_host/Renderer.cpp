@@ -49,6 +49,7 @@ int RunRender(const HostOptions& options, ClapLoader& loader, AudioThread& audio
     return 1;
   }
   if (!ApplyParams(plugin, options.params)) return 1;
+  plugin.SetRenderOffline(true);  // a file render runs as fast as it can
 
   const double rate = options.sampleRate;
   const uint32_t block = options.blockSize;

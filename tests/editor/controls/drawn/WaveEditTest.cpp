@@ -21,19 +21,19 @@ namespace
 constexpr int kOsc = 4;
 
 // Idle ticks until the oscillator's frames differ from `before`, or a generous limit.
-const double* PumpUntilReplaced(ZentarilInstance& plug, const double* before)
+const FrameSample* PumpUntilReplaced(ZentarilInstance& plug, const FrameSample* before)
 {
   for (int tick = 0; tick < 400; ++tick)
   {
     plug.Idle();
-    const double* now = plug.Shared().morphFrames[kOsc].load();
+    const FrameSample* now = plug.Shared().morphFrames[kOsc].load();
     if (now && now != before) return now;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return nullptr;
 }
 
-void ExpectSameFrames(const double* got, const std::vector<double>& want)
+void ExpectSameFrames(const FrameSample* got, const std::vector<FrameSample>& want)
 {
   ASSERT_NE(got, nullptr);
   for (size_t i = 0; i < want.size(); ++i)
@@ -49,7 +49,7 @@ TEST(WaveEdit, TableDragRebakesTheFramesFromTheEditedHandles)
 {
   ZentarilInstance plug;
   plug.Set(OscParam(kOsc, kOscWaveMode), 1); // "Table"
-  const double* first = PumpUntilReplaced(plug, nullptr);
+  const FrameSample* first = PumpUntilReplaced(plug, nullptr);
   ASSERT_NE(first, nullptr);
 
   OffscreenEditor<TableBuilderControl> editor(
@@ -59,7 +59,7 @@ TEST(WaveEdit, TableDragRebakesTheFramesFromTheEditedHandles)
   const float peakY = 448.f - 112.f * (plug->live.oscTableHandles[kOsc][1] + 1.f);
   editor.Drag(peakX, peakY + 2.f, peakX - 40.f, peakY + 60.f);
 
-  std::vector<double> want(kMorphFrameSetDoubles);
+  std::vector<FrameSample> want(kMorphFrameSetValues);
   BuildMorphFramesTable(want.data(), plug->live.oscTableHandles[kOsc]);
   ExpectSameFrames(PumpUntilReplaced(plug, first), want);
   const float* stored = plug->mSlots.Slot(plug->ActiveSlot()).oscTableHandles[kOsc];
@@ -70,7 +70,7 @@ TEST(WaveEdit, MorphShapeChoiceRebakesTheFramesFromBothShapes)
 {
   ZentarilInstance plug;
   plug.Set(OscParam(kOsc, kOscWaveMode), 2); // "Morph"
-  const double* first = PumpUntilReplaced(plug, nullptr);
+  const FrameSample* first = PumpUntilReplaced(plug, nullptr);
   ASSERT_NE(first, nullptr);
 
   OffscreenEditor<MorphTableControl> editor(
@@ -83,7 +83,7 @@ TEST(WaveEdit, MorphShapeChoiceRebakesTheFramesFromBothShapes)
   editor.Release();
   ASSERT_FLOAT_EQ(plug->live.morphLast[kOsc][3], 0.15f);
 
-  std::vector<double> want(kMorphFrameSetDoubles);
+  std::vector<FrameSample> want(kMorphFrameSetValues);
   BuildMorphFramesMorph(want.data(), plug->live.morphFirst[kOsc], plug->live.morphLast[kOsc]);
   ExpectSameFrames(PumpUntilReplaced(plug, first), want);
   const float* stored = plug->mSlots.Slot(plug->ActiveSlot()).morphLast[kOsc];

@@ -1,0 +1,211 @@
+// The built plug-in through the test host's classes, for what only a whole
+// instance shows:
+//   plugin_bench idle [PLUGIN.clap]    CPU of a silent instance (after its tail)
+//                                      at 1x, 2x and 16x, % of one core
+//   plugin_bench memory [PLUGIN.clap]  resident memory of one instance with all
+//                                      six oscillators in each wave mode, each
+//                                      measured in a fresh process
+// 48 kHz, blocks of 128. Compare the idle figure with the peer synth's:
+// ../shared/tools/peer-bench/run.sh 0 10 (no voices).
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/ZentarilParamIds.h"
+#include "tools/clap_host/AllocInterpose.h"
+#include "tools/clap_host/AudioThread.h"
+#include "tools/clap_host/ClapLoader.h"
+#include "tools/clap_host/HostCallbacks.h"
+#include "tools/clap_host/HostEvents.h"
+#include "tools/clap_host/PluginInstance.h"
+#include "tools/clap_host/ProcessDriver.h"
+
+extern char** environ;
+
+// Allocations are not counted here (the host's --check does): "not counted"
+// in place of the host's malloc interposer.
+extern "C" int ZenAllocInstall(void) { return 0; }
+extern "C" void ZenAllocSetInProcess(int) {}
+extern "C" unsigned long long ZenAllocCount(void) { return 0; }
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr uint32_t kBlock = 128;
+const char* const kWaveModes[] = {"Sine", "Table", "Morph", "Space"};
+
+double ThreadCpuSeconds()
+{
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+double ResidentMegabytes()
+{
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key)
+  {
+    if (key == "VmRSS:")
+    {
+      double kb = 0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+// One loaded, created and activated instance with these parameters.
+struct Session
+{
+  AudioThread audio;
+  ClapLoader loader;
+  PluginInstance plugin{audio};
+  bool ok = false;
+
+  Session(const std::string& path, const std::vector<std::pair<int, double>>& params)
+  {
+    HostCallbacks::SetMainThread();
+    std::string error;
+    if (!loader.Load(path, error) || !plugin.Create(loader.Factory(), loader.Descriptor("")->id, error))
+    {
+      std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
+      return;
+    }
+    InputEventList settings(params.size());
+    for (const auto& [id, value] : params) settings.Push(MakeParamEvent(clap_id(id), value));
+    ok = plugin.FlushOnMainThread(settings) && plugin.Activate(kRate, 1, kBlock);
+    if (ok) plugin.OnAudioThread([this] { ok = plugin.StartProcessing(); });
+  }
+  ~Session()
+  {
+    if (plugin.IsProcessing()) plugin.OnAudioThread([this] { plugin.StopProcessing(); });
+    plugin.Destroy();
+  }
+  // Lets the plug-in's timers run (frame-set bakes) for a while.
+  void Wait(double seconds)
+  {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+         std::chrono::steady_clock::now() < until;)
+    {
+      plugin.ServeMainThread();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+};
+
+int Idle(const std::string& path)
+{
+  std::printf("Silent instance after its tail, 48 kHz, blocks of %u: %% of one core\n", kBlock);
+  const struct
+  {
+    const char* name;
+    int choice;
+  } factors[] = {{"1x", 0}, {"2x", 1}, {"16x", 4}};
+  for (const auto& f : factors)
+  {
+    Session s(path, {{kOversample, double(f.choice)}});
+    if (!s.ok) return 1;
+    // The same loop as the peer's bench: one call a block, then a look at
+    // every output sample.
+    const InputEventList noEvents;
+    const int settleBlocks = int(1.0 * kRate / kBlock), blocks = int(20.0 * kRate / kBlock);
+    double cpu = 0, peak = 0, callsOnly = 0;
+    int asleep = 0;
+    s.plugin.OnAudioThread(
+      [&]
+      {
+        for (int b = 0; b < settleBlocks; ++b) s.plugin.Process(kBlock, noEvents, nullptr);
+        const double start = ThreadCpuSeconds();
+        for (int b = 0; b < blocks; ++b)
+        {
+          asleep += s.plugin.Process(kBlock, noEvents, nullptr) == CLAP_PROCESS_SLEEP;
+          for (uint32_t c = 0; c < s.plugin.OutputChannels(); ++c)
+            for (uint32_t i = 0; i < kBlock; ++i)
+            {
+              const float v = s.plugin.Output(c)[i];
+              if (std::isfinite(v) && std::fabs(v) > peak) peak = std::fabs(v);
+            }
+        }
+        cpu = ThreadCpuSeconds() - start;
+        // The process calls alone, without the look at the outputs.
+        const double calls = ThreadCpuSeconds();
+        for (int b = 0; b < blocks; ++b) s.plugin.Process(kBlock, noEvents, nullptr);
+        callsOnly = ThreadCpuSeconds() - calls;
+      });
+    std::printf("%-4s %8.4f %%  (%.0f ns a block; the process calls alone %.4f %%, %.0f ns; %.0f %% of blocks asleep, "
+                "peak %g)\n",
+                f.name, 100.0 * cpu / (blocks * kBlock / kRate), cpu * 1e9 / blocks,
+                100.0 * callsOnly / (blocks * kBlock / kRate), callsOnly * 1e9 / blocks, 100.0 * asleep / blocks, peak);
+  }
+  return 0;
+}
+
+// One wave mode in this process: the instance plays 16 notes with all six
+// oscillators on, then its resident memory is read.
+int MemoryOne(const std::string& path, int mode)
+{
+  const double before = ResidentMegabytes();
+  std::vector<std::pair<int, double>> params = {{kMaxVoices, 5}};
+  for (int k = 0; k < kNumOscBlocks; ++k)
+  {
+    params.push_back({OscParam(k, kOscWaveMode), double(mode)});
+    params.push_back({OscParam(k, kOscOn), 1.0});
+  }
+  Session s(path, params);
+  if (!s.ok) return 1;
+  const double loaded = ResidentMegabytes();
+  s.Wait(4.0); // the bakes, however slow
+  EventSchedule schedule;
+  for (int v = 0; v < 16; ++v) schedule.Add(0, MakeNoteEvent(CLAP_EVENT_NOTE_ON, -1, 0, 0, int16_t(40 + 2 * v), 0.8));
+  schedule.Sort();
+  ProcessDriver driver(s.plugin, schedule);
+  s.plugin.OnAudioThread([&] { driver.Run(uint64_t(kRate), [] { return kBlock; }); });
+  s.Wait(0.2);
+  const double playing = ResidentMegabytes();
+  std::printf("%-6s host %6.1f MB  + instance %6.1f MB  = %6.1f MB resident (instance before the bakes %5.1f MB)\n",
+              kWaveModes[mode], before, playing - before, playing, loaded - before);
+  return 0;
+}
+
+int Memory(const std::string& self, const std::string& path)
+{
+  std::printf("Resident memory, one instance, six oscillators in one wave mode, 16 notes\n");
+  std::fflush(stdout);
+  for (int mode = 0; mode < 4; ++mode)
+  {
+    const std::string modeArg = std::to_string(mode);
+    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>("memory-one"),
+                               const_cast<char*>(modeArg.c_str()), const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const std::string what = argc > 1 ? argv[1] : "idle";
+  if (what == "memory-one" && argc > 3) return MemoryOne(argv[3], std::atoi(argv[2]));
+  const std::string path = argc > 2 ? argv[2] : ZEN_PLUGIN_PATH;
+  if (what == "memory") return Memory("/proc/self/exe", path);
+  if (what == "idle") return Idle(path);
+  std::fprintf(stderr, "usage: plugin_bench idle|memory [PLUGIN.clap]\n");
+  return 2;
+}
