@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/graphics/IGraphics.h"
+#include "framework/graphics/LayerKey.h"
 
 using namespace iplug::igraphics;
 
@@ -116,8 +117,20 @@ void HouseKnob::DrawIndicatorTrack(IGraphics& g, float angle, float cx, float cy
   const IColor& arc = GetColor(kX1);
   g.DrawArc(arc, cx, cy, radius, std::min(angle, mAnchorAngle), std::max(angle, mAnchorAngle), &mBlend,
             0.125f * radius);
-  for (float tick : {mAngle1, mAngle2, mAnchorAngle})
-    g.DrawRadialLine(arc, cx, cy, tick, 0.96f * radius, 1.04f * radius, &mBlend, kTickThickness);
+  DrawTicks(g, cx, cy, radius, kTickThickness);
+}
+
+void HouseKnob::DrawTicks(IGraphics& g, float cx, float cy, float radius, float thickness)
+{
+  // The tick ring never moves: drawn once into its own layer, then copied over the arc.
+  const IColor& arc = GetColor(kX1);
+  LayerKey key;
+  key.Add(arc).Add(cx).Add(cy).Add(radius).Add(thickness).Add(mAngle1).Add(mAngle2).Add(mAnchorAngle);
+  key.Add(mBlend.mWeight);
+  g.DrawCachedLayer(this, kTickLayer, mRECT, key.Value(), &mBlend, [&] {
+    for (float tick : {mAngle1, mAngle2, mAnchorAngle})
+      g.DrawRadialLine(arc, cx, cy, tick, 0.96f * radius, 1.04f * radius, &mBlend, thickness);
+  });
 }
 
 void HouseKnob::DrawPointer(IGraphics& g, float angle, float cx, float cy, float radius)

@@ -53,6 +53,10 @@ protected:
     float bodySide = 1.f;  // the body's diameter
   };
   Geometry GetGeometry() const;
+  // The three ticks at the start, the end and the anchor of the sweep, from a cached layer.
+  void DrawTicks(iplug::igraphics::IGraphics& g, float cx, float cy, float radius, float thickness);
+  // The knob's cached layer: the tick ring.
+  static constexpr int kTickLayer = 0;
   static float BodySide(float arcRadius);
   float PointerAngle() const;
 

@@ -49,6 +49,7 @@ IGraphicsCairo::~IGraphicsCairo()
 {
   // Controls may still draw nothing while they die, but must never see a dead context.
   RemoveAllControls();
+  ReleaseLayers();
   ReleaseSurface();
 }
 
@@ -73,8 +74,101 @@ void IGraphicsCairo::ReleaseSurface()
 
 void IGraphicsCairo::OnBackingResize()
 {
+  ReleaseLayers();
   ReleaseSurface();
   CreateSurface();
+}
+
+void IGraphicsCairo::ReleaseLayers()
+{
+  for (auto& [id, layer] : mLayers)
+    if (layer.surface)
+      cairo_surface_destroy(layer.surface);
+  mLayers.clear();
+}
+
+void IGraphicsCairo::DrawCachedLayer(const void* owner, int slot, const IRECT& bounds, uint64_t key,
+                                     const IBlend* blend, const std::function<void()>& draw)
+{
+  cairo_matrix_t m{};
+  if (mContext)
+    cairo_get_matrix(mContext, &m);
+  // Rotated drawing and other operators go straight to the image.
+  if (!mLayerCaching || !mContext || bounds.IsDegenerate() || (blend && blend->mMethod != EBlend::Default) ||
+      m.xy != 0.0 || m.yx != 0.0)
+  {
+    draw();
+    return;
+  }
+  double x0 = bounds.L, y0 = bounds.T, x1 = bounds.R, y1 = bounds.B;
+  cairo_user_to_device(mContext, &x0, &y0);
+  cairo_user_to_device(mContext, &x1, &y1);
+  const int x = static_cast<int>(std::floor(std::min(x0, x1)));
+  const int y = static_cast<int>(std::floor(std::min(y0, y1)));
+  const int w = static_cast<int>(std::ceil(std::max(x0, x1))) - x;
+  const int h = static_cast<int>(std::ceil(std::max(y0, y1))) - y;
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+  {
+    draw();
+    return;
+  }
+  const double matrix[6] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+  // A control that went away leaves its layer until the editor closes or resizes; very
+  // many owners (controls built again and again) start the cache afresh.
+  if (mLayers.size() > 4096)
+    ReleaseLayers();
+  Layer& layer = mLayers[{owner, slot}];
+  const bool same = layer.surface && layer.key == key && layer.x == x && layer.y == y && layer.w == w &&
+                    layer.h == h && std::memcmp(layer.matrix, matrix, sizeof matrix) == 0;
+  if (!same)
+  {
+    if (layer.surface && (layer.w != w || layer.h != h))
+    {
+      cairo_surface_destroy(layer.surface);
+      layer.surface = nullptr;
+    }
+    if (!layer.surface)
+      layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* layerContext = cairo_create(layer.surface);
+    if (cairo_status(layerContext) != CAIRO_STATUS_SUCCESS)
+    {
+      cairo_destroy(layerContext);
+      cairo_surface_destroy(layer.surface);
+      mLayers.erase({owner, slot});
+      draw();
+      return;
+    }
+    cairo_set_operator(layerContext, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(layerContext);
+    cairo_set_operator(layerContext, CAIRO_OPERATOR_OVER);
+    cairo_matrix_t shifted = m;
+    shifted.x0 -= x;
+    shifted.y0 -= y;
+    cairo_set_matrix(layerContext, &shifted);
+    cairo_t* outer = mContext;
+    const IRECT outerClip = mClipRECT;
+    mContext = layerContext;
+    mClipRECT = bounds;
+    draw();
+    mContext = outer;
+    mClipRECT = outerClip;
+    cairo_destroy(layerContext);
+    cairo_surface_flush(layer.surface);
+    layer.key = key;
+    layer.x = x;
+    layer.y = y;
+    layer.w = w;
+    layer.h = h;
+    std::memcpy(layer.matrix, matrix, sizeof matrix);
+    ++mLayerPaints;
+  }
+  // Whole device pixels: the layer's pixels land exactly where they were painted.
+  cairo_save(mContext);
+  cairo_identity_matrix(mContext);
+  cairo_set_operator(mContext, CAIRO_OPERATOR_OVER);
+  cairo_set_source_surface(mContext, layer.surface, x, y);
+  cairo_paint(mContext);
+  cairo_restore(mContext);
 }
 
 bool IGraphicsCairo::BeginFrame()

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 
 #include "framework/graphics/IGraphics.h"
 
@@ -38,6 +41,10 @@ public:
                      const IBlend* blend) override;
   void DrawAPIBitmap(const APIBitmap& bitmap, const IRECT& dest, float srcX, float srcY, float scaleX, float scaleY,
                      const IBlend* blend) override;
+  void DrawCachedLayer(const void* owner, int slot, const IRECT& bounds, uint64_t key, const IBlend* blend,
+                       const std::function<void()>& draw) override;
+  // How many layers were painted (not composited from cache) so far.
+  uint64_t LayerPaintCount() const { return mLayerPaints; }
 
   // The image: premultiplied native-endian ARGB, rows of GetImageStride() bytes.
   const uint8_t* GetImageData() const;
@@ -62,7 +69,19 @@ private:
   void ApplyBlend(const IBlend* blend);
   void SetSourceColor(const IColor& color, const IBlend* blend);
 
+  void ReleaseLayers();
+
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mContext = nullptr;
+
+  struct Layer
+  {
+    cairo_surface_t* surface = nullptr;
+    uint64_t key = 0;
+    double matrix[6] = {}; // the transform it was painted under
+    int x = 0, y = 0, w = 0, h = 0; // device pixels
+  };
+  std::map<std::pair<const void*, int>, Layer> mLayers;
+  uint64_t mLayerPaints = 0;
 };
 } // namespace iplug::igraphics
