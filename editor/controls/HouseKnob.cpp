@@ -82,12 +82,19 @@ float HouseKnob::PointerAngle() const
 void HouseKnob::DrawWidget(IGraphics& g)
 {
   const Geometry geo = GetGeometry();
-  if (mBitmap.IsValid())
-  {
-    // The face reaches 5 % past the widget on each side.
-    const float side = std::max(2.1f * geo.radius, 1.f);
-    g.DrawFittedBitmap(mBitmap, mWidgetBounds.GetCentredInside(side), &mBlend);
-  }
+  // The face never changes but costs a resampling of its image: drawn once into a
+  // layer, then copied, until its size or fading changes.
+  LayerKey key;
+  key.Add(static_cast<const void*>(mBitmap.GetAPIBitmap())).Add(mWidgetBounds.L).Add(mWidgetBounds.T);
+  key.Add(mWidgetBounds.R).Add(mWidgetBounds.B).Add(mBlend.mWeight);
+  g.DrawCachedLayer(this, kFaceLayer, mRECT, key.Value(), &mBlend, [&] {
+    if (mBitmap.IsValid())
+    {
+      // The face reaches 5 % past the widget on each side.
+      const float side = std::max(2.1f * geo.radius, 1.f);
+      g.DrawFittedBitmap(mBitmap, mWidgetBounds.GetCentredInside(side), &mBlend);
+    }
+  });
 
   const float angle = PointerAngle();
   DrawPressableShape(g, EVShape::Ellipse, mWidgetBounds.GetCentredInside(geo.bodySide), mMouseDown, mMouseIsOver,

@@ -8,6 +8,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace iplug::igraphics
 {
@@ -76,12 +77,18 @@ private:
 
   struct Layer
   {
-    cairo_surface_t* surface = nullptr;
+    cairo_surface_t* surface = nullptr; // its own surface, or null when it lies in the plane
+    bool inPlane = false;
     uint64_t key = 0;
     double matrix[6] = {}; // the transform it was painted under
     int x = 0, y = 0, w = 0, h = 0; // device pixels
   };
+  bool PlaneIsFree(int x, int y, int w, int h) const;
+  bool PaintLayer(Layer& layer, int x, int y, int w, int h, const cairo_matrix_t& m,
+                  const std::function<void()>& draw);
   std::map<std::pair<const void*, int>, Layer> mLayers;
+  // Image-sized: layers that overlap no other sit here at their own place.
+  cairo_surface_t* mPlane = nullptr;
   uint64_t mLayerPaints = 0;
 };
 } // namespace iplug::igraphics

@@ -24,6 +24,9 @@ using namespace iplug::igraphics;
 namespace
 {
 const char* const kPages[] = {"M", "ST", "1", "2", "3", "4", "5", "6", "A", "P", "S"};
+// A knob face is cut at a fractional rectangle: drawn directly, cairo blends its edge
+// pixels in one step, through a layer in two, and a few of them round two levels apart.
+constexpr int kEdgeOutliers = 8;
 
 class LayerCache : public ::testing::Test
 {
@@ -55,25 +58,25 @@ protected:
     const uint8_t* data = ui->GetImageData();
     return std::vector<uint8_t>(data, data + static_cast<size_t>(ui->GetImageStride()) * ui->GetImageHeight());
   }
-  // The largest difference of one channel between two pictures, and where.
-  static int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t& at)
+  // Two pictures agree when no channel differs by more than `tolerance` levels, except
+  // at most `outliers` channel values off by one level more. A stale or misplaced layer
+  // shows as many pixels far off.
+  void ExpectClose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance, int outliers,
+                   const char* what)
   {
-    int worst = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    ASSERT_EQ(a.size(), b.size());
+    int worst = 0, beyond = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < a.size(); ++i)
     {
       const int d = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+      beyond += d > tolerance ? 1 : 0;
       if (d > worst)
       {
         worst = d;
         at = i;
       }
     }
-    return worst;
-  }
-  void ExpectClose(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tolerance, const char* what)
-  {
-    size_t at = 0;
-    const int worst = MaxDifference(a, b, at);
     const size_t stride = static_cast<size_t>(ui->GetImageStride());
     const float x = static_cast<float>((at % stride) / 4), y = static_cast<float>(at / stride);
     std::string under;
@@ -81,8 +84,9 @@ protected:
       if (!c->IsHidden() && c->GetRECT().Contains(x, y))
         under += std::string(" ") + typeid(*c).name();
     });
-    EXPECT_LE(worst, tolerance) << what << ": " << worst << " levels at x " << x << ", y " << y << " under"
-                                << under;
+    EXPECT_TRUE(worst <= tolerance || (worst == tolerance + 1 && beyond <= outliers))
+      << what << ": " << worst << " levels at x " << x << ", y " << y << " under" << under << ", " << beyond
+      << " channel values beyond " << tolerance;
   }
 
   IPlugTaskThread::ScopeLock lock;
@@ -103,10 +107,10 @@ TEST_F(LayerCache, EveryPageLooksTheSameThroughTheCachedLayers)
 
     ui->SetLayerCaching(true);
     ui->PaintAll();
-    ExpectClose(direct, Pixels(), 1, "first frame through the layers");
+    ExpectClose(direct, Pixels(), 1, kEdgeOutliers, "first frame through the layers");
     const uint64_t painted = ui->LayerPaintCount();
     ui->PaintAll();
-    ExpectClose(direct, Pixels(), 1, "frame from the cached layers");
+    ExpectClose(direct, Pixels(), 1, kEdgeOutliers, "frame from the cached layers");
     EXPECT_EQ(ui->LayerPaintCount(), painted) << "a frame with nothing changed painted its layers again";
   }
 }
@@ -131,7 +135,7 @@ TEST_F(LayerCache, APartialFrameLeavesThePictureAFullRedrawWouldDraw)
     ASSERT_TRUE(ui->PaintDirty());
     const std::vector<uint8_t> partial = Pixels();
     ui->PaintAll();
-    ExpectClose(partial, Pixels(), 0, "partial frame");
+    ExpectClose(partial, Pixels(), 0, 0, "partial frame");
   }
 }
 
@@ -151,6 +155,6 @@ TEST_F(LayerCache, AChangedLookPaintsTheLayerAgain)
   const std::vector<uint8_t> cached = Pixels();
   ui->SetLayerCaching(false);
   ui->PaintAll();
-  ExpectClose(cached, Pixels(), 1, "faded knob");
+  ExpectClose(cached, Pixels(), 1, kEdgeOutliers, "faded knob");
 }
 } // namespace
