@@ -199,7 +199,7 @@ void IGraphicsLinux::ShowUploads()
     const int y0 = std::max(0, static_cast<int>(std::floor(r.y * sy)) - 1);
     const int x1 = std::min(windowW, static_cast<int>(std::ceil((r.x + r.w) * sx)) + 1);
     const int y1 = std::min(windowH, static_cast<int>(std::ceil((r.y + r.h) * sy)) + 1);
-    mWindow->CopyToWindow(x0, y0, x1 - x0, y1 - y0);
+    mWindow->CopyToWindow(x0, y0, x1 - x0, y1 - y0, windowH);
   }
   mWindow->DrawEnd(false);
 }

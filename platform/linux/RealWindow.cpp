@@ -216,13 +216,13 @@ bool RealWindow::CanShowRegion()
   return gGlx.glXCopySubBufferMESA != nullptr;
 }
 
-void RealWindow::CopyToWindow(int x, int y, int width, int height)
+void RealWindow::CopyToWindow(int x, int y, int width, int height, int windowHeight)
 {
   std::lock_guard lock(mPlatform.Mutex());
   if (mDrawDepth <= 0 || !mContext || !CanShowRegion() || width <= 0 || height <= 0)
     return;
-  gGlx.glXCopySubBufferMESA(mPlatform.GetDisplay(), mWindow, x, static_cast<int>(mHeight) - y - height, width,
-                            height);
+  // GL counts rows from the bottom.
+  gGlx.glXCopySubBufferMESA(mPlatform.GetDisplay(), mWindow, x, windowHeight - y - height, width, height);
 }
 
 void RealWindow::DrawEnd(bool swap)

@@ -40,8 +40,9 @@ public:
   // The outermost end swaps the buffers unless told not to, and releases the context.
   void DrawEnd(bool swap = true);
   // Inside a bracket: copies the region (x, y, width, height) of the back buffer, window
-  // pixels from the top left, to the window; the back buffer keeps its pixels.
-  void CopyToWindow(int x, int y, int width, int height);
+  // pixels from the top left of a window `windowHeight` pixels high, to the window; the
+  // back buffer keeps its pixels.
+  void CopyToWindow(int x, int y, int width, int height, int windowHeight);
   // Whether the server can copy a part of the back buffer (CopyToWindow works).
   static bool CanShowRegion();
 

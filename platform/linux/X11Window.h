@@ -14,7 +14,10 @@ public:
   bool DrawBegin() { return mWindow.DrawBegin(); }
   void DrawEnd(bool swap = true) { mWindow.DrawEnd(swap); }
   // Inside a bracket: shows that region of the back buffer (window pixels).
-  void CopyToWindow(int x, int y, int width, int height) { mWindow.CopyToWindow(x, y, width, height); }
+  void CopyToWindow(int x, int y, int width, int height, int windowHeight)
+  {
+    mWindow.CopyToWindow(x, y, width, height, windowHeight);
+  }
   static bool CanShowRegion() { return RealWindow::CanShowRegion(); }
   void SetVisible(bool shown) { mWindow.SetVisible(shown); }
   bool IsVisible() const { return mWindow.IsVisible(); }

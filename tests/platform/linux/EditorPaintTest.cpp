@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -18,6 +20,8 @@
 // After the framework headers: Xlib defines Bool as a macro.
 #include "tests/platform/linux/X11TestSupport.h"
 #include "tests/platform/linux/XvfbServer.h"
+
+#include <xcb/xcb.h>
 
 using namespace iplug;
 using namespace iplug::igraphics;
@@ -63,6 +67,40 @@ protected:
     ui.UpdateUI();
   }
 
+  // A column of the editor window's pixels as the server shows them, 0x00RRGGBB.
+  std::vector<uint32_t> ScreenColumn(uint32_t window, int x, int top, int height) const
+  {
+    std::vector<uint32_t> column;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      host->Connection(),
+      xcb_get_image(host->Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
+                    static_cast<int16_t>(top), 1, static_cast<uint16_t>(height), ~0u),
+      nullptr);
+    if (!reply)
+      return column;
+    if (xcb_get_image_data_length(reply) >= height * 4)
+    {
+      const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
+      for (int i = 0; i < height; ++i)
+        column.push_back(data[i] & 0xFFFFFFu);
+    }
+    free(reply);
+    return column;
+  }
+  // The same column of the editor's image.
+  static std::vector<uint32_t> ImageColumn(IGraphicsLinux& ui, int x, int top, int height)
+  {
+    std::vector<uint32_t> column;
+    const uint8_t* data = ui.GetImageData();
+    for (int y = top; y < top + height; ++y)
+    {
+      uint32_t p = 0;
+      std::memcpy(&p, data + static_cast<size_t>(y) * static_cast<size_t>(ui.GetImageStride()) + static_cast<size_t>(x) * 4, 4);
+      column.push_back(p & 0xFFFFFFu);
+    }
+    return column;
+  }
+
   static uint64_t Paints(IGraphicsLinux& ui)
   {
     IPlugTaskThread::ScopeLock lock;
@@ -88,6 +126,9 @@ TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFa
   IPlugTaskThread::ScopeLock lock;
   IControl* fader = static_cast<EditorFrame*>(instance->editorFrame.get())->mStripSliders[6];
   ASSERT_NE(fader, nullptr);
+  const IRECT r = fader->GetRECT().GetPixelAligned();
+  const std::vector<uint32_t> before =
+    ImageColumn(*ui, static_cast<int>(r.MW()), static_cast<int>(r.T), static_cast<int>(r.H()));
   instance->dsp.master.outMeters[1].store(0.5f);
   instance->OnIdle();
   std::vector<IControl*> dirty;
@@ -101,11 +142,31 @@ TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFa
   const IGraphicsLinux::PaintStats& stats = ui->GetPaintStats();
   EXPECT_EQ(stats.paints, settled + 1);
   ASSERT_EQ(stats.uploads.size(), 1u);
-  const IRECT r = fader->GetRECT().GetPixelAligned();
   EXPECT_EQ(stats.uploads[0].x, static_cast<int>(r.L));
   EXPECT_EQ(stats.uploads[0].y, static_cast<int>(r.T));
   EXPECT_EQ(stats.uploads[0].w, static_cast<int>(r.W()));
   EXPECT_EQ(stats.uploads[0].h, static_cast<int>(r.H()));
+
+  // What reached the screen is the new picture of the fader: the part copied to the
+  // window is the part that changed.
+  const int column = static_cast<int>(r.MW());
+  const std::vector<uint32_t> drawn = ImageColumn(*ui, column, static_cast<int>(r.T), static_cast<int>(r.H()));
+  EXPECT_NE(drawn, before) << "the meter changed nothing in the fader's picture";
+  std::vector<uint32_t> shown;
+  for (int i = 0; i < 200 && shown != drawn; ++i)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    shown = ScreenColumn(ui->GetWindow() ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ui->GetWindow())) : 0u,
+                         column, static_cast<int>(r.T), static_cast<int>(r.H()));
+  }
+  ASSERT_EQ(shown.size(), drawn.size());
+  int differing = 0, first = -1;
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] != drawn[i] && differing++ == 0)
+      first = static_cast<int>(i);
+  EXPECT_EQ(differing, 0) << "first at row " << first << " of the fader: shown " << std::hex
+                          << (first >= 0 ? shown[static_cast<size_t>(first)] : 0u) << ", drawn "
+                          << (first >= 0 ? drawn[static_cast<size_t>(first)] : 0u);
 
   // The same values again, as the next idle tick sends while nothing plays: no frame.
   instance->dsp.master.outMeters[1].store(0.5f);
