@@ -8,12 +8,11 @@
 
 void Zentaril::OnIdle()
 {
-  // Master fader meters: held peaks, falling 4 % per tick.
+  // Master fader meters: the latest values, the peaks since the previous tick.
   for (int m = 0; m < MasterSection::kNumMeters; ++m)
-    heldOutMeters[m] = std::max(heldOutMeters[m], dsp.master.outMeters[m].exchange(0.0f));
+    heldOutMeters[m] = dsp.master.outMeters[m].exchange(0.0f);
   SendControlMsgFromDelegate(kCtrlTagMasterFader, kMsgTagMeter, static_cast<int>(sizeof heldOutMeters),
                              heldOutMeters);
-  for (float& meter : heldOutMeters) meter *= 0.96f;
 
   // The route meters keep accumulating in the engine while no editor shows them.
   if (EditorIsOpen())

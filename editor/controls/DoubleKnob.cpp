@@ -129,8 +129,7 @@ void DoubleKnob::DrawIndicatorTrack(IGraphics& g, float angle, float cx, float c
   const float rb = 0.5f * BodySide(radius);
   const IColor& arc = GetColor(kX1);
   g.DrawArc(arc, cx, cy, rb, std::min(angle, mAnchorAngle), std::max(angle, mAnchorAngle), &mBlend, 0.125f * rb);
-  for (float tick : {mAngle1, mAngle2, mAnchorAngle})
-    g.DrawRadialLine(arc, cx, cy, tick, 0.96f * rb, 1.04f * rb, &mBlend, 2.f);
+  DrawTicks(g, cx, cy, rb, 2.f);
 }
 
 void DoubleKnob::DrawDynRange(IGraphics& g)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/graphics/IGraphics.h"
+#include "framework/graphics/LayerKey.h"
 
 using namespace iplug::igraphics;
 
@@ -81,12 +82,19 @@ float HouseKnob::PointerAngle() const
 void HouseKnob::DrawWidget(IGraphics& g)
 {
   const Geometry geo = GetGeometry();
-  if (mBitmap.IsValid())
-  {
-    // The face reaches 5 % past the widget on each side.
-    const float side = std::max(2.1f * geo.radius, 1.f);
-    g.DrawFittedBitmap(mBitmap, mWidgetBounds.GetCentredInside(side), &mBlend);
-  }
+  // The face never changes but costs a resampling of its image: drawn once into a
+  // layer, then copied, until its size or fading changes.
+  LayerKey key;
+  key.Add(static_cast<const void*>(mBitmap.GetAPIBitmap())).Add(mWidgetBounds.L).Add(mWidgetBounds.T);
+  key.Add(mWidgetBounds.R).Add(mWidgetBounds.B).Add(mBlend.mWeight);
+  g.DrawCachedLayer(this, kFaceLayer, mRECT, key.Value(), &mBlend, [&] {
+    if (mBitmap.IsValid())
+    {
+      // The face reaches 5 % past the widget on each side.
+      const float side = std::max(2.1f * geo.radius, 1.f);
+      g.DrawFittedBitmap(mBitmap, mWidgetBounds.GetCentredInside(side), &mBlend);
+    }
+  });
 
   const float angle = PointerAngle();
   DrawPressableShape(g, EVShape::Ellipse, mWidgetBounds.GetCentredInside(geo.bodySide), mMouseDown, mMouseIsOver,
@@ -116,8 +124,20 @@ void HouseKnob::DrawIndicatorTrack(IGraphics& g, float angle, float cx, float cy
   const IColor& arc = GetColor(kX1);
   g.DrawArc(arc, cx, cy, radius, std::min(angle, mAnchorAngle), std::max(angle, mAnchorAngle), &mBlend,
             0.125f * radius);
-  for (float tick : {mAngle1, mAngle2, mAnchorAngle})
-    g.DrawRadialLine(arc, cx, cy, tick, 0.96f * radius, 1.04f * radius, &mBlend, kTickThickness);
+  DrawTicks(g, cx, cy, radius, kTickThickness);
+}
+
+void HouseKnob::DrawTicks(IGraphics& g, float cx, float cy, float radius, float thickness)
+{
+  // The tick ring never moves: drawn once into its own layer, then copied over the arc.
+  const IColor& arc = GetColor(kX1);
+  LayerKey key;
+  key.Add(arc).Add(cx).Add(cy).Add(radius).Add(thickness).Add(mAngle1).Add(mAngle2).Add(mAnchorAngle);
+  key.Add(mBlend.mWeight);
+  g.DrawCachedLayer(this, kTickLayer, mRECT, key.Value(), &mBlend, [&] {
+    for (float tick : {mAngle1, mAngle2, mAnchorAngle})
+      g.DrawRadialLine(arc, cx, cy, tick, 0.96f * radius, 1.04f * radius, &mBlend, thickness);
+  });
 }
 
 void HouseKnob::DrawPointer(IGraphics& g, float angle, float cx, float cy, float radius)

@@ -53,6 +53,11 @@ protected:
     float bodySide = 1.f;  // the body's diameter
   };
   Geometry GetGeometry() const;
+  // The three ticks at the start, the end and the anchor of the sweep, from a cached layer.
+  void DrawTicks(iplug::igraphics::IGraphics& g, float cx, float cy, float radius, float thickness);
+  // The knob's cached layers: its face, then its tick ring.
+  static constexpr int kFaceLayer = 0;
+  static constexpr int kTickLayer = 1;
   static float BodySide(float arcRadius);
   float PointerAngle() const;
 

@@ -16,22 +16,29 @@ void MasterFader::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
 {
   if (!data)
     return;
+  float clip = mClip, comp = mComp, gainRed = mGainRed;
   if (msgTag == kMsgTagMeters && dataSize == 3 * static_cast<int>(sizeof(float)))
   {
     float values[3];
     std::memcpy(values, data, sizeof values);
-    mClip = values[0];
-    mComp = values[1];
-    mGainRed = values[2];
+    clip = values[0];
+    comp = values[1];
+    gainRed = values[2];
   }
   else if (msgTag == kMsgTagClip && dataSize == static_cast<int>(sizeof(float)))
   {
-    std::memcpy(&mClip, data, sizeof mClip);
+    std::memcpy(&clip, data, sizeof clip);
   }
   else
   {
     return;
   }
+  // The idle handler sends every 20 ms: values already shown cost no frame.
+  if (clip == mClip && comp == mComp && gainRed == mGainRed)
+    return;
+  mClip = clip;
+  mComp = comp;
+  mGainRed = gainRed;
   SetDirty(false);
 }
 

@@ -1,8 +1,10 @@
 #include "framework/graphics/FontRegistry.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -32,6 +34,8 @@ std::unique_ptr<FontRegistry::Font> ParseFont(std::vector<uint8_t> bytes)
   return font;
 }
 
+std::atomic<uint64_t> sFontFileReads{0};
+
 std::vector<uint8_t> ReadFile(const char* path)
 {
   std::vector<uint8_t> bytes;
@@ -40,12 +44,32 @@ std::vector<uint8_t> ReadFile(const char* path)
   FILE* f = std::fopen(path, "rb");
   if (!f)
     return bytes;
+  sFontFileReads.fetch_add(1, std::memory_order_relaxed);
   uint8_t buffer[65536];
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
     bytes.insert(bytes.end(), buffer, buffer + n);
   std::fclose(f);
   return bytes;
+}
+
+// Font files are read and parsed once per process: every editor of every instance
+// shares the parsed faces, which never change once loaded.
+std::shared_ptr<const FontRegistry::Font> LoadFontFile(const char* path)
+{
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<const FontRegistry::Font>> loaded;
+  if (!path || !*path)
+    return nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = loaded.find(path);
+  if (it != loaded.end())
+    return it->second;
+  std::shared_ptr<const FontRegistry::Font> font = ParseFont(ReadFile(path));
+  // A file that is missing or broken now may be installed later: only faces are kept.
+  if (font)
+    loaded.emplace(path, font);
+  return font;
 }
 
 constexpr size_t kMaxCachedGlyphs = 4096;
@@ -95,11 +119,16 @@ FontRegistry::FontRegistry()
 
 FontRegistry::~FontRegistry() = default;
 
+uint64_t FontRegistry::FileReadCount()
+{
+  return sFontFileReads.load(std::memory_order_relaxed);
+}
+
 bool FontRegistry::LoadFont(const char* fontId, const char* path)
 {
   if (!fontId)
     return false;
-  auto font = ParseFont(ReadFile(path));
+  auto font = LoadFontFile(path);
   if (!font)
     return false;
   mGlyphCache.clear(); // a replaced font may leave stale keys behind
@@ -126,7 +155,7 @@ bool FontRegistry::HasFont(const char* fontId) const
 
 bool FontRegistry::SetFallbackFont(const char* path)
 {
-  auto font = ParseFont(ReadFile(path));
+  auto font = LoadFontFile(path);
   if (!font)
     return false;
   mGlyphCache.clear();

@@ -41,8 +41,11 @@ public:
   FontRegistry& operator=(const FontRegistry&) = delete;
 
   // Loads a TrueType file under an id; false when it cannot be read or parsed.
-  // Loading an id again replaces it.
+  // Loading an id again replaces it. A file is read and parsed once per process; every
+  // registry that loads it again shares the face.
   bool LoadFont(const char* fontId, const char* path);
+  // How many font files this process has read so far.
+  static uint64_t FileReadCount();
   bool LoadFont(const char* fontId, const uint8_t* data, size_t size);
   bool HasFont(const char* fontId) const;
   // The font used for glyphs missing from the requested font, and for unknown ids.
@@ -67,8 +70,8 @@ public:
   void ClearGlyphCache() { mGlyphCache.clear(); }
 
 private:
-  std::map<std::string, std::unique_ptr<Font>> mFonts;
-  std::unique_ptr<Font> mFallback;
+  std::map<std::string, std::shared_ptr<const Font>> mFonts;
+  std::shared_ptr<const Font> mFallback;
   std::map<std::tuple<const Font*, uint32_t, int>, GlyphBitmap> mGlyphCache;
 };
 

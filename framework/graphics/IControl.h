@@ -122,6 +122,10 @@ public:
   const char* GetGroup() const { return mGroup.c_str(); }
   void SetGroup(const char* group) { mGroup = group ? group : ""; }
   const IRECT& GetRECT() const { return mRECT; }
+  // Where the control's pixels were last drawn; empty before its first draw. A control
+  // moved since then is redrawn at both places.
+  const IRECT& GetDrawnRECT() const { return mDrawnRECT; }
+  void SetDrawnRECT(const IRECT& r) { mDrawnRECT = r; }
   void SetRECT(const IRECT& r) { mRECT = r; }
   const IRECT& GetTargetRECT() const { return mTargetRECT; }
   void SetTargetRECT(const IRECT& r) { mTargetRECT = r; }
@@ -155,6 +159,7 @@ public:
 protected:
   IRECT mRECT;
   IRECT mTargetRECT;
+  IRECT mDrawnRECT;
   IText mText;
   IBlend mBlend;
   bool mMouseIsOver = false;

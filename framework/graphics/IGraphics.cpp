@@ -269,9 +269,17 @@ bool IGraphics::IsDirty(std::vector<IRECT>& rects)
   bool dirty = false;
   ForEachDrawn([&](IControl* c) {
     c->Animate();
-    if (c->IsDirty())
+    if (!c->IsDirty())
+      return;
+    // A hidden control needs a frame only to clear what it left on screen.
+    if (!c->IsHidden())
     {
       rects.push_back(c->GetRECT());
+      dirty = true;
+    }
+    if (!c->GetDrawnRECT().Empty() && (c->IsHidden() || c->GetDrawnRECT() != c->GetRECT()))
+    {
+      rects.push_back(c->GetDrawnRECT());
       dirty = true;
     }
   });
@@ -281,7 +289,12 @@ bool IGraphics::IsDirty(std::vector<IRECT>& rects)
 void IGraphics::DrawControl(IControl& control, const IRECT& area)
 {
   if (control.IsHidden())
+  {
+    if (area.Contains(control.GetDrawnRECT()))
+      control.SetDrawnRECT(IRECT());
     return;
+  }
+  control.SetDrawnRECT(control.GetRECT());
   // Whole pixels, so that an outline on a half-pixel edge keeps both of its halves.
   const IRECT clip = control.GetRECT().GetPixelAligned(GetTotalScale()).Intersect(area);
   if (clip.IsDegenerate())
@@ -297,18 +310,24 @@ void IGraphics::DrawControl(IControl& control, const IRECT& area)
   mClipRECT = outer;
 }
 
-void IGraphics::Draw(const std::vector<IRECT>& rects)
+IRECT IGraphics::DrawArea(const std::vector<IRECT>& rects) const
 {
   IRECT area;
   for (const IRECT& r : rects)
     area = area.Union(r);
-  area = area.GetPixelAligned(GetTotalScale()).Intersect(GetBounds());
+  return area.GetPixelAligned(GetTotalScale()).Intersect(GetBounds());
+}
+
+IRECT IGraphics::Draw(const std::vector<IRECT>& rects)
+{
+  const IRECT area = DrawArea(rects);
   if (area.IsDegenerate() || !BeginFrame())
-    return;
+    return IRECT();
   mClipRECT = area;
   ClearRegion(area);
   ForEachDrawn([&](IControl* c) { DrawControl(*c, area); });
   EndFrame();
+  return area;
 }
 
 bool IGraphics::PaintDirty()

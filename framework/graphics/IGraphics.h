@@ -90,6 +90,22 @@ public:
   virtual void DrawAPIBitmap(const APIBitmap& bitmap, const IRECT& dest, float srcX, float srcY, float scaleX,
                              float scaleY, const IBlend* blend) = 0;
 
+  // ---- Cached layers ----------------------------------------------------------
+  // Draws what `draw` paints through a surface kept for (owner, slot): it is painted
+  // again only when `key` (everything the drawing depends on), the bounds or the
+  // transform changed, and composited otherwise. `bounds` must hold all that `draw`
+  // paints; `blend` is the drawing's (only the default operator is cached). The back end
+  // decides: without layers, or with caching off, `draw` simply runs.
+  virtual void DrawCachedLayer(const void* owner, int slot, const IRECT& bounds, uint64_t key, const IBlend* blend,
+                               const std::function<void()>& draw)
+  {
+    (void)owner, (void)slot, (void)bounds, (void)key, (void)blend;
+    draw();
+  }
+  // On by default; off draws everything directly (to compare the two).
+  void SetLayerCaching(bool enable) { mLayerCaching = enable; }
+  bool GetLayerCaching() const { return mLayerCaching; }
+
   // ---- Shapes -----------------------------------------------------------------
   void DrawLine(const IColor& c, float x1, float y1, float x2, float y2, const IBlend* blend = nullptr,
                 float thickness = 1.f);
@@ -313,8 +329,11 @@ public:
 
   // Collects the rectangles of dirty controls; true when there are any.
   bool IsDirty(std::vector<IRECT>& rects);
-  // Redraws the union of `rects` (controls in order, each clipped to its own bounds).
-  void Draw(const std::vector<IRECT>& rects);
+  // The area a redraw of `rects` covers: their union on whole pixels, inside the editor.
+  IRECT DrawArea(const std::vector<IRECT>& rects) const;
+  // Redraws the union of `rects` (controls in order, each clipped to its own bounds);
+  // the area drawn, empty when nothing was.
+  IRECT Draw(const std::vector<IRECT>& rects);
   // Draws what is dirty and marks everything clean; true when something was drawn.
   bool PaintDirty();
   void PaintAll();
@@ -330,6 +349,7 @@ protected:
 
   // The region being drawn: the dirty area, narrowed to a control's bounds while it draws.
   IRECT mClipRECT;
+  bool mLayerCaching = true;
 
 private:
   // A fresh path through n points (n >= 1), left open.

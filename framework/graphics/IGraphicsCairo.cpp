@@ -49,6 +49,7 @@ IGraphicsCairo::~IGraphicsCairo()
 {
   // Controls may still draw nothing while they die, but must never see a dead context.
   RemoveAllControls();
+  ReleaseLayers();
   ReleaseSurface();
 }
 
@@ -73,8 +74,167 @@ void IGraphicsCairo::ReleaseSurface()
 
 void IGraphicsCairo::OnBackingResize()
 {
+  ReleaseLayers();
   ReleaseSurface();
   CreateSurface();
+}
+
+void IGraphicsCairo::ReleaseLayers()
+{
+  for (auto& [id, layer] : mLayers)
+    if (layer.surface)
+      cairo_surface_destroy(layer.surface);
+  mLayers.clear();
+  if (mPlane)
+    cairo_surface_destroy(mPlane);
+  mPlane = nullptr;
+}
+
+bool IGraphicsCairo::PlaneIsFree(int x, int y, int w, int h) const
+{
+  for (const auto& [id, layer] : mLayers)
+    if (layer.inPlane && x < layer.x + layer.w && layer.x < x + w && y < layer.y + layer.h && layer.y < y + h)
+      return false;
+  return true;
+}
+
+void IGraphicsCairo::DrawCachedLayer(const void* owner, int slot, const IRECT& bounds, uint64_t key,
+                                     const IBlend* blend, const std::function<void()>& draw)
+{
+  cairo_matrix_t m{};
+  if (mContext)
+    cairo_get_matrix(mContext, &m);
+  // Rotated drawing and other operators go straight to the image.
+  if (!mLayerCaching || !mContext || bounds.IsDegenerate() || (blend && blend->mMethod != EBlend::Default) ||
+      m.xy != 0.0 || m.yx != 0.0)
+  {
+    draw();
+    return;
+  }
+  double x0 = bounds.L, y0 = bounds.T, x1 = bounds.R, y1 = bounds.B;
+  cairo_user_to_device(mContext, &x0, &y0);
+  cairo_user_to_device(mContext, &x1, &y1);
+  const int x = std::max(0, static_cast<int>(std::floor(std::min(x0, x1))));
+  const int y = std::max(0, static_cast<int>(std::floor(std::min(y0, y1))));
+  const int w = std::min(GetImageWidth(), static_cast<int>(std::ceil(std::max(x0, x1)))) - x;
+  const int h = std::min(GetImageHeight(), static_cast<int>(std::ceil(std::max(y0, y1)))) - y;
+  if (w <= 0 || h <= 0)
+  {
+    draw();
+    return;
+  }
+  const double matrix[6] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+  // A control that went away leaves its layer until the editor closes or resizes; very
+  // many owners (controls built again and again) start the cache afresh.
+  if (mLayers.size() > 4096)
+    ReleaseLayers();
+  const std::pair<const void*, int> id{owner, slot};
+  Layer& layer = mLayers[id];
+  const bool same = (layer.surface || layer.inPlane) && layer.key == key && layer.x == x && layer.y == y &&
+                    layer.w == w && layer.h == h && std::memcmp(layer.matrix, matrix, sizeof matrix) == 0;
+  if (!same && !PaintLayer(layer, x, y, w, h, m, draw))
+  {
+    mLayers.erase(id);
+    draw();
+    return;
+  }
+  if (!same)
+  {
+    layer.key = key;
+    std::memcpy(layer.matrix, matrix, sizeof matrix);
+  }
+  // Whole device pixels: the layer's pixels land exactly where they were painted.
+  cairo_save(mContext);
+  cairo_identity_matrix(mContext);
+  cairo_set_operator(mContext, CAIRO_OPERATOR_OVER);
+  if (layer.inPlane)
+  {
+    cairo_new_path(mContext);
+    cairo_rectangle(mContext, x, y, w, h);
+    cairo_clip(mContext);
+    cairo_set_source_surface(mContext, mPlane, 0, 0);
+  }
+  else
+  {
+    cairo_set_source_surface(mContext, layer.surface, x, y);
+  }
+  cairo_paint(mContext);
+  cairo_restore(mContext);
+}
+
+// A layer goes into the shared plane, at its own place on the device, while no other
+// layer there overlaps it: drawn under the very transform the image uses, a resampled
+// image gets exactly the pixels it gets when drawn directly. Overlapping ones get a
+// surface of their own. False when no surface could be made.
+bool IGraphicsCairo::PaintLayer(Layer& layer, int x, int y, int w, int h, const cairo_matrix_t& m,
+                                const std::function<void()>& draw)
+{
+  if (layer.inPlane)
+  {
+    cairo_t* cr = cairo_create(mPlane);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, layer.x, layer.y, layer.w, layer.h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    layer.inPlane = false;
+  }
+  const bool plane = PlaneIsFree(x, y, w, h);
+  if (plane && !mPlane)
+  {
+    mPlane = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, GetImageWidth(), GetImageHeight());
+    if (cairo_surface_status(mPlane) != CAIRO_STATUS_SUCCESS)
+    {
+      cairo_surface_destroy(mPlane);
+      mPlane = nullptr;
+      return false;
+    }
+  }
+  if (layer.surface && (plane || layer.w != w || layer.h != h))
+  {
+    cairo_surface_destroy(layer.surface);
+    layer.surface = nullptr;
+  }
+  if (!plane && !layer.surface)
+    layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* layerContext = cairo_create(plane ? mPlane : layer.surface);
+  if (cairo_status(layerContext) != CAIRO_STATUS_SUCCESS)
+  {
+    cairo_destroy(layerContext);
+    if (layer.surface)
+      cairo_surface_destroy(layer.surface);
+    layer.surface = nullptr;
+    return false;
+  }
+  const int ox = plane ? 0 : x;
+  const int oy = plane ? 0 : y;
+  cairo_rectangle(layerContext, x - ox, y - oy, w, h);
+  cairo_clip(layerContext);
+  cairo_set_operator(layerContext, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(layerContext);
+  cairo_set_operator(layerContext, CAIRO_OPERATOR_OVER);
+  cairo_matrix_t shifted = m;
+  shifted.x0 -= ox;
+  shifted.y0 -= oy;
+  cairo_set_matrix(layerContext, &shifted);
+  cairo_t* outer = mContext;
+  const IRECT outerClip = mClipRECT;
+  mContext = layerContext;
+  double ux0 = x, uy0 = y, ux1 = x + w, uy1 = y + h;
+  cairo_device_to_user(outer, &ux0, &uy0);
+  cairo_device_to_user(outer, &ux1, &uy1);
+  mClipRECT = IRECT(static_cast<float>(ux0), static_cast<float>(uy0), static_cast<float>(ux1), static_cast<float>(uy1));
+  draw();
+  mContext = outer;
+  mClipRECT = outerClip;
+  cairo_destroy(layerContext);
+  cairo_surface_flush(plane ? mPlane : layer.surface);
+  layer.inPlane = plane;
+  layer.x = x;
+  layer.y = y;
+  layer.w = w;
+  layer.h = h;
+  ++mLayerPaints;
+  return true;
 }
 
 bool IGraphicsCairo::BeginFrame()

@@ -1,10 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 
 #include "framework/graphics/IGraphics.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace iplug::igraphics
 {
@@ -38,6 +42,10 @@ public:
                      const IBlend* blend) override;
   void DrawAPIBitmap(const APIBitmap& bitmap, const IRECT& dest, float srcX, float srcY, float scaleX, float scaleY,
                      const IBlend* blend) override;
+  void DrawCachedLayer(const void* owner, int slot, const IRECT& bounds, uint64_t key, const IBlend* blend,
+                       const std::function<void()>& draw) override;
+  // How many layers were painted (not composited from cache) so far.
+  uint64_t LayerPaintCount() const { return mLayerPaints; }
 
   // The image: premultiplied native-endian ARGB, rows of GetImageStride() bytes.
   const uint8_t* GetImageData() const;
@@ -62,7 +70,25 @@ private:
   void ApplyBlend(const IBlend* blend);
   void SetSourceColor(const IColor& color, const IBlend* blend);
 
+  void ReleaseLayers();
+
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mContext = nullptr;
+
+  struct Layer
+  {
+    cairo_surface_t* surface = nullptr; // its own surface, or null when it lies in the plane
+    bool inPlane = false;
+    uint64_t key = 0;
+    double matrix[6] = {}; // the transform it was painted under
+    int x = 0, y = 0, w = 0, h = 0; // device pixels
+  };
+  bool PlaneIsFree(int x, int y, int w, int h) const;
+  bool PaintLayer(Layer& layer, int x, int y, int w, int h, const cairo_matrix_t& m,
+                  const std::function<void()>& draw);
+  std::map<std::pair<const void*, int>, Layer> mLayers;
+  // Image-sized: layers that overlap no other sit here at their own place.
+  cairo_surface_t* mPlane = nullptr;
+  uint64_t mLayerPaints = 0;
 };
 } // namespace iplug::igraphics

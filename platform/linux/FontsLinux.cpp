@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "platform/linux/IPlugPaths.h"
 
@@ -62,14 +66,18 @@ const char* FontconfigStyleName(ETextStyle style)
   }
 }
 
-std::unique_ptr<PlatformFontLinux> LoadPlatformFontFromSystem(const char*, const char* family, ETextStyle style)
+namespace
 {
-  if (!family)
-    return nullptr;
-  // A configuration of its own per lookup: nothing is shared between threads or editors.
+std::atomic<uint64_t> sFontconfigLookups{0};
+
+// One fontconfig lookup; the file's path, empty when nothing matched.
+std::string FindInstalledFont(const char* family, ETextStyle style)
+{
+  sFontconfigLookups.fetch_add(1, std::memory_order_relaxed);
+  // A configuration of its own per lookup: nothing of fontconfig is shared between threads.
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config)
-    return nullptr;
+    return {};
   std::string file;
   FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, reinterpret_cast<const FcChar8*>(family),
                                       FC_STYLE, FcTypeString,
@@ -89,6 +97,32 @@ std::unique_ptr<PlatformFontLinux> LoadPlatformFontFromSystem(const char*, const
     FcPatternDestroy(pattern);
   }
   FcConfigDestroy(config);
+  return file;
+}
+} // namespace
+
+uint64_t FontconfigLookupCount()
+{
+  return sFontconfigLookups.load(std::memory_order_relaxed);
+}
+
+std::unique_ptr<PlatformFontLinux> LoadPlatformFontFromSystem(const char*, const char* family, ETextStyle style)
+{
+  if (!family)
+    return nullptr;
+  // Loading the configuration scans every font folder: each family and style is looked
+  // up once per process, and the answer, found or not, serves every later editor.
+  static std::mutex mutex;
+  static std::map<std::pair<std::string, int>, std::string> found;
+  std::string file;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto key = std::make_pair(std::string(family), static_cast<int>(style));
+    auto it = found.find(key);
+    if (it == found.end())
+      it = found.emplace(key, FindInstalledFont(family, style)).first;
+    file = it->second;
+  }
   if (file.empty())
     return nullptr;
   return std::make_unique<PlatformFontLinux>(file, std::vector<uint8_t>());

@@ -34,7 +34,10 @@ private:
 std::unique_ptr<PlatformFontLinux> LoadPlatformFontFromResource(const char* fontId, const char* fileName);
 // A copy of `size` bytes (zeros when `data` is null); empty bytes for size <= 0.
 std::unique_ptr<PlatformFontLinux> LoadPlatformFontFromMemory(const char* fontId, const void* data, int size);
-// An installed font by family and style through fontconfig.
+// An installed font by family and style through fontconfig, asked once per process for
+// each family and style.
 std::unique_ptr<PlatformFontLinux> LoadPlatformFontFromSystem(const char* fontId, const char* family, ETextStyle style);
+// How many fontconfig lookups this process has made so far.
+uint64_t FontconfigLookupCount();
 // The fontconfig style name asked for: "bold", "italic" or "regular".
 const char* FontconfigStyleName(ETextStyle style);

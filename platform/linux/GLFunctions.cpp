@@ -80,6 +80,9 @@ bool GlxLoadFunctions(Display* display, int screen)
   if (HasExtension(loaded.glXQueryExtensionsString(display, screen), "GLX_ARB_create_context"))
     loaded.glXCreateContextAttribsARB = reinterpret_cast<decltype(loaded.glXCreateContextAttribsARB)>(
       Resolve("glXCreateContextAttribsARB"));
+  if (HasExtension(loaded.glXQueryExtensionsString(display, screen), "GLX_MESA_copy_sub_buffer"))
+    loaded.glXCopySubBufferMESA =
+      reinterpret_cast<decltype(loaded.glXCopySubBufferMESA)>(Resolve("glXCopySubBufferMESA"));
 
   gGlx = loaded;
   return true;

@@ -24,6 +24,7 @@
   X(GLenum, glGetError, ())                                                                      \
   X(void, glGetIntegerv, (GLenum name, GLint * data))                                            \
   X(void, glViewport, (GLint x, GLint y, GLsizei w, GLsizei h))                                  \
+  X(void, glScissor, (GLint x, GLint y, GLsizei w, GLsizei h))                                   \
   X(void, glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                            \
   X(void, glClear, (GLbitfield mask))                                                            \
   X(void, glEnable, (GLenum cap))                                                                \
@@ -80,6 +81,8 @@ struct GlxFunctions
   ZEN_GLX_FUNCTIONS(ZEN_GL_DECLARE_POINTER)
   // Optional: absent on servers without GLX_ARB_create_context.
   GLXContext (*glXCreateContextAttribsARB)(Display*, GLXFBConfig, GLXContext, Bool, const int*) = nullptr;
+  // Optional: absent without GLX_MESA_copy_sub_buffer. Shows part of the back buffer.
+  void (*glXCopySubBufferMESA)(Display*, GLXDrawable, int x, int y, int width, int height) = nullptr;
 };
 
 struct GLFunctions

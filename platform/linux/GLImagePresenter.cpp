@@ -2,6 +2,9 @@
 
 #include "platform/linux/GLFunctions.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 const char* const kVertexShader = R"(#version 330 core
@@ -99,6 +102,7 @@ bool GLImagePresenter::Init()
   gGL.glUseProgram(0);
   mProgram = program;
   mTextureWidth = mTextureHeight = 0;
+  mFilter = GL_LINEAR;
   return true;
 }
 
@@ -120,10 +124,13 @@ void GLImagePresenter::Release(bool contextCurrent)
 }
 
 void GLImagePresenter::Present(const uint8_t* pixels, int width, int height, int stride, int viewportWidth,
-                               int viewportHeight)
+                               int viewportHeight, Region& region, bool backBufferKept)
 {
   if (!mProgram || !pixels || width <= 0 || height <= 0)
+  {
+    region = Region();
     return;
+  }
   gGL.glViewport(0, 0, viewportWidth, viewportHeight);
   gGL.glDisable(GL_BLEND);
   gGL.glActiveTexture(GL_TEXTURE0);
@@ -136,15 +143,47 @@ void GLImagePresenter::Present(const uint8_t* pixels, int width, int height, int
     gGL.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
     mTextureWidth = width;
     mTextureHeight = height;
+    region = Region{0, 0, width, height};
   }
   else
   {
-    gGL.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    const int x0 = std::clamp(region.x, 0, width);
+    const int y0 = std::clamp(region.y, 0, height);
+    const int x1 = std::clamp(region.x + region.w, x0, width);
+    const int y1 = std::clamp(region.y + region.h, y0, height);
+    region = Region{x0, y0, x1 - x0, y1 - y0};
+    if (region.w > 0 && region.h > 0)
+      gGL.glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, region.w, region.h, GL_BGRA, GL_UNSIGNED_BYTE,
+                          pixels + static_cast<size_t>(y0) * static_cast<size_t>(stride) + static_cast<size_t>(x0) * 4);
   }
   gGL.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // One texel per window pixel needs no filtering, and the software rasteriser draws an
+  // unfiltered quad several times faster.
+  const GLint filter = viewportWidth == width && viewportHeight == height ? GL_NEAREST : GL_LINEAR;
+  if (filter != mFilter)
+  {
+    gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    mFilter = filter;
+  }
+  const bool partial = backBufferKept && (region.w < width || region.h < height);
+  if (partial)
+  {
+    // The region in viewport pixels, from the bottom, a pixel wider for the filtering.
+    const double sx = static_cast<double>(viewportWidth) / width;
+    const double sy = static_cast<double>(viewportHeight) / height;
+    const int x0 = std::max(0, static_cast<int>(std::floor(region.x * sx)) - 1);
+    const int x1 = std::min(viewportWidth, static_cast<int>(std::ceil((region.x + region.w) * sx)) + 1);
+    const int top = std::max(0, static_cast<int>(std::floor(region.y * sy)) - 1);
+    const int bottom = std::min(viewportHeight, static_cast<int>(std::ceil((region.y + region.h) * sy)) + 1);
+    gGL.glEnable(GL_SCISSOR_TEST);
+    gGL.glScissor(x0, viewportHeight - bottom, x1 - x0, bottom - top);
+  }
   gGL.glUseProgram(mProgram);
   gGL.glBindVertexArray(mVertexArray);
   gGL.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   gGL.glBindVertexArray(0);
   gGL.glUseProgram(0);
+  if (partial)
+    gGL.glDisable(GL_SCISSOR_TEST);
 }

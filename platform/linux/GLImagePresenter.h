@@ -13,8 +13,17 @@ public:
   void Release(bool contextCurrent);
   bool IsReady() const { return mProgram != 0; }
   // `pixels`: cairo's native-endian ARGB rows of `stride` bytes; the quad covers a
-  // viewport of viewportWidth x viewportHeight window pixels.
-  void Present(const uint8_t* pixels, int width, int height, int stride, int viewportWidth, int viewportHeight);
+  // viewport of viewportWidth x viewportHeight window pixels. Only the region (x, y, w, h)
+  // of the image is uploaded; the whole image goes up when the texture is new or changed
+  // size. The region actually uploaded comes back in it.
+  struct Region
+  {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  // With `backBufferKept` the back buffer still holds the previous frame, and only the
+  // part of the quad over the region is drawn again.
+  void Present(const uint8_t* pixels, int width, int height, int stride, int viewportWidth, int viewportHeight,
+               Region& region, bool backBufferKept);
 
 private:
   uint32_t mTexture = 0;
@@ -23,4 +32,5 @@ private:
   uint32_t mVertexBuffer = 0;
   int mTextureWidth = 0;
   int mTextureHeight = 0;
+  int mFilter = 0;
 };

@@ -3,8 +3,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 
+#include "framework/graphics/DirtyRegions.h"
 #include "framework/plug/IParam.h"
 #include "framework/plug/IPlugTaskThread.h"
 #include "platform/linux/CommandRunner.h"
@@ -135,9 +138,10 @@ void IGraphicsLinux::CloseWindow()
   mWindow = nullptr;
 }
 
-// The cairo image goes up as one texture drawn over the window; without a working GL
-// program it is put into the window as plain pixels.
-void IGraphicsLinux::Present()
+// The cairo image goes up as one texture drawn over the window, only the part of it
+// that `area` (logical pixels) covers; without a working GL program it is put into the
+// window as plain pixels.
+void IGraphicsLinux::Present(const IRECT& area)
 {
   const uint8_t* pixels = GetImageData();
   const int width = GetImageWidth();
@@ -147,21 +151,90 @@ void IGraphicsLinux::Present()
   if (!mPresenter.IsReady() && !mPresenter.Init())
   {
     mWindow->DrawImage(0, 0, width, height, 2, pixels);
+    mStats.uploads.push_back({0, 0, width, height});
     return;
   }
-  mPresenter.Present(pixels, width, height, GetImageStride(),
-                     static_cast<int>(static_cast<float>(WindowWidth()) * GetScreenScale()),
-                     static_cast<int>(static_cast<float>(WindowHeight()) * GetScreenScale()));
+  // The drawn area lies on whole image pixels; rounding outwards only guards the edges.
+  const float s = GetTotalScale();
+  GLImagePresenter::Region region;
+  region.x = static_cast<int>(std::floor(area.L * s));
+  region.y = static_cast<int>(std::floor(area.T * s));
+  region.w = static_cast<int>(std::ceil(area.R * s)) - region.x;
+  region.h = static_cast<int>(std::ceil(area.B * s)) - region.y;
+  mPresenter.Present(pixels, width, height, GetImageStride(), WindowPixelWidth(), WindowPixelHeight(), region,
+                     X11Window::CanShowRegion());
+  mStats.uploads.push_back(region);
+}
+
+int IGraphicsLinux::WindowPixelWidth() const
+{
+  return static_cast<int>(static_cast<float>(WindowWidth()) * GetScreenScale());
+}
+
+int IGraphicsLinux::WindowPixelHeight() const
+{
+  return static_cast<int>(static_cast<float>(WindowHeight()) * GetScreenScale());
+}
+
+// The back buffer always holds the whole image, so only the parts that changed need to
+// reach the window, where the server can copy parts; otherwise the buffers swap.
+void IGraphicsLinux::ShowUploads()
+{
+  const int imageW = GetImageWidth();
+  const int imageH = GetImageHeight();
+  const int windowW = WindowPixelWidth();
+  const int windowH = WindowPixelHeight();
+  bool whole = !mPresenter.IsReady() || !X11Window::CanShowRegion() || imageW <= 0 || imageH <= 0;
+  for (const auto& r : mStats.uploads)
+    whole = whole || (r.w >= imageW && r.h >= imageH);
+  if (whole)
+  {
+    mWindow->DrawEnd();
+    return;
+  }
+  const double sx = static_cast<double>(windowW) / imageW;
+  const double sy = static_cast<double>(windowH) / imageH;
+  for (const auto& r : mStats.uploads)
+  {
+    const int x0 = std::max(0, static_cast<int>(std::floor(r.x * sx)) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(r.y * sy)) - 1);
+    const int x1 = std::min(windowW, static_cast<int>(std::ceil((r.x + r.w) * sx)) + 1);
+    const int y1 = std::min(windowH, static_cast<int>(std::ceil((r.y + r.h) * sy)) + 1);
+    mWindow->CopyToWindow(x0, y0, x1 - x0, y1 - y0, windowH);
+  }
+  mWindow->DrawEnd(false);
 }
 
 bool IGraphicsLinux::Paint()
 {
-  if (!mWindow || !mWindow->DrawBegin())
+  return Paint({GetBounds()});
+}
+
+bool IGraphicsLinux::Paint(const std::vector<IRECT>& rects)
+{
+  if (!mWindow)
     return false;
-  // The whole editor every time: the texture is always complete.
-  Draw({GetBounds()});
-  Present();
-  mWindow->DrawEnd();
+  const std::vector<IRECT> regions = MergeDirtyRects(rects, GetBounds(), GetTotalScale(), kMaxPaintRegions);
+  if (regions.empty())
+    return true;
+  if (!mWindow->DrawBegin())
+    return false;
+  mStats.uploads.clear();
+  double drawMs = 0.0;
+  const auto start = std::chrono::steady_clock::now();
+  for (const IRECT& region : regions)
+  {
+    const auto before = std::chrono::steady_clock::now();
+    const IRECT area = Draw({region});
+    drawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    if (!area.IsDegenerate())
+      Present(area);
+  }
+  ShowUploads();
+  const auto end = std::chrono::steady_clock::now();
+  ++mStats.paints;
+  mStats.drawMs = drawMs;
+  mStats.presentMs = std::chrono::duration<double, std::milli>(end - start).count() - drawMs;
   return true;
 }
 
@@ -183,8 +256,9 @@ void IGraphicsLinux::UpdateUI()
   std::vector<IRECT> dirty;
   if (!IsDirty(dirty))
     return;
-  // A frame the window could not draw stays dirty, so the next run tries again.
-  if (!Paint())
+  // Only what changed is drawn and uploaded. A frame the window could not draw stays
+  // dirty, so the next run tries again.
+  if (!Paint(dirty))
     return;
   SetAllControlsClean();
   mPaintRequested = false;
@@ -207,7 +281,9 @@ void IGraphicsLinux::DispatchEvent(const SDL_Event& event)
   switch (event.type)
   {
   case SDL_EVENT_WINDOW_EXPOSED:
+    // Frames show only what changed, so a window that lost its pixels gets a whole one.
     mPaintRequested = true;
+    SetAllControlsDirty();
     break;
   case SDL_EVENT_WINDOW_MOUSE_LEAVE:
     OnMouseOut();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/graphics/IGraphicsCairo.h"
 #include "platform/linux/GLImagePresenter.h"
@@ -35,6 +36,9 @@ public:
   void UpdateUI();
   // Redraws the whole editor into the window; false when the window could not draw.
   bool Paint();
+  // Redraws the union of `rects` and uploads only that part of the image; nothing is
+  // drawn, uploaded or swapped when the union is empty.
+  bool Paint(const std::vector<IRECT>& rects);
   void LoopEvents();
   void RequestFocus();
   int GetUserDblClickTimeout() const { return 400; }
@@ -42,6 +46,18 @@ public:
   uint64_t GetPaintDeadline() const { return mPaintDeadline; }
   // True when the last present went through GL (false: the plain-image fallback).
   bool PresentsWithGL() const { return mPresenter.IsReady(); }
+
+  // What painting has cost so far, for the benchmark and the tests.
+  struct PaintStats
+  {
+    uint64_t paints = 0;     // frames drawn, uploaded and swapped
+    double drawMs = 0.0;     // the last paint's cairo drawing
+    double presentMs = 0.0;  // the last paint's upload, quad and swap
+    std::vector<GLImagePresenter::Region> uploads; // the last paint's uploads, image pixels
+  };
+  // Dirty areas far apart are drawn and uploaded apart, up to this many per frame.
+  static constexpr int kMaxPaintRegions = 6;
+  const PaintStats& GetPaintStats() const { return mStats; }
 
   void GetMouseLocation(float& x, float& y) const override;
   void HideMouseCursor(bool hide = true, bool lock = true) override;
@@ -80,7 +96,10 @@ protected:
   void PlatformResize() override;
 
 private:
-  void Present();
+  void Present(const IRECT& area);
+  void ShowUploads();
+  int WindowPixelWidth() const;
+  int WindowPixelHeight() const;
   void DispatchEvent(const SDL_Event& event);
 
   X11Window* mWindow = nullptr;
@@ -91,6 +110,7 @@ private:
   float mLastPointerY = 0.f;
 
   GLImagePresenter mPresenter;
+  PaintStats mStats;
 
   // Held by pending desktop text entries; reset when the window closes, so that an
   // answer arriving later is dropped.

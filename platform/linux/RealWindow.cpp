@@ -211,7 +211,21 @@ bool RealWindow::DrawBegin()
   return current;
 }
 
-void RealWindow::DrawEnd()
+bool RealWindow::CanShowRegion()
+{
+  return gGlx.glXCopySubBufferMESA != nullptr;
+}
+
+void RealWindow::CopyToWindow(int x, int y, int width, int height, int windowHeight)
+{
+  std::lock_guard lock(mPlatform.Mutex());
+  if (mDrawDepth <= 0 || !mContext || !CanShowRegion() || width <= 0 || height <= 0)
+    return;
+  // GL counts rows from the bottom.
+  gGlx.glXCopySubBufferMESA(mPlatform.GetDisplay(), mWindow, x, windowHeight - y - height, width, height);
+}
+
+void RealWindow::DrawEnd(bool swap)
 {
   std::lock_guard lock(mPlatform.Mutex());
   if (mDrawDepth <= 0)
@@ -219,7 +233,8 @@ void RealWindow::DrawEnd()
   if (--mDrawDepth == 0 && mContext)
   {
     Display* display = mPlatform.GetDisplay();
-    gGlx.glXSwapBuffers(display, mWindow);
+    if (swap)
+      gGlx.glXSwapBuffers(display, mWindow);
     gGlx.glXMakeContextCurrent(display, None, None, nullptr);
   }
 }

@@ -37,7 +37,14 @@ public:
 
   // Brackets may nest on one thread; only the outermost pair binds, swaps and releases.
   bool DrawBegin();
-  void DrawEnd();
+  // The outermost end swaps the buffers unless told not to, and releases the context.
+  void DrawEnd(bool swap = true);
+  // Inside a bracket: copies the region (x, y, width, height) of the back buffer, window
+  // pixels from the top left of a window `windowHeight` pixels high, to the window; the
+  // back buffer keeps its pixels.
+  void CopyToWindow(int x, int y, int width, int height, int windowHeight);
+  // Whether the server can copy a part of the back buffer (CopyToWindow works).
+  static bool CanShowRegion();
 
   void SetVisible(bool shown);
   bool IsVisible() const { return mShown; }

@@ -12,7 +12,13 @@ public:
 
   void Close() { delete this; }
   bool DrawBegin() { return mWindow.DrawBegin(); }
-  void DrawEnd() { mWindow.DrawEnd(); }
+  void DrawEnd(bool swap = true) { mWindow.DrawEnd(swap); }
+  // Inside a bracket: shows that region of the back buffer (window pixels).
+  void CopyToWindow(int x, int y, int width, int height, int windowHeight)
+  {
+    mWindow.CopyToWindow(x, y, width, height, windowHeight);
+  }
+  static bool CanShowRegion() { return RealWindow::CanShowRegion(); }
   void SetVisible(bool shown) { mWindow.SetVisible(shown); }
   bool IsVisible() const { return mWindow.IsVisible(); }
   void Resize(unsigned width, unsigned height) { mWindow.Resize(width, height); }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/graphics/IGraphics.h"
+#include "framework/graphics/LayerKey.h"
 
 namespace iplug::igraphics
 {
@@ -23,9 +24,15 @@ void ITextControl::OnInit()
 
 void ITextControl::Draw(IGraphics& g)
 {
-  g.FillRect(mBGColor, mRECT, &mBlend);
-  if (!mStr.empty())
-    g.DrawText(mText, mStr.c_str(), mRECT, &mBlend);
+  // A caption rarely changes: its glyphs are drawn once and then copied.
+  LayerKey key;
+  key.Add(mStr).Add(mText.mSize).Add(mText.mFGColor).Add(mText.mFont).Add(static_cast<int>(mText.mAlign));
+  key.Add(static_cast<int>(mText.mVAlign)).Add(mText.mAngle).Add(mBGColor).Add(mBlend.mWeight);
+  g.DrawCachedLayer(this, 0, mRECT, key.Value(), &mBlend, [&] {
+    g.FillRect(mBGColor, mRECT, &mBlend);
+    if (!mStr.empty())
+      g.DrawText(mText, mStr.c_str(), mRECT, &mBlend);
+  });
 }
 
 void ITextControl::SetStr(const char* str)

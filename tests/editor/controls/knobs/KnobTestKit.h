@@ -71,7 +71,11 @@ public:
     IColor color;
   };
 
-  RecordingGraphics(IEditorDelegate* delegate, int w, int h) : IGraphicsCairo(delegate, w, h) {}
+  // Every repaint draws everything, cached layers included, so that all of it is recorded.
+  RecordingGraphics(IEditorDelegate* delegate, int w, int h) : IGraphicsCairo(delegate, w, h)
+  {
+    SetLayerCaching(false);
+  }
 
   void PathClear() override
   {

@@ -220,6 +220,9 @@ TEST_F(BottomStrip, MasterFaderTakesOnlyWellFormedMeterMessages)
   EXPECT_EQ(Master()->mClip, 0.25f);
   EXPECT_EQ(Master()->mComp, 0.5f);
   EXPECT_FALSE(Master()->IsDirty());
+  // The values already shown cost no redraw.
+  SendMeters(MasterFader::kMsgTagMeters, 12, meters);
+  EXPECT_FALSE(Master()->IsDirty());
 
   SendMeters(MasterFader::kMsgTagClip, 4, &clip);
   EXPECT_EQ(Master()->mClip, 1.5f);

@@ -1,0 +1,202 @@
+// The module's whole editor on a private Xvfb: what the task draws and uploads when
+// nothing changes and when a meter moves, and what a second opening reads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/Zentaril.h"
+#include "editor/layout/EditorFrame.h"
+#include "editor/layout/ZentarilEditorInstall.h"
+#include "framework/graphics/FontRegistry.h"
+#include "framework/plug/IPlugTaskThread.h"
+#include "platform/linux/FontsLinux.h"
+#include "platform/linux/IGraphicsLinux.h"
+#include "tests/core/ZentarilFixture.h"
+// After the framework headers: Xlib defines Bool as a macro.
+#include "tests/platform/linux/X11TestSupport.h"
+#include "tests/platform/linux/XvfbServer.h"
+
+#include <xcb/xcb.h>
+
+using namespace iplug;
+using namespace iplug::igraphics;
+
+namespace
+{
+class XvfbEnvironment : public ::testing::Environment
+{
+public:
+  void SetUp() override { server = std::make_unique<XvfbServer>(); }
+  void TearDown() override { server.reset(); }
+  static inline std::unique_ptr<XvfbServer> server;
+};
+const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
+class EditorPaint : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(XvfbEnvironment::server && XvfbEnvironment::server->IsRunning()) << "Xvfb did not start";
+    host = std::make_unique<TestHost>();
+    ASSERT_TRUE(host->IsOpen());
+  }
+
+  // The module's editor of `instance`, open inside the host's window.
+  IGraphicsLinux* Open(ZentarilInstance& instance)
+  {
+    if (!instance->editorFrame)
+      instance->editorFrame = MakeZentarilEditor(*instance);
+    if (!instance->OpenWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(host->Window()))))
+      return nullptr;
+    IPlugTaskThread::ScopeLock lock;
+    return dynamic_cast<IGraphicsLinux*>(instance->GetUI());
+  }
+
+  // One pass of the task thread after a frame period: the idle tick, then the editor's task.
+  static void Tick(ZentarilInstance& instance, IGraphicsLinux& ui)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    IPlugTaskThread::ScopeLock lock;
+    instance->OnIdle();
+    ui.UpdateUI();
+  }
+
+  // A column of the editor window's pixels as the server shows them, 0x00RRGGBB.
+  std::vector<uint32_t> ScreenColumn(uint32_t window, int x, int top, int height) const
+  {
+    std::vector<uint32_t> column;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      host->Connection(),
+      xcb_get_image(host->Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
+                    static_cast<int16_t>(top), 1, static_cast<uint16_t>(height), ~0u),
+      nullptr);
+    if (!reply)
+      return column;
+    if (xcb_get_image_data_length(reply) >= height * 4)
+    {
+      const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
+      for (int i = 0; i < height; ++i)
+        column.push_back(data[i] & 0xFFFFFFu);
+    }
+    free(reply);
+    return column;
+  }
+  // The same column of the editor's image.
+  static std::vector<uint32_t> ImageColumn(IGraphicsLinux& ui, int x, int top, int height)
+  {
+    std::vector<uint32_t> column;
+    const uint8_t* data = ui.GetImageData();
+    for (int y = top; y < top + height; ++y)
+    {
+      uint32_t p = 0;
+      std::memcpy(&p, data + static_cast<size_t>(y) * static_cast<size_t>(ui.GetImageStride()) + static_cast<size_t>(x) * 4, 4);
+      column.push_back(p & 0xFFFFFFu);
+    }
+    return column;
+  }
+
+  static uint64_t Paints(IGraphicsLinux& ui)
+  {
+    IPlugTaskThread::ScopeLock lock;
+    return ui.GetPaintStats().paints;
+  }
+
+  std::unique_ptr<TestHost> host;
+};
+
+TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFader)
+{
+  ZentarilInstance instance;
+  IGraphicsLinux* ui = Open(instance);
+  ASSERT_NE(ui, nullptr);
+  // The first frames after opening settle whatever the layout left dirty.
+  for (int i = 0; i < 5; ++i)
+    Tick(instance, *ui);
+  const uint64_t settled = Paints(*ui);
+  for (int i = 0; i < 10; ++i)
+    Tick(instance, *ui);
+  EXPECT_EQ(Paints(*ui), settled) << "ten idle ticks with nothing changing drew a frame";
+
+  IPlugTaskThread::ScopeLock lock;
+  IControl* fader = static_cast<EditorFrame*>(instance->editorFrame.get())->mStripSliders[6];
+  ASSERT_NE(fader, nullptr);
+  const IRECT r = fader->GetRECT().GetPixelAligned();
+  const std::vector<uint32_t> before =
+    ImageColumn(*ui, static_cast<int>(r.MW()), static_cast<int>(r.T), static_cast<int>(r.H()));
+  instance->dsp.master.outMeters[1].store(0.5f);
+  instance->OnIdle();
+  std::vector<IControl*> dirty;
+  ui->ForAllControlsFunc([&](IControl* c) {
+    if (c->IsDirty())
+      dirty.push_back(c);
+  });
+  EXPECT_EQ(dirty, std::vector<IControl*>{fader});
+  // The last paint is long past, so the task draws at once.
+  ui->UpdateUI();
+  const IGraphicsLinux::PaintStats& stats = ui->GetPaintStats();
+  EXPECT_EQ(stats.paints, settled + 1);
+  ASSERT_EQ(stats.uploads.size(), 1u);
+  EXPECT_EQ(stats.uploads[0].x, static_cast<int>(r.L));
+  EXPECT_EQ(stats.uploads[0].y, static_cast<int>(r.T));
+  EXPECT_EQ(stats.uploads[0].w, static_cast<int>(r.W()));
+  EXPECT_EQ(stats.uploads[0].h, static_cast<int>(r.H()));
+
+  // What reached the screen is the new picture of the fader: the part copied to the
+  // window is the part that changed.
+  const int column = static_cast<int>(r.MW());
+  const std::vector<uint32_t> drawn = ImageColumn(*ui, column, static_cast<int>(r.T), static_cast<int>(r.H()));
+  EXPECT_NE(drawn, before) << "the meter changed nothing in the fader's picture";
+  std::vector<uint32_t> shown;
+  for (int i = 0; i < 200 && shown != drawn; ++i)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    shown = ScreenColumn(ui->GetWindow() ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ui->GetWindow())) : 0u,
+                         column, static_cast<int>(r.T), static_cast<int>(r.H()));
+  }
+  ASSERT_EQ(shown.size(), drawn.size());
+  int differing = 0, first = -1;
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] != drawn[i] && differing++ == 0)
+      first = static_cast<int>(i);
+  EXPECT_EQ(differing, 0) << "first at row " << first << " of the fader: shown " << std::hex
+                          << (first >= 0 ? shown[static_cast<size_t>(first)] : 0u) << ", drawn "
+                          << (first >= 0 ? drawn[static_cast<size_t>(first)] : 0u);
+
+  // The same values again, as the next idle tick sends while nothing plays: no frame.
+  instance->dsp.master.outMeters[1].store(0.5f);
+  instance->OnIdle();
+  EXPECT_FALSE(fader->IsDirty());
+  instance->CloseWindow();
+}
+
+TEST_F(EditorPaint, ASecondEditorOpeningReadsNoFontFileAndAsksFontconfigNothing)
+{
+  ZentarilInstance first, second;
+  ASSERT_NE(Open(first), nullptr);
+  const uint64_t reads = FontRegistry::FileReadCount();
+  const uint64_t lookups = FontconfigLookupCount();
+  EXPECT_GT(reads, 0u);
+
+  IGraphicsLinux* other = Open(second);
+  ASSERT_NE(other, nullptr);
+  first->CloseWindow();
+  ASSERT_NE(Open(first), nullptr);
+  EXPECT_EQ(FontRegistry::FileReadCount(), reads);
+  EXPECT_EQ(FontconfigLookupCount(), lookups);
+  {
+    // The shared faces are there all the same.
+    IPlugTaskThread::ScopeLock lock;
+    for (const char* id : {"Roboto-Regular", "Roboto-Bold", "Roboto-Mono"})
+      EXPECT_TRUE(other->GetFonts().HasFont(id)) << id;
+    EXPECT_NE(other->GetFonts().FallbackFont(), nullptr);
+  }
+  first->CloseWindow();
+  second->CloseWindow();
+}
+} // namespace
