@@ -48,14 +48,14 @@ enum Case
 const char* const kCaseNames[kCaseCount] = {"sine", "table", "morph", "space", "stack", "routes", "turning"};
 
 // A frame set whose frames move from a sine towards a bright pulse-like wave.
-const std::vector<double>& FrameSet()
+const std::vector<FrameSample>& FrameSet()
 {
-  static const std::vector<double> frames = []
+  static const std::vector<FrameSample> frames = []
   {
-    std::vector<double> f(kMorphFrameSetDoubles);
+    std::vector<FrameSample> f(kMorphFrameSetValues);
     for (int n = 0; n < kMorphFrameCount; ++n)
     {
-      double* frame = f.data() + size_t(n) * kWaveFrameLength;
+      FrameSample* frame = f.data() + size_t(n) * kWaveFrameLength;
       const double bright = n / double(kMorphFrameCount - 1);
       for (int j = 0; j < kWavePoints; ++j)
       {
