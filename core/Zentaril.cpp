@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "core/ZentarilConfig.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "core/ZentarilParams.h"
 
 namespace

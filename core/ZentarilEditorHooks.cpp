@@ -1,7 +1,7 @@
 #include <atomic>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "presets/PresetPaths.h"
 
 // The plug-in's side of the editor: each operation reaches the editor's controls

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "core/ZentarilTransforms.h"
 #include "framework/plug/IPlugTaskThread.h"
 

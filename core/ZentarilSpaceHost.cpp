@@ -2,7 +2,7 @@
 
 #include "core/Zentaril.h"
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "framework/plug/IPlugTaskThread.h"
 
 // The plug-in side of the oscillator space tables and the wave browser: parameter

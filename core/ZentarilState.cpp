@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "framework/plug/IPlugTaskThread.h"
 
 // The state chunk: magic, version, the parameters, then the fixed blocks of the live

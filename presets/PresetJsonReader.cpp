@@ -3,6 +3,7 @@
 #include "presets/PresetJson.h"
 #include "presets/PresetKeyIndex.h"
 #include "presets/PresetNumbers.h"
+#include "presets/ZentarilParamIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,16 +14,6 @@ namespace
 {
 // A preset file is about 15 kB; anything far larger is not one.
 constexpr size_t kMaxPresetFileBytes = 4u << 20;
-
-constexpr int kOscBlockStart = 27;
-constexpr int kOscBlockSize = 44;
-constexpr int kOscSustainOffset = 10;
-constexpr int kOscKbdBreakOffset = 14;
-
-int OscParam(int osc, int offset)
-{
-  return kOscBlockStart + kOscBlockSize * osc + offset;
-}
 
 // Reads the comma-separated numbers of an array body in order, at most maxCount of them.
 // False at the first piece that is not a number; the numbers before it stay in values.
@@ -209,7 +200,7 @@ private:
       {
         for (int i = 0; i < 11; ++i)
           StoreFloat(mRecord.oscDecayHandles[osc][i], buffer[11 * osc + i]);
-        const float sustain = static_cast<float>(mRecord.params[OscParam(osc, kOscSustainOffset)] / 100.0);
+        const float sustain = static_cast<float>(mRecord.params[OscParam(osc, kOscSustain)] / 100.0);
         mRecord.oscDecayHandles[osc][11] = std::clamp(sustain, 0.01f, 0.99f);
       }
     }
@@ -219,7 +210,7 @@ private:
   {
     for (int osc = 0; osc < kPresetNumOscs; ++osc)
     {
-      const double* kbd = &mRecord.params[OscParam(osc, kOscKbdBreakOffset)];
+      const double* kbd = &mRecord.params[OscParam(osc, kOscKbdBreak)];
       ZentarilBuildKlsHandles(kbd[0], kbd[1], kbd[2], kbd[3], kbd[4], mRecord.oscKlsHandles[osc]);
     }
   }

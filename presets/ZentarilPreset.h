@@ -4,12 +4,13 @@
 #include <type_traits>
 
 #include "engine/ModRoute.h"
+#include "presets/ZentarilParamIds.h"
 
 // Sizes shared by the record, the preset files and the DX7 conversion.
-constexpr int kPresetNumParams = 413;
-constexpr int kPresetNumOscs = 6;
-constexpr int kPresetSetupFirst = 402; // "Tune A" .. "Max Voices" are never carried by presets
-constexpr int kPresetSetupLast = 411;
+constexpr int kPresetNumParams = kNumParams;
+constexpr int kPresetNumOscs = kNumOscBlocks;
+constexpr int kPresetSetupFirst = kFirstSetupParam; // "Tune A" .. "Max Voices" are never carried by presets
+constexpr int kPresetSetupLast = kLastSetupParam;
 constexpr int kPresetStackDepth = 8;
 constexpr int kSpaceKeyImageSize = 28;
 

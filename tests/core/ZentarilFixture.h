@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "framework/clap/clap_abi.h"
 #include "framework/plug/IPlugTaskThread.h"
 
