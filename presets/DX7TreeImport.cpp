@@ -222,9 +222,9 @@ std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSource
   std::string names;
   for (const std::string& source : failedSources)
     names += (names.empty() ? "" : ", ") + ZentarilBaseName(source);
-  return "DX7 import: the presets of " + names +
-         " could not all be written (is the disk full?). The bank stays where it is and is converted at the next "
-         "opening of the presets.";
+  return "DX7 import: not every preset of " + names +
+         " could be written (is the disk full?). The bank stays where it is and is tried again the next time the "
+         "presets are opened.";
 }
 
 std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const char* name, const char* root,
