@@ -7,6 +7,7 @@ packages=(
   libstb-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-icccm4-dev libxcb-util-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0 xvfb xauth x11-utils
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
