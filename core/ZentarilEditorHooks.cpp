@@ -95,6 +95,11 @@ void Zentaril::ShowHomeNoticeOnce()
                                          : "Presets, tunings and wave banks are looked for under " + home + "."));
 }
 
+void Zentaril::ShowImportAlert(const std::string& text)
+{
+  if (!text.empty()) CallEditorHook(editorHooks.showNotice, std::string("Bank not imported"), text);
+}
+
 // --- the idle tick and the editor operations ---
 
 void Zentaril::RedrawKlsEditor(int osc)
