@@ -220,6 +220,7 @@ public:
   void ApplyPresetBrowseControls(const PresetBrowseControlsState& state) override;
   void OnUserTuningRowChanged(int row) override;
   void ShowImportAlert(const std::string& text) override;
+  void ShowNotice(const std::string& heading, const std::string& text) override;
   bool PromptForFile(std::string& fileName, const std::string& folder, PresetFileAction action,
                      const char* extension) override;
   // The file dialog the editor installs; without one PromptForFile reports failure.

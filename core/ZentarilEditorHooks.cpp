@@ -95,9 +95,11 @@ void Zentaril::ShowHomeNoticeOnce()
                                          : "Presets, tunings and wave banks are looked for under " + home + "."));
 }
 
-void Zentaril::ShowImportAlert(const std::string& text)
+void Zentaril::ShowImportAlert(const std::string& text) { ShowNotice("Bank not imported", text); }
+
+void Zentaril::ShowNotice(const std::string& heading, const std::string& text)
 {
-  if (!text.empty()) CallEditorHook(editorHooks.showNotice, std::string("Bank not imported"), text);
+  if (!text.empty()) CallEditorHook(editorHooks.showNotice, heading, text);
 }
 
 // --- the idle tick and the editor operations ---

@@ -148,12 +148,13 @@ void RetireSource(const std::string& file, const std::string& dir, const std::st
     result = MoveWithoutReplacing(file, destination + Numbered(stem, n) + extension);
 }
 
-// False when the file holds voices that could not all be written.
+// False when the file holds voices that could not all be written. A file without a
+// voice to read stays, with the reason in why.
 bool ConvertSyxFile(const std::string& file, const std::string& rootFolder, const PresetParamRange* ranges,
-                    const DX7PresetWriter& writer)
+                    const DX7PresetWriter& writer, std::string& why)
 {
   std::vector<dx7::DX7Voice> voices;
-  if (!dx7::ReadDX7SyxFile(file.c_str(), voices) || voices.empty())
+  if (!dx7::ReadDX7SyxFile(file.c_str(), voices, &why) || voices.empty())
     return true;
   const std::string dir = WithSlash(ZentarilParentDir(file));
   const std::string name = ZentarilSyxBaseFileName(ZentarilBaseName(file));
@@ -215,16 +216,25 @@ bool WriteDX7PresetFile(const std::string& path, const ZentarilPreset& record, c
   return SaveZentarilPresetJson(path.c_str(), record, name.c_str());
 }
 
-std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources)
+std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources, const std::vector<std::string>& unread)
 {
-  if (failedSources.empty())
-    return {};
-  std::string names;
-  for (const std::string& source : failedSources)
-    names += (names.empty() ? "" : ", ") + ZentarilBaseName(source);
-  return "DX7 import: not every preset of " + names +
-         " could be written (is the disk full?). The bank stays where it is and is tried again the next time the "
-         "presets are opened.";
+  std::string message;
+  if (!failedSources.empty())
+  {
+    std::string names;
+    for (const std::string& source : failedSources)
+      names += (names.empty() ? "" : ", ") + ZentarilBaseName(source);
+    message = "DX7 import: not every preset of " + names +
+              " could be written (is the disk full?). The bank stays where it is and is tried again the next time "
+              "the presets are opened.";
+  }
+  if (!unread.empty())
+  {
+    message += std::string(message.empty() ? "" : "\n") + "DX7 import: not read, left where they are:";
+    for (const std::string& line : unread)
+      message += "\n" + line;
+  }
+  return message;
 }
 
 std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const char* name, const char* root,
@@ -275,7 +285,7 @@ std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const 
 }
 
 std::vector<std::string> AutoConvertSyxInTree(const char* root, const PresetParamRange* ranges,
-                                              const DX7PresetWriter& writer)
+                                              const DX7PresetWriter& writer, std::vector<std::string>* unread)
 {
   std::vector<std::string> failed;
   if (root == nullptr || *root == '\0' || ranges == nullptr)
@@ -287,7 +297,12 @@ std::vector<std::string> AutoConvertSyxInTree(const char* root, const PresetPara
   const std::string rootFolder = WithSlash(root);
   ::mkdir((rootFolder + kRetiredSyxFolderName).c_str(), 0755);
   for (const std::string& file : files)
-    if (!ConvertSyxFile(file, rootFolder, ranges, writer))
+  {
+    std::string why;
+    if (!ConvertSyxFile(file, rootFolder, ranges, writer, why))
       failed.push_back(file);
+    else if (!why.empty() && unread)
+      unread->push_back(ZentarilBaseName(file) + ": " + why);
+  }
   return failed;
 }

@@ -26,12 +26,16 @@ bool WriteDX7PresetFile(const std::string& path, const ZentarilPreset& record, c
 // it are removed and it stays, to be converted at the next opening. Nothing already on
 // disk is replaced: preset files, bank folders and retired files all take fresh names.
 // ranges: 413 parameter ranges; null or an empty root does nothing. Returns the paths of
-// the sources whose voices could not all be written.
+// the sources whose voices could not all be written. unread, when given, receives one
+// line per ".syx" file that holds no voice it could read: "name: reason".
 std::vector<std::string> AutoConvertSyxInTree(const char* root, const PresetParamRange* ranges,
-                                              const DX7PresetWriter& writer = WriteDX7PresetFile);
+                                              const DX7PresetWriter& writer = WriteDX7PresetFile,
+                                              std::vector<std::string>* unread = nullptr);
 
-// The message that tells the user which banks stayed unconverted; empty when none did.
-std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources);
+// The message that tells the user which banks stayed unconverted and why; empty when
+// none did.
+std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources,
+                                    const std::vector<std::string>& unread = {});
 
 // Writes voices as preset files below root ("" or null: the preset root) in top
 // folders named after name, 64 voices per top folder and eight per numbered folder.

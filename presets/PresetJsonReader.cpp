@@ -61,11 +61,12 @@ public:
     const auto versionText = mKeys.ValueOf("version");
     int32_t version = 0;
     if (!versionText || !ZentarilParseInt32(*versionText, version))
-      return false;
+      return Refuse("not a preset file: it has no version");
     if (version < kPresetOldestVersion || version > kPresetFileVersion)
-      return false;
+      return Refuse("preset version " + std::to_string(version) + " is not one this Zentaril reads (" +
+                    std::to_string(kPresetOldestVersion) + " to " + std::to_string(kPresetFileVersion) + ")");
     if (!ReadParams())
-      return false;
+      return Refuse("the \"params\" list is missing or damaged");
 
     if (!Required("ampMode", 49, [&](const auto& v) { StoreBytes(mRecord.ampMode, v); }))
       return false;
@@ -122,8 +123,17 @@ public:
     return true;
   }
 
+  // Why Read refused the text; empty after a success.
+  const std::string& Why() const { return mWhy; }
+
 private:
   using Values = std::vector<double>;
+
+  bool Refuse(std::string why)
+  {
+    mWhy = std::move(why);
+    return false;
+  }
 
   // Fills buffer with n values: the key's numbers, then prefill for the ones it lacks.
   bool Fill(const char* key, size_t n, double prefill, Values& buffer) const
@@ -140,7 +150,7 @@ private:
   {
     Values buffer;
     if (!Fill(key, n, 0.0, buffer))
-      return false;
+      return Refuse(std::string("the \"") + key + "\" list is missing or damaged");
     store(buffer);
     return true;
   }
@@ -267,19 +277,29 @@ private:
 
   PresetKeyIndex mKeys;
   ZentarilPreset& mRecord;
+  std::string mWhy;
 };
 } // namespace
 
-bool ZentarilParsePresetJson(std::string_view text, ZentarilPreset& record)
+bool ZentarilParsePresetJson(std::string_view text, ZentarilPreset& record, std::string* why)
 {
-  return PresetTextReader(text, record).Read();
+  PresetTextReader reader(text, record);
+  if (reader.Read())
+    return true;
+  ZentarilSayWhy(why, reader.Why());
+  return false;
 }
 
-bool LoadZentarilPresetJson(const char* path, ZentarilPreset& record)
+bool LoadZentarilPresetJson(const char* path, ZentarilPreset& record, std::string* why)
 {
   std::string text;
   bool truncated = false;
-  if (!ZentarilReadRegularFile(path, kMaxPresetFileBytes, text, &truncated) || truncated)
+  if (!ZentarilReadRegularFile(path, kMaxPresetFileBytes, text, &truncated, why))
     return false;
-  return ZentarilParsePresetJson(text, record);
+  if (truncated)
+  {
+    ZentarilSayWhy(why, "not a preset file: it is far larger than any preset");
+    return false;
+  }
+  return ZentarilParsePresetJson(text, record, why);
 }

@@ -189,11 +189,17 @@ void ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones)
     semitones[degree] = work[degree];
 }
 
-bool ZentarilLoadSclFile(const char* path, ZentarilTuningRow& semitones)
+bool ZentarilLoadSclFile(const char* path, ZentarilTuningRow& semitones, std::string* why)
 {
   std::string text;
-  if (!ZentarilReadRegularFile(path, kMaxSclBytes, text))
+  bool truncated = false;
+  if (!ZentarilReadRegularFile(path, kMaxSclBytes, text, &truncated, why))
     return false;
+  if (truncated)
+  {
+    ZentarilSayWhy(why, "not a Scala file: it is far larger than any tuning");
+    return false;
+  }
   ZentarilParseSclText(text, semitones);
   return true;
 }

@@ -207,6 +207,22 @@ TEST_F(ImportFixture, ABankThatCannotBeWrittenWholeStaysAndLeavesNothingBehind)
   EXPECT_EQ(DX7ImportFailureMessage({}), "");
 }
 
+TEST_F(ImportFixture, AnUnreadableBankStaysAndSaysWhy)
+{
+  Bytes cut = Bank(32);
+  cut.resize(6 + 16 * 128 + 10); // breaks off inside voice 17
+  Place("Cut.syx", cut);
+  Place("Good.syx", Bank(32));
+  std::vector<std::string> unread;
+  EXPECT_TRUE(AutoConvertSyxInTree(root.c_str(), ranges.data(), WriteDX7PresetFile, &unread).empty());
+  EXPECT_EQ(unread, std::vector<std::string>{"Cut.syx: bank truncated at voice 17"});
+  EXPECT_TRUE(Has("Cut.syx"));
+  EXPECT_TRUE(Has("RetiredOriginalSYX/Good.syx"));
+  const std::string message = DX7ImportFailureMessage({}, unread);
+  EXPECT_NE(message.find("not read, left where they are:\nCut.syx: bank truncated at voice 17"), std::string::npos)
+    << message;
+}
+
 TEST_F(ImportFixture, AFileSizeLimitKeepsTheBankInPlace)
 {
   // The kernel refuses every write beyond a few bytes, as a full disk would.

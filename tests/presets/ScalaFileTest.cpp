@@ -185,8 +185,23 @@ TEST(ScalaFile, UnreadableFilesLeaveTheRowAlone)
   ZentarilTuningRow row;
   for (double& v : row)
     v = 3.0;
-  EXPECT_FALSE(ZentarilLoadSclFile(folder.File("none.scl").c_str(), row));
-  EXPECT_FALSE(ZentarilLoadSclFile(folder.Path().c_str(), row));
+  const std::string huge((1u << 20) + 1, '!');
+  ASSERT_TRUE(WriteTestFile(folder.File("huge.scl"), huge));
+  const struct
+  {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+    {folder.File("none.scl"), "cannot be opened: No such file"},
+    {folder.Path(), "not a regular file"},
+    {folder.File("huge.scl"), "not a Scala file: it is far larger"},
+  };
+  for (const auto& c : cases)
+  {
+    std::string why;
+    EXPECT_FALSE(ZentarilLoadSclFile(c.path.c_str(), row, &why)) << c.path;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.path << ": " << why;
+  }
   EXPECT_FALSE(ZentarilLoadSclFile(nullptr, row));
   for (double v : row)
     EXPECT_EQ(v, 3.0);
