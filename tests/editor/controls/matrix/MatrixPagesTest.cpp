@@ -108,7 +108,7 @@ TEST_F(MatrixPageTest, SourceThreeToFiveAndFiveToThreeSitWhereTheGridSays)
   EXPECT_EQ(highToLow->GetParamIdx(), 309);
   EXPECT_TRUE(SameRect(highToLow->GetRECT(), IRECT(480.5f, 231.f, 543.5f, 294.f)));
   EXPECT_TRUE(SameColor(highToLow->GetColor(kFG), ZentarilColors::kClrAmpNoLat));
-  EXPECT_STREQ(plug->GetParam(321)->GetName(), "3->5");
+  EXPECT_STREQ(plug->GetParam(AmpMatrixParam(5, 3))->GetName(), "3->5");
   EXPECT_STREQ(plug->GetParam(PhaseMatrixParam(5, 3))->GetName(), "3 -> 5");
 }
 
