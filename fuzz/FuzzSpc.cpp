@@ -1,6 +1,6 @@
 // Space table files (.spc), read from a file as the wave bank is. Oracles: no crash; a
 // table that is accepted has a frame count in range and only finite, bounded samples
-// and scales.
+// and scales where the voices read them.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (frames < 1 || frames > SpaceTable::kMaxFrames) Fail("a frame count out of range");
     for (int n = 0; n < 6; ++n)
     {
-      if (!std::isfinite(table->Scale(n)) || std::fabs(table->Scale(n)) > kSpaceMaxMagnitude) Fail("a scale out of range");
+      // The voices read the view: an absent array's header scale is kept as stored, unread.
+      const double scale = table->view.scale[n];
+      if (!std::isfinite(scale) || std::fabs(scale) > kSpaceMaxMagnitude) Fail("a scale out of range");
       const double* samples = table->Array(n);
       if (!samples) continue;
       for (int i = 0; i < table->SampleCount(); ++i)
