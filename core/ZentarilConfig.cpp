@@ -1,6 +1,6 @@
 #include "core/ZentarilConfig.h"
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 
 iplug::Config MakeZentarilConfig()
 {

@@ -1,7 +1,7 @@
 #include <atomic>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "presets/PresetPaths.h"
 
 // The plug-in's side of the editor: each operation reaches the editor's controls
@@ -93,6 +93,13 @@ void Zentaril::ShowHomeNoticeOnce()
                          "HOME is not an absolute path, so Zentaril does not use it.\n" +
                            (home.empty() ? std::string("Presets, tunings and wave banks have no folder.")
                                          : "Presets, tunings and wave banks are looked for under " + home + "."));
+}
+
+void Zentaril::ShowImportAlert(const std::string& text) { ShowNotice("Bank not imported", text); }
+
+void Zentaril::ShowNotice(const std::string& heading, const std::string& text)
+{
+  if (!text.empty()) CallEditorHook(editorHooks.showNotice, heading, text);
 }
 
 // --- the idle tick and the editor operations ---

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 
 // Small operations through which the editor changes the sound state that no
 // parameter carries. Task thread, task lock held; the engine reads the same

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "core/ZentarilTransforms.h"
 
 // MIDI on the audio thread: controller values for the modulation sources, the

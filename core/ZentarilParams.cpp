@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "framework/plug/IPlugAPIBase.h"
 #include "space/SpaceNames.h"
 

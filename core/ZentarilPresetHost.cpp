@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "presets/PresetPaths.h"
 
 // The plug-in side of slots, preset files, clipboards, the preset tree and the user

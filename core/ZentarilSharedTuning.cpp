@@ -1,5 +1,5 @@
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 
 // The instance's tuning and the root note and tuning shared by every instance of
 // the process. Publishing happens in the parameter dispatch; taking over happens

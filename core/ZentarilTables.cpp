@@ -1,5 +1,5 @@
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "engine/KlsCurve.h"
 
 // The per-oscillator tables built from curve handles: key-scaling gains, rebuilt in

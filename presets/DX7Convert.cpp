@@ -2,6 +2,7 @@
 
 #include "presets/DX7Algorithms.h"
 #include "presets/KlsHandlesBuild.h"
+#include "presets/ZentarilParamIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,37 +12,16 @@ namespace dx7
 {
 namespace
 {
-// Parameter indices of the plug-in's table.
-constexpr int kParamOctave = 0;
-constexpr int kParamStripOsc1 = 6;
-constexpr int kParamMaster = 12;
-constexpr int kParamEgToPitch = 19;
-constexpr int kParamPitchSrc = 20;
-constexpr int kParamTranspose = 406;
-constexpr int kPhaseMatrixStart = 333;
 constexpr int kFirstStripRoute = 40;
 constexpr int kStripRouteCount = 7;
-
-enum OscOffset : int
-{
-  kCoarse = 0, kDenom = 1, kFine = 2, kDetune = 3, kSine = 4, kCosine = 5,
-  kAttack = 8, kDecay = 9, kSustain = 10, kRelease = 11,
-  kKbdBreak = 14, kKbdLDepth = 15, kKbdRDepth = 16, kKbdLCurve = 17, kKbdRCurve = 18, kKbdRate = 19,
-  kSineDyn = 21, kCosineDyn = 22, kOn = 27, kIsLfo = 28, kKeyMode = 29, kWaveMode = 30, kFixed = 31,
-};
 
 // The next double above the one nearest to 0.0003: the rate curve's base.
 const double kRateBase = std::nextafter(0.0003, 1.0);
 constexpr double kFeedbackScale = 2.857142857142857; // 20/7
 
-int OscParam(int osc, int offset)
-{
-  return 27 + 44 * osc + offset;
-}
-
 int PhaseCell(int source, int destination) // both 1..6
 {
-  return kPhaseMatrixStart + 7 * (destination - 1) + (source - 1);
+  return PhaseMatrixParam(destination, source);
 }
 
 double RateFactor(int rate)
@@ -91,24 +71,24 @@ private:
     const DX7Operator& op = mVoice.ops[k];
     if (op.oscMode == 1)
     {
-      Set(OscParam(k, kFixed), 1);
-      Set(OscParam(k, kCoarse), op.freqCoarse);
-      Set(OscParam(k, kFine), op.freqFine);
+      Set(OscParam(k, kOscFixed), 1);
+      Set(OscParam(k, kOscCoarse), op.freqCoarse);
+      Set(OscParam(k, kOscFine), op.freqFine);
     }
     else
     {
       const double coarse = op.freqCoarse == 0 ? 0.5 : op.freqCoarse;
       const DX7Ratio ratio = DX7NearestRatio((1.0 + op.freqFine / 100.0) * coarse);
-      Set(OscParam(k, kCoarse), ratio.numeratorIndex);
-      Set(OscParam(k, kDenom), ratio.denominator);
+      Set(OscParam(k, kOscCoarse), ratio.numeratorIndex);
+      Set(OscParam(k, kOscDenom), ratio.denominator);
     }
-    Set(OscParam(k, kDetune), op.detune - 7.0);
+    Set(OscParam(k, kOscDetune), op.detune - 7.0);
 
     const double velocity = 75.0 * op.keyVelSens / 7.0;
-    Set(OscParam(k, kSine), 100.0 - velocity);
-    Set(OscParam(k, kSineDyn), velocity);
-    Set(OscParam(k, kCosine), 0.2 * (100.0 - velocity));
-    Set(OscParam(k, kCosineDyn), 0.1 * velocity);
+    Set(OscParam(k, kOscSine), 100.0 - velocity);
+    Set(OscParam(k, kOscSineDyn), velocity);
+    Set(OscParam(k, kOscCosine), 0.2 * (100.0 - velocity));
+    Set(OscParam(k, kOscCosineDyn), 0.1 * velocity);
 
     const int r1 = op.egRate[0], r2 = op.egRate[1], r3 = op.egRate[2], r4 = op.egRate[3];
     const int l1 = op.egLevel[0], l2 = op.egLevel[1], l3 = op.egLevel[2], l4 = op.egLevel[3];
@@ -119,10 +99,10 @@ private:
     env.decay = 1000.0 * (p + q);
     env.sustain = 100.0 * DX7LevelGain(l3);
     env.release = 1000.0 * DX7SegmentSeconds(r4, l3, l4);
-    Set(OscParam(k, kAttack), env.attack);
-    Set(OscParam(k, kDecay), env.decay);
-    Set(OscParam(k, kSustain), env.sustain);
-    Set(OscParam(k, kRelease), env.release);
+    Set(OscParam(k, kOscAttack), env.attack);
+    Set(OscParam(k, kOscDecay), env.decay);
+    Set(OscParam(k, kOscSustain), env.sustain);
+    Set(OscParam(k, kOscRelease), env.release);
     MapDecayCurve(k, DX7LevelGain(l1), DX7LevelGain(l2), DX7LevelGain(l3), p, q);
     MapKeyScaling(k, op);
   }
@@ -157,13 +137,13 @@ private:
       return curve == 2 || curve == 3 ? magnitude : -magnitude;
     };
     auto shape = [](int curve) { return curve == 1 || curve == 2 ? 100.0 : 0.0; };
-    Set(OscParam(k, kKbdBreak), op.breakPoint + 21.0);
-    Set(OscParam(k, kKbdLDepth), depth(op.leftDepth, op.leftCurve));
-    Set(OscParam(k, kKbdRDepth), depth(op.rightDepth, op.rightCurve));
-    Set(OscParam(k, kKbdLCurve), shape(op.leftCurve));
-    Set(OscParam(k, kKbdRCurve), shape(op.rightCurve));
-    Set(OscParam(k, kKbdRate), op.rateScaling);
-    const double* kbd = &mRecord.params[OscParam(k, kKbdBreak)];
+    Set(OscParam(k, kOscKbdBreak), op.breakPoint + 21.0);
+    Set(OscParam(k, kOscKbdLDepth), depth(op.leftDepth, op.leftCurve));
+    Set(OscParam(k, kOscKbdRDepth), depth(op.rightDepth, op.rightCurve));
+    Set(OscParam(k, kOscKbdLCurve), shape(op.leftCurve));
+    Set(OscParam(k, kOscKbdRCurve), shape(op.rightCurve));
+    Set(OscParam(k, kOscKbdRate), op.rateScaling);
+    const double* kbd = &mRecord.params[OscParam(k, kOscKbdBreak)];
     ZentarilBuildKlsHandles(kbd[0], kbd[1], kbd[2], kbd[3], kbd[4], mRecord.oscKlsHandles[k]);
   }
 
@@ -187,11 +167,11 @@ private:
       if (roles.carrier[k])
       {
         mRecord.oscStripMute[k] = 0;
-        Set(kParamStripOsc1 + k, 50.0 * DX7LevelGain(mVoice.ops[k].outputLevel));
+        Set(kOsc1Level + k, 50.0 * DX7LevelGain(mVoice.ops[k].outputLevel));
         continue;
       }
       mRecord.oscStripMute[k] = 1;
-      Set(kParamStripOsc1 + k, 50.0);
+      Set(kOsc1Level + k, 50.0);
       for (int d = 1; d <= 6; ++d)
       {
         const int cell = PhaseCell(k + 1, d);
@@ -199,15 +179,15 @@ private:
           Set(cell, 2.0 * mRecord.params[cell]);
       }
     }
-    Set(kParamMaster, 50.0);
+    Set(kMaster, 50.0);
   }
 
   void MapTranspose()
   {
     const int t = mVoice.transpose;
     const double octave = std::clamp(std::floor((t - 24) / 12.0), -2.0, 2.0);
-    Set(kParamOctave, octave);
-    Set(kParamTranspose, std::clamp(t - 24 - 12.0 * octave, 0.0, 11.0));
+    Set(kOctave, octave);
+    Set(kTranspose, std::clamp(t - 24 - 12.0 * octave, 0.0, 11.0));
   }
 
   // The DX7 pitch envelope has no counterpart of its own: borrow the envelope of the
@@ -256,8 +236,8 @@ private:
           chosen = j;
       }
     }
-    Set(kParamEgToPitch, 0.6 * deviation / 50.0);
-    Set(kParamPitchSrc, chosen + 1);
+    Set(kEGPitch, 0.6 * deviation / 50.0);
+    Set(kPitchSrc, chosen + 1);
   }
 
   // Vibrato needs an oscillator of its own: a silent operator becomes a sine LFO that
@@ -273,22 +253,22 @@ private:
     if (lfo < 0)
       return;
     mRecord.oscStripMute[lfo] = 0;
-    Set(OscParam(lfo, kOn), 1);
-    Set(OscParam(lfo, kIsLfo), 1);
-    Set(OscParam(lfo, kKeyMode), 1);
-    Set(OscParam(lfo, kFixed), 0);
-    Set(OscParam(lfo, kWaveMode), 0);
-    Set(OscParam(lfo, kSine), 100);
-    Set(OscParam(lfo, kCosine), 20);
-    Set(OscParam(lfo, kSineDyn), 0);
-    Set(OscParam(lfo, kCosineDyn), 0);
-    Set(OscParam(lfo, kAttack), 1);
-    Set(OscParam(lfo, kSustain), 100);
-    Set(OscParam(lfo, kRelease), 2);
+    Set(OscParam(lfo, kOscOn), 1);
+    Set(OscParam(lfo, kOscIsLFO), 1);
+    Set(OscParam(lfo, kOscKeyMode), 1);
+    Set(OscParam(lfo, kOscFixed), 0);
+    Set(OscParam(lfo, kOscWaveMode), 0);
+    Set(OscParam(lfo, kOscSine), 100);
+    Set(OscParam(lfo, kOscCosine), 20);
+    Set(OscParam(lfo, kOscSineDyn), 0);
+    Set(OscParam(lfo, kOscCosineDyn), 0);
+    Set(OscParam(lfo, kOscAttack), 1);
+    Set(OscParam(lfo, kOscSustain), 100);
+    Set(OscParam(lfo, kOscRelease), 2);
     const DX7Ratio ratio = DX7NearestRatio(mVoice.lfoSpeed * 0.16 * 0.5);
-    Set(OscParam(lfo, kCoarse), ratio.numeratorIndex);
-    Set(OscParam(lfo, kDenom), ratio.denominator);
-    Set(kParamStripOsc1 + lfo, 100);
+    Set(OscParam(lfo, kOscCoarse), ratio.numeratorIndex);
+    Set(OscParam(lfo, kOscDenom), ratio.denominator);
+    Set(kOsc1Level + lfo, 100);
     const double depth = 10.0 * (mVoice.lfoPitchModDepth / 99.0) * (mVoice.pitchModSens / 7.0);
     for (int other = 1; other <= 6; ++other)
     {

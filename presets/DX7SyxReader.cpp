@@ -2,6 +2,7 @@
 
 #include "presets/PresetFileIO.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,8 +22,25 @@ bool HasDX7Header(const uint8_t* message)
   return message[1] == kYamahaId && (message[2] & 0xF0) == 0;
 }
 
-void AppendMessageVoices(const uint8_t* message, size_t length, std::vector<DX7Voice>& voices)
+bool IsBulkHeader(const uint8_t* message, size_t length)
 {
+  return length >= 6 && HasDX7Header(message) && message[3] == 9 && message[4] == 0x20 && message[5] == 0x00;
+}
+
+// The voice a bulk dump breaks off in, from the bytes of voice data it holds.
+std::string TruncatedBankReason(size_t voiceBytes)
+{
+  const size_t whole = voiceBytes / kPackedVoiceSize;
+  return "bank truncated at voice " + std::to_string(std::min<size_t>(whole + 1, kBulkVoiceCount));
+}
+
+void AppendMessageVoices(const uint8_t* message, size_t length, std::vector<DX7Voice>& voices, std::string& why)
+{
+  if (IsBulkHeader(message, length) && length != static_cast<size_t>(kBulkMessageSize))
+  {
+    why = TruncatedBankReason(length >= 8 ? length - 8 : 0); // less the checksum and end byte
+    return;
+  }
   if (length < static_cast<size_t>(kSingleMessageMinSize) || !HasDX7Header(message))
     return;
   const uint8_t format = message[3];
@@ -84,11 +102,13 @@ DX7Voice UnpackDX7Voice(const uint8_t* packed)
   return voice;
 }
 
-bool ReadDX7SyxBytes(const uint8_t* data, size_t size, std::vector<DX7Voice>& voices)
+bool ReadDX7SyxBytes(const uint8_t* data, size_t size, std::vector<DX7Voice>& voices, std::string* why)
 {
   voices.clear();
   if (data == nullptr)
     return false;
+  std::string reason = "not a SysEx file: it holds no message";
+  bool anyMessage = false;
   size_t position = 0;
   while (position < size)
   {
@@ -100,21 +120,38 @@ bool ReadDX7SyxBytes(const uint8_t* data, size_t size, std::vector<DX7Voice>& vo
       break;
     const void* end = std::memchr(data + first + 1, kSysExEnd, size - first - 1);
     if (end == nullptr)
-      break; // a message cut short by the end of the file
+    {
+      // A message cut short by the end of the file.
+      if (IsBulkHeader(data + first, size - first))
+        reason = TruncatedBankReason(size - first - 6);
+      else if (!anyMessage)
+        reason = "not a SysEx file: its only message has no end";
+      break;
+    }
     const size_t last = static_cast<size_t>(static_cast<const uint8_t*>(end) - data);
-    AppendMessageVoices(data + first, last - first + 1, voices);
+    if (!anyMessage)
+      reason = "no DX7 voice in it: its messages are for another instrument";
+    anyMessage = true;
+    AppendMessageVoices(data + first, last - first + 1, voices, reason);
     position = last + 1;
   }
+  if (voices.empty())
+    ZentarilSayWhy(why, reason);
   return !voices.empty();
 }
 
-bool ReadDX7SyxFile(const char* path, std::vector<DX7Voice>& voices)
+bool ReadDX7SyxFile(const char* path, std::vector<DX7Voice>& voices, std::string* why)
 {
   voices.clear();
   std::string bytes;
   bool truncated = false;
-  if (!ZentarilReadRegularFile(path, kMaxSyxFileBytes, bytes, &truncated) || truncated)
+  if (!ZentarilReadRegularFile(path, kMaxSyxFileBytes, bytes, &truncated, why))
     return false;
-  return ReadDX7SyxBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), voices);
+  if (truncated)
+  {
+    ZentarilSayWhy(why, "not a SysEx file: it is far larger than any bank");
+    return false;
+  }
+  return ReadDX7SyxBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), voices, why);
 }
 } // namespace dx7

@@ -56,7 +56,11 @@ void PresetBrowser::RevealLoadControls()
 {
   EnsureZentarilPresetDir();
   const std::string root = ZentarilPresetDir();
-  AutoConvertSyxInTree(root.c_str(), mFiles.Host().ParamRanges());
+  std::vector<std::string> unread;
+  const std::vector<std::string> failed =
+    AutoConvertSyxInTree(root.c_str(), mFiles.Host().ParamRanges(), WriteDX7PresetFile, &unread);
+  mImportMessage = DX7ImportFailureMessage(failed, unread);
+  mFiles.Host().ShowImportAlert(mImportMessage);
   std::string path = mFiles.CurrentPresetPath();
   if (path.empty())
     path = ZentarilFirstPresetInTree(ZentarilPresetDir().c_str());
@@ -157,8 +161,11 @@ void PresetBrowser::LoadPresetAtIndex(int n)
   const int i = Wrap(n, static_cast<long long>(state.presets.size()));
   // A copy: the load may not keep a reference into the list it could change.
   const std::string path = state.presets[static_cast<size_t>(i)];
-  if (mFiles.ApplyPresetFromFile(path))
+  std::string why;
+  if (mFiles.ApplyPresetFromFile(path, &why))
     state.presetIndex = i;
+  else
+    mFiles.Host().ShowNotice("Preset not loaded", ZentarilBaseName(path) + ": " + why);
 }
 
 void PresetBrowser::SelectTopFolder(int n)

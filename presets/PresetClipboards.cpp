@@ -10,13 +10,7 @@ namespace
 OscClipboard sOscClipboard;
 MasterClipboard sMasterClipboard;
 
-constexpr int kOscParamFirst = 27;
-constexpr int kOscParamCount = 44;
-constexpr int kKbdParamsEnd = 20; // oscillator parameters 0..19 hold the Kbd block (14..18)
-constexpr int kStripLevelFirst = 6;
-constexpr int kAmMatrixFirst = 291;
-constexpr int kPmMatrixFirst = 333;
-constexpr int kSpdEnvFirst = 388;
+constexpr int kKbdParamsEnd = kOscKbdRate + 1; // oscillator parameters up to here hold the Kbd block
 constexpr int kRoutesPerOsc = 6;
 
 bool IsOsc(int osc)
@@ -26,12 +20,12 @@ bool IsOsc(int osc)
 
 int AmCell(int row, int column)
 {
-  return kAmMatrixFirst + 7 * row + column;
+  return AmpMatrixParam(row + 1, column + 1);
 }
 
 int PmCell(int row, int column)
 {
-  return kPmMatrixFirst + 7 * row + column;
+  return PhaseMatrixParam(row + 1, column + 1);
 }
 } // namespace
 
@@ -46,7 +40,7 @@ void CopyOscToClipboard(PresetSlots& slots, int a)
   OscClipboard copy;
   copy.sourceOsc = a;
   for (int k = 0; k < kOscParamCount; ++k)
-    copy.oscParams[k] = host.ParamValue(kOscParamFirst + kOscParamCount * a + k);
+    copy.oscParams[k] = host.ParamValue(OscParam(a, k));
   for (int c = 0; c < 7; ++c)
   {
     copy.amRow[c] = host.ParamValue(AmCell(a, c));
@@ -61,7 +55,7 @@ void CopyOscToClipboard(PresetSlots& slots, int a)
     copy.pmColumn[d] = host.ParamValue(PmCell(d, a));
     copy.pmScaleColumn[d] = live.phaseScale[7 * d + a];
   }
-  copy.amColumn[6] = host.ParamValue(kStripLevelFirst + a);
+  copy.amColumn[6] = host.ParamValue(kOsc1Level + a);
   std::memcpy(copy.envHandles, live.oscEnvHandles[a], sizeof copy.envHandles);
   std::memcpy(copy.decayHandles, live.oscDecayHandles[a], sizeof copy.decayHandles);
   copy.attackHiVel = live.oscAttackHiVel[a];
@@ -134,7 +128,7 @@ void PasteOscFromClipboard(PresetSlots& slots, int b)
   }
   host.ApplyNonParamState(NormalisedForApply(live));
 
-  const int first = kOscParamFirst + kOscParamCount * b;
+  const int first = OscParam(b, 0);
   host.SetPastingOsc(true);
   for (int k = 0; k < kKbdParamsEnd; ++k)
     host.ApplyParamFromRecord(first + k, copy.oscParams[k]);
@@ -153,7 +147,7 @@ void PasteOscFromClipboard(PresetSlots& slots, int b)
   {
     if (d == b && b != a)
       continue;
-    host.ApplyParamFromRecord(d == 6 ? kStripLevelFirst + b : AmCell(target(d), b), copy.amColumn[d]);
+    host.ApplyParamFromRecord(d == 6 ? kOsc1Level + b : AmCell(target(d), b), copy.amColumn[d]);
   }
   for (int d = 0; d < 6; ++d)
   {
@@ -174,7 +168,7 @@ void CopyMasterToClipboard(PresetSlots& slots)
   host.CaptureNonParamState(live);
   MasterClipboard copy;
   for (int k = 0; k < 4; ++k)
-    copy.spdEnvParams[k] = host.ParamValue(kSpdEnvFirst + k);
+    copy.spdEnvParams[k] = host.ParamValue(kSpdAttack + k);
   std::memcpy(copy.monoEnvHandles, live.monoEnvHandles, sizeof copy.monoEnvHandles);
   copy.spdAttackHiVel = live.spdAttackHiVel;
   copy.filled = true;
@@ -199,7 +193,7 @@ void PasteMasterFromClipboard(PresetSlots& slots)
   live.spdAttackHiVel = copy.spdAttackHiVel;
   host.ApplyNonParamState(NormalisedForApply(live));
   for (int k = 0; k < 4; ++k)
-    host.ApplyParamFromRecord(kSpdEnvFirst + k, copy.spdEnvParams[k]);
+    host.ApplyParamFromRecord(kSpdAttack + k, copy.spdEnvParams[k]);
   slots.SyncActiveSlotNonParamState();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/ModRoute.h"
 #include "presets/PresetHost.h"
 #include "presets/PresetSlots.h"
+#include "presets/ZentarilParamIds.h"
 
 // One oscillator with everything that belongs to it, pasteable onto any oscillator of
 // any instance in the process.
@@ -12,7 +13,7 @@ struct OscClipboard
 {
   bool filled = false;
   int32_t sourceOsc = 0;
-  double oscParams[44] = {};
+  double oscParams[kOscParamCount] = {};
   double amRow[7] = {};
   double amColumn[7] = {};  // cells (d, a) for d = 0..5, then the strip level
   uint8_t amModeRow[7] = {};

@@ -1,5 +1,7 @@
 #include "presets/PresetFileIO.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -60,19 +62,28 @@ std::string TemporaryPathFor(const std::string& path)
 }
 } // namespace
 
-bool ZentarilReadRegularFile(const char* path, size_t maxBytes, std::string& out, bool* truncated)
+bool ZentarilReadRegularFile(const char* path, size_t maxBytes, std::string& out, bool* truncated, std::string* why)
 {
   out.clear();
   if (truncated)
     *truncated = false;
   if (path == nullptr || *path == '\0')
+  {
+    ZentarilSayWhy(why, "no file was given");
     return false;
+  }
   FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.Get() < 0)
+  {
+    ZentarilSayWhy(why, std::string("it cannot be opened: ") + std::strerror(errno));
     return false;
+  }
   struct stat info{};
   if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+  {
+    ZentarilSayWhy(why, "it is not a regular file");
     return false;
+  }
   const size_t expected = static_cast<size_t>(info.st_size);
   out.reserve(expected < maxBytes ? expected : maxBytes);
   char buffer[65536];
@@ -84,6 +95,7 @@ bool ZentarilReadRegularFile(const char* path, size_t maxBytes, std::string& out
     {
       if (errno == EINTR)
         continue;
+      ZentarilSayWhy(why, std::string("it cannot be read: ") + std::strerror(errno));
       out.clear();
       return false;
     }

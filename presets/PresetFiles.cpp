@@ -38,7 +38,7 @@ void PresetFiles::BuildLiveRecord(ZentarilPreset& record) const
   host.CopyActiveTuning(record.tuningTable);
 }
 
-bool PresetFiles::ApplyPresetFromFile(const char* path)
+bool PresetFiles::ApplyPresetFromFile(const char* path, std::string* why)
 {
   if (path == nullptr || *path == '\0')
     return false;
@@ -46,7 +46,7 @@ bool PresetFiles::ApplyPresetFromFile(const char* path)
   ZentarilPreset scratch;
   for (int i = 0; i < kPresetNumParams; ++i)
     scratch.params[i] = host.ParamValue(i);
-  if (!LoadZentarilPresetJson(path, scratch))
+  if (!LoadZentarilPresetJson(path, scratch, why))
     return false;
   SanitizeWithParamDefaults(host, scratch);
   const int active = mSlots.ActiveSlot();

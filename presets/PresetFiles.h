@@ -17,8 +17,11 @@ public:
 
   // Loads a preset into the active slot and recalls it. False, with nothing changed,
   // when the file cannot be read.
-  bool ApplyPresetFromFile(const char* path);
-  bool ApplyPresetFromFile(const std::string& path) { return ApplyPresetFromFile(path.c_str()); }
+  bool ApplyPresetFromFile(const char* path, std::string* why = nullptr);
+  bool ApplyPresetFromFile(const std::string& path, std::string* why = nullptr)
+  {
+    return ApplyPresetFromFile(path.c_str(), why);
+  }
   // Asks for a file name and saves the live sound there; only while the editor is open.
   // The chosen file becomes the current preset only once it is written.
   FileSaveResult PromptSavePreset();

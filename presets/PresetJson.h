@@ -18,5 +18,5 @@ bool SaveZentarilPresetJson(const char* path, const ZentarilPreset& record, cons
 
 // Overwrites the fields a preset text carries (versions 4 to 10). On false the record may
 // be partly overwritten: read into a scratch record. Parameters 402..411 never change.
-bool ZentarilParsePresetJson(std::string_view text, ZentarilPreset& record);
-bool LoadZentarilPresetJson(const char* path, ZentarilPreset& record);
+bool ZentarilParsePresetJson(std::string_view text, ZentarilPreset& record, std::string* why = nullptr);
+bool LoadZentarilPresetJson(const char* path, ZentarilPreset& record, std::string* why = nullptr);

@@ -3,6 +3,7 @@
 #include "presets/PresetJson.h"
 #include "presets/PresetKeyIndex.h"
 #include "presets/PresetNumbers.h"
+#include "presets/ZentarilParamIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,16 +14,6 @@ namespace
 {
 // A preset file is about 15 kB; anything far larger is not one.
 constexpr size_t kMaxPresetFileBytes = 4u << 20;
-
-constexpr int kOscBlockStart = 27;
-constexpr int kOscBlockSize = 44;
-constexpr int kOscSustainOffset = 10;
-constexpr int kOscKbdBreakOffset = 14;
-
-int OscParam(int osc, int offset)
-{
-  return kOscBlockStart + kOscBlockSize * osc + offset;
-}
 
 // Reads the comma-separated numbers of an array body in order, at most maxCount of them.
 // False at the first piece that is not a number; the numbers before it stay in values.
@@ -70,11 +61,12 @@ public:
     const auto versionText = mKeys.ValueOf("version");
     int32_t version = 0;
     if (!versionText || !ZentarilParseInt32(*versionText, version))
-      return false;
+      return Refuse("not a preset file: it has no version");
     if (version < kPresetOldestVersion || version > kPresetFileVersion)
-      return false;
+      return Refuse("preset version " + std::to_string(version) + " is not one this Zentaril reads (" +
+                    std::to_string(kPresetOldestVersion) + " to " + std::to_string(kPresetFileVersion) + ")");
     if (!ReadParams())
-      return false;
+      return Refuse("the \"params\" list is missing or damaged");
 
     if (!Required("ampMode", 49, [&](const auto& v) { StoreBytes(mRecord.ampMode, v); }))
       return false;
@@ -131,8 +123,17 @@ public:
     return true;
   }
 
+  // Why Read refused the text; empty after a success.
+  const std::string& Why() const { return mWhy; }
+
 private:
   using Values = std::vector<double>;
+
+  bool Refuse(std::string why)
+  {
+    mWhy = std::move(why);
+    return false;
+  }
 
   // Fills buffer with n values: the key's numbers, then prefill for the ones it lacks.
   bool Fill(const char* key, size_t n, double prefill, Values& buffer) const
@@ -149,7 +150,7 @@ private:
   {
     Values buffer;
     if (!Fill(key, n, 0.0, buffer))
-      return false;
+      return Refuse(std::string("the \"") + key + "\" list is missing or damaged");
     store(buffer);
     return true;
   }
@@ -209,7 +210,7 @@ private:
       {
         for (int i = 0; i < 11; ++i)
           StoreFloat(mRecord.oscDecayHandles[osc][i], buffer[11 * osc + i]);
-        const float sustain = static_cast<float>(mRecord.params[OscParam(osc, kOscSustainOffset)] / 100.0);
+        const float sustain = static_cast<float>(mRecord.params[OscParam(osc, kOscSustain)] / 100.0);
         mRecord.oscDecayHandles[osc][11] = std::clamp(sustain, 0.01f, 0.99f);
       }
     }
@@ -219,7 +220,7 @@ private:
   {
     for (int osc = 0; osc < kPresetNumOscs; ++osc)
     {
-      const double* kbd = &mRecord.params[OscParam(osc, kOscKbdBreakOffset)];
+      const double* kbd = &mRecord.params[OscParam(osc, kOscKbdBreak)];
       ZentarilBuildKlsHandles(kbd[0], kbd[1], kbd[2], kbd[3], kbd[4], mRecord.oscKlsHandles[osc]);
     }
   }
@@ -276,19 +277,29 @@ private:
 
   PresetKeyIndex mKeys;
   ZentarilPreset& mRecord;
+  std::string mWhy;
 };
 } // namespace
 
-bool ZentarilParsePresetJson(std::string_view text, ZentarilPreset& record)
+bool ZentarilParsePresetJson(std::string_view text, ZentarilPreset& record, std::string* why)
 {
-  return PresetTextReader(text, record).Read();
+  PresetTextReader reader(text, record);
+  if (reader.Read())
+    return true;
+  ZentarilSayWhy(why, reader.Why());
+  return false;
 }
 
-bool LoadZentarilPresetJson(const char* path, ZentarilPreset& record)
+bool LoadZentarilPresetJson(const char* path, ZentarilPreset& record, std::string* why)
 {
   std::string text;
   bool truncated = false;
-  if (!ZentarilReadRegularFile(path, kMaxPresetFileBytes, text, &truncated) || truncated)
+  if (!ZentarilReadRegularFile(path, kMaxPresetFileBytes, text, &truncated, why))
     return false;
-  return ZentarilParsePresetJson(text, record);
+  if (truncated)
+  {
+    ZentarilSayWhy(why, "not a preset file: it is far larger than any preset");
+    return false;
+  }
+  return ZentarilParsePresetJson(text, record, why);
 }

@@ -24,5 +24,5 @@ bool ZentarilSaveSclFile(const char* path, const ZentarilTuningRow& semitones);
 // give a usable pitch leave their degree at its equal value.
 void ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones);
 
-// False, with the row untouched, when the file cannot be read.
-bool ZentarilLoadSclFile(const char* path, ZentarilTuningRow& semitones);
+// False, with the row untouched, when the file cannot be read; why then says why.
+bool ZentarilLoadSclFile(const char* path, ZentarilTuningRow& semitones, std::string* why = nullptr);

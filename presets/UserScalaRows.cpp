@@ -48,8 +48,12 @@ void UserScalaRows::LoadUserScl(int row)
     return;
   ZentarilTuningRow work;
   std::copy(mRows[row], mRows[row] + 12, work);
-  if (!ZentarilLoadSclFile(fileName.c_str(), work))
+  std::string why;
+  if (!ZentarilLoadSclFile(fileName.c_str(), work, &why))
+  {
+    mHost.ShowNotice("Tuning not loaded", ZentarilSclFileName(fileName) + ": " + why);
     return;
+  }
   work[0] = 0.0;
   std::copy(work, work + 12, mRows[row]);
   mNames[row] = ZentarilSclFileName(fileName);

@@ -17,6 +17,7 @@ public:
 
   // Only while the editor is open.
   FileSaveResult SaveUserScl(int row);
+  // A file that cannot be read leaves the row as it was and tells the user why.
   void LoadUserScl(int row);
   // Degree 1..11; the value is stored unchanged.
   void SetUserTableValue(int row, int degree, double semitones);

@@ -4,12 +4,13 @@
 #include <type_traits>
 
 #include "engine/ModRoute.h"
+#include "presets/ZentarilParamIds.h"
 
 // Sizes shared by the record, the preset files and the DX7 conversion.
-constexpr int kPresetNumParams = 413;
-constexpr int kPresetNumOscs = 6;
-constexpr int kPresetSetupFirst = 402; // "Tune A" .. "Max Voices" are never carried by presets
-constexpr int kPresetSetupLast = 411;
+constexpr int kPresetNumParams = kNumParams;
+constexpr int kPresetNumOscs = kNumOscBlocks;
+constexpr int kPresetSetupFirst = kFirstSetupParam; // "Tune A" .. "Max Voices" are never carried by presets
+constexpr int kPresetSetupLast = kLastSetupParam;
 constexpr int kPresetStackDepth = 8;
 constexpr int kSpaceKeyImageSize = 28;
 
@@ -102,7 +103,14 @@ void SpaceKeyImageSet(uint8_t* image, SpaceKeyField field, int32_t value);
 // The default key: planet 2 (Venus), modBody 255 (none), everything else zero.
 void SpaceKeyImageSetDefault(uint8_t* image);
 
+// Limits of the stored fields that no parameter range covers.
+constexpr double kTuningSemitoneLimit = 128.0; // per degree, either way
+constexpr float kTableHandleLimit = 4.0f;      // anchors and their tangents
+constexpr float kMorphRoundnessMax = 2.0f;
+
 // Replaces every non-finite double or float of the record by its value in the default
-// record; params take paramDefaults[i] when given (413 values), else the record default.
+// record (params take paramDefaults[i] when given, 413 values, else the record default),
+// then clamps every non-parameter field into its range: curve handles, tuning, strip
+// scales, flags to 0 or 1, cell modes, routes, controllers, page views and stack counts.
 // Run it before a record reaches the engine.
 void ZentarilSanitizePreset(ZentarilPreset& record, const double* paramDefaults = nullptr);

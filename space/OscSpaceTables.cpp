@@ -146,7 +146,12 @@ void OscSpaceTables::RequestOscSpaceTable(int osc)
       message = JoinDisplayNames(missing) + " not found on disk, " +
                 (table ? "reverting to: " + WaveLibraryDisplayName(key) : std::string("switching to: Sine mode"));
     else if (!table)
-      message = WaveLibraryDisplayName(key) + " not found on disk, switching to: Sine mode";
+    {
+      // A file that is there but unreadable says why instead of "not found".
+      const std::string& why = SpaceRegistry::WhyLastAcquireFailed();
+      message = WaveLibraryDisplayName(key) + (why.empty() ? " not found on disk" : ": " + why) +
+                ", switching to: Sine mode";
+    }
   }
   NoteSpaceFallback(osc, message);
   Install(osc, std::move(table));

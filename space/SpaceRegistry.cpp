@@ -3,6 +3,14 @@
 #include "space/SpaceTableFile.h"
 #include "space/WaveBankNaming.h"
 
+namespace
+{
+// Acquire reads on the calling thread, so its reason stays with that thread.
+thread_local std::string tLastReadFailure;
+} // namespace
+
+const std::string& SpaceRegistry::WhyLastAcquireFailed() { return tLastReadFailure; }
+
 SpaceRegistry& SpaceRegistry::Instance()
 {
   static SpaceRegistry registry;
@@ -24,7 +32,7 @@ SpaceRegistry::Table SpaceRegistry::FindAndReadWaveBankTable(const SpaceTableKey
 {
   char path[1280];
   if (!WaveFindCacheFile(key, key.tune != 0, path, sizeof path)) return nullptr;
-  return ReadWaveBankFile(path, key);
+  return ReadSpaceTableFile(path, key, &tLastReadFailure);
 }
 
 SpaceRegistry::Table SpaceRegistry::Acquire(const SpaceTableKey& key)
@@ -39,6 +47,7 @@ SpaceRegistry::Table SpaceRegistry::Acquire(const SpaceTableKey& key)
   }
   released.clear();
 
+  tLastReadFailure.clear();
   Table table = mLoad(key);
   if (!table) return nullptr;
 

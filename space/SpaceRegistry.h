@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 #include "space/SpaceTable.h"
 #include "space/SpaceTableKey.h"
@@ -54,6 +55,9 @@ public:
   static Table ReadWaveBankFile(const char* path, const SpaceTableKey& request);
   // Wave bank search followed by the read.
   static Table FindAndReadWaveBankTable(const SpaceTableKey& key);
+  // Why this thread's last Acquire came back empty although the bank holds a file for
+  // the key ("not a space table: ..."); empty when no such file was found or read.
+  static const std::string& WhyLastAcquireFailed();
 
   // Inspection, for diagnostics and tests.
   size_t CacheSize() const;

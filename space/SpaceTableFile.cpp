@@ -89,27 +89,37 @@ bool ReadSpaceFileHeader(const char* path, SpaceFileHeader& out)
   return ParseSpaceFileHeader(bytes, out);
 }
 
-std::shared_ptr<SpaceTable const> ReadSpaceTableFile(const char* path, const SpaceTableKey& request)
+std::shared_ptr<SpaceTable const> ReadSpaceTableFile(const char* path, const SpaceTableKey& request, std::string* why)
 {
+  const auto refuse = [why](std::string text) -> std::shared_ptr<SpaceTable const> {
+    if (why) *why = std::move(text);
+    return nullptr;
+  };
   SpaceRegularFile file(path);
-  if (!file.IsOpen()) return nullptr;
+  if (!file.IsOpen()) return refuse("it cannot be opened or is not a regular file");
   uint8_t bytes[kSpaceFileHeaderSize];
   SpaceFileHeader h;
-  if (!file.ReadExact(bytes, sizeof bytes) || !ParseSpaceFileHeader(bytes, h)) return nullptr;
-  if (h.frames < 1 || h.frames > SpaceTable::kMaxFrames) return nullptr;
+  if (!file.ReadExact(bytes, sizeof bytes)) return refuse("not a space table: shorter than its header");
+  if (U32At(bytes, 0) != kSpaceFileMagic) return refuse("not a space table: it does not begin like one");
+  if (!ParseSpaceFileHeader(bytes, h))
+    return refuse("space table version " + std::to_string(U32At(bytes, 4)) + " is not " +
+                  std::to_string(kSpaceFileVersion));
+  if (h.frames < 1 || h.frames > SpaceTable::kMaxFrames)
+    return refuse("its frame count " + std::to_string(h.frames) + " is outside 1 to " +
+                  std::to_string(SpaceTable::kMaxFrames));
 
   const bool readPair = h.hasArr3And4 && request.curve == kSpaceCurveLatitude;
   const size_t samples = size_t(h.frames) * SpaceTable::kFrameSamples;
   const size_t arrayCount = 1 + h.hasArr5 + h.hasArr1 + h.hasArr2 + (readPair ? 2 : 0);
   // Refuse a short body before allocating for it.
-  if (file.Size() < kSpaceFileHeaderSize + arrayCount * samples * sizeof(double)) return nullptr;
+  if (file.Size() < kSpaceFileHeaderSize + arrayCount * samples * sizeof(double))
+    return refuse("the file ends before its " + std::to_string(h.frames) + " frames");
 
   // Only the scales of arrays that are read are checked; an absent array's header
   // fields are copied as they are.
-  if (!IsSane(h.scale0)) return nullptr;
-  if ((h.hasArr1 && !IsSane(h.scale1)) || (h.hasArr2 && !IsSane(h.scale2)) || (h.hasArr5 && !IsSane(h.scale5)))
-    return nullptr;
-  if (readPair && (!IsSane(h.scale3) || !IsSane(h.scale4))) return nullptr;
+  const bool scalesSane = IsSane(h.scale0) && !(h.hasArr1 && !IsSane(h.scale1)) && !(h.hasArr2 && !IsSane(h.scale2)) &&
+                          !(h.hasArr5 && !IsSane(h.scale5)) && !(readPair && (!IsSane(h.scale3) || !IsSane(h.scale4)));
+  if (!scalesSane) return refuse("a scale in its header is not finite or far too large");
 
   auto table = std::make_shared<SpaceTable>();
   table->frames = h.frames;
@@ -128,13 +138,13 @@ std::shared_ptr<SpaceTable const> ReadSpaceTableFile(const char* path, const Spa
   table->key = h.key;
   table->key.curve = request.curve;
 
-  if (!ReadArray(file, table->arr0, samples)) return nullptr;
-  if (h.hasArr5 && !ReadArray(file, table->arr5, samples)) return nullptr;
-  if (h.hasArr1 && !ReadArray(file, table->arr1, samples)) return nullptr;
-  if (h.hasArr2 && !ReadArray(file, table->arr2, samples)) return nullptr;
+  const bool arraysRead = ReadArray(file, table->arr0, samples) && (!h.hasArr5 || ReadArray(file, table->arr5, samples)) &&
+                          (!h.hasArr1 || ReadArray(file, table->arr1, samples)) &&
+                          (!h.hasArr2 || ReadArray(file, table->arr2, samples)) &&
+                          (!readPair || (ReadArray(file, table->arr3, samples) && ReadArray(file, table->arr4, samples)));
+  if (!arraysRead) return refuse("a sample is not finite or far too large, or the file cannot be read");
   if (readPair)
   {
-    if (!ReadArray(file, table->arr3, samples) || !ReadArray(file, table->arr4, samples)) return nullptr;
     table->scale3 = h.scale3;
     table->scale4 = h.scale4;
   }

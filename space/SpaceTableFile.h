@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // .spc files: a 216-byte little-endian header, then frames x 256 doubles for
 // array 0 and for each array the header marks present, in the order 0, 5, 1, 2, 3, 4.
@@ -38,5 +39,7 @@ bool ReadSpaceFileHeader(const char* path, SpaceFileHeader& out);
 
 // Reads a whole table. The requesting key supplies the curve: only Latitude
 // loads arrays 3 and 4. Empty on any failure: not a readable regular file, bad
-// header, short body, or a scale or sample that is not finite or too large.
-std::shared_ptr<SpaceTable const> ReadSpaceTableFile(const char* path, const SpaceTableKey& request);
+// header, short body, or a scale or sample that is not finite or too large. why, when
+// given, then says which in a few words for the user.
+std::shared_ptr<SpaceTable const> ReadSpaceTableFile(const char* path, const SpaceTableKey& request,
+                                                     std::string* why = nullptr);

@@ -1,7 +1,7 @@
 #include "editor/controls/DoubleKnobOscVariants.h"
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "framework/graphics/IGraphics.h"
 
 using namespace iplug::igraphics;

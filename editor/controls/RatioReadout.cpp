@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "framework/plug/IParam.h"
 
 using namespace iplug::igraphics;

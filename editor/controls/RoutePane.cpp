@@ -1,7 +1,7 @@
 #include "editor/controls/RoutePane.h"
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/layout/ZentarilColors.h"
 
 using namespace iplug::igraphics;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/layout/BottomStripCaption.h"
 #include "editor/layout/BottomStripMasterFader.h"
 #include "editor/layout/BottomStripSlider.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/layout/PageGroups.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"

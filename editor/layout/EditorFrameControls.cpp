@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/PageGroups.h"
 #include "editor/layout/ZentarilColors.h"

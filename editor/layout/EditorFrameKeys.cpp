@@ -1,7 +1,7 @@
 #include "editor/layout/EditorFrameKeys.h"
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/PageGroups.h"
 

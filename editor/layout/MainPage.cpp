@@ -1,7 +1,7 @@
 #include "editor/layout/MainPage.h"
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/DoubleKnob.h"
 #include "editor/controls/HouseKnob.h"
 #include "editor/controls/PresetBrowserControls.h"

@@ -1,6 +1,6 @@
 #include "editor/layout/MatrixPages.h"
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/CompactValueControl.h"
 #include "editor/controls/MatrixCellKnob.h"
 #include "editor/layout/HouseStyles.h"

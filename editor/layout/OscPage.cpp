@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/CompactValueControl.h"
 #include "editor/controls/DecayCurveEditor.h"
 #include "editor/controls/DecayCurveEditorActions.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/layout/OscPageViews.h"
 #include "editor/layout/ZentarilColors.h"
 #include "framework/graphics/IGraphics.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/DecayCurveEditor.h"
 #include "editor/controls/EnvStageCurveEditor.h"
 #include "editor/controls/EnvStageCurveEditorRestore.h"

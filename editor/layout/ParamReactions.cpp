@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/DecayCurveEditor.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/OscPageViews.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/HouseKnob.h"
 #include "editor/controls/HouseTabSwitch.h"
 #include "editor/controls/UserTuningEditor.h"

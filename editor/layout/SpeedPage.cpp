@@ -2,7 +2,7 @@
 
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/CompactValueControl.h"
 #include "editor/controls/DoubleKnob.h"
 #include "editor/controls/EnvStageCurveEditor.h"

@@ -1,6 +1,6 @@
 #include "editor/layout/ZentarilLayoutStandIns.h"
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/HouseStyles.h"
 #include "editor/layout/LayoutGrid.h"

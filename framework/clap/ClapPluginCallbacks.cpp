@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "framework/clap/ClapGuard.h"
 #include "framework/clap/IPlugCLAP.h"
 #include "framework/clap/IPlugCLAPGui.h"
 
@@ -12,25 +13,11 @@ namespace
 {
 IPlugCLAP* Plug(const clap_plugin_t* plugin) { return IPlugCLAP::FromClapPlugin(plugin); }
 
-// Exceptions must not cross into the host; a failing call reports false.
-template <typename F>
-bool Guarded(F&& f)
-{
-  try
-  {
-    return f();
-  }
-  catch (...)
-  {
-    return false;
-  }
-}
-
 // ---- core ----
 bool PluginInit(const clap_plugin_t* plugin)
 {
   IPlugCLAP* plug = Plug(plugin);
-  return plug && Guarded([&] { return plug->ClapInit(); });
+  return plug && plug->ClapInit();
 }
 
 void PluginDestroy(const clap_plugin_t* plugin)
@@ -49,7 +36,7 @@ void PluginDestroy(const clap_plugin_t* plugin)
 bool PluginActivate(const clap_plugin_t* plugin, double sampleRate, uint32_t minFrames, uint32_t maxFrames)
 {
   IPlugCLAP* plug = Plug(plugin);
-  return plug && Guarded([&] { return plug->ClapActivate(sampleRate, minFrames, maxFrames); });
+  return plug && plug->ClapActivate(sampleRate, minFrames, maxFrames);
 }
 
 void PluginDeactivate(const clap_plugin_t* plugin)
@@ -115,7 +102,7 @@ bool ParamsGetValue(const clap_plugin_t* plugin, clap_id id, double* value)
 bool ParamsValueToText(const clap_plugin_t* plugin, clap_id id, double value, char* text, uint32_t capacity)
 {
   IPlugCLAP* plug = Plug(plugin);
-  return plug && Guarded([&] { return plug->ClapParamValueToText(id, value, text, capacity); });
+  return plug && plug->ClapParamValueToText(id, value, text, capacity);
 }
 
 bool ParamsTextToValue(const clap_plugin_t* plugin, clap_id id, const char* text, double* value)
@@ -129,23 +116,24 @@ void ParamsFlush(const clap_plugin_t* plugin, const clap_input_events_t* in, con
   if (IPlugCLAP* plug = Plug(plugin)) plug->ClapParamsFlush(in, out);
 }
 
-const clap_plugin_params_t kParams = {ParamsCount, ParamsGetInfo, ParamsGetValue,
-                                      ParamsValueToText, ParamsTextToValue, ParamsFlush};
+const clap_plugin_params_t kParams = {kGuarded<ParamsCount>,       kGuarded<ParamsGetInfo>,
+                                      kGuarded<ParamsGetValue>,    kGuarded<ParamsValueToText>,
+                                      kGuarded<ParamsTextToValue>, kGuarded<ParamsFlush>};
 
 // ---- state ----
 bool StateSave(const clap_plugin_t* plugin, const clap_ostream_t* stream)
 {
   IPlugCLAP* plug = Plug(plugin);
-  return plug && Guarded([&] { return plug->ClapStateSave(stream); });
+  return plug && plug->ClapStateSave(stream);
 }
 
 bool StateLoad(const clap_plugin_t* plugin, const clap_istream_t* stream)
 {
   IPlugCLAP* plug = Plug(plugin);
-  return plug && Guarded([&] { return plug->ClapStateLoad(stream); });
+  return plug && plug->ClapStateLoad(stream);
 }
 
-const clap_plugin_state_t kState = {StateSave, StateLoad};
+const clap_plugin_state_t kState = {kGuarded<StateSave>, kGuarded<StateLoad>};
 
 // ---- audio ports: no input, one stereo output ----
 uint32_t AudioPortsCount(const clap_plugin_t*, bool isInput) { return isInput ? 0 : 1; }
@@ -163,7 +151,7 @@ bool AudioPortsGet(const clap_plugin_t*, uint32_t index, bool isInput, clap_audi
   return true;
 }
 
-const clap_plugin_audio_ports_t kAudioPorts = {AudioPortsCount, AudioPortsGet};
+const clap_plugin_audio_ports_t kAudioPorts = {kGuarded<AudioPortsCount>, kGuarded<AudioPortsGet>};
 
 uint32_t AudioPortsConfigCount(const clap_plugin_t*) { return 1; }
 
@@ -191,8 +179,8 @@ bool AudioPortsConfigSelect(const clap_plugin_t* plugin, clap_id id)
   return plug && !plug->IsActive() && id == 0;
 }
 
-const clap_plugin_audio_ports_config_t kAudioPortsConfig = {AudioPortsConfigCount, AudioPortsConfigGet,
-                                                            AudioPortsConfigSelect};
+const clap_plugin_audio_ports_config_t kAudioPortsConfig = {
+  kGuarded<AudioPortsConfigCount>, kGuarded<AudioPortsConfigGet>, kGuarded<AudioPortsConfigSelect>};
 
 // ---- note ports: one input ----
 uint32_t NotePortsCount(const clap_plugin_t*, bool isInput) { return isInput ? 1 : 0; }
@@ -208,7 +196,7 @@ bool NotePortsGet(const clap_plugin_t*, uint32_t index, bool isInput, clap_note_
   return true;
 }
 
-const clap_plugin_note_ports_t kNotePorts = {NotePortsCount, NotePortsGet};
+const clap_plugin_note_ports_t kNotePorts = {kGuarded<NotePortsCount>, kGuarded<NotePortsGet>};
 
 // ---- latency, tail, render ----
 uint32_t LatencyGet(const clap_plugin_t* plugin)
@@ -218,7 +206,7 @@ uint32_t LatencyGet(const clap_plugin_t* plugin)
   return latency > 0 ? static_cast<uint32_t>(latency) : 0;
 }
 
-const clap_plugin_latency_t kLatency = {LatencyGet};
+const clap_plugin_latency_t kLatency = {kGuarded<LatencyGet>};
 
 uint32_t TailGet(const clap_plugin_t* plugin)
 {
@@ -226,7 +214,7 @@ uint32_t TailGet(const clap_plugin_t* plugin)
   return plug ? plug->TailSamples() : 0;
 }
 
-const clap_plugin_tail_t kTail = {TailGet};
+const clap_plugin_tail_t kTail = {kGuarded<TailGet>};
 
 bool RenderHasHardRealtimeRequirement(const clap_plugin_t*) { return false; }
 
@@ -238,7 +226,7 @@ bool RenderSet(const clap_plugin_t* plugin, clap_plugin_render_mode mode)
   return true;
 }
 
-const clap_plugin_render_t kRender = {RenderHasHardRealtimeRequirement, RenderSet};
+const clap_plugin_render_t kRender = {kGuarded<RenderHasHardRealtimeRequirement>, kGuarded<RenderSet>};
 
 struct Extension
 {
@@ -271,16 +259,16 @@ clap_plugin_t MakeClapPluginStruct(const clap_plugin_descriptor_t* desc, IPlugCL
   clap_plugin_t plugin{};
   plugin.desc = desc;
   plugin.plugin_data = plug;
-  plugin.init = PluginInit;
-  plugin.destroy = PluginDestroy;
-  plugin.activate = PluginActivate;
-  plugin.deactivate = PluginDeactivate;
-  plugin.start_processing = PluginStartProcessing;
-  plugin.stop_processing = PluginStopProcessing;
-  plugin.reset = PluginReset;
-  plugin.process = PluginProcess;
-  plugin.get_extension = PluginGetExtension;
-  plugin.on_main_thread = PluginOnMainThread;
+  plugin.init = kGuarded<PluginInit>;
+  plugin.destroy = kGuarded<PluginDestroy>;
+  plugin.activate = kGuarded<PluginActivate>;
+  plugin.deactivate = kGuarded<PluginDeactivate>;
+  plugin.start_processing = kGuarded<PluginStartProcessing>;
+  plugin.stop_processing = kGuarded<PluginStopProcessing>;
+  plugin.reset = kGuarded<PluginReset>;
+  plugin.process = kGuarded<PluginProcess>;
+  plugin.get_extension = kGuarded<PluginGetExtension>;
+  plugin.on_main_thread = kGuarded<PluginOnMainThread>;
   return plugin;
 }
 } // namespace iplug

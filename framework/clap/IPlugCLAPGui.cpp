@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/clap/ClapGuard.h"
 #include "framework/clap/IPlugCLAP.h"
 #include "framework/clap/clap_ext_gui.h"
 
@@ -171,10 +172,11 @@ bool GuiHide(const clap_plugin_t* plugin)
   return true;
 }
 
-const clap_plugin_gui_t kGui = {GuiIsApiSupported, GuiGetPreferredApi, GuiCreate,      GuiDestroy,
-                                GuiSetScale,       GuiGetSize,         GuiCanResize,   GuiGetResizeHints,
-                                GuiAdjustSize,     GuiSetSize,         GuiSetParent,   GuiSetTransient,
-                                GuiSuggestTitle,   GuiShow,            GuiHide};
+const clap_plugin_gui_t kGui = {
+  kGuarded<GuiIsApiSupported>, kGuarded<GuiGetPreferredApi>, kGuarded<GuiCreate>,       kGuarded<GuiDestroy>,
+  kGuarded<GuiSetScale>,       kGuarded<GuiGetSize>,         kGuarded<GuiCanResize>,    kGuarded<GuiGetResizeHints>,
+  kGuarded<GuiAdjustSize>,     kGuarded<GuiSetSize>,         kGuarded<GuiSetParent>,    kGuarded<GuiSetTransient>,
+  kGuarded<GuiSuggestTitle>,   kGuarded<GuiShow>,            kGuarded<GuiHide>};
 } // namespace
 
 const void* ClapGuiExtension(IPlugCLAP* plug)

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "tests/framework/clap/ClapTestHost.h"
 
 // The plug-in driven through its CLAP functions, as a host drives it.

@@ -65,6 +65,7 @@ protected:
     h.refreshOscAfterPaste = [this](int osc) { Log("refreshOscAfterPaste", osc); };
     h.showSpaceFallbackAlert = [this](const std::string& text) { Log("showSpaceFallbackAlert", text); };
     h.setSpaceStatusText = [this](int osc, const std::string& text) { Log("setSpaceStatusText", osc, text); };
+    h.showNotice = [this](const std::string& heading, const std::string& text) { Log("showNotice", heading, text); };
   }
 
   static bool NoHookSet(const EditorHooks& h)
@@ -104,6 +105,7 @@ protected:
       {"refreshOscAfterPaste(3)", [](Zentaril& z) { z.RefreshOscAfterPaste(3); }},
       {"showSpaceFallbackAlert(Osc 1: no table)", [](Zentaril& z) { z.ShowSpaceFallbackAlert("Osc 1: no table"); }},
       {"setSpaceStatusText(2,12 p)", [](Zentaril& z) { z.SetSpaceStatusText(2, "12 p"); }},
+      {"showNotice(Bank not imported,bank.syx)", [](Zentaril& z) { z.ShowImportAlert("bank.syx"); }},
     };
   }
 

@@ -1,11 +1,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "framework/clap/clap_abi.h"
 #include "framework/plug/IPlugTaskThread.h"
 
@@ -73,6 +75,19 @@ public:
     for (int i = 0; i < frames; ++i)
       if (mLeft[i] != 0.0 || mRight[i] != 0.0) return false;
     return true;
+  }
+
+  bool Finite(int frames = 64) const
+  {
+    for (int i = 0; i < frames; ++i)
+      if (!std::isfinite(mLeft[i]) || !std::isfinite(mRight[i])) return false;
+    return true;
+  }
+  double Peak(int frames = 64) const
+  {
+    double peak = 0.0;
+    for (int i = 0; i < frames; ++i) peak = std::max({peak, std::abs(mLeft[i]), std::abs(mRight[i])});
+    return peak;
   }
 
   void NoteOn(int key, int velocity = 100, int offset = 0)

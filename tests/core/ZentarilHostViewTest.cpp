@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "presets/PresetJson.h"
 #include "presets/PresetPaths.h"
 #include "tools/clap_host/AudioThread.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "core/ZentarilParams.h"
 #include "framework/plug/IPlugAPIBase.h"
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/CosineTable.h"
+#include "engine/ModLaw.h"
+#include "engine/VoiceRoutes.h"
 #include "engine/WaveReads.h"
 #include "tests/engine/AllocationCounter.h"
 #include "tests/engine/EngineFixture.h"
@@ -165,6 +167,106 @@ TEST_F(VoiceLoop, AmplitudeCellsSeeLowerOscillatorsOneSampleLate)
     const double own = std::cos(kTwoPi * x) * v->envs[0].output * kSqrtHalf;
     EXPECT_NEAR(v->oscOut[0][0], own * (0.5 + 0.5 * v->oscOut[0][1]), 1e-9); // this sample of oscillator 2
   }
+}
+
+// Oscillator 1 takes oscillator 2, a constant pair, through one Ring cell and one phase
+// cell. What it plays shows the AM and FM amounts: the masters plus AM Dyn and FM Dyn
+// times their routes (velocity here), each held to 0..2.
+TEST_F(VoiceLoop, AmAndFmDynAddTheirRoutesToTheMasters)
+{
+  struct Case
+  {
+    double amMaster, amDyn, fmMaster, fmDyn;
+    int velocity;
+  };
+  const Case cases[] = {
+    {0.25, 0.5, 0.5, 1.0, 100},
+    {1.0, -0.75, 0.0, 0.5, 64},
+    {1.5, 1.0, 1.8, 1.0, 127},   // both amounts held at 2
+    {0.2, -1.0, 0.1, -1.0, 127}, // both held at 0: no modulation at all
+  };
+  constexpr double kAmCell = 0.5, kPmCell = 0.2;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.amMaster << " " << c.amDyn << " " << c.fmMaster << " " << c.fmDyn);
+    dsp->Reset(kRate, kMaxBlock);
+    auto& s = dsp->shared;
+    s.osc[1].on = 1;
+    s.osc[1].ratio = 0.0;
+    s.osc[1].sine = 1.0;
+    s.oscStripMute[1] = 1;
+    s.ampMode[0][1] = 1; // Ring
+    s.amGrid[0][1] = kAmCell;
+    s.pmGrid[0][1] = kPmCell;
+    s.amMaster = c.amMaster;
+    s.amDyn = c.amDyn;
+    s.fmMaster = c.fmMaster;
+    s.fmDyn = c.fmDyn;
+    s.modRoutes[voiceroute::kAmDyn] = ModRoute{1, kLawOff, 0};
+    s.modRoutes[voiceroute::kFmDyn] = ModRoute{1, kLawOff, 0};
+    NoteOn(69, c.velocity);
+    Run(1);
+    Voice* v = dsp->GetVoice(VoiceOf(69));
+    Render(v, 200);
+
+    const double route = v->velocity;
+    const double am = std::clamp(c.amMaster + c.amDyn * route, 0.0, 2.0);
+    const double fm = std::clamp(c.fmMaster + c.fmDyn * route, 0.0, 2.0);
+    const double a = std::clamp(kAmCell * am, -1.0, 1.0);
+    for (int n = 0; n < 20; ++n)
+    {
+      Render(v, 1);
+      const double u = v->oscOut[0][1]; // this sample of oscillator 2
+      const double x = v->oscState[0].phase + kPmCell * fm * u;
+      const double own = std::cos(kTwoPi * x) * v->envs[0].output * kSqrtHalf;
+      EXPECT_NEAR(v->oscOut[0][0], own * ((1.0 - a) + a * u), 1e-9);
+    }
+    NoteOff(69);
+    Run(kMaxBlock);
+  }
+}
+
+// The key-scaling gain is the key's entry of the table: a bend moves the pitch but not
+// the gain, and a glide takes the new key's gain at once while the pitch slides.
+TEST_F(VoiceLoop, KeyScalingGainFollowsTheKeyThroughBendsAndGlides)
+{
+  auto& s = dsp->shared;
+  for (int i = 0; i < kKlsTableSize; ++i) s.klsGain[0][i] = 0.2 + 0.005 * i;
+  s.stripLevel[0] = 0.5;
+  s.pbHi = 2.0;
+  auto expectGain = [&](Voice* v, int key)
+  {
+    for (int n = 0; n < 8; ++n)
+    {
+      Render(v, 1);
+      const double c = std::cos(kTwoPi * v->oscState[0].phase);
+      EXPECT_NEAR(voiceL[0], 0.5 * c * v->envs[0].output * s.klsGain[0][key] * kSqrtHalf, 1e-9) << key;
+    }
+  };
+
+  Voice* v = Start(60);
+  Render(v, 200);
+  expectGain(v, 60);
+  iplug::IMidiMsg wheel;
+  wheel.MakePitchWheelMsg(0.5); // one semitone up
+  dsp->QueueMidiMsg(wheel);
+  Run(1);
+  EXPECT_NEAR(PhaseStep(v, 0) * kRate, 440.0 * std::exp2((60 - 69 + 1) / 12.0), 1e-6) << "the bend is heard";
+  expectGain(v, 60);
+  wheel.MakePitchWheelMsg(0.0);
+  dsp->QueueMidiMsg(wheel);
+  NoteOff(60);
+  Run(kMaxBlock);
+
+  dsp->SetMaxVoices(1);
+  s.glide = 1000.0 / kRate;
+  v = Start(60);
+  Render(v, 200);
+  NoteOn(72, 127); // legato: an octave up over 1000 samples
+  Run(1);
+  ASSERT_GT(v->glideRemaining, 900);
+  expectGain(v, 72);
+  EXPECT_LT(v->glidePitch, 0.0) << "still sliding";
 }
 
 TEST_F(VoiceLoop, SmoothingReachesItsTargetsAfterPointFifteenSeconds)

@@ -1,6 +1,7 @@
 #include "presets/DX7Algorithms.h"
 #include "presets/DX7Convert.h"
 #include "presets/KlsHandlesBuild.h"
+#include "presets/ZentarilParamIds.h"
 
 #include "TestParamRanges.h"
 
@@ -14,22 +15,10 @@
 
 namespace
 {
-constexpr int kOscBase = 27;
-int OscParam(int osc, int offset)
-{
-  return kOscBase + 44 * osc + offset;
-}
 int Cell(int source, int destination)
 {
-  return 333 + 7 * (destination - 1) + (source - 1);
+  return PhaseMatrixParam(destination, source);
 }
-enum : int
-{
-  kCoarse = 0, kDenom = 1, kFine = 2, kDetune = 3, kSine = 4, kCosine = 5, kAttack = 8, kDecay = 9,
-  kSustain = 10, kRelease = 11, kKbdBreak = 14, kKbdLDepth = 15, kKbdRDepth = 16, kKbdLCurve = 17,
-  kKbdRCurve = 18, kKbdRate = 19, kSineDyn = 21, kCosineDyn = 22, kOn = 27, kIsLfo = 28, kKeyMode = 29,
-  kWaveMode = 30, kFixed = 31
-};
 
 ZentarilPreset Convert(const dx7::DX7Voice& voice)
 {
@@ -67,9 +56,9 @@ TEST(DX7Convert, RatioSearch)
     voice.ops[2].freqCoarse = static_cast<uint8_t>(c.coarse);
     voice.ops[2].freqFine = static_cast<uint8_t>(c.fine);
     const ZentarilPreset r = Convert(voice);
-    EXPECT_EQ(r.params[OscParam(2, kCoarse)], c.numerator) << c.coarse << "/" << c.fine;
-    EXPECT_EQ(r.params[OscParam(2, kDenom)], c.denominator) << c.coarse << "/" << c.fine;
-    EXPECT_EQ(r.params[OscParam(2, kFixed)], 0.0);
+    EXPECT_EQ(r.params[OscParam(2, kOscCoarse)], c.numerator) << c.coarse << "/" << c.fine;
+    EXPECT_EQ(r.params[OscParam(2, kOscDenom)], c.denominator) << c.coarse << "/" << c.fine;
+    EXPECT_EQ(r.params[OscParam(2, kOscFixed)], 0.0);
   }
   const dx7::DX7Ratio lfo = dx7::DX7NearestRatio(35 * 0.16 * 0.5);
   EXPECT_EQ(lfo.numeratorIndex, 14);
@@ -86,17 +75,17 @@ TEST(DX7Convert, FixedModeDetuneAndVelocity)
   voice.ops[1].detune = 14;
   voice.ops[1].keyVelSens = 7;
   const ZentarilPreset r = Convert(voice);
-  EXPECT_EQ(r.params[OscParam(0, kFixed)], 1.0);
-  EXPECT_EQ(r.params[OscParam(0, kCoarse)], 2.0);
-  EXPECT_EQ(r.params[OscParam(0, kFine)], 50.0);
-  EXPECT_EQ(r.params[OscParam(0, kDenom)], 1.0) << "the default";
-  EXPECT_EQ(r.params[OscParam(0, kDetune)], -7.0);
-  EXPECT_EQ(r.params[OscParam(1, kDetune)], 7.0);
-  EXPECT_DOUBLE_EQ(r.params[OscParam(1, kSine)], 25.0);
-  EXPECT_DOUBLE_EQ(r.params[OscParam(1, kSineDyn)], 75.0);
-  EXPECT_DOUBLE_EQ(r.params[OscParam(1, kCosine)], 5.0);
-  EXPECT_DOUBLE_EQ(r.params[OscParam(1, kCosineDyn)], 7.5);
-  EXPECT_DOUBLE_EQ(r.params[OscParam(0, kSine)], 100.0);
+  EXPECT_EQ(r.params[OscParam(0, kOscFixed)], 1.0);
+  EXPECT_EQ(r.params[OscParam(0, kOscCoarse)], 2.0);
+  EXPECT_EQ(r.params[OscParam(0, kOscFine)], 50.0);
+  EXPECT_EQ(r.params[OscParam(0, kOscDenom)], 1.0) << "the default";
+  EXPECT_EQ(r.params[OscParam(0, kOscDetune)], -7.0);
+  EXPECT_EQ(r.params[OscParam(1, kOscDetune)], 7.0);
+  EXPECT_DOUBLE_EQ(r.params[OscParam(1, kOscSine)], 25.0);
+  EXPECT_DOUBLE_EQ(r.params[OscParam(1, kOscSineDyn)], 75.0);
+  EXPECT_DOUBLE_EQ(r.params[OscParam(1, kOscCosine)], 5.0);
+  EXPECT_DOUBLE_EQ(r.params[OscParam(1, kOscCosineDyn)], 7.5);
+  EXPECT_DOUBLE_EQ(r.params[OscParam(0, kOscSine)], 100.0);
 }
 
 TEST(DX7Convert, LevelAndTimeMaps)
@@ -118,14 +107,14 @@ TEST(DX7Convert, LevelAndTimeMaps)
   voice.ops[5].egRate[1] = 0;
   voice.ops[5].egRate[2] = 0;
   const ZentarilPreset r = Convert(voice);
-  EXPECT_DOUBLE_EQ(r.params[OscParam(0, kAttack)], 6.0);
-  EXPECT_EQ(r.params[OscParam(3, kAttack)], 3000.0);
+  EXPECT_DOUBLE_EQ(r.params[OscParam(0, kOscAttack)], 6.0);
+  EXPECT_EQ(r.params[OscParam(3, kOscAttack)], 3000.0);
   // Equal L1, L2, L3: each decay segment counts 1% of its full length.
-  EXPECT_DOUBLE_EQ(r.params[OscParam(5, kDecay)], 2 * 1000 * 20 * 0.01);
-  EXPECT_EQ(r.params[OscParam(0, kDecay)], 1.0) << "0.12 ms, held at the range minimum";
-  EXPECT_DOUBLE_EQ(r.params[OscParam(0, kSustain)], 100.0);
-  EXPECT_DOUBLE_EQ(r.params[OscParam(4, kSustain)], 100.0 * dx7::DX7LevelGain(50));
-  EXPECT_EQ(r.params[OscParam(0, kRelease)], 6.0);
+  EXPECT_DOUBLE_EQ(r.params[OscParam(5, kOscDecay)], 2 * 1000 * 20 * 0.01);
+  EXPECT_EQ(r.params[OscParam(0, kOscDecay)], 1.0) << "0.12 ms, held at the range minimum";
+  EXPECT_DOUBLE_EQ(r.params[OscParam(0, kOscSustain)], 100.0);
+  EXPECT_DOUBLE_EQ(r.params[OscParam(4, kOscSustain)], 100.0 * dx7::DX7LevelGain(50));
+  EXPECT_EQ(r.params[OscParam(0, kOscRelease)], 6.0);
 }
 
 TEST(DX7Convert, DecayCurveIsTwoStraightSegments)
@@ -166,12 +155,12 @@ TEST(DX7Convert, KeyboardScaling)
   op.rightCurve = 2; // +EXP
   op.rateScaling = 5;
   const ZentarilPreset r = Convert(voice);
-  EXPECT_EQ(r.params[OscParam(4, kKbdBreak)], 60.0);
-  EXPECT_DOUBLE_EQ(r.params[OscParam(4, kKbdLDepth)], -100.0);
-  EXPECT_DOUBLE_EQ(r.params[OscParam(4, kKbdRDepth)], 100.0 * 33 / 99);
-  EXPECT_EQ(r.params[OscParam(4, kKbdLCurve)], 100.0);
-  EXPECT_EQ(r.params[OscParam(4, kKbdRCurve)], 100.0);
-  EXPECT_EQ(r.params[OscParam(4, kKbdRate)], 5.0);
+  EXPECT_EQ(r.params[OscParam(4, kOscKbdBreak)], 60.0);
+  EXPECT_DOUBLE_EQ(r.params[OscParam(4, kOscKbdLDepth)], -100.0);
+  EXPECT_DOUBLE_EQ(r.params[OscParam(4, kOscKbdRDepth)], 100.0 * 33 / 99);
+  EXPECT_EQ(r.params[OscParam(4, kOscKbdLCurve)], 100.0);
+  EXPECT_EQ(r.params[OscParam(4, kOscKbdRCurve)], 100.0);
+  EXPECT_EQ(r.params[OscParam(4, kOscKbdRate)], 5.0);
   float expected[11];
   ZentarilBuildKlsHandles(60, -100, 100.0 * 33 / 99, 100, 100, expected);
   for (int i = 0; i < 11; ++i)
@@ -180,8 +169,8 @@ TEST(DX7Convert, KeyboardScaling)
   {
     voice.ops[4].leftCurve = static_cast<uint8_t>(curve);
     const ZentarilPreset c = Convert(voice);
-    EXPECT_DOUBLE_EQ(c.params[OscParam(4, kKbdLDepth)], depthSign * 100.0) << curve;
-    EXPECT_EQ(c.params[OscParam(4, kKbdLCurve)], shape) << curve;
+    EXPECT_DOUBLE_EQ(c.params[OscParam(4, kOscKbdLDepth)], depthSign * 100.0) << curve;
+    EXPECT_EQ(c.params[OscParam(4, kOscKbdLCurve)], shape) << curve;
   }
 }
 
@@ -249,7 +238,7 @@ TEST(DX7Convert, EveryAlgorithmRoutesItsCarriersAndModulators)
       EXPECT_EQ(roles.feedback[op - 1], op == expected.feedback) << "alg " << alg + 1 << " op " << op;
       EXPECT_EQ(r.oscStripMute[op - 1], carrier ? 0 : 1) << "alg " << alg + 1 << " op " << op;
       const double level = 50.0 * (carrier ? dx7::DX7LevelGain(70 + op - 1) : 1.0);
-      EXPECT_DOUBLE_EQ(r.params[6 + op - 1], level) << "alg " << alg + 1 << " op " << op;
+      EXPECT_DOUBLE_EQ(r.params[kOsc1Level + op - 1], level) << "alg " << alg + 1 << " op " << op;
     }
     for (int s = 1; s <= 6; ++s)
     {
@@ -265,7 +254,7 @@ TEST(DX7Convert, EveryAlgorithmRoutesItsCarriersAndModulators)
         EXPECT_NEAR(r.params[Cell(s, d)], cell, 1e-9) << "alg " << alg + 1 << " cell " << s << "->" << d;
       }
     }
-    EXPECT_EQ(r.params[12], 50.0);
+    EXPECT_EQ(r.params[kMaster], 50.0);
   }
 }
 
@@ -288,7 +277,7 @@ TEST(DX7Convert, FixedRecordStateAndDefaults)
     EXPECT_EQ(scale, 1);
   for (int route = 0; route < kNumModRoutes; ++route)
     EXPECT_EQ(r.modRouting[route].sourceMask, route >= 40 && route <= 46 ? 0 : 1) << route;
-  for (int i : {402, 403, 405, 407, 410, 411, 382, 291, OscParam(0, kWaveMode), OscParam(3, kOn), 375})
+  for (int i : {402, 403, 405, 407, 410, 411, 382, 291, OscParam(0, kOscWaveMode), OscParam(3, kOscOn), 375})
     EXPECT_EQ(r.params[i], ranges[i].defaultValue) << i;
   const ZentarilPreset defaults;
   EXPECT_EQ(std::memcmp(r.oscEnvHandles, defaults.oscEnvHandles, sizeof(r.oscEnvHandles)), 0);
@@ -306,20 +295,20 @@ TEST(DX7Convert, Transpose)
     dx7::DX7Voice voice = QuietVoice();
     voice.transpose = static_cast<uint8_t>(c.transpose);
     const ZentarilPreset r = Convert(voice);
-    EXPECT_EQ(r.params[0], c.octave) << c.transpose;
-    EXPECT_EQ(r.params[406], c.semitones) << c.transpose;
+    EXPECT_EQ(r.params[kOctave], c.octave) << c.transpose;
+    EXPECT_EQ(r.params[kTranspose], c.semitones) << c.transpose;
   }
 }
 
 TEST(DX7Convert, PitchEnvelopeBorrowsTheClosestOperatorEnvelope)
 {
   dx7::DX7Voice voice = QuietVoice();
-  EXPECT_EQ(Convert(voice).params[19], 0.0);
-  EXPECT_EQ(Convert(voice).params[20], 0.0);
+  EXPECT_EQ(Convert(voice).params[kEGPitch], 0.0);
+  EXPECT_EQ(Convert(voice).params[kPitchSrc], 0.0);
 
   voice.pitchEgLevel[0] = 99;
   voice.pitchEgLevel[3] = 1; // same magnitude later: the earliest wins
-  EXPECT_NEAR(Convert(voice).params[19], 0.588, 1e-12);
+  EXPECT_NEAR(Convert(voice).params[kEGPitch], 0.588, 1e-12);
 
   // Pitch envelope: a fast attack down to no sustain. Operator 3 has the same shape, the
   // others are 20-second envelopes far away.
@@ -341,8 +330,8 @@ TEST(DX7Convert, PitchEnvelopeBorrowsTheClosestOperatorEnvelope)
   match.egRate[2] = 99;
   match.egRate[3] = 70;
   const ZentarilPreset r = Convert(shaped);
-  EXPECT_NEAR(r.params[19], 0.6 * -40 / 50, 1e-12);
-  EXPECT_EQ(r.params[20], 3.0);
+  EXPECT_NEAR(r.params[kEGPitch], 0.6 * -40 / 50, 1e-12);
+  EXPECT_EQ(r.params[kPitchSrc], 3.0);
 
   // Everything far away: the operator of lowest sustain, ties to the shorter attack+decay.
   dx7::DX7Voice far = QuietVoice();
@@ -359,7 +348,7 @@ TEST(DX7Convert, PitchEnvelopeBorrowsTheClosestOperatorEnvelope)
   far.ops[1].egLevel[2] = 0;
   far.ops[4].egLevel[2] = 0;
   far.ops[4].egRate[1] = 99; // shorter decay than operator 2
-  EXPECT_EQ(Convert(far).params[20], 5.0);
+  EXPECT_EQ(Convert(far).params[kPitchSrc], 5.0);
 }
 
 TEST(DX7Convert, LfoVibratoTakesASilentOperator)
@@ -380,20 +369,20 @@ TEST(DX7Convert, LfoVibratoTakesASilentOperator)
   const ZentarilPreset r = Convert(voice);
   const int lfo = 3;
   EXPECT_EQ(r.oscStripMute[lfo], 0);
-  EXPECT_EQ(r.params[OscParam(lfo, kOn)], 1.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kIsLfo)], 1.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kKeyMode)], 1.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kFixed)], 0.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kWaveMode)], 0.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kSine)], 100.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kCosine)], 20.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kAttack)], 1.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kSustain)], 100.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kRelease)], 2.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kCoarse)], 14.0);
-  EXPECT_EQ(r.params[OscParam(lfo, kDenom)], 5.0);
-  EXPECT_EQ(r.params[6 + lfo], 100.0);
-  EXPECT_EQ(r.params[OscParam(1, kWaveMode)], 3.0) << "other oscillators keep their wave mode";
+  EXPECT_EQ(r.params[OscParam(lfo, kOscOn)], 1.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscIsLFO)], 1.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscKeyMode)], 1.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscFixed)], 0.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscWaveMode)], 0.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscSine)], 100.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscCosine)], 20.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscAttack)], 1.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscSustain)], 100.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscRelease)], 2.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscCoarse)], 14.0);
+  EXPECT_EQ(r.params[OscParam(lfo, kOscDenom)], 5.0);
+  EXPECT_EQ(r.params[kOsc1Level + lfo], 100.0);
+  EXPECT_EQ(r.params[OscParam(1, kOscWaveMode)], 3.0) << "other oscillators keep their wave mode";
   for (int other = 1; other <= 6; ++other)
   {
     EXPECT_EQ(r.params[Cell(other, lfo + 1)], 0.0) << other;

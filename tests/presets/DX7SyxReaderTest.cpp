@@ -159,6 +159,35 @@ TEST(DX7SyxReader, DamagedInputGivesNoVoicesAndNoCrash)
   EXPECT_FALSE(dx7::ReadDX7SyxBytes(nullptr, 10, voices));
 }
 
+TEST(DX7SyxReader, NoVoiceSaysWhy)
+{
+  const Bytes bank = BulkDump(0);
+  Bytes cutAt17(bank.begin(), bank.begin() + 6 + 16 * 128 + 40); // no end byte
+  Bytes shortDump(bank.begin(), bank.begin() + 6 + 3 * 128);
+  shortDump.push_back(0x00);
+  shortDump.push_back(0xF7);
+  Bytes otherMaker = bank;
+  otherMaker[1] = 0x41;
+  const struct
+  {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  } cases[] = {
+    {"cut by the end of the file", cutAt17, "bank truncated at voice 17"},
+    {"an early end byte", shortDump, "bank truncated at voice 4"},
+    {"no message", Bytes(300, 0x11), "not a SysEx file: it holds no message"},
+    {"another maker", otherMaker, "no DX7 voice in it: its messages are for another instrument"},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<dx7::DX7Voice> voices;
+    std::string why;
+    EXPECT_FALSE(dx7::ReadDX7SyxBytes(c.bytes.data(), c.bytes.size(), voices, &why)) << c.name;
+    EXPECT_EQ(why, c.reason) << c.name;
+  }
+}
+
 TEST(DX7SyxReader, ReadsFiles)
 {
   TempFolder folder;

@@ -43,6 +43,10 @@ public:
   void RefreshOscAfterPaste(int osc) override { events.push_back("refresh osc " + std::to_string(osc)); }
   void ApplyPresetBrowseControls(const PresetBrowseControlsState& state) override { browseUI.push_back(state); }
   void OnUserTuningRowChanged(int row) override { tuningRowsChanged.push_back(row); }
+  void ShowNotice(const std::string& heading, const std::string& text) override
+  {
+    notices.push_back(heading + " | " + text);
+  }
   bool PromptForFile(std::string& fileName, const std::string& folder, PresetFileAction action,
                      const char* extension) override;
 
@@ -58,6 +62,7 @@ public:
 
   // Editor.
   bool editorOpen = true;
+  std::vector<std::string> notices; // heading | text
   std::string page = "M";
 
   // What was asked.

@@ -149,6 +149,8 @@ TEST_F(BrowserFixture, BrokenPresetKeepsTheIndex)
   browser.SelectPreset(1);
   EXPECT_EQ(browser.State().presetIndex, 0);
   EXPECT_EQ(files.CurrentPresetPath(), "");
+  ASSERT_FALSE(host.notices.empty());
+  EXPECT_EQ(host.notices.back(), "Preset not loaded | b.zenp: not a preset file: it has no version");
 }
 
 TEST_F(BrowserFixture, PlacesThatCannotBeBrowsed)

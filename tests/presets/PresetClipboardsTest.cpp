@@ -1,16 +1,15 @@
 #include "FakePresetHost.h"
 
 #include "presets/PresetClipboards.h"
+#include "presets/ZentarilParamIds.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr int kOscFirst = 27;
-int OscParam(int osc, int k) { return kOscFirst + 44 * osc + k; }
-int Am(int row, int column) { return 291 + 7 * row + column; }
-int Pm(int row, int column) { return 333 + 7 * row + column; }
+int Am(int row, int column) { return AmpMatrixParam(row + 1, column + 1); }
+int Pm(int row, int column) { return PhaseMatrixParam(row + 1, column + 1); }
 
 // Two instances of one process, each with live slots.
 struct TwoInstances : ::testing::Test
@@ -42,14 +41,14 @@ struct TwoInstances : ::testing::Test
       for (int c = 0; c < 7; ++c)
         host.live.ampMode[7 * r + c] = static_cast<uint8_t>(base + 50 + r * 7 + c);
     for (int osc = 0; osc < 6; ++osc)
-      host.params[6 + osc] = base / 2 + osc;
+      host.params[kOsc1Level + osc] = base / 2 + osc;
   }
 };
 } // namespace
 
 TEST_F(TwoInstances, OscillatorCrossesInstances)
 {
-  for (int k = 0; k < 44; ++k)
+  for (int k = 0; k < kOscParamCount; ++k)
   {
     const PresetParamRange& range = hostA.ranges[OscParam(2, k)];
     hostA.params[OscParam(2, k)] = range.minValue + (range.maxValue - range.minValue) * (k % 3 + 1) / 4.0;
@@ -67,7 +66,7 @@ TEST_F(TwoInstances, OscillatorCrossesInstances)
   CopyOscToClipboard(slotsA, 2);
   PasteOscFromClipboard(slotsB, 5);
 
-  for (int k = 0; k < 44; ++k)
+  for (int k = 0; k < kOscParamCount; ++k)
     EXPECT_EQ(hostB.params[OscParam(5, k)], hostA.params[OscParam(2, k)]) << k;
   EXPECT_EQ(hostB.live.oscEnvHandles[5][1][3], 0.33f);
   EXPECT_EQ(hostB.live.oscKlsHandles[5][4], 0.77f);
@@ -121,7 +120,7 @@ TEST_F(TwoInstances, MatrixRowsAndColumnsKeepTheCouplingCells)
     EXPECT_EQ(dst.params[Pm(other, b)], src.params[Pm(other, a)]);
     EXPECT_EQ(dst.params[Am(b, 6)], src.params[Am(a, 6)]);
     EXPECT_EQ(dst.live.ampMode[7 * 6 + b], src.live.ampMode[7 * 6 + a]);
-    EXPECT_EQ(dst.params[6 + b], src.params[6 + a]) << "strip level travels";
+    EXPECT_EQ(dst.params[kOsc1Level + b], src.params[kOsc1Level + a]) << "strip level travels";
   }
 }
 
@@ -148,7 +147,7 @@ TEST_F(TwoInstances, PastingOntoItselfRestoresEveryCell)
     EXPECT_EQ(hostA.params[Pm(d, 3)], copied.params[Pm(d, 3)]) << d;
     EXPECT_EQ(hostA.live.phaseScale[7 * d + 3], copied.live.phaseScale[7 * d + 3]) << d;
   }
-  EXPECT_EQ(hostA.params[6 + 3], copied.params[6 + 3]);
+  EXPECT_EQ(hostA.params[kOsc1Level + 3], copied.params[kOsc1Level + 3]);
   EXPECT_EQ(hostA.params[Am(0, 0)], 50.0) << "cells of other oscillators stay";
   ASSERT_EQ(hostA.stacks[3].size(), 1u);
   EXPECT_EQ(std::count(hostA.events.begin(), hostA.events.end(), "stack 3 1"), 1);
@@ -182,8 +181,8 @@ TEST_F(TwoInstances, EmptyClipboardsAndBadIndicesDoNothing)
 TEST_F(TwoInstances, MasterCarriesOnlyTheSpeedEnvelope)
 {
   for (int k = 0; k < 4; ++k)
-    hostA.params[388 + k] = 5.0 + k;
-  hostA.params[392] = 1.5; // "Spd DecayLo" stays behind
+    hostA.params[kSpdAttack + k] = 5.0 + k;
+  hostA.params[kSpdFollowOwn] = 1.5; // the neighbour after the envelope stays behind
   hostA.live.monoEnvHandles[2][5] = 0.61f;
   hostA.live.spdAttackHiVel = 0.4f;
   hostA.live.oscAttackHiVel[0] = 0.9f;
@@ -191,8 +190,8 @@ TEST_F(TwoInstances, MasterCarriesOnlyTheSpeedEnvelope)
   PasteMasterFromClipboard(slotsB);
 
   for (int k = 0; k < 4; ++k)
-    EXPECT_EQ(hostB.params[388 + k], 5.0 + k);
-  EXPECT_EQ(hostB.params[392], hostB.ranges[392].defaultValue);
+    EXPECT_EQ(hostB.params[kSpdAttack + k], 5.0 + k);
+  EXPECT_EQ(hostB.params[kSpdFollowOwn], hostB.ranges[kSpdFollowOwn].defaultValue);
   EXPECT_EQ(hostB.live.monoEnvHandles[2][5], 0.61f);
   EXPECT_EQ(hostB.live.spdAttackHiVel, 0.4f);
   EXPECT_NE(hostB.live.oscAttackHiVel[0], 0.9f);

@@ -3,6 +3,7 @@
 
 #include "presets/PresetFiles.h"
 #include "presets/PresetJson.h"
+#include "presets/ZentarilParamIds.h"
 #include "presets/PresetPaths.h"
 #include "presets/PresetTreeScan.h"
 
@@ -108,7 +109,7 @@ TEST_F(PresetFilesFixture, FailedSaveKeepsTheCurrentPresetAndSaysSo)
 TEST_F(PresetFilesFixture, SavedSoundLoadsIntoAnotherInstance)
 {
   host.EditParam(40, 33.0);
-  host.params[402] = 455.0; // setup: never carried
+  host.params[kTuneA] = 455.0; // setup: never carried
   host.live.oscTableHandles[4][3] = 0.125f;
   host.live.modRouting[7].sourceMask = 0x5;
   host.stacks[2] = {TestKey(1), TestKey(2)};
@@ -125,7 +126,7 @@ TEST_F(PresetFilesFixture, SavedSoundLoadsIntoAnotherInstance)
   PresetFiles otherFiles(otherSlots);
   ASSERT_TRUE(otherFiles.ApplyPresetFromFile(path));
   EXPECT_EQ(other.params[40], 33.0);
-  EXPECT_EQ(other.params[402], other.ranges[402].defaultValue);
+  EXPECT_EQ(other.params[kTuneA], other.ranges[kTuneA].defaultValue);
   EXPECT_EQ(other.live.oscTableHandles[4][3], 0.125f);
   EXPECT_EQ(other.live.modRouting[7].sourceMask, 0x5);
   ASSERT_EQ(other.stacks[2].size(), 2u);

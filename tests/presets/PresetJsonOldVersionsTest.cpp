@@ -72,16 +72,29 @@ ZentarilPreset Load(const std::string& text)
   return loaded;
 }
 
-TEST(PresetJsonVersions, VersionsOutsideFourToTenAreRefused)
+TEST(PresetJsonVersions, RefusedTextsSayWhy)
 {
-  for (int version : {3, 11, -1, 0})
+  const struct
+  {
+    std::string text;
+    const char* reason;
+  } cases[] = {
+    {PresetText(Source()).Version(3).Text(), "preset version 3 is not one this Zentaril reads (4 to 10)"},
+    {PresetText(Source()).Version(11).Text(), "preset version 11 is not one"},
+    {PresetText(Source()).Version(-1).Text(), "preset version -1 is not one"},
+    {PresetText(Source()).Version(0).Text(), "preset version 0 is not one"},
+    {PresetText(Source()).Remove("version").Text(), "not a preset file: it has no version"},
+    {PresetText(Source()).Values("params", "").Text().substr(0, 40), "\"params\" list is missing or damaged"},
+    {PresetText(Source()).Remove("ampMode").Text(), "\"ampMode\" list is missing or damaged"},
+  };
+  for (const auto& c : cases)
   {
     ZentarilPreset loaded;
-    EXPECT_FALSE(ZentarilParsePresetJson(PresetText(Source()).Version(version).Text(), loaded)) << version;
+    std::string why;
+    EXPECT_FALSE(ZentarilParsePresetJson(c.text, loaded, &why)) << c.reason;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
   }
   ZentarilPreset loaded;
-  EXPECT_FALSE(ZentarilParsePresetJson(PresetText(Source()).Remove("version").Text(), loaded));
-  EXPECT_FALSE(ZentarilParsePresetJson(PresetText(Source()).Values("params", "").Text().substr(0, 40), loaded));
   EXPECT_TRUE(ZentarilParsePresetJson(PresetText(Source()).Remove("magic").Text(), loaded));
 }
 

@@ -70,6 +70,9 @@ TEST_F(ScalaRowsFixture, CancelledOrFailedDialogsChangeNothing)
   EXPECT_EQ(rows.RowName(0), "");
   EXPECT_EQ(rows.RowName(1), "");
   EXPECT_EQ(rows.Row(0)[5], 5.0);
+  // Only the file that could not be read is worth a word; a cancelled dialog is not.
+  ASSERT_EQ(host.notices.size(), 1u);
+  EXPECT_EQ(host.notices[0], "Tuning not loaded | absent.scl: it cannot be opened: No such file or directory");
 
   host.editorOpen = false;
   rows.SaveUserScl(0);

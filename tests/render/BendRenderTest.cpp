@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "tests/render/InProcessPlayer.h"
 #include "tests/render/SignalMeasures.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "tests/render/InProcessPlayer.h"
 #include "tests/render/RenderHarness.h"
 #include "tests/render/SignalMeasures.h"

@@ -72,6 +72,17 @@ TEST_F(OscSpaceTablesTest, MissingTableFallsBackToSineAndIsReportedOncePerFailur
     << "a line not yet shown is replaced by the oscillator's newer outcome";
 }
 
+TEST_F(OscSpaceTablesTest, ADamagedTableSaysWhyInsteadOfNotFound)
+{
+  SpcSpec damaged;
+  damaged.version = 14;
+  WriteBankTable(PlanetKey(2), damaged);
+  tables.RequestOscSpaceTable(0);
+  EXPECT_FALSE(tables.HasOscSpaceTable(0));
+  EXPECT_EQ(tables.PendingSpaceAlerts(),
+            std::vector<std::string>{"Osc 1: Venus: space table version 14 is not 15, switching to: Sine mode"});
+}
+
 TEST_F(OscSpaceTablesTest, AlertsWaitForTheTaskLockAndAreDroppedWithTheEditorClosed)
 {
   SetPlanet(3, 7);

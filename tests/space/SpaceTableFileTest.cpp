@@ -148,33 +148,36 @@ TEST_F(SpaceTableFileTest, TrailingBytesAreIgnored)
   EXPECT_TRUE(SpaceRegistry::ReadWaveBankFile(path.c_str(), Curve(0)));
 }
 
-TEST_F(SpaceTableFileTest, MalformedFilesAreRefused)
+TEST_F(SpaceTableFileTest, MalformedFilesAreRefusedWithTheirReason)
 {
   struct Row
   {
     const char* name;
     void (*edit)(SpcSpec&);
+    const char* reason;
   };
   const Row rows[] = {
-    {"wrong magic", [](SpcSpec& s) { s.magic = 0x31435053; }},
-    {"version 14", [](SpcSpec& s) { s.version = 14; }},
-    {"version 16", [](SpcSpec& s) { s.version = 16; }},
-    {"frame count 0", [](SpcSpec& s) { s.frames = 0; }},
-    {"frame count 4097", [](SpcSpec& s) { s.frames = 4097; }},
-    {"frame count negative", [](SpcSpec& s) { s.frames = -1; }},
-    {"truncated array 0", [](SpcSpec& s) { s.missingSamples = 1; }},
-    {"truncated array 2", [](SpcSpec& s) { s.arr1 = s.arr2 = true; s.missingSamples = 100; }},
-    {"body missing", [](SpcSpec& s) { s.frames = 4096; s.missingSamples = 4096 * 256; }},
-    {"NaN scale0", [](SpcSpec& s) { s.scale0 = std::numeric_limits<double>::quiet_NaN(); }},
-    {"infinite scale5", [](SpcSpec& s) { s.arr5 = true; s.scale5 = std::numeric_limits<double>::infinity(); }},
-    {"huge scale1", [](SpcSpec& s) { s.arr1 = true; s.scale1 = 1.0e300; }},
-    {"huge negative scale2", [](SpcSpec& s) { s.arr1 = s.arr2 = true; s.scale2 = -1.0e7; }},
+    {"wrong magic", [](SpcSpec& s) { s.magic = 0x31435053; }, "not a space table"},
+    {"version 14", [](SpcSpec& s) { s.version = 14; }, "space table version 14 is not 15"},
+    {"version 16", [](SpcSpec& s) { s.version = 16; }, "space table version 16 is not 15"},
+    {"frame count 0", [](SpcSpec& s) { s.frames = 0; }, "frame count 0 is outside 1 to 4096"},
+    {"frame count 4097", [](SpcSpec& s) { s.frames = 4097; }, "frame count 4097 is outside"},
+    {"frame count negative", [](SpcSpec& s) { s.frames = -1; }, "frame count -1 is outside"},
+    {"truncated array 0", [](SpcSpec& s) { s.missingSamples = 1; }, "ends before its 1 frames"},
+    {"truncated array 2", [](SpcSpec& s) { s.arr1 = s.arr2 = true; s.missingSamples = 100; }, "ends before"},
+    {"body missing", [](SpcSpec& s) { s.frames = 4096; s.missingSamples = 4096 * 256; }, "ends before its 4096"},
+    {"NaN scale0", [](SpcSpec& s) { s.scale0 = std::numeric_limits<double>::quiet_NaN(); }, "a scale"},
+    {"infinite scale5", [](SpcSpec& s) { s.arr5 = true; s.scale5 = std::numeric_limits<double>::infinity(); }, "a scale"},
+    {"huge scale1", [](SpcSpec& s) { s.arr1 = true; s.scale1 = 1.0e300; }, "a scale"},
+    {"huge negative scale2", [](SpcSpec& s) { s.arr1 = s.arr2 = true; s.scale2 = -1.0e7; }, "a scale"},
   };
   for (const Row& row : rows)
   {
     SpcSpec fixture;
     row.edit(fixture);
-    EXPECT_FALSE(SpaceRegistry::ReadWaveBankFile(Write(fixture).c_str(), Curve(0))) << row.name;
+    std::string why;
+    EXPECT_FALSE(ReadSpaceTableFile(Write(fixture).c_str(), Curve(0), &why)) << row.name;
+    EXPECT_NE(why.find(row.reason), std::string::npos) << row.name << ": " << why;
   }
   // The header fields of absent arrays are copied, never judged, and the voices'
   // view does not let them spoil the silence of the array they stand for.
@@ -205,7 +208,9 @@ TEST_F(SpaceTableFileTest, NonFiniteSamplesAreRefused)
   spctest::PutF64(bytes, 216 + 8 * 100, std::numeric_limits<double>::quiet_NaN());
   const std::string path = (home.Path() / "nan.spc").string();
   spctest::WriteFile(path, bytes);
-  EXPECT_FALSE(SpaceRegistry::ReadWaveBankFile(path.c_str(), Curve(0)));
+  std::string why;
+  EXPECT_FALSE(ReadSpaceTableFile(path.c_str(), Curve(0), &why));
+  EXPECT_NE(why.find("a sample is not finite"), std::string::npos) << why;
 }
 
 TEST_F(SpaceTableFileTest, ShortHeaderAndOddPathsAreRefused)

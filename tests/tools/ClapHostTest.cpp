@@ -113,7 +113,7 @@ TEST_F(ClapHost, CheckPassesOnAWellBehavedPlugin) {
   EXPECT_EQ(failed, 0);
   EXPECT_GE(passed, 23);
   for (size_t i = 0; i + 1 < lines.size(); ++i)
-    EXPECT_TRUE(lines[i].rfind("PASS ", 0) == 0 || lines[i].rfind("SKIP alloc-count", 0) == 0) << lines[i];
+    EXPECT_TRUE(lines[i].rfind("PASS ", 0) == 0) << lines[i];
   const char* const kChecks[] = {"scan-time",
                                  "factory-unknown-id",
                                  "plugin-id-trailing-garbage",
@@ -136,9 +136,9 @@ TEST_F(ClapHost, CheckPassesOnAWellBehavedPlugin) {
                                  "reset-reactivate",
                                  "note-wildcards",
                                  "idle-timer-concurrency",
-                                 "host-thread-rules"};
+                                 "host-thread-rules",
+                                 "alloc-count"}; // counted in every build, sanitizers included
   for (const char* name : kChecks) EXPECT_TRUE(HasLine(r.out, std::string("PASS ") + name)) << name;
-  EXPECT_TRUE(HasLine(r.out, "PASS alloc-count") || HasLine(r.out, "SKIP alloc-count")) << r.out;
 }
 
 TEST_F(ClapHost, CheckCatchesAFaultyPlugin) {
@@ -150,9 +150,7 @@ TEST_F(ClapHost, CheckCatchesAFaultyPlugin) {
   EXPECT_TRUE(HasLine(r.out, "PASS state-random")) << r.out;
   EXPECT_TRUE(HasLine(r.out, "FAIL host-thread-rules: params.request_flush called on the audio thread"))
       << r.out;
-  if (!HasLine(r.out, "SKIP alloc-count")) {
-    EXPECT_TRUE(HasLine(r.out, "FAIL alloc-count: ")) << r.out;
-  }
+  EXPECT_TRUE(HasLine(r.out, "FAIL alloc-count: ")) << r.out;
   const std::vector<std::string> lines = Lines(r.out);
   int passed = 0, failed = 0;
   ASSERT_FALSE(lines.empty());

@@ -117,8 +117,7 @@ int RunConformanceCheck(const HostOptions& options, AudioThread& audio) {
   tally.Report("host-thread-rules", CheckResult::FailIf(problems));
 
   if (!counting) {
-    tally.Report("alloc-count", CheckResult::Skip(BuiltWithSanitizer() ? "not available under sanitizer"
-                                                                       : "not available in this build"));
+    tally.Report("alloc-count", CheckResult::Skip("the allocator offers no way to count in this build"));
   } else if (AllocCounter::Count() == 0) {
     tally.Report("alloc-count", CheckResult::Pass());
   } else {

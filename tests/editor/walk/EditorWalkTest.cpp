@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/RoutePane.h"
 #include "editor/controls/StripModPane.h"
 #include "editor/controls/WaveBrowserControls.h"

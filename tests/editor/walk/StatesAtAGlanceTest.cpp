@@ -2,7 +2,7 @@
 // tab row and the Key/DAW toggle of an LFO oscillator.
 #include <gtest/gtest.h>
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/HouseTabSwitch.h"
 #include "editor/layout/ZentarilLayoutTags.h"
 #include "framework/graphics/controls/IVToggleControl.h"

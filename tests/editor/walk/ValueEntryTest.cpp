@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/HouseKnob.h"
 #include "editor/controls/MatrixCellKnob.h"
 #include "framework/graphics/controls/ITextEntryControl.h"

@@ -13,7 +13,11 @@ public:
   explicit FakePlug(const iplug::InstanceInfo& info);
   ~FakePlug() override;
 
-  void OnParamChange(int paramIdx) override { paramChanges.push_back(paramIdx); }
+  void OnParamChange(int paramIdx) override
+  {
+    paramChanges.push_back(paramIdx);
+    if (onParamChange) onParamChange(paramIdx);
+  }
   void OnActivate(bool active) override;
   void OnReset() override
   {
@@ -27,6 +31,8 @@ public:
 
   // Run inside ProcessBlock and OnReset when set: what a plug-in does on the audio thread.
   std::function<void(FakePlug&)> onAudioThread;
+  // Run after each parameter change when set.
+  std::function<void(int)> onParamChange;
 
   std::vector<int> paramChanges;
   std::vector<int> blockSizes;

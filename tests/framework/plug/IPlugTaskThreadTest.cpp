@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "framework/plug/IPlugTaskThread.h"
@@ -57,27 +58,34 @@ TEST(IPlugTaskThread, OneShotRunsOnceAndStopsAreIdempotent)
 
 TEST(IPlugTaskThread, DelayedTimerCatchesUpAfterABlockingCallback)
 {
-  std::atomic<int> ticks{0};
-  std::atomic<bool> blocked{false};
-  std::atomic<int> atRelease{0};
+  // Shared with the callbacks, so a task that runs after a failed wait touches nothing freed.
+  struct Shared
+  {
+    std::atomic<int> ticks{0};
+    std::atomic<bool> blocked{false};
+    std::atomic<int> atRelease{0};
+  };
+  const auto shared = std::make_shared<Shared>();
   const auto start = std::chrono::steady_clock::now();
-  std::unique_ptr<iplug::Timer> timer(iplug::Timer::Create([&](iplug::Timer&) { ++ticks; }, 20));
-  IPlugTaskThread::AddOnce(0, [&] {
+  std::unique_ptr<iplug::Timer> timer(iplug::Timer::Create([shared](iplug::Timer&) { ++shared->ticks; }, 20));
+  IPlugTaskThread::AddOnce(0, [shared] {
     std::this_thread::sleep_for(200ms);
-    atRelease = ticks.load();
-    blocked = true;
+    shared->atRelease = shared->ticks.load();
+    shared->blocked = true;
   });
-  while (!blocked.load()) std::this_thread::sleep_for(1ms);
+  const auto released = std::chrono::steady_clock::now() + 5s;
+  while (!shared->blocked.load() && std::chrono::steady_clock::now() < released) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(shared->blocked.load()) << "the blocking task never ran";
   // Due times advance from the previous due time, not from the pass: the missed ticks
   // run back to back until the count matches the time elapsed again.
   auto behind = [&] {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    return elapsed.count() / 20 - ticks.load();
+    return elapsed.count() / 20 - shared->ticks.load();
   };
   const auto end = std::chrono::steady_clock::now() + 2s;
   while (behind() > 2 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
   EXPECT_LE(behind(), 2);
-  EXPECT_GE(ticks.load() - atRelease.load(), 7);
+  EXPECT_GE(shared->ticks.load() - shared->atRelease.load(), 7);
 }
 
 TEST(IPlugTaskThread, CallbackMayScheduleAndStopItselfUnderTheRecursiveLock)

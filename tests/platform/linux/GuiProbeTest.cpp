@@ -92,8 +92,7 @@ TEST_F(GuiProbeTest, TheBuiltPluginDrawsItsEditor)
 {
   const std::string shot = ScreenshotPath("zentaril-editor");
   const int result = RunProbe({ZEN_PLUGIN_PATH, shot, "--cycles", "2"});
-  if (result == 3)
-    GTEST_SKIP() << "the plug-in does not offer its editor yet";
+  EXPECT_NE(result, 3) << "the built plug-in offers no editor";
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(NonEmptyFile(shot));
   std::remove(shot.c_str());

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/DoubleKnob.h"
 #include "editor/controls/HouseKnob.h"
 #include "editor/controls/PresetBrowserControls.h"

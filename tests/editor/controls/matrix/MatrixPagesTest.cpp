@@ -4,6 +4,7 @@
 #include "editor/controls/MatrixCellKnob.h"
 #include "editor/layout/MatrixPages.h"
 #include "editor/layout/ZentarilColors.h"
+#include "presets/ZentarilParamIds.h"
 #include "framework/graphics/controls/ITextControl.h"
 #include "tests/editor/controls/matrix/PageFixture.h"
 
@@ -107,8 +108,8 @@ TEST_F(MatrixPageTest, SourceThreeToFiveAndFiveToThreeSitWhereTheGridSays)
   EXPECT_EQ(highToLow->GetParamIdx(), 309);
   EXPECT_TRUE(SameRect(highToLow->GetRECT(), IRECT(480.5f, 231.f, 543.5f, 294.f)));
   EXPECT_TRUE(SameColor(highToLow->GetColor(kFG), ZentarilColors::kClrAmpNoLat));
-  EXPECT_STREQ(plug->GetParam(321)->GetName(), "3->5");
-  EXPECT_STREQ(plug->GetParam(333 + 7 * 4 + 2)->GetName(), "3 -> 5");
+  EXPECT_STREQ(plug->GetParam(AmpMatrixParam(5, 3))->GetName(), "3->5");
+  EXPECT_STREQ(plug->GetParam(PhaseMatrixParam(5, 3))->GetName(), "3 -> 5");
 }
 
 // What the user does on one page reaches the cell it pressed, on its own grid.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/MatrixCellKnob.h"
 #include "editor/controls/RoutePane.h"
 #include "editor/layout/EditorFrame.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/RoutePane.h"
 #include "framework/graphics/controls/ITextEntryControl.h"
 #include "tests/editor/controls/panes/PaneFixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Zentaril.h"
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "editor/controls/DecayCurveEditor.h"
 #include "editor/controls/EnvStageCurveEditor.h"
 #include "editor/controls/KlsEditor.h"
