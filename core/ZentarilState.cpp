@@ -84,6 +84,8 @@ void Zentaril::PutFixedBlocks(iplug::IByteChunk& chunk) const
 {
   chunk.Put(&live.ampMode);
   chunk.Put(&live.phaseScale);
+  // Kept for the format; a load makes both anew from the parameters and the rows.
+  const ZentarilTuning tuning = CurrentTuning();
   chunk.Put(&tuning.activeTuning);
   const int32_t rootPitchClass = tuning.rootPitchClass;
   chunk.Put(&rootPitchClass);
@@ -154,15 +156,16 @@ int Zentaril::GetFixedBlocks(const iplug::IByteChunk& chunk, int pos)
   if (in.Read(live.phaseScale))
     for (int row = 0; row < 6; ++row)
       for (int column = 0; column < 7; ++column) dsp.shared.phaseScale[row][column] = live.phaseScale[row][column];
-  in.Read(tuning.activeTuning);
-  int32_t rootPitchClass = 0;
-  if (in.Read(rootPitchClass)) tuning.rootPitchClass = rootPitchClass;
+  ZentarilTuning::Table storedTuning{};
+  int32_t storedRootPitchClass = 0;
+  in.Read(storedTuning) && in.Read(storedRootPitchClass);
   if (in.Read(live.cosineFlip))
   {
     FlagsToBits(live.cosineFlip);
     // Their engine values carry the flip's sign.
     for (int osc = 0; osc < kNumOscs; ++osc)
     {
+      dsp.shared.osc[osc].cosineFlip = live.cosineFlip[osc];
       OnParamChange(OscParam(osc, kOscCosine));
       OnParamChange(OscParam(osc, kOscCosineDyn));
     }
@@ -217,6 +220,6 @@ int Zentaril::GetFixedBlocks(const iplug::IByteChunk& chunk, int pos)
   for (int r = 0; r < kNumModRoutes; ++r) dsp.shared.modRoutes[r] = live.modRouting[r];
   for (int i = 0; i < kNumUserCCs; ++i) dsp.shared.userCCs[i] = live.userCC[i];
   PushStripModToDSP();
-  RebuildActiveTuningTable();
+  PublishTuningRows();
   return in.Pos();
 }

@@ -35,6 +35,9 @@ public:
   virtual void OnReset() {}
   // Activation on the main thread, after the sample rate and block size are set.
   virtual void OnActivate(bool /*active*/) {}
+  // The audio thread enters and leaves one of the glue's process, flush or reset calls.
+  virtual void OnAudioCallBegin() {}
+  virtual void OnAudioCallEnd() {}
 
   // --- parameters ---
   int NParams() const { return static_cast<int>(mParams.size()); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
   Zentaril* operator->() const { return mPlug.get(); }
   Zentaril& operator*() const { return *mPlug; }
   EngineShared& Shared() const { return mPlug->dsp.shared; }
+  // The voice tables published last (the voices take them at their next audio call).
+  const VoiceTables& Tables() const { return *mPlug->dsp.voiceTables.Latest(); }
 
   bool Activate(double rate = kRate) { return mPlug->ClapActivate(rate, 1, kMaxBlock); }
   // Activation and the silent block that takes the posted settings.
@@ -66,7 +69,22 @@ public:
   {
     std::fill(mLeft.begin(), mLeft.end(), 1.0);
     std::fill(mRight.begin(), mRight.end(), 1.0);
-    mPlug->ProcessBlock(nullptr, mOuts, frames);
+    AudioCall([&] { mPlug->ProcessBlock(nullptr, mOuts, frames); });
+  }
+  // Runs f the way the glue runs the audio thread's calls: the engine takes the
+  // published tables first.
+  template <class F>
+  void AudioCall(F&& f)
+  {
+    mPlug->OnAudioCallBegin();
+    f();
+    mPlug->OnAudioCallEnd();
+  }
+  bool Finite(int frames = 64) const
+  {
+    for (int i = 0; i < frames; ++i)
+      if (!std::isfinite(mLeft[i]) || !std::isfinite(mRight[i])) return false;
+    return true;
   }
   bool Silent(int frames = 64) const
   {
@@ -77,11 +95,12 @@ public:
 
   void NoteOn(int key, int velocity = 100, int offset = 0)
   {
-    mPlug->ProcessMidiMsg(iplug::IMidiMsg(offset, 0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)));
+    AudioCall([&]
+              { mPlug->ProcessMidiMsg(iplug::IMidiMsg(offset, 0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity))); });
   }
   void NoteOff(int key, int offset = 0)
   {
-    mPlug->ProcessMidiMsg(iplug::IMidiMsg(offset, 0x80, static_cast<uint8_t>(key), 0));
+    AudioCall([&] { mPlug->ProcessMidiMsg(iplug::IMidiMsg(offset, 0x80, static_cast<uint8_t>(key), 0)); });
   }
   void Controller(int number, int value)
   {

@@ -111,7 +111,7 @@ TEST(ZentarilState, RoundTripRestoresEveryBlockByteForByte)
   EXPECT_EQ(z.mUserScala.RowName(1), "minor7");
   EXPECT_EQ(z.UserTuningRow(1)[3], 3.25);
   // Root D minor with the user tuning: the active table is user row B.
-  EXPECT_EQ(z.tuning.activeTuning[3], 3.25);
+  EXPECT_EQ(z.CurrentTuning().activeTuning[3], 3.25);
   EXPECT_EQ(z.dsp.shared.modRoutes[10].Get().sourceMask, 0x0102);
   EXPECT_EQ(z.dsp.shared.userCCs[1].Get(), 74);
   EXPECT_EQ(z.dsp.shared.stripModScale[6].Get(), -20.0);
