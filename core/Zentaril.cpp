@@ -126,10 +126,13 @@ void Zentaril::OnParamChangeUI(int index, iplug::EParamSource source)
 void Zentaril::OnActivate(bool active)
 {
   if (!active) return;
-  for (int i = 0; i < NParams(); ++i)
+  // Activation refreshes the engine's values from the parameters and changes nothing
+  // else: restored wave stacks, drawn key-scaling curves and slots stay as they are.
   {
-    OnParamChange(i);
-    OnParamChangeUI(i, iplug::kReset);
+    IPlugTaskThread::ScopeLock lock;
+    ReapplyAllParams();
+    for (int osc = 0; osc < kNumOscs; ++osc)
+      if (WaveMode(osc) == OscSpaceTables::kSpaceWaveMode) RequestOscSpaceTable(osc);
   }
   OnReset();
 }

@@ -21,6 +21,8 @@
 #include "space/WaveBrowser.h"
 #include "platform/linux/IGEditorDelegate.h"
 
+struct ZentarilStateRecord;
+
 // The plug-in: one object per instance, owning its parameters, engine and state.
 // Each concern lives in its own file: construction here, the state chunk, the
 // parameter dispatch, MIDI, block processing, tuning sharing, idle handler, editor
@@ -68,6 +70,11 @@ public:
   // --- parameter dispatch (ZentarilParamDispatch.cpp) ---
   // Re-applies the parameters whose engine value follows the running rate.
   void RefreshSRDependentParams();
+  // Every parameter's engine value again, as activation needs it: values the live state
+  // already holds, so nothing is mirrored, no wave stack emptied, no handle rebuilt.
+  void ReapplyAllParams();
+  // True while such a re-application runs.
+  bool ReapplyingValues() const { return mReapplying.load(std::memory_order_relaxed); }
 
   // --- MIDI (ZentarilMidi.cpp) ---
   // From the editor's piano strip (task thread): played at the start of the next block.
@@ -219,6 +226,7 @@ public:
   void RefreshOscAfterPaste(int osc) override;
   void ApplyPresetBrowseControls(const PresetBrowseControlsState& state) override;
   void OnUserTuningRowChanged(int row) override;
+  void ShowImportAlert(const std::string& text) override;
   bool PromptForFile(std::string& fileName, const std::string& folder, PresetFileAction action,
                      const char* extension) override;
   // The file dialog the editor installs; without one PromptForFile reports failure.
@@ -252,7 +260,8 @@ private:
   void ApplyRestoredHandles();
   // The parts of the state chunk after the parameters (ZentarilState.cpp).
   void PutFixedBlocks(iplug::IByteChunk& chunk) const;
-  int GetFixedBlocks(const iplug::IByteChunk& chunk, int pos);
+  // A state chunk read aside and made safe becomes the live state, in one step.
+  void ApplyStateRecord(const ZentarilStateRecord& record);
   void RequestKlsRedraw(int osc);
   // Runs the hook when it is set and an editor is open, off the audio thread, holding
   // the task lock so that the editor cannot close under the call.
@@ -283,6 +292,7 @@ private:
   std::unique_ptr<MorphBaker> mBaker =
     std::make_unique<MorphBaker>(dsp.shared, live.oscTableHandles, live.morphFirst, live.morphLast);
   bool mStateRestored = false;
+  std::atomic<bool> mReapplying{false};
   // Set on the audio thread, taken by the next idle tick.
   std::atomic<bool> mLearnCompleted{false};
   // Controllers learnt on the audio thread, per user slot (-1: none); the idle

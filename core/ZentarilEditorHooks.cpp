@@ -77,6 +77,11 @@ void Zentaril::ShowSpaceFallbackAlert(const std::string& text)
   if (!text.empty()) CallEditorHook(editorHooks.showSpaceFallbackAlert, text);
 }
 
+void Zentaril::ShowImportAlert(const std::string& text)
+{
+  if (!text.empty()) CallEditorHook(editorHooks.showImportAlert, text);
+}
+
 // --- the idle tick and the editor operations ---
 
 void Zentaril::RedrawKlsEditor(int osc)

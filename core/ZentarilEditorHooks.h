@@ -40,6 +40,8 @@ struct EditorHooks
   std::function<void(int osc)> refreshOscAfterPaste;
   // Fallback messages of the space tables, joined by line breaks; never empty.
   std::function<void(const std::string& text)> showSpaceFallbackAlert;
+  // A preset import left files unconverted; the text says which and why.
+  std::function<void(const std::string& text)> showImportAlert;
   // A parameter's new value reached the editor, whose bound controls already show it;
   // the controls whose look depends on it follow.
   std::function<void(int paramIdx)> paramChangedInEditor;

@@ -22,11 +22,24 @@ int Poles(double v)
 }
 } // namespace
 
+void Zentaril::ReapplyAllParams()
+{
+  // Only while inactive and under the task lock: no other thread runs the dispatch then.
+  mReapplying.store(true, std::memory_order_relaxed);
+  for (int i = 0; i < NParams(); ++i)
+  {
+    OnParamChange(i);
+    OnParamChangeUI(i, iplug::kReset);
+  }
+  mReapplying.store(false, std::memory_order_relaxed);
+}
+
 void Zentaril::OnParamChange(int index)
 {
   if (index < 0 || index >= kNumParams) return;
   const double v = GetParam(index)->Value();
-  if (SlotsLive() && (index < kFirstSetupParam || index > kLastSetupParam)) MirrorParamToActiveSlot(index, v);
+  if (!ReapplyingValues() && SlotsLive() && (index < kFirstSetupParam || index > kLastSetupParam))
+    MirrorParamToActiveSlot(index, v);
   dsp.shared.BumpParamGeneration();
 
   if (index < kOscParamBase)
@@ -136,7 +149,7 @@ void Zentaril::ApplyOscParam(int osc, int offset, double v)
     case kOscKbdRDepth:
     case kOscKbdLCurve:
     case kOscKbdRCurve:
-      if (SlotsLive() && !pastingOsc)
+      if (!ReapplyingValues() && SlotsLive() && !pastingOsc)
       {
         // The handles belong to the task thread (the editor drags them there): the
         // idle tick rebuilds them, their table and the slot copy.

@@ -1,22 +1,13 @@
-#include <xmmintrin.h>
-
 #include <algorithm>
 
 #include "core/Zentaril.h"
+#include "engine/DenormalGuard.h"
 
 // The audio callback and the reset. Settings posted by other threads are taken
 // here by atomic exchange; the block that takes one is silent.
 
 namespace
 {
-// Flush-to-zero and denormals-are-zero for the calling thread; they stay set.
-void SetFlushDenormalsToZero()
-{
-  constexpr unsigned kFlushToZero = 0x8000;
-  constexpr unsigned kDenormalsAreZero = 0x0040;
-  _mm_setcsr(_mm_getcsr() | kFlushToZero | kDenormalsAreZero);
-}
-
 void Silence(iplug::sample** outputs, int nFrames)
 {
   if (!outputs || nFrames <= 0) return;
@@ -27,7 +18,9 @@ void Silence(iplug::sample** outputs, int nFrames)
 
 void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs, int nFrames)
 {
-  SetFlushDenormalsToZero();
+  // Flush-to-zero and denormals-are-zero for our block only: the host's own arithmetic
+  // and the other plug-ins on this thread get their mode back when the block ends.
+  const DenormalGuard noDenormals;
 
   const int oversample = oversampleRequest.exchange(-1, std::memory_order_acq_rel);
   const int maxVoices = maxVoicesRequest.exchange(-1, std::memory_order_acq_rel);

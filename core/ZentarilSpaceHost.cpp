@@ -116,7 +116,11 @@ int Zentaril::OscPageView(int osc) const { return ValidOsc(osc) ? live.showTable
 
 // --- hooks of the dispatch, idle handler and teardown ---
 
-void Zentaril::SpaceChange(int osc, OscSpaceTables::SpaceParam param) { mSpace.OnSpaceParamChange(osc, param); }
+void Zentaril::SpaceChange(int osc, OscSpaceTables::SpaceParam param)
+{
+  // A value the live state already holds changes no key: the stack and its extras stay.
+  if (!ReapplyingValues()) mSpace.OnSpaceParamChange(osc, param);
+}
 void Zentaril::RequestOscSpaceTable(int osc) { mSpace.RequestOscSpaceTable(osc); }
 void Zentaril::ClearWaveStack(int osc) { mSpace.ClearWaveStack(osc); }
 void Zentaril::FlushSpaceFallbackAlerts() { mSpace.FlushSpaceFallbackAlerts(); }

@@ -76,12 +76,33 @@ bool AnyExists(const std::string& dir, const std::vector<std::string>& names)
 }
 
 bool WriteVoice(const dx7::DX7Voice& voice, const PresetParamRange* ranges, const std::string& path,
-                const std::string& name)
+                const std::string& name, const DX7PresetWriter& writer)
 {
   ZentarilPreset record;
   dx7::MapDX7VoiceToPreset(voice, ranges, record);
-  return SaveZentarilPresetJson(path.c_str(), record, name.c_str());
+  return writer(path, record, name);
 }
+
+// What one bank write made, so that a failed one can be taken back.
+struct MadeOnDisk
+{
+  std::vector<std::string> folders; // in the order they were made
+  std::vector<std::string> files;
+
+  void MakeFolder(const std::string& path)
+  {
+    if (::mkdir(path.c_str(), 0755) == 0)
+      folders.push_back(path);
+  }
+
+  void Remove() const
+  {
+    for (const std::string& file : files)
+      ::unlink(file.c_str());
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+      ::rmdir(folder->c_str());
+  }
+};
 
 enum class MoveResult
 {
@@ -127,11 +148,13 @@ void RetireSource(const std::string& file, const std::string& dir, const std::st
     result = MoveWithoutReplacing(file, destination + Numbered(stem, n) + extension);
 }
 
-void ConvertSyxFile(const std::string& file, const std::string& rootFolder, const PresetParamRange* ranges)
+// False when the file holds voices that could not all be written.
+bool ConvertSyxFile(const std::string& file, const std::string& rootFolder, const PresetParamRange* ranges,
+                    const DX7PresetWriter& writer)
 {
   std::vector<dx7::DX7Voice> voices;
   if (!dx7::ReadDX7SyxFile(file.c_str(), voices) || voices.empty())
-    return;
+    return true;
   const std::string dir = WithSlash(ZentarilParentDir(file));
   const std::string name = ZentarilSyxBaseFileName(ZentarilBaseName(file));
 
@@ -141,12 +164,13 @@ void ConvertSyxFile(const std::string& file, const std::string& rootFolder, cons
     for (int n = 2; Exists(dir + presetName + kPresetFileExt); ++n)
     {
       if (n >= kMaxNameSuffix)
-        return;
+        return true;
       presetName = Numbered(name, n);
     }
-    if (WriteVoice(voices.front(), ranges, dir + presetName + kPresetFileExt, presetName))
-      RetireSource(file, dir, rootFolder);
-    return;
+    if (!WriteVoice(voices.front(), ranges, dir + presetName + kPresetFileExt, presetName, writer))
+      return false;
+    RetireSource(file, dir, rootFolder);
+    return true;
   }
 
   // Every top folder the bank fills must be new, not only the first.
@@ -154,11 +178,13 @@ void ConvertSyxFile(const std::string& file, const std::string& rootFolder, cons
   for (int n = 2; AnyExists(dir, TopFolderNames(topName, voices.size())); ++n)
   {
     if (n >= kMaxNameSuffix)
-      return;
+      return true;
     topName = Numbered(name, n);
   }
-  if (!SaveDX7VoicesToTree(voices, topName.c_str(), dir.c_str(), ranges).empty())
-    RetireSource(file, dir, rootFolder);
+  if (SaveDX7VoicesToTree(voices, topName.c_str(), dir.c_str(), ranges, writer).empty())
+    return false;
+  RetireSource(file, dir, rootFolder);
+  return true;
 }
 } // namespace
 
@@ -184,8 +210,25 @@ std::string ZentarilVoiceFileName(const dx7::DX7Voice& voice)
   return name.empty() ? "Voice" : name;
 }
 
+bool WriteDX7PresetFile(const std::string& path, const ZentarilPreset& record, const std::string& name)
+{
+  return SaveZentarilPresetJson(path.c_str(), record, name.c_str());
+}
+
+std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources)
+{
+  if (failedSources.empty())
+    return {};
+  std::string names;
+  for (const std::string& source : failedSources)
+    names += (names.empty() ? "" : ", ") + ZentarilBaseName(source);
+  return "DX7 import: not every preset of " + names +
+         " could be written (is the disk full?). The bank stays where it is and is tried again the next time the "
+         "presets are opened.";
+}
+
 std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const char* name, const char* root,
-                                const PresetParamRange* ranges)
+                                const PresetParamRange* ranges, const DX7PresetWriter& writer)
 {
   if (voices.empty() || name == nullptr || *name == '\0' || ranges == nullptr)
     return {};
@@ -193,14 +236,15 @@ std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const 
   const std::vector<std::string> topNames = TopFolderNames(name, voices.size());
 
   std::string firstWritten;
+  MadeOnDisk made;
   std::set<std::string> givenInFolder;
   std::string previousFolder;
   for (size_t i = 0; i < voices.size(); ++i)
   {
     const std::string top = rootFolder + topNames[i / kVoicesPerTopFolder];
     const std::string folder = top + "/" + std::to_string((i / kVoicesPerFolder) % 8 + 1);
-    ::mkdir(top.c_str(), 0755);
-    ::mkdir(folder.c_str(), 0755);
+    made.MakeFolder(top);
+    made.MakeFolder(folder);
     if (folder != previousFolder)
     {
       givenInFolder.clear();
@@ -217,23 +261,33 @@ std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const 
     }
     givenInFolder.insert(fileName);
     const std::string path = folder + "/" + fileName + kPresetFileExt;
-    WriteVoice(voices[i], ranges, path, fileName);
+    // A bank is written whole or not at all: a half-written one would be retired as done.
+    if (!WriteVoice(voices[i], ranges, path, fileName, writer))
+    {
+      made.Remove();
+      return {};
+    }
+    made.files.push_back(path);
     if (firstWritten.empty())
       firstWritten = path;
   }
   return firstWritten;
 }
 
-void AutoConvertSyxInTree(const char* root, const PresetParamRange* ranges)
+std::vector<std::string> AutoConvertSyxInTree(const char* root, const PresetParamRange* ranges,
+                                              const DX7PresetWriter& writer)
 {
+  std::vector<std::string> failed;
   if (root == nullptr || *root == '\0' || ranges == nullptr)
-    return;
+    return failed;
   std::vector<std::string> files;
   ZentarilScanTreeSyx(root, files);
   if (files.empty())
-    return;
+    return failed;
   const std::string rootFolder = WithSlash(root);
   ::mkdir((rootFolder + kRetiredSyxFolderName).c_str(), 0755);
   for (const std::string& file : files)
-    ConvertSyxFile(file, rootFolder, ranges);
+    if (!ConvertSyxFile(file, rootFolder, ranges, writer))
+      failed.push_back(file);
+  return failed;
 }

@@ -1,9 +1,11 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "presets/DX7Voice.h"
 #include "presets/PresetParamRange.h"
+#include "presets/ZentarilPreset.h"
 
 // The file name made from a ".syx" file's name: extension removed, characters that
 // cannot stand in a file name replaced by '_', blanks trimmed; "SYX" when empty.
@@ -12,16 +14,29 @@ std::string ZentarilSyxBaseFileName(const std::string& fileName);
 // trimmed; "Voice" when empty.
 std::string ZentarilVoiceFileName(const dx7::DX7Voice& voice);
 
+// Writes one converted voice as a preset file; true when the whole file was written.
+using DX7PresetWriter = std::function<bool(const std::string& path, const ZentarilPreset& record, const std::string& name)>;
+// The writer the import uses unless told otherwise: SaveZentarilPresetJson.
+bool WriteDX7PresetFile(const std::string& path, const ZentarilPreset& record, const std::string& name);
+
 // Converts every ".syx" file below root (outside "RetiredOriginalSYX" folders) into
 // preset files: one voice beside the file, several as a new top folder of numbered
-// folders of eight. Each converted source moves into "RetiredOriginalSYX" below root,
-// mirroring its place. Nothing already on disk is replaced: preset files, bank folders
-// and retired files all take fresh names. ranges: 413 parameter ranges; null or an
-// empty root does nothing.
-void AutoConvertSyxInTree(const char* root, const PresetParamRange* ranges);
+// folders of eight. A source moves into "RetiredOriginalSYX" below root, mirroring its
+// place, only when every one of its voices was written; otherwise the files written for
+// it are removed and it stays, to be converted at the next opening. Nothing already on
+// disk is replaced: preset files, bank folders and retired files all take fresh names.
+// ranges: 413 parameter ranges; null or an empty root does nothing. Returns the paths of
+// the sources whose voices could not all be written.
+std::vector<std::string> AutoConvertSyxInTree(const char* root, const PresetParamRange* ranges,
+                                              const DX7PresetWriter& writer = WriteDX7PresetFile);
+
+// The message that tells the user which banks stayed unconverted; empty when none did.
+std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources);
 
 // Writes voices as preset files below root ("" or null: the preset root) in top
 // folders named after name, 64 voices per top folder and eight per numbered folder.
-// The path of the first file written; empty when nothing was written.
+// The path of the first file written; empty when nothing was written. When any voice
+// cannot be written, every file and folder this call made is removed again and the
+// result is empty.
 std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const char* name, const char* root,
-                                const PresetParamRange* ranges);
+                                const PresetParamRange* ranges, const DX7PresetWriter& writer = WriteDX7PresetFile);

@@ -56,7 +56,8 @@ void PresetBrowser::RevealLoadControls()
 {
   EnsureZentarilPresetDir();
   const std::string root = ZentarilPresetDir();
-  AutoConvertSyxInTree(root.c_str(), mFiles.Host().ParamRanges());
+  mImportMessage = DX7ImportFailureMessage(AutoConvertSyxInTree(root.c_str(), mFiles.Host().ParamRanges()));
+  mFiles.Host().ShowImportAlert(mImportMessage);
   std::string path = mFiles.CurrentPresetPath();
   if (path.empty())
     path = ZentarilFirstPresetInTree(ZentarilPresetDir().c_str());

@@ -54,6 +54,8 @@ public:
   int CountAt(EBrowseLevel level) const;
 
   const PresetBrowseState& State() const { return mPresetBrowse; }
+  // What the last conversion of DX7 banks left undone, for the user; empty when nothing.
+  const std::string& ImportMessage() const { return mImportMessage; }
   bool IsBrowsing() const { return mPresetBrowse.browsing; }
 
 private:
@@ -63,6 +65,7 @@ private:
 
   PresetFiles& mFiles;
   PresetBrowseState mPresetBrowse;
+  std::string mImportMessage;
 };
 
 // Every run of '/' and '\' becomes one '/', then trailing '/' are removed.

@@ -72,6 +72,8 @@ public:
   // A user tuning row changed (values or name): rebuild the active table when "Tuning"
   // is User and redraw the row.
   virtual void OnUserTuningRowChanged(int row) = 0;
+  // Tells the user, in the open editor, that an import left files unconverted.
+  virtual void ShowImportAlert(const std::string& /*text*/) {}
   // The modal file dialog. False when it could not be shown; otherwise fileName is the
   // chosen full path, or empty when the user cancelled.
   virtual bool PromptForFile(std::string& fileName, const std::string& folder, PresetFileAction action,

@@ -47,6 +47,14 @@ ZentarilPreset NormalisedForApply(const ZentarilPreset& record)
   return out;
 }
 
+ZentarilPreset SanitizedForApply(const ZentarilPreset& record, const double* paramDefaults)
+{
+  ZentarilPreset out;
+  CopySharedRecord(record, out);
+  ZentarilSanitizePreset(out, paramDefaults);
+  return out;
+}
+
 PresetSlots::PresetSlots(PresetHost& host) : mHost(host) {}
 
 void PresetSlots::CaptureSpaceStackToSlot(ZentarilPreset& record) const
@@ -101,8 +109,13 @@ void PresetSlots::MirrorParam(int index, double value)
 
 void PresetSlots::ApplyRecord(const ZentarilPreset& source)
 {
-  // A copy: the source may be a slot that the dispatch would otherwise write into.
-  const ZentarilPreset record = NormalisedForApply(source);
+  // A safe copy: the source may be a slot that the dispatch would otherwise write into,
+  // and a slot record may hold anything a state chunk or a paste put there.
+  const PresetParamRange* ranges = mHost.ParamRanges();
+  double defaults[kPresetNumParams];
+  for (int i = 0; i < kPresetNumParams; ++i)
+    defaults[i] = ranges != nullptr ? ranges[i].defaultValue : 0.0;
+  const ZentarilPreset record = SanitizedForApply(source, ranges != nullptr ? defaults : nullptr);
   const bool wasLive = mSlotsLive;
   mSlotsLive = false;
   mHost.ApplyNonParamState(record);

@@ -80,3 +80,8 @@ void CopySharedRecord(const ZentarilPreset& from, ZentarilPreset& to);
 
 // A copy of the record as it is applied: flags 0 or 1, page views above 2 as 0.
 ZentarilPreset NormalisedForApply(const ZentarilPreset& record);
+// A copy of the record made safe as a preset file is: non-finite values become their
+// defaults (paramDefaults: 413 values, or null for the record's), fields beyond their
+// ranges are clamped, flags become 0 or 1, page views above 2 become 0. Slot recalls
+// apply records this way.
+ZentarilPreset SanitizedForApply(const ZentarilPreset& record, const double* paramDefaults = nullptr);

@@ -97,13 +97,30 @@ std::string ZentarilSclWithExtension(std::string_view name)
   return result;
 }
 
+namespace
+{
+// A name as one line of the file: line breaks and other control characters become '_'
+// (they would split the line or hide in it), and so does a leading '!' of the
+// description, which would turn it into a comment.
+std::string OneLine(std::string_view name, bool description)
+{
+  std::string line(name);
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      c = '_';
+  if (description && !line.empty() && line.front() == '!')
+    line.front() = '_';
+  return line;
+}
+} // namespace
+
 std::string ZentarilSclText(std::string_view fileName, const ZentarilTuningRow& semitones)
 {
   const size_t dot = fileName.rfind('.');
-  const std::string_view description = dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+  const std::string description = OneLine(dot == std::string_view::npos ? fileName : fileName.substr(0, dot), true);
   std::string text;
   text += "! ";
-  text += fileName;
+  text += OneLine(fileName, false);
   text += "\n!\n";
   text += description;
   text += "\n 12\n!\n";

@@ -1,5 +1,6 @@
 #include "presets/ZentarilPreset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,59 @@ template <typename T, size_t N>
 constexpr size_t FlatCount(const T (&)[N])
 {
   return sizeof(T[N]) / sizeof(std::remove_all_extents_t<T>);
+}
+template <typename T>
+void ClampSpan(T* values, size_t count, T low, T high)
+{
+  for (size_t i = 0; i < count; ++i)
+    values[i] = std::clamp(values[i], low, high);
+}
+
+template <typename A>
+void ClampArray(A& values, std::remove_all_extents_t<A> low, std::remove_all_extents_t<A> high)
+{
+  ClampSpan(reinterpret_cast<std::remove_all_extents_t<A>*>(&values), FlatCount(values), low, high);
+}
+
+// The ranges the editors keep each field in; a stored value beyond them is clamped so
+// that no record, whoever wrote it, drives the curve builders or the engine outside
+// what they were made for.
+void ClampFields(ZentarilPreset& r)
+{
+  ClampArray(r.tuningTable, -kTuningSemitoneLimit, kTuningSemitoneLimit);
+  ClampArray(r.oscEnvHandles, 0.0f, 1.0f);
+  ClampArray(r.monoEnvHandles, 0.0f, 1.0f);
+  ClampArray(r.oscDecayHandles, -1.0f, 1.0f);
+  ClampArray(r.oscAttackHiVel, 0.0f, 1.0f);
+  r.spdAttackHiVel = std::clamp(r.spdAttackHiVel, 0.0f, 1.0f);
+  ClampArray(r.oscTableHandles, -kTableHandleLimit, kTableHandleLimit);
+  for (auto* points : {&r.morphFirst, &r.morphLast})
+    for (auto& osc : *points)
+    {
+      ClampSpan(osc, kMorphRoundnessIndex, 0.0f, 1.0f);
+      osc[kMorphRoundnessIndex] = std::clamp(osc[kMorphRoundnessIndex], 0.0f, kMorphRoundnessMax);
+    }
+  ClampArray(r.oscKlsHandles, 0.0f, 1.0f);
+  ClampArray(r.stripModScale, -100.0, 100.0);
+  for (uint8_t& mode : r.ampMode)
+    mode = mode <= 2 ? mode : 0;
+  for (uint8_t& scale : r.phaseScale)
+    scale = scale <= 4 ? scale : 1;
+  for (int k = 0; k < kPresetNumOscs; ++k)
+  {
+    r.cosineFlip[k] = r.cosineFlip[k] != 0 ? 1 : 0;
+    r.cosineMod[k] = r.cosineMod[k] != 0 ? 1 : 0;
+    r.oscStripMute[k] = r.oscStripMute[k] != 0 ? 1 : 0;
+    r.showTable[k] = r.showTable[k] < 3 ? r.showTable[k] : 0;
+    r.spaceStackCount[k] = std::min<uint8_t>(r.spaceStackCount[k], kPresetStackDepth);
+  }
+  for (ModRoute& route : r.modRouting)
+  {
+    route.sourceMask &= static_cast<uint16_t>((1u << kNumModSources) - 1);
+    route.law = route.law < kNumModLaws ? route.law : 0;
+  }
+  for (int32_t& cc : r.userCC)
+    cc = cc >= 0 && cc <= 127 ? cc : -1;
 }
 } // namespace
 
@@ -119,4 +173,5 @@ void ZentarilSanitizePreset(ZentarilPreset& record, const double* paramDefaults)
   ReplaceNonFinite(&record.morphLast[0][0], &kDefaults.morphLast[0][0], FlatCount(record.morphLast));
   ReplaceNonFinite(&record.oscKlsHandles[0][0], &kDefaults.oscKlsHandles[0][0], FlatCount(record.oscKlsHandles));
   ReplaceNonFinite(record.stripModScale, kDefaults.stripModScale, 7);
+  ClampFields(record);
 }

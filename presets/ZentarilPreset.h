@@ -102,7 +102,14 @@ void SpaceKeyImageSet(uint8_t* image, SpaceKeyField field, int32_t value);
 // The default key: planet 2 (Venus), modBody 255 (none), everything else zero.
 void SpaceKeyImageSetDefault(uint8_t* image);
 
+// Limits of the stored fields that no parameter range covers.
+constexpr double kTuningSemitoneLimit = 128.0; // per degree, either way
+constexpr float kTableHandleLimit = 4.0f;      // anchors and their tangents
+constexpr float kMorphRoundnessMax = 2.0f;
+
 // Replaces every non-finite double or float of the record by its value in the default
-// record; params take paramDefaults[i] when given (413 values), else the record default.
+// record (params take paramDefaults[i] when given, 413 values, else the record default),
+// then clamps every non-parameter field into its range: curve handles, tuning, strip
+// scales, flags to 0 or 1, cell modes, routes, controllers, page views and stack counts.
 // Run it before a record reaches the engine.
 void ZentarilSanitizePreset(ZentarilPreset& record, const double* paramDefaults = nullptr);

@@ -20,10 +20,13 @@ IText AlertText(float size, const IColor& color, EVAlign valign)
 
 SpaceFallbackAlert::SpaceFallbackAlert(const IRECT& bounds) : IControl(bounds) { Hide(true); }
 
-void SpaceFallbackAlert::ShowMessage(const std::string& text)
+void SpaceFallbackAlert::ShowMessage(const std::string& text) { ShowMessage(text, "Space wave not found"); }
+
+void SpaceFallbackAlert::ShowMessage(const std::string& text, const std::string& heading)
 {
   if (text.empty()) return;
   mMessage = text;
+  mHeading = heading;
   Hide(false);
   SetDirty(false);
 }
@@ -58,7 +61,7 @@ void SpaceFallbackAlert::Draw(IGraphics& g)
   g.DrawRoundRect(kBoxOutline, box, 8.f, nullptr, 1.5f);
   const float l = box.L + kInset;
   const float r = box.R - kInset;
-  g.DrawText(kHeading, "Space wave not found", IRECT(l, box.T + kInset, r, box.T + kHeadingBottom));
+  g.DrawText(kHeading, mHeading.c_str(), IRECT(l, box.T + kInset, r, box.T + kHeadingBottom));
   // Long lines wrap and may run past the box; nothing is cut.
   g.DrawMultiLineText(kBody, mMessage.c_str(), IRECT(l, box.T + kHeadingBottom, r, box.B - kHintTop));
   g.DrawText(kHint, "click to dismiss", IRECT(l, box.B - kHintTop, r, box.B - kInset));

@@ -15,7 +15,11 @@ public:
   // Replaces the message (lines separated by "\n") and shows the alert. An empty text
   // changes nothing, so a visible alert keeps what it shows.
   void ShowMessage(const std::string& text);
+  // The same alert under another heading, for other things the user must know (a bank
+  // that could not be imported).
+  void ShowMessage(const std::string& text, const std::string& heading);
   const std::string& Message() const { return mMessage; }
+  const std::string& Heading() const { return mHeading; }
   // The red box: 60 % of the width and 32 % of the height, centred.
   iplug::igraphics::IRECT BoxRect() const;
 
@@ -24,4 +28,5 @@ public:
 
 private:
   std::string mMessage;
+  std::string mHeading;
 };

@@ -60,6 +60,7 @@ void RegisterOverlays(EditorFrame& frame)
   frame.SetOverlayBuilder(EOverlay::FallbackAlert, [](const IRECT& b, Zentaril& p) {
     auto* alert = new SpaceFallbackAlert(b);
     p.editorHooks.showSpaceFallbackAlert = [alert](const std::string& text) { alert->ShowMessage(text); };
+    p.editorHooks.showImportAlert = [alert](const std::string& text) { alert->ShowMessage(text, "Bank not imported"); };
     return alert;
   });
 }

@@ -43,19 +43,20 @@ int IPlugAPIBase::UnserializeParams(const IByteChunk& chunk, int startPos)
   if (startPos < 0) return -1;
   const int size = NParams() * static_cast<int>(sizeof(double));
   if (static_cast<int64_t>(startPos) + size > chunk.Size()) return -1;
-  int pos = startPos;
-  for (int i = 0; i < NParams(); ++i)
-  {
-    double value = 0.0;
-    pos = chunk.Get(&value, pos);
-    GetParam(i)->Set(value);
-  }
+  std::vector<double> values(static_cast<size_t>(NParams()));
+  if (!values.empty()) std::memcpy(values.data(), chunk.GetData() + startPos, static_cast<size_t>(size));
+  SetAndApplyParams(values.data());
+  return startPos + size;
+}
+
+void IPlugAPIBase::SetAndApplyParams(const double* values)
+{
+  for (int i = 0; i < NParams(); ++i) GetParam(i)->Set(values[i]);
   for (int i = 0; i < NParams(); ++i)
   {
     OnParamChange(i);
     OnParamChangeUI(i, kPresetRecall);
   }
-  return pos;
 }
 
 void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue)

@@ -50,6 +50,9 @@ public:
   // Reads every parameter's value; applies them (OnParamChange and OnParamChangeUI for
   // each) only when all were there. Returns the position after them, or -1.
   int UnserializeParams(const IByteChunk& chunk, int startPos);
+  // Stores NParams() values (each constrained by its parameter), then applies them all:
+  // OnParamChange and OnParamChangeUI for each, in index order.
+  void SetAndApplyParams(const double* values);
 
   // The plug-in changes a parameter itself: store it, tell the host with a gesture and
   // run OnParamChange. From the audio thread only inside the glue's process, flush or

@@ -64,6 +64,7 @@ protected:
     h.showRouteMeters = [this] { Log("showRouteMeters"); };
     h.refreshOscAfterPaste = [this](int osc) { Log("refreshOscAfterPaste", osc); };
     h.showSpaceFallbackAlert = [this](const std::string& text) { Log("showSpaceFallbackAlert", text); };
+    h.showImportAlert = [this](const std::string& text) { Log("showImportAlert", text); };
   }
 
   static bool NoHookSet(const EditorHooks& h)
@@ -71,7 +72,7 @@ protected:
     return !h.redrawSlotButtons && !h.applyPresetBrowseControls && !h.refreshUserTuningRow && !h.currentPage &&
            !h.applyWaveBrowseControls && !h.setWaveSheetVisible && !h.curvesRestored && !h.redrawKlsEditor &&
            !h.redrawStripSlider && !h.showRouteMeters && !h.refreshOscAfterPaste && !h.showSpaceFallbackAlert &&
-           !h.editorClosing;
+           !h.showImportAlert && !h.editorClosing;
   }
 
   struct Operation
@@ -102,6 +103,7 @@ protected:
       {"showRouteMeters()", [](Zentaril& z) { z.ShowRouteMetersInEditor(); }},
       {"refreshOscAfterPaste(3)", [](Zentaril& z) { z.RefreshOscAfterPaste(3); }},
       {"showSpaceFallbackAlert(Osc 1: no table)", [](Zentaril& z) { z.ShowSpaceFallbackAlert("Osc 1: no table"); }},
+      {"showImportAlert(bank.syx)", [](Zentaril& z) { z.ShowImportAlert("bank.syx"); }},
     };
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -80,17 +81,24 @@ public:
     f();
     mPlug->OnAudioCallEnd();
   }
+  bool Silent(int frames = 64) const
+  {
+    for (int i = 0; i < frames; ++i)
+      if (mLeft[i] != 0.0 || mRight[i] != 0.0) return false;
+    return true;
+  }
+
   bool Finite(int frames = 64) const
   {
     for (int i = 0; i < frames; ++i)
       if (!std::isfinite(mLeft[i]) || !std::isfinite(mRight[i])) return false;
     return true;
   }
-  bool Silent(int frames = 64) const
+  double Peak(int frames = 64) const
   {
-    for (int i = 0; i < frames; ++i)
-      if (mLeft[i] != 0.0 || mRight[i] != 0.0) return false;
-    return true;
+    double peak = 0.0;
+    for (int i = 0; i < frames; ++i) peak = std::max({peak, std::abs(mLeft[i]), std::abs(mRight[i])});
+    return peak;
   }
 
   void NoteOn(int key, int velocity = 100, int offset = 0)

@@ -93,10 +93,19 @@ TEST_F(ZentarilProcess, MaxVoicesOneIsMonophonic)
   EXPECT_FALSE(plug->dsp.GetVoice(0)->monoMode);
 }
 
-TEST_F(ZentarilProcess, DenormalsFlushOnTheProcessingThread)
+TEST_F(ZentarilProcess, TheCallersFloatingPointModeComesBackAfterEveryBlock)
 {
-  plug.ActivateAndSettle();
-  EXPECT_EQ(_mm_getcsr() & 0x8040u, 0x8040u);
+  const unsigned callers = _mm_getcsr();
+  for (const unsigned mode : {callers & ~0x8040u, callers | 0x8040u})
+  {
+    _mm_setcsr(mode);
+    plug.ActivateAndSettle();
+    plug.NoteOn(60);
+    plug.Run();
+    EXPECT_EQ(_mm_getcsr(), mode);
+    plug->ClapDeactivate();
+  }
+  _mm_setcsr(callers);
 }
 
 TEST_F(ZentarilProcess, FreeBeatPositionRunsWhileTheTransportStands)

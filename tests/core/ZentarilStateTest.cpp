@@ -1,4 +1,7 @@
+#include <climits>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "tests/core/ZentarilFixture.h"
@@ -146,42 +149,201 @@ TEST(ZentarilState, ForeignOrEmptyChunksChangeNothing)
   EXPECT_TRUE(Save(*plug).IsEqual(before));
 }
 
-TEST(ZentarilState, ShortChunksKeepWhatWasReadBeforeTheCut)
+TEST(ZentarilState, EveryTruncationFailsAndChangesNothing)
+{
+  ZentarilInstance source;
+  MakeDistinct(source);
+  iplug::IByteChunk cut = Save(*source);
+
+  ZentarilInstance plug;
+  plug.Set(kAMMaster, 33.0);
+  plug->live.oscKlsHandles[2][4] = 0.7019f;
+  const iplug::IByteChunk before = Save(*plug);
+  // Every length from the last byte missing down to the version missing.
+  for (int size = cut.Size() - 1; size >= 8; --size)
+  {
+    cut.Resize(size);
+    ASSERT_EQ(plug->UnserializeState(cut, 0), -1) << size;
+    if (size % 997 == 0 || size >= cut.Size() - 64 || size < 3320)
+    {
+      ASSERT_TRUE(Save(*plug).IsEqual(before)) << "a load cut at " << size << " changed the state";
+    }
+  }
+  EXPECT_TRUE(Save(*plug).IsEqual(before));
+  EXPECT_FALSE(plug->StateRestored());
+  EXPECT_TRUE(plug->SlotsLive());
+}
+
+TEST(ZentarilState, DamagedLengthsAndHeadersChangeNothing)
 {
   ZentarilInstance source;
   MakeDistinct(source);
   const iplug::IByteChunk saved = Save(*source);
+  const int nameBLengthPos = kNameALengthPos + 4 + 6; // after "major1"
 
   struct Case
   {
-    int size;
-    bool params, ampMode, activeSlot, slots, userTableB, routes;
+    const char* what;
+    int pos;
+    int32_t value;
+    int result;
   };
   const Case cases[] = {
-    {8 + 100, false, false, false, false, false, false},                  // inside the parameters
-    {kAmpModePos + 10, true, false, false, false, false, false},          // inside the matrix modes
-    {kSlotsPos + 7424 + 5, true, true, true, false, false, false},        // inside slot B
-    {kUserTableBPos + 8, true, true, true, true, false, false},           // inside user table B
-    {saved.Size() - 1, true, true, true, true, true, true},               // the last mute missing
+    {"bad magic", 0, 0x5A454E32, 0},
+    {"older version", 4, 28, 0},
+    {"newer version", 4, 30, 0},
+    {"negative name length", kNameALengthPos, -5, -1},
+    {"huge name length", kNameALengthPos, 1 << 30, -1},
+    {"largest name length", kNameALengthPos, INT32_MAX, -1},
+    {"second name past the end", nameBLengthPos, saved.Size(), -1},
   };
   for (const Case& c : cases)
   {
-    SCOPED_TRACE(c.size);
+    SCOPED_TRACE(c.what);
+    iplug::IByteChunk damaged = saved;
+    PutInt(damaged, c.pos, c.value);
     ZentarilInstance plug;
-    EXPECT_EQ(plug->UnserializeState(Cut(saved, c.size), 0), -1);
-    const Zentaril& z = *plug;
-    EXPECT_TRUE(z.StateRestored());
-    EXPECT_TRUE(z.SlotsLive());
-    EXPECT_EQ(plug.Value(kAMMaster) == 81.0, c.params);
-    EXPECT_EQ(z.live.ampMode[2][3] == 2, c.ampMode);
-    EXPECT_EQ(z.ActiveSlot() == 2, c.activeSlot);
-    EXPECT_EQ(z.mSlots.Slot(1).params[kAMMaster] == 12.0, c.slots);
-    EXPECT_EQ(z.UserTuningRow(1)[3] == 3.25, c.userTableB);
-    EXPECT_EQ(z.live.modRouting[10].sourceMask == 0x0102, c.routes);
-    EXPECT_EQ(z.live.oscStripMute[2], 0); // read last, never there
-    // The curves read before a cut reach the engine's tables.
-    EXPECT_EQ(z.live.oscDecayHandles[4][11] == 0.875f, c.ampMode);
+    plug.Set(kAMMaster, 33.0);
+    const iplug::IByteChunk before = Save(*plug);
+    EXPECT_EQ(plug->UnserializeState(damaged, 0), c.result);
+    EXPECT_TRUE(Save(*plug).IsEqual(before));
+    EXPECT_FALSE(plug->StateRestored());
   }
+}
+
+namespace
+{
+constexpr int kOscEnvHandlesPos = 3521;
+constexpr int kMonoEnvHandlesPos = 4097;
+constexpr int kOscKlsHandlesPos = 5225;
+constexpr int kOscAttackHiVelPos = 5777;
+constexpr int kStripModScalePos = kEmptyNamesSize - 6 - 56;
+
+template <class T>
+void PutAt(iplug::IByteChunk& chunk, int pos, T value)
+{
+  std::memcpy(chunk.GetData() + pos, &value, sizeof value);
+}
+
+int SlotFieldPos(int slot, size_t fieldOffset) { return kSlotsPos + slot * 7424 + static_cast<int>(fieldOffset); }
+
+// Plays a chord for a few blocks; false when any sample is not finite.
+bool PlaysFinite(ZentarilInstance& plug, double* peak = nullptr)
+{
+  plug.NoteOn(48);
+  plug.NoteOn(60);
+  plug.NoteOn(67, 127);
+  double loudest = 0.0;
+  for (int block = 0; block < 40; ++block)
+  {
+    plug.Run();
+    if (!plug.Finite()) return false;
+    loudest = std::max(loudest, plug.Peak());
+  }
+  plug.NoteOff(48);
+  plug.NoteOff(60);
+  plug.NoteOff(67);
+  if (peak) *peak = loudest;
+  return true;
+}
+} // namespace
+
+TEST(ZentarilState, NonFiniteAndOutOfRangeFieldsLoadAsSafeValues)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  ZentarilInstance source;
+  source.Set(kResoFeedback, 50.0);
+  source.Set(kResoMix, 50.0);
+  const iplug::IByteChunk saved = Save(*source);
+
+  iplug::IByteChunk damaged = saved;
+  for (int i = 0; i < 24; ++i) PutAt(damaged, kMonoEnvHandlesPos + 4 * i, i % 2 ? inf : nan);
+  PutAt(damaged, kOscEnvHandlesPos, -inf);
+  PutAt(damaged, kOscEnvHandlesPos + 4, 7.5f);
+  for (int osc = 0; osc < 6; ++osc) PutAt(damaged, kOscAttackHiVelPos + 4 * osc, nan);
+  PutAt(damaged, kOscKlsHandlesPos + 4, 1e30f);
+  PutAt(damaged, kStripModScalePos, std::numeric_limits<double>::quiet_NaN());
+  PutAt(damaged, kStripModScalePos + 8, 1e9);
+  damaged.GetData()[kEmptyNamesSize - 1] = 9; // a strip mute
+  PutAt(damaged, 8 + 8 * kAMMaster, std::numeric_limits<double>::quiet_NaN());
+  // Slot B: a NaN in its curves, parameters and strips.
+  const size_t slotB = 1;
+  PutAt(damaged, SlotFieldPos(slotB, offsetof(ZentarilPreset, monoEnvHandles)), nan);
+  PutAt(damaged, SlotFieldPos(slotB, offsetof(ZentarilPreset, oscDecayHandles)), inf);
+  PutAt(damaged, SlotFieldPos(slotB, offsetof(ZentarilPreset, oscAttackHiVel)), nan);
+  PutAt(damaged, SlotFieldPos(slotB, offsetof(ZentarilPreset, params) + 8 * kResoFeedback),
+        std::numeric_limits<double>::infinity());
+  PutAt(damaged, SlotFieldPos(slotB, offsetof(ZentarilPreset, stripModScale)), std::numeric_limits<double>::quiet_NaN());
+
+  ZentarilInstance plug;
+  ASSERT_EQ(plug->UnserializeState(damaged, 0), damaged.Size());
+  const Zentaril& z = *plug;
+  const ZentarilPreset defaults;
+  EXPECT_EQ(z.live.monoEnvHandles[0][0], defaults.monoEnvHandles[0][0]);
+  EXPECT_EQ(z.live.oscEnvHandles[0][0][0], defaults.oscEnvHandles[0][0][0]);
+  EXPECT_EQ(z.live.oscEnvHandles[0][0][1], 1.0f);
+  EXPECT_EQ(z.live.oscAttackHiVel[3], 0.0f);
+  EXPECT_EQ(z.live.oscKlsHandles[0][1], 1.0f);
+  EXPECT_EQ(z.live.stripModScale[0], 50.0);
+  EXPECT_EQ(z.live.stripModScale[1], 100.0);
+  EXPECT_EQ(z.live.oscStripMute[5], 1);
+  EXPECT_EQ(plug.Value(kAMMaster), plug->GetParam(kAMMaster)->GetDefault());
+  EXPECT_TRUE(std::isfinite(z.mSlots.Slot(1).monoEnvHandles[0][0]));
+
+  plug.ActivateAndSettle();
+  double peak = 0.0;
+  EXPECT_TRUE(PlaysFinite(plug, &peak));
+  EXPECT_GT(peak, 0.0); // a NaN attack amount used to silence the voices
+  for (int slot : {1, 2, 0})
+  {
+    SCOPED_TRACE(slot);
+    {
+      IPlugTaskThread::ScopeLock lock;
+      plug->mSlots.SetActiveSlot(slot);
+    }
+    EXPECT_TRUE(PlaysFinite(plug));
+  }
+}
+
+TEST(ZentarilState, ActivationKeepsRestoredStacksCurvesAndSlots)
+{
+  ResetSharedTuning(); // another instance's root note would be adopted at activation
+  ZentarilInstance source;
+  iplug::IByteChunk chunk = Save(*source);
+  // Stacks of three and two keys in the active slot A, and a drawn key-scaling curve.
+  chunk.GetData()[SlotFieldPos(0, offsetof(ZentarilPreset, spaceStackCount))] = 3;
+  chunk.GetData()[SlotFieldPos(0, offsetof(ZentarilPreset, spaceStackCount)) + 4] = 2;
+  PutAt(chunk, SlotFieldPos(0, offsetof(ZentarilPreset, spaceStack)) + 2, uint8_t{7});
+  PutAt(chunk, kOscKlsHandlesPos + 4 * 3, 0.7019f);
+  PutAt(chunk, SlotFieldPos(0, offsetof(ZentarilPreset, oscKlsHandles)) + 4 * 3, 0.7019f);
+  PutAt(chunk, 8 + 8 * OscParam(4, kOscWaveMode), 3.0);
+
+  ZentarilInstance plug;
+  ASSERT_EQ(plug->UnserializeState(chunk, 0), chunk.Size());
+  const iplug::IByteChunk restored = Save(*plug);
+  EXPECT_EQ(plug->WaveStackCount(0), 3);
+  EXPECT_EQ(plug->WaveStackCount(4), 2);
+  for (int round = 0; round < 2; ++round)
+  {
+    plug.ActivateAndSettle(round ? 96000.0 : 44100.0);
+    plug.Idle();
+    plug->ClapDeactivate();
+  }
+  plug.ActivateAndSettle();
+  plug.Idle();
+  EXPECT_EQ(plug->WaveStackCount(0), 3);
+  EXPECT_EQ(plug->live.oscKlsHandles[0][3], 0.7019f);
+  const iplug::IByteChunk again = Save(*plug);
+  ASSERT_EQ(again.Size(), restored.Size());
+  for (int i = 0; i < again.Size(); ++i)
+    ASSERT_EQ(again.GetData()[i], restored.GetData()[i]) << "first difference at byte " << i;
+
+  // A change from the host still empties the stack and rebuilds the curve from the Kbd values.
+  plug.Set(OscParam(0, kOscSpaceTune), 1.0);
+  plug.Set(OscParam(0, kOscKbdLDepth), 40.0);
+  EXPECT_EQ(plug->WaveStackCount(0), 0);
+  EXPECT_NE(plug->live.oscKlsHandles[0][3], 0.7019f);
 }
 
 TEST(ZentarilState, NamesAndOutOfRangeIndicesAreReadSafely)

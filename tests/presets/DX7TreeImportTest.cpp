@@ -7,7 +7,10 @@
 #include "presets/PresetPaths.h"
 #include "presets/PresetTreeScan.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -154,4 +157,71 @@ TEST_F(ImportFixture, BankWriterNamesWithinFolders)
   EXPECT_EQ(SaveDX7VoicesToTree({}, "x", root.c_str(), ranges.data()), "");
   EXPECT_EQ(SaveDX7VoicesToTree(voices, "", root.c_str(), ranges.data()), "");
   EXPECT_EQ(SaveDX7VoicesToTree(voices, nullptr, root.c_str(), ranges.data()), "");
+}
+
+namespace
+{
+// Writes the first `room` files for real, then fails every write, like a filling disk.
+DX7PresetWriter WriterWithRoomFor(int room, int& attempts)
+{
+  return [room, &attempts](const std::string& path, const ZentarilPreset& record, const std::string& name) {
+    return attempts++ < room && WriteDX7PresetFile(path, record, name);
+  };
+}
+
+// Every regular file below the folder, relative to it.
+std::vector<std::string> FilesBelow(const std::string& folder)
+{
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files.push_back(fs::relative(entry.path(), folder).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+} // namespace
+
+TEST_F(ImportFixture, ABankThatCannotBeWrittenWholeStaysAndLeavesNothingBehind)
+{
+  Place("Keep/My Bank.syx", Bank(32));
+  Place("Keep/Solo.syx", dx7fixture::SingleVoice(5));
+  Place("Keep/Other.zenp", Bytes{'{', '}'});
+  const std::vector<std::string> before = FilesBelow(root);
+
+  for (const int room : {0, 15, 31})
+  {
+    SCOPED_TRACE(room);
+    int attempts = 0;
+    const std::vector<std::string> failed = AutoConvertSyxInTree(root.c_str(), ranges.data(), WriterWithRoomFor(room, attempts));
+    EXPECT_EQ(failed, (std::vector<std::string>{root + "Keep/My Bank.syx", root + "Keep/Solo.syx"}));
+    EXPECT_EQ(FilesBelow(root), before);
+    EXPECT_FALSE(Has("Keep/My Bank"));
+    const std::string message = DX7ImportFailureMessage(failed);
+    EXPECT_NE(message.find("My Bank.syx, Solo.syx"), std::string::npos) << message;
+  }
+  // Room again: the next opening converts both and retires them.
+  EXPECT_TRUE(AutoConvertSyxInTree(root.c_str(), ranges.data()).empty());
+  EXPECT_EQ(FilesIn("Keep/My Bank/4"), 8);
+  EXPECT_TRUE(Has("RetiredOriginalSYX/Keep/My Bank.syx"));
+  EXPECT_TRUE(Has("RetiredOriginalSYX/Keep/Solo.syx"));
+  EXPECT_EQ(DX7ImportFailureMessage({}), "");
+}
+
+TEST_F(ImportFixture, AFileSizeLimitKeepsTheBankInPlace)
+{
+  // The kernel refuses every write beyond a few bytes, as a full disk would.
+  Place("Full.syx", Bank(32));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const std::vector<std::string> failed = AutoConvertSyxInTree(root.c_str(), ranges.data());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(failed, std::vector<std::string>{root + "Full.syx"});
+  EXPECT_TRUE(Has("Full.syx"));
+  EXPECT_FALSE(Has("Full"));
+  EXPECT_FALSE(Has("RetiredOriginalSYX/Full.syx"));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -73,6 +74,29 @@ TEST(ScalaFile, SaveThenLoadGivesTheRowBack)
   for (int d = 0; d < 12; ++d)
     EXPECT_NEAR(loaded[d], row[d], 1e-7) << d;
   EXPECT_FALSE(ZentarilSaveSclFile(folder.File("missing/x.scl").c_str(), row));
+}
+
+TEST(ScalaFile, NamesWithLineBreaksAndControlsReloadAsSaved)
+{
+  TempFolder folder;
+  ZentarilTuningRow row;
+  for (int d = 0; d < 12; ++d)
+    row[d] = 1.25 * d;
+  for (const std::string name : {"two\nlines.scl", "cr\r\n0.5\n.scl", "tab\tbell\x07\x7f.scl", "!bang.scl",
+                                 "\n 3\n100.0\n.scl"})
+  {
+    SCOPED_TRACE(name);
+    const std::string text = ZentarilSclText(name, row);
+    // The name stays on its header and description lines: seventeen lines in all.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 17);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    const std::string path = folder.File(name);
+    ASSERT_TRUE(ZentarilSaveSclFile(path.c_str(), row));
+    ZentarilTuningRow loaded = {};
+    ASSERT_TRUE(ZentarilLoadSclFile(path.c_str(), loaded));
+    for (int d = 0; d < 12; ++d)
+      EXPECT_NEAR(loaded[d], row[d], 1e-7) << d;
+  }
 }
 
 struct LoadCase

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "editor/controls/SpaceFallbackAlert.h"
+#include "presets/DX7TreeImport.h"
 #include "tests/editor/controls/panes/PaneFixture.h"
 
 using namespace iplug::igraphics;
@@ -126,4 +127,15 @@ TEST_F(FallbackAlert, DrawsShadeBoxAndOneLinePerMessage)
   alert->OnMouseDown(0.f, 0.f, IMouseMod());
   Paint();
   EXPECT_EQ(g.GetPixel(50, 50).A, 0); // hidden: nothing drawn
+}
+
+TEST_F(FallbackAlert, AnImportFailureShowsUnderItsOwnHeading)
+{
+  alert->ShowMessage("Osc 1: no table");
+  EXPECT_EQ(alert->Heading(), "Space wave not found");
+  alert->ShowMessage(DX7ImportFailureMessage({"/home/u/Presets/My Bank.syx"}), "Bank not imported");
+  EXPECT_EQ(alert->Heading(), "Bank not imported");
+  EXPECT_NE(alert->Message().find("My Bank.syx"), std::string::npos);
+  Paint();
+  EXPECT_GE(TextLines(), 2) << "the message wraps inside the box";
 }
