@@ -130,7 +130,7 @@ void AttachEnvelopeView(PageBuild& b)
   Zentaril& plug = b.plug;
   const int k = b.osc;
   std::vector<IControl*>& adsr = b.controls.adsr;
-  const auto field = [&b](float left, int param, const char* label, const IVStyle& style) {
+  const auto field = [](float left, int param, const char* label, const IVStyle& style) {
     return new CompactControl(IRECT(left, 213.5f, left + 112.f, 248.5f), param, label, style, 4.0);
   };
   b.Attach(field(92.f, b.P(kOscAttack), "Attack", b.time), adsr);

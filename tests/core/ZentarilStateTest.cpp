@@ -11,11 +11,9 @@
 namespace
 {
 constexpr int kEmptyNamesSize = 28547;
-constexpr int kAmpModePos = 3312;
 constexpr int kShowTablePos = 3515;
 constexpr int kActiveSlotPos = 5805;
 constexpr int kSlotsPos = 5809;
-constexpr int kUserTableBPos = 28177;
 constexpr int kNameALengthPos = 28273;
 
 iplug::IByteChunk Save(const Zentaril& plug)

@@ -49,7 +49,7 @@ protected:
         frame.mStripSliders[s] = ctx.Attach(new StripStandIn(iplug::igraphics::IRECT(10.f * s, 590, 10.f * s + 5, 595)));
     });
     for (bool amplitude : {true, false})
-      frame.SetPageBuilder(amplitude ? kPageAmpMatrix : kPagePhaseMatrix, [this, amplitude](PageBuildContext& ctx) {
+      frame.SetPageBuilder(amplitude ? kPageAmpMatrix : kPagePhaseMatrix, [amplitude](PageBuildContext& ctx) {
         const auto cell = [&](int row, int col) {
           const int param = (amplitude ? kAmpMatrixBase : kPhaseMatrixBase) + 7 * row + col;
           ctx.Attach(new MatrixKnobControl(iplug::igraphics::IRECT(0, 0, 10, 10), param, ctx.styles.kHouseStyle, row,
