@@ -70,19 +70,14 @@ Zentaril::Zentaril(const iplug::InstanceInfo& info)
     mUserScala.SetRow(row, values, "");
   }
 
-  envCurves.RebuildAllOscEnvLUTs();
-  dsp.SetOscEnvLUTs(envTables.osc, envTables.decay2);
-  envCurves.RebuildAllMonoEnvLUTs();
-  dsp.SetMonoEnvLUTs(envTables.mono);
+  PublishTuningRows();
+  envCurves.RebuildAll();
   dsp.SetAttackHiVel(live.oscAttackHiVel, live.spdAttackHiVel);
   RebuildAllOscCustomVizLUTs();
-  RebuildAllOscKlsLuts();
+  RebuildAllOscKlsLuts(); // publishes the voice tables
 
   InitZentarilParams(*this);
   FillParamRanges();
-  // The active table follows the initial "Root Note" and "Tuning" before any
-  // activation, so a state saved right away already holds it.
-  RebuildActiveTuningTable();
 
   dsp.synth.GetAllocator().mKeyToPitchFn = [this](int key) { return static_cast<float>(MidiNoteToPitch(key)); };
 

@@ -62,6 +62,8 @@ public:
   void ProcessNoteExpression(const iplug::INoteExpression& expression) override;
   void OnReset() override;
   void OnActivate(bool active) override;
+  void OnAudioCallBegin() override { dsp.BeginAudioCall(); }
+  void OnAudioCallEnd() override { dsp.EndAudioCall(); }
   // The editor is closing: every editor hook is dropped (ZentarilEditorHooks.cpp).
   void OnUIClose() override;
 
@@ -85,7 +87,10 @@ public:
   void HandleMonoEnvNoteOff(int key);
 
   // --- tuning (ZentarilSharedTuning.cpp) ---
-  void RebuildActiveTuningTable();
+  // The user rows as the audio thread reads them, after they changed (off the audio thread).
+  void PublishTuningRows();
+  // The active table and root of "Root Note", "Tuning" and the published user rows.
+  ZentarilTuning CurrentTuning() const;
   // Pitch in octaves relative to A at "Tune A".
   double MidiNoteToPitch(int key) const;
   // Audio thread, every block: take over a root note or tuning another instance published.
@@ -124,6 +129,11 @@ public:
   void BuildKlsHandlesFromParams(int osc);
   void RebuildOscKlsLut(int osc);
   void RebuildAllOscKlsLuts();
+  // The editor's curve edits: the stage table follows and reaches the voices.
+  void RebuildOscEnvTable(int osc, int stage);
+  void RebuildMonoEnvTable(int stage);
+  // Hands the voices a copy of tableDraft (off the audio thread, task lock held).
+  void PublishVoiceTables();
   void MirrorParamToActiveSlot(int index, double value);
   void SyncActiveSlotNonParamState() override;
   void CaptureToSlot(int slot);
@@ -140,19 +150,18 @@ public:
   DSP dsp;
   ZentarilLiveState live;
 
-  struct EnvTables
-  {
-    EnvCurveBuilder::OscEnvTables osc;
-    EnvCurveBuilder::OscDecay2Tables decay2;
-    EnvCurveBuilder::MonoEnvTables mono;
-  };
-  EnvTables envTables{};
+  // The voice tables as last built from the handles, off the audio thread; the
+  // voices read published copies (dsp.voiceTables).
+  std::unique_ptr<VoiceTables> tableDraftStore = std::make_unique<VoiceTables>();
+  VoiceTables& tableDraft = *tableDraftStore;
   EnvCurveBuilder envCurves{live.oscEnvHandles, live.monoEnvHandles, live.oscDecayHandles,
-                            envTables.osc,      envTables.decay2,     envTables.mono};
+                            tableDraft.osc,     tableDraft.decay2,    tableDraft.mono};
 
-  ZentarilTuning tuning;
-  int lastSeenRoot = 0;
-  int lastSeenTuning = 0;
+  // The user tuning rows the pitch of a note reads.
+  TablePublisher<ZentarilTuningRows> tuningRows{dsp.callGate};
+  // The shared root and tuning this instance saw last (audio and main thread).
+  std::atomic<int> lastSeenRoot{0};
+  std::atomic<int> lastSeenTuning{0};
   EngineValue<int> octave{0};
   EngineValue<int> transpose{0};
 
@@ -167,7 +176,7 @@ public:
   std::atomic<uint32_t> mTailSamples{0};
 
   // While set, a Kbd parameter change leaves the key-scaling handles alone.
-  bool pastingOsc = false;
+  std::atomic<bool> pastingOsc{false};
 
   // Space tables and wave browsing of the six oscillators (ZentarilSpaceHost.cpp).
   OscSpaceTables mSpace{*this};
@@ -298,6 +307,7 @@ private:
   // tick moves them into the live state.
   std::atomic<int> mLearntCC[kNumUserCCs] = {-1, -1, -1};
   std::atomic<bool> mKlsRedrawPending[kNumOscs] = {};
-  // Non-parameter state changed on the audio thread; the idle tick syncs the active slot.
-  std::atomic<bool> mSlotSyncPending{false};
+  // A Kbd parameter changed on the audio thread; the idle tick rebuilds the handles.
+  std::atomic<bool> mKlsRebuildPending[kNumOscs] = {};
+  void TakeKlsRebuilds();
 };

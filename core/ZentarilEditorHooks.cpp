@@ -40,7 +40,7 @@ void Zentaril::RefreshOscAfterPaste(int osc)
 
 void Zentaril::OnUserTuningRowChanged(int row)
 {
-  if (static_cast<int>(GetParam(kTuning)->Value()) == ZentarilTuning::kTuningUser) RebuildActiveTuningTable();
+  PublishTuningRows();
   if (row >= 0 && row < UserScalaRows::kRows) CallEditorHook(editorHooks.refreshUserTuningRow, row);
 }
 

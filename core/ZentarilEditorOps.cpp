@@ -86,6 +86,7 @@ void Zentaril::SetCosineMode(int osc, bool flip, bool mod)
   if (osc < 0 || osc >= kNumOscs) return;
   live.cosineFlip[osc] = flip ? 1 : 0;
   live.cosineMod[osc] = mod ? 1 : 0;
+  dsp.shared.osc[osc].cosineFlip = live.cosineFlip[osc];
   // Their engine values carry the flip's sign.
   OnParamChange(OscParam(osc, kOscCosine));
   OnParamChange(OscParam(osc, kOscCosineDyn));
@@ -123,6 +124,7 @@ void Zentaril::PushNonParamStateToDSP()
   for (int osc = 0; osc < kNumOscs; ++osc)
   {
     dsp.shared.osc[osc].cosineMod = live.cosineMod[osc];
+    dsp.shared.osc[osc].cosineFlip = live.cosineFlip[osc];
     OnParamChange(OscParam(osc, kOscCosine));
     OnParamChange(OscParam(osc, kOscCosineDyn));
   }

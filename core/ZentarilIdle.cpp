@@ -36,7 +36,10 @@ void Zentaril::OnIdle()
     SendControlMsgFromDelegate(kCtrlTagSliderSetPane, kMsgTagUserCCLearnt);
   }
 
-  if (mSlotSyncPending.exchange(false, std::memory_order_acq_rel)) SyncActiveSlotNonParamState();
+  TakeKlsRebuilds();
+  // Voice tables and tuning rows replaced since: freed once no audio call can hold them.
+  dsp.voiceTables.Collect();
+  tuningRows.Collect();
 
   ShowHomeNoticeOnce();
   SpaceIdleTick();

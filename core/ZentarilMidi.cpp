@@ -99,14 +99,14 @@ bool Zentaril::HandleRootKey(const iplug::IMidiMsg& msg)
   }
   if (!just)
   {
-    if (pitchClass != tuning.rootPitchClass) SetParamAndTellEditor(kRootNote, pitchClass);
+    if (pitchClass != static_cast<int>(GetParam(kRootNote)->Value()) % 12) SetParamAndTellEditor(kRootNote, pitchClass);
     return true;
   }
   ++heldRootKeys;
   if (heldRootKeys == 1)
     SetParamAndTellEditor(kRootNote, pitchClass); // the major root of the key
   else if (heldRootKeys == 2)
-    SetParamAndTellEditor(kRootNote, tuning.rootPitchClass + 12); // the minor root of the current one
+    SetParamAndTellEditor(kRootNote, static_cast<int>(GetParam(kRootNote)->Value()) % 12 + 12); // the minor root of the current one
   else
     SetParamAndTellEditor(kRootNote, kEqualRootNote);
   return true;

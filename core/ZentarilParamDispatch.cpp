@@ -127,7 +127,7 @@ void Zentaril::UpdateOscPitch(int osc)
 void Zentaril::ApplyOscParam(int osc, int offset, double v)
 {
   OscEngineValues& o = dsp.shared.osc[osc];
-  const double cosineSign = live.cosineFlip[osc] ? -1.0 : 1.0;
+  const double cosineSign = o.cosineFlip.Get() ? -1.0 : 1.0;
   switch (offset)
   {
     case kOscCoarse:
@@ -151,14 +151,10 @@ void Zentaril::ApplyOscParam(int osc, int offset, double v)
     case kOscKbdRCurve:
       if (!ReapplyingValues() && SlotsLive() && !pastingOsc)
       {
+        // The handles belong to the task thread (the editor drags them there): the
+        // idle tick rebuilds them, their table and the slot copy.
         if (OnProcessingSide())
-        {
-          BuildKlsHandlesFromParams(osc);
-          RebuildOscKlsLut(osc);
-          RequestKlsRedraw(osc);
-          // The handles are slot state too; from the audio thread the idle tick copies them.
-          mSlotSyncPending.store(true, std::memory_order_release);
-        }
+          mKlsRebuildPending[osc].store(true, std::memory_order_release);
         else
         {
           // Main or task thread: the idle tick reads the same handles and slot records.
@@ -255,12 +251,11 @@ void Zentaril::ApplySpeedOrSetupParam(int index, double v)
     case kTuneA: s.tuneA = v; break;
     case kRootNote:
     {
+      // Pitches follow by themselves: they read the parameter.
       const int root = static_cast<int>(v);
-      tuning.rootPitchClass = root % 12;
-      RebuildActiveTuningTable();
-      if (root != lastSeenRoot)
+      if (root != lastSeenRoot.load(std::memory_order_relaxed))
       {
-        lastSeenRoot = root;
+        lastSeenRoot.store(root, std::memory_order_relaxed);
         sSharedRootNote.store(root, std::memory_order_release);
       }
       break;
@@ -268,11 +263,10 @@ void Zentaril::ApplySpeedOrSetupParam(int index, double v)
     case kRootOctave: break; // read where the root keys are handled
     case kTuning:
     {
-      RebuildActiveTuningTable();
       const int t = static_cast<int>(v);
-      if (t != lastSeenTuning)
+      if (t != lastSeenTuning.load(std::memory_order_relaxed))
       {
-        lastSeenTuning = t;
+        lastSeenTuning.store(t, std::memory_order_relaxed);
         sSharedTuning.store(t, std::memory_order_release);
       }
       break;

@@ -87,9 +87,10 @@ void Zentaril::ApplyNonParamState(const ZentarilPreset& r)
 
 void Zentaril::ApplyRestoredHandles()
 {
+  IPlugTaskThread::ScopeLock lock; // the table draft's one writer at a time
   envCurves.RebuildAll();
   RebuildAllOscCustomVizLUTs();
-  RebuildAllOscKlsLuts();
+  RebuildAllOscKlsLuts(); // publishes the voice tables
   dsp.SetAttackHiVel(live.oscAttackHiVel, live.spdAttackHiVel);
   // The editors show the restored curves once the tables behind them are rebuilt.
   CallEditorHook(editorHooks.curvesRestored);
@@ -97,6 +98,7 @@ void Zentaril::ApplyRestoredHandles()
 
 void Zentaril::CopyActiveTuning(double out[12]) const
 {
+  const ZentarilTuning tuning = CurrentTuning();
   std::copy(tuning.activeTuning.begin(), tuning.activeTuning.end(), out);
 }
 

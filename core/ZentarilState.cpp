@@ -40,6 +40,8 @@ void Zentaril::PutFixedBlocks(iplug::IByteChunk& chunk) const
 {
   chunk.Put(&live.ampMode);
   chunk.Put(&live.phaseScale);
+  // Kept for the format; a load makes both anew from the parameters and the rows.
+  const ZentarilTuning tuning = CurrentTuning();
   chunk.Put(&tuning.activeTuning);
   const int32_t rootPitchClass = tuning.rootPitchClass;
   chunk.Put(&rootPitchClass);
@@ -106,8 +108,6 @@ void Zentaril::ApplyStateRecord(const ZentarilStateRecord& record)
   SetAndApplyParams(sound.params);
   std::memcpy(live.ampMode, sound.ampMode, sizeof live.ampMode);
   std::memcpy(live.phaseScale, sound.phaseScale, sizeof live.phaseScale);
-  std::copy(std::begin(sound.tuningTable), std::end(sound.tuningTable), tuning.activeTuning.begin());
-  tuning.rootPitchClass = record.rootPitchClass;
   std::copy(std::begin(sound.cosineFlip), std::end(sound.cosineFlip), live.cosineFlip);
   std::copy(std::begin(sound.cosineMod), std::end(sound.cosineMod), live.cosineMod);
   std::copy(std::begin(sound.showTable), std::end(sound.showTable), live.showTable);
@@ -137,8 +137,8 @@ void Zentaril::ApplyStateRecord(const ZentarilStateRecord& record)
 
   for (int row = 0; row < UserScalaRows::kRows; ++row)
     mUserScala.SetRow(row, record.userRows[row], record.userNames[row]);
-  // The tuning the restored parameters and user rows give replaces the stored table.
-  RebuildActiveTuningTable();
+  // Pitches follow the restored parameters and these rows; the stored table is not used.
+  PublishTuningRows();
 
   FlushSpaceFallbackAlerts();
   mSlots.SetSlotsLive(wasLive);

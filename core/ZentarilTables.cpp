@@ -1,10 +1,16 @@
+#include <memory>
+
 #include "core/Zentaril.h"
 #include "presets/ZentarilParamIds.h"
 #include "engine/KlsCurve.h"
+#include "framework/plug/IPlugTaskThread.h"
 
-// The per-oscillator tables built from curve handles: key-scaling gains, rebuilt in
-// place, and the table and morph frame sets, baked in the background and handed to
-// the voices by the baker.
+// The tables built from curve handles: the voice tables (envelope stages and
+// key-scaling gains), rebuilt in the draft and published whole, and the table and
+// morph frame sets, baked in the background and handed to the voices by the baker.
+// Every rebuild runs off the audio thread and holds the task lock (recursive, so
+// callers that hold it already pass): the draft and the publisher have one writer
+// at a time, and the idle tick frees replaced sets under the same lock.
 
 namespace
 {
@@ -21,12 +27,53 @@ void Zentaril::BuildKlsHandlesFromParams(int osc)
 
 void Zentaril::RebuildOscKlsLut(int osc)
 {
-  if (ValidOsc(osc)) BuildKlsLut(live.oscKlsHandles[osc], dsp.shared.klsGain[osc]);
+  if (!ValidOsc(osc)) return;
+  IPlugTaskThread::ScopeLock lock;
+  BuildKlsLut(live.oscKlsHandles[osc], tableDraft.klsGain[osc]);
+  PublishVoiceTables();
 }
 
 void Zentaril::RebuildAllOscKlsLuts()
 {
-  for (int osc = 0; osc < kNumOscs; ++osc) RebuildOscKlsLut(osc);
+  IPlugTaskThread::ScopeLock lock;
+  for (int osc = 0; osc < kNumOscs; ++osc) BuildKlsLut(live.oscKlsHandles[osc], tableDraft.klsGain[osc]);
+  PublishVoiceTables();
+}
+
+void Zentaril::RebuildOscEnvTable(int osc, int stage)
+{
+  IPlugTaskThread::ScopeLock lock;
+  envCurves.RecalcOscEnvLUT(osc, stage);
+  PublishVoiceTables();
+}
+
+void Zentaril::RebuildMonoEnvTable(int stage)
+{
+  IPlugTaskThread::ScopeLock lock;
+  envCurves.RecalcMonoEnvLUT(stage);
+  PublishVoiceTables();
+}
+
+void Zentaril::PublishVoiceTables()
+{
+  IPlugTaskThread::ScopeLock lock;
+  dsp.voiceTables.Publish(std::make_unique<VoiceTables>(tableDraft));
+}
+
+void Zentaril::TakeKlsRebuilds()
+{
+  bool any = false;
+  for (int osc = 0; osc < kNumOscs; ++osc)
+  {
+    if (!mKlsRebuildPending[osc].exchange(false, std::memory_order_acq_rel)) continue;
+    BuildKlsHandlesFromParams(osc);
+    BuildKlsLut(live.oscKlsHandles[osc], tableDraft.klsGain[osc]);
+    RequestKlsRedraw(osc);
+    any = true;
+  }
+  if (!any) return;
+  PublishVoiceTables();
+  SyncActiveSlotNonParamState();
 }
 
 // Marking is an atomic store, safe from the audio thread; the idle tick's pump bakes.

@@ -11,13 +11,21 @@ const ZentarilTuning::Table ZentarilTuning::ratiosMajor = {
 const ZentarilTuning::Table ZentarilTuning::ratiosMinor = {
   1. / 1., 21. / 20., 9. / 8., 6. / 5., 5. / 4., 4. / 3., 7. / 5., 3. / 2., 11. / 7., 5. / 3., 9. / 5., 15. / 8.};
 
-ZentarilTuning::Table ZentarilTuning::JustTable(bool minor)
+namespace
 {
-  const Table& ratios = minor ? ratiosMinor : ratiosMajor;
-  Table t{};
+ZentarilTuning::Table SemitonesOf(const ZentarilTuning::Table& ratios)
+{
+  ZentarilTuning::Table t{};
   for (int i = 0; i < 12; ++i) t[i] = 12. * std::log2(ratios[i]);
   return t;
 }
+
+// Made while the library loads: every note start on the audio thread may need one.
+const ZentarilTuning::Table kJustMajor = SemitonesOf(ZentarilTuning::ratiosMajor);
+const ZentarilTuning::Table kJustMinor = SemitonesOf(ZentarilTuning::ratiosMinor);
+} // namespace
+
+ZentarilTuning::Table ZentarilTuning::JustTable(bool minor) { return minor ? kJustMinor : kJustMajor; }
 
 ZentarilTuning::Table ZentarilTuning::EqualTable()
 {

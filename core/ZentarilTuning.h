@@ -6,8 +6,8 @@
 
 // The tuning of one instance: the active table of twelve degrees (semitones above the
 // root) and the root's pitch class. The two user rows live with their Scala file names
-// in the plug-in's UserScalaRows. Plain values: rebuilt on the
-// thread that changes a parameter, read by the audio thread for every note start.
+// in the plug-in's UserScalaRows. A plain value, made where it is needed from the
+// parameters and the published user rows.
 struct ZentarilTuning
 {
   using Table = std::array<double, 12>;
@@ -27,6 +27,13 @@ struct ZentarilTuning
   void RebuildActiveTuningTable(int rootNote, int tuning, const double* userMajor, const double* userMinor);
   // Pitch in octaves relative to A at "Tune A".
   double MidiNoteToPitch(int key, int octave, int transpose) const;
+};
+
+// The two user rows (major and minor roots), published whole to the audio thread.
+struct ZentarilTuningRows
+{
+  ZentarilTuning::Table major = ZentarilTuning::EqualTable();
+  ZentarilTuning::Table minor = ZentarilTuning::EqualTable();
 };
 
 // "Root Note" and "Tuning" shared by every instance in the process.

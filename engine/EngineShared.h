@@ -16,6 +16,18 @@ constexpr int kNumCCValues = 129;   // controllers 0..127 and the channel pressu
 constexpr int kPressureCCIndex = 128;
 constexpr int kKlsTableSize = 128;
 
+// Every key at 0 dB: what the voices read before any table set was published.
+inline constexpr auto kUnityKlsGains = []
+{
+  struct Gains
+  {
+    double g[kNumOscs][kKlsTableSize];
+  } gains{};
+  for (auto& row : gains.g)
+    for (double& v : row) v = 1.0;
+  return gains;
+}();
+
 // The analysis buffers the post-sum chain wrote in the previous block,
 // published for the modulation laws; a pointer is null while its buffer is empty.
 struct MasterAnalysisOut
@@ -55,6 +67,7 @@ struct OscEngineValues
   EngineValue<uint8_t> keyMode{0};
   EngineValue<uint8_t> fixed{0};
   EngineValue<uint8_t> cosineMod{0}; // the oscillator's cosine mode
+  EngineValue<uint8_t> cosineFlip{0}; // the dispatch signs cosine and cosineDyn with it
   EngineValue<int> waveMode{0};      // 0 Sine, 1 Table, 2 Morph, 3 Space
   EngineValue<int> spdPoles{1};      // 0..4
   EngineValue<int> spaceXfade{0};    // frames x 256
@@ -129,9 +142,10 @@ struct EngineShared
   EngineValue<int> userCCs[kNumUserCCs] = {-1, -1, -1};
   EngineValue<double> ccValues[kNumCCValues]; // value / 127; entry 128 the channel pressure
 
-  // Tables: key-scaling gains (built in place by their owner) and the
-  // hand-over pointers of the background-built frame sets and space tables.
-  double klsGain[kNumOscs][kKlsTableSize] = {};
+  // Tables: the key-scaling gains of the voice table set the engine took at
+  // the start of the audio call (audio thread only), and the hand-over
+  // pointers of the background-built frame sets and space tables.
+  const double (*klsGain)[kKlsTableSize] = kUnityKlsGains.g;
   std::atomic<const FrameSample*> morphFrames[kNumOscs] = {}; // load once per block
   std::atomic<const SpaceTableView*> spaceTables[kNumOscs] = {};
 
@@ -156,9 +170,6 @@ struct EngineShared
       for (auto& m : row) m = 0;
     for (auto& row : phaseScale)
       for (auto& s : row) s = 1;
-    for (int k = 0; k < kNumOscs; ++k)
-      for (int i = 0; i < kKlsTableSize; ++i)
-        klsGain[k][i] = 1.0;
   }
 
   void BumpParamGeneration() { paramGeneration.fetch_add(1, std::memory_order_relaxed); }

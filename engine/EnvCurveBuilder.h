@@ -2,8 +2,8 @@
 
 // Turns the user's envelope curve handles into the 1024-entry stage tables
 // the envelopes read. The plug-in owns every handle array and table; the
-// builder only points at them. Tables are rewritten in place without a lock
-// (the audio thread may read a half-new table for one block) and nothing here
+// builder only points at them and rewrites the tables in place, so it works on
+// a draft that no voice reads (the voices get published copies). Nothing here
 // allocates.
 namespace zlut
 {

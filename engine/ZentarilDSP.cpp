@@ -61,26 +61,32 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
 }
 
 template <typename T>
-void ZentarilDSP<T>::SetOscEnvLUTs(const OscEnvTables& envTables, const OscDecay2Tables& decay2Tables)
+void ZentarilDSP<T>::BeginAudioCall()
 {
+  callGate.Enter();
+  const VoiceTables* tables = voiceTables.Current();
+  if (tables != mTakenTables) TakeVoiceTables(tables);
+}
+
+template <typename T>
+void ZentarilDSP<T>::TakeVoiceTables(const VoiceTables* tables)
+{
+  static_assert(zlut::kEnvLUTSize == LUTEnvelope<T>::kTableSize);
+  mTakenTables = tables;
   for (Voice* v : voices)
     for (int k = 0; k < kNumOscs; ++k)
     {
       LUTEnvelope<T>& e = v->envs[k];
-      e.attackLUT = envTables[k][0];
-      e.decayLUT = envTables[k][1];
-      e.decay2LUT = decay2Tables[k];
-      e.releaseLUT = envTables[k][2];
+      e.attackLUT = tables ? tables->osc[k][0] : nullptr;
+      e.decayLUT = tables ? tables->osc[k][1] : nullptr;
+      e.decay2LUT = tables ? tables->decay2[k] : nullptr;
+      e.releaseLUT = tables ? tables->osc[k][2] : nullptr;
     }
-}
-
-template <typename T>
-void ZentarilDSP<T>::SetMonoEnvLUTs(const MonoEnvTables& monoTables)
-{
-  monoEnv.attackLUT = monoTables[0];
-  monoEnv.decayLUT = monoTables[1];
+  monoEnv.attackLUT = tables ? tables->mono[0] : nullptr;
+  monoEnv.decayLUT = tables ? tables->mono[1] : nullptr;
   monoEnv.decay2LUT = nullptr;
-  monoEnv.releaseLUT = monoTables[2];
+  monoEnv.releaseLUT = tables ? tables->mono[2] : nullptr;
+  shared.klsGain = tables ? tables->klsGain : kUnityKlsGains.g;
 }
 
 template <typename T>
@@ -271,6 +277,8 @@ template <typename T>
 void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
 {
   if (!outputs || nFrames <= 0 || nOutputs <= 0) return;
+  // Inside the plug-in's call already; on its own (tests, benchmarks) the block is the call.
+  BeginAudioCall();
   const int channels = std::min(nOutputs, 2);
   for (int c = 0; c < nOutputs; ++c) std::fill_n(outputs[c], nFrames, T(0));
   if (oversampleFactor == 1)
@@ -282,6 +290,7 @@ void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
   // No voice holds a frame set replaced before this block any more.
   shared.blockEpoch.fetch_add(1);
   silence.Block(outputs, channels, nFrames, [this] { return SomethingSounds(); });
+  EndAudioCall();
 }
 
 template <typename T>

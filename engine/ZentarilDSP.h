@@ -11,6 +11,8 @@
 #include "engine/MonoEnvKeys.h"
 #include "engine/RouteMeters.h"
 #include "engine/SilenceWatch.h"
+#include "engine/TablePublisher.h"
+#include "engine/VoiceTables.h"
 #include "engine/ZentarilVoice.h"
 #include "framework/dsp/MidiSynth.h"
 #include "framework/dsp/OverSampler.h"
@@ -26,9 +28,6 @@ class ZentarilDSP final : private iplug::VoiceBatchRenderer
 {
 public:
   using Voice = ZentarilVoice<T>;
-  using OscEnvTables = double[kNumOscs][3][LUTEnvelope<T>::kTableSize];
-  using OscDecay2Tables = double[kNumOscs][LUTEnvelope<T>::kTableSize];
-  using MonoEnvTables = double[3][LUTEnvelope<T>::kTableSize];
 
   static constexpr int kNumVoices = 32;
   static constexpr int kControlBlock = 32;
@@ -39,9 +38,11 @@ public:
   ZentarilDSP(const ZentarilDSP&) = delete;
   ZentarilDSP& operator=(const ZentarilDSP&) = delete;
 
-  // Construction and table wiring (not the audio thread).
-  void SetOscEnvLUTs(const OscEnvTables& envTables, const OscDecay2Tables& decay2Tables);
-  void SetMonoEnvLUTs(const MonoEnvTables& monoTables);
+  // The audio thread enters and leaves a call of the host (nested calls count
+  // once). Entering takes the voice table set published last: the envelopes and
+  // the key-scaling gains read it until the next call.
+  void BeginAudioCall();
+  void EndAudioCall() { callGate.Leave(); }
 
   // The engine side of the plug-in reset, for the host rate, the host's
   // largest block and oversampleModeWanted. Sizes every buffer for that
@@ -102,6 +103,9 @@ public:
   double RunRate() const { return baseRate * oversampleFactor; }
 
   EngineShared shared;
+  // The voice tables, published whole from other threads (one writer at a time).
+  AudioCallGate callGate;
+  TablePublisher<VoiceTables> voiceTables{callGate};
   iplug::MidiSynth synth{iplug::VoiceAllocator::kPolyModePoly, kControlBlock};
   iplug::OverSampler<T> overSampler{iplug::k2x, 2, 2};
   Voice* voices[kNumVoices] = {}; // owned by the synth's allocator
@@ -157,6 +161,9 @@ private:
   bool AnyRouteUsesControllers() const;
   double EngineRouteValue(uint16_t mask, int index) const;
 
+  void TakeVoiceTables(const VoiceTables* tables);
+
+  const VoiceTables* mTakenTables = nullptr;
   std::unique_ptr<voicegroup::GroupState> mGroup = std::make_unique<voicegroup::GroupState>();
   double mReservedRate = 0;
   int mReservedBlock = 0;

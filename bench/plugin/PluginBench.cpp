@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "tools/clap_host/AllocInterpose.h"
 #include "tools/clap_host/AudioThread.h"
 #include "tools/clap_host/ClapLoader.h"

@@ -22,7 +22,7 @@ IActionFunction MakeOscDecayEditFunc(Zentaril& plug, int osc)
     const auto* editor = dynamic_cast<const DecayCurveControl*>(caller);
     if (!editor) return;
     std::copy(std::begin(editor->mShape), std::end(editor->mShape), plug.live.oscDecayHandles[osc]);
-    plug.envCurves.RecalcOscEnvLUT(osc, kDecayStage);
+    plug.RebuildOscEnvTable(osc, kDecayStage);
     plug.SyncActiveSlotNonParamState();
   };
 }

@@ -34,7 +34,7 @@ IActionFunction MakeOscCurveEditFunc(Zentaril& plug, int osc, int stage)
     const auto* editor = dynamic_cast<const CubicBezierLUTControl*>(caller);
     if (!editor) return;
     editor->GetHandles(plug.live.oscEnvHandles[osc][stage]);
-    plug.envCurves.RecalcOscEnvLUT(osc, stage);
+    plug.RebuildOscEnvTable(osc, stage);
     plug.SyncActiveSlotNonParamState();
   };
 }
@@ -46,7 +46,7 @@ IActionFunction MakeMonoCurveEditFunc(Zentaril& plug, int stage)
     const auto* editor = dynamic_cast<const CubicBezierLUTControl*>(caller);
     if (!editor) return;
     editor->GetHandles(plug.live.monoEnvHandles[stage]);
-    plug.envCurves.RecalcMonoEnvLUT(stage);
+    plug.RebuildMonoEnvTable(stage);
     plug.SyncActiveSlotNonParamState();
   };
 }

@@ -132,7 +132,7 @@ void AttachEnvelopeView(PageBuild& b)
   Zentaril& plug = b.plug;
   const int k = b.osc;
   std::vector<IControl*>& adsr = b.controls.adsr;
-  const auto field = [&b](float left, int param, const char* label, const IVStyle& style) {
+  const auto field = [](float left, int param, const char* label, const IVStyle& style) {
     // Between the view buttons and the curve editors, which would take the lower part.
     return new CompactControl(IRECT(left, 189.f, left + 112.f, 224.f), param, label, style, 4.0);
   };

@@ -132,7 +132,7 @@ void AttachModsView(SpeedPageAttacher& b, RoutePaneOpener openRoutePane)
   const int route = speedpage::kResoFeedbackRoute;
   b.Add(new DoubleKnob(ColumnBox(kKnobSide, kKnobSide, 3, kResoRowY), kResoFeedback, "FB",
                        Tinted(b.styles.kHouseStyle, kClrDyn), -135.f, 135.f, 0.f, kResoFBDyn, route, false,
-                       [open = std::move(openRoutePane), route] {
+                       [open = std::move(openRoutePane), route = route] {
                          if (open)
                            open(route);
                        }),

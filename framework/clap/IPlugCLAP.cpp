@@ -18,8 +18,13 @@ public:
   explicit ProcessingScope(IPlugCLAP& plug)
   : mPlug(plug), mPrevious(plug.mProcessingThread.exchange(pthread_self(), std::memory_order_acq_rel))
   {
+    mPlug.OnAudioCallBegin();
   }
-  ~ProcessingScope() { mPlug.mProcessingThread.store(mPrevious, std::memory_order_release); }
+  ~ProcessingScope()
+  {
+    mPlug.OnAudioCallEnd();
+    mPlug.mProcessingThread.store(mPrevious, std::memory_order_release);
+  }
   ProcessingScope(const ProcessingScope&) = delete;
   ProcessingScope& operator=(const ProcessingScope&) = delete;
 

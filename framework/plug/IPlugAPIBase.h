@@ -45,6 +45,9 @@ public:
   // Any thread: samples the plug-in can still sound for without new events; from
   // INT32_MAX on, as long as it keeps playing.
   virtual uint32_t TailSamples() const { return 0; }
+  // The audio thread enters and leaves one of the glue's process, flush or reset calls.
+  virtual void OnAudioCallBegin() {}
+  virtual void OnAudioCallEnd() {}
 
   // --- parameters ---
   int NParams() const { return static_cast<int>(mParams.size()); }

@@ -35,7 +35,7 @@ TEST(ZentarilConstruction, EngineKeepsItsOwnValuesUntilActivation)
 TEST(ZentarilConstruction, NonParameterStateStartsAtItsInitialValues)
 {
   ZentarilInstance a, b;
-  for (const ZentarilInstance* p : {&a, &b})
+  for (ZentarilInstance* p : {&a, &b})
   {
     const Zentaril& z = **p;
     for (int k = 0; k < kNumOscs; ++k)
@@ -66,10 +66,12 @@ TEST(ZentarilConstruction, NonParameterStateStartsAtItsInitialValues)
     EXPECT_FLOAT_EQ(z.live.oscKlsHandles[3][9], 0.8f);
     EXPECT_EQ(z.learnSlot.load(), -1);
     EXPECT_TRUE(z.SlotsLive());
-    // The envelope tables were built from the handles and handed to the voices.
-    EXPECT_EQ(z.dsp.GetVoice(31)->envs[5].attackLUT, &z.envTables.osc[5][0][0]);
-    EXPECT_NEAR(z.envTables.osc[0][0][1023], 1.0, 1e-6);
-    EXPECT_EQ(z.dsp.monoEnv.releaseLUT, &z.envTables.mono[2][0]);
+    // The envelope tables were built from the handles; the voices take them at their first call.
+    const VoiceTables& tables = p->Tables();
+    EXPECT_NEAR(tables.osc[0][0][1023], 1.0, 1e-6);
+    p->AudioCall([] {});
+    EXPECT_EQ(z.dsp.GetVoice(31)->envs[5].attackLUT, &tables.osc[5][0][0]);
+    EXPECT_EQ(z.dsp.monoEnv.releaseLUT, &tables.mono[2][0]);
   }
   const ZentarilTuning::Table major = ZentarilTuning::JustTable(false), minor = ZentarilTuning::JustTable(true);
   EXPECT_TRUE(std::equal(major.begin(), major.end(), a->UserTuningRow(0)));
@@ -191,12 +193,12 @@ TEST_F(ZentarilDispatch, RateDependentValuesFollowTheOversampling)
 TEST_F(ZentarilDispatch, RootNoteEqualPublishesTheWholeValue)
 {
   plug.Set(kRootNote, 24.0);
-  EXPECT_EQ(plug->tuning.rootPitchClass, 0);
+  EXPECT_EQ(plug->CurrentTuning().rootPitchClass, 0);
   EXPECT_EQ(sSharedRootNote.load(), 24);
-  EXPECT_EQ(plug->tuning.activeTuning, ZentarilTuning::EqualTable());
+  EXPECT_EQ(plug->CurrentTuning().activeTuning, ZentarilTuning::EqualTable());
   plug.Set(kRootNote, 16.0); // E min, Tavrolmede
-  EXPECT_EQ(plug->tuning.rootPitchClass, 4);
-  EXPECT_EQ(plug->tuning.activeTuning, ZentarilTuning::JustTable(true));
+  EXPECT_EQ(plug->CurrentTuning().rootPitchClass, 4);
+  EXPECT_EQ(plug->CurrentTuning().activeTuning, ZentarilTuning::JustTable(true));
   EXPECT_EQ(sSharedRootNote.load(), 16);
 }
 

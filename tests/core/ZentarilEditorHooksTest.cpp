@@ -317,7 +317,7 @@ TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)
   plug->mSlots.SetActiveSlot(2);
   const ZentarilPreset slot0Before = plug->mSlots.Slot(0);
   double otherGainsBefore[kKlsTableSize];
-  std::copy_n(plug.Shared().klsGain[3], kKlsTableSize, otherGainsBefore);
+  std::copy_n(plug.Tables().klsGain[3], kKlsTableSize, otherGainsBefore);
 
   // As the editor drags: the record changes in place, then the plug-in hears of it.
   const float drawn[kKlsRecordSize] = {0.3f, 0.9f, 0.1f, 0.1f, 0.8f, 0.2f, 0.6f, 0.4f, 0.4f, 0.7f, 0.2f};
@@ -326,9 +326,9 @@ TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)
 
   double expected[kKlsTableSize];
   BuildKlsLut(plug->live.oscKlsHandles[4], expected);
-  for (int key = 0; key < kKlsTableSize; ++key) EXPECT_EQ(plug.Shared().klsGain[4][key], expected[key]) << key;
+  for (int key = 0; key < kKlsTableSize; ++key) EXPECT_EQ(plug.Tables().klsGain[4][key], expected[key]) << key;
   EXPECT_NE(expected[0], expected[127]);  // the drawn curve, not the flat default
-  for (int key = 0; key < kKlsTableSize; ++key) EXPECT_EQ(plug.Shared().klsGain[3][key], otherGainsBefore[key]);
+  for (int key = 0; key < kKlsTableSize; ++key) EXPECT_EQ(plug.Tables().klsGain[3][key], otherGainsBefore[key]);
 
   for (int i = 0; i < kKlsRecordSize; ++i)
   {
@@ -340,7 +340,7 @@ TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)
   plug->live.oscKlsHandles[4][1] = 0.5f;
   plug->OnKlsHandlesEdited(-1);
   plug->OnKlsHandlesEdited(6);
-  EXPECT_EQ(plug.Shared().klsGain[4][0], expected[0]);
+  EXPECT_EQ(plug.Tables().klsGain[4][0], expected[0]);
   EXPECT_EQ(plug->mSlots.Slot(2).oscKlsHandles[4][1], drawn[1]);
 }
 } // namespace

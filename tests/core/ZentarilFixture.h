@@ -39,6 +39,8 @@ public:
   Zentaril* operator->() const { return mPlug.get(); }
   Zentaril& operator*() const { return *mPlug; }
   EngineShared& Shared() const { return mPlug->dsp.shared; }
+  // The voice tables published last (the voices take them at their next audio call).
+  const VoiceTables& Tables() const { return *mPlug->dsp.voiceTables.Latest(); }
 
   bool Activate(double rate = kRate) { return mPlug->ClapActivate(rate, 1, kMaxBlock); }
   // Activation and the silent block that takes the posted settings.
@@ -68,7 +70,16 @@ public:
   {
     std::fill(mLeft.begin(), mLeft.end(), 1.0);
     std::fill(mRight.begin(), mRight.end(), 1.0);
-    mPlug->ProcessBlock(nullptr, mOuts, frames);
+    AudioCall([&] { mPlug->ProcessBlock(nullptr, mOuts, frames); });
+  }
+  // Runs f the way the glue runs the audio thread's calls: the engine takes the
+  // published tables first.
+  template <class F>
+  void AudioCall(F&& f)
+  {
+    mPlug->OnAudioCallBegin();
+    f();
+    mPlug->OnAudioCallEnd();
   }
   bool Silent(int frames = 64) const
   {
@@ -92,11 +103,12 @@ public:
 
   void NoteOn(int key, int velocity = 100, int offset = 0)
   {
-    mPlug->ProcessMidiMsg(iplug::IMidiMsg(offset, 0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)));
+    AudioCall([&]
+              { mPlug->ProcessMidiMsg(iplug::IMidiMsg(offset, 0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity))); });
   }
   void NoteOff(int key, int offset = 0)
   {
-    mPlug->ProcessMidiMsg(iplug::IMidiMsg(offset, 0x80, static_cast<uint8_t>(key), 0));
+    AudioCall([&] { mPlug->ProcessMidiMsg(iplug::IMidiMsg(offset, 0x80, static_cast<uint8_t>(key), 0)); });
   }
   void Controller(int number, int value)
   {

@@ -38,8 +38,8 @@ TEST_F(ZentarilMidi, RootKeysInJustTuningCountHeldKeys)
   plug.NoteOn(45);
   EXPECT_EQ(Root(), 9);
   // The dispatch ran: the tuning follows and the host heard of it.
-  EXPECT_EQ(plug->tuning.rootPitchClass, 9);
-  EXPECT_EQ(plug->tuning.activeTuning, ZentarilTuning::JustTable(false));
+  EXPECT_EQ(plug->CurrentTuning().rootPitchClass, 9);
+  EXPECT_EQ(plug->CurrentTuning().activeTuning, ZentarilTuning::JustTable(false));
 }
 
 TEST_F(ZentarilMidi, RootKeysInEqualTuningPickTheMajorRoot)

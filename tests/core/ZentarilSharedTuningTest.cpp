@@ -20,13 +20,13 @@ TEST_F(ZentarilSharedTuning, ASecondInstanceAdoptsAndTheFirstFollowsWithinOneBlo
   ASSERT_TRUE(second.Activate());
   EXPECT_EQ(second.Value(kRootNote), 4.0);
   EXPECT_EQ(second.Value(kTuning), 1.0);
-  EXPECT_EQ(second->tuning.rootPitchClass, 4);
+  EXPECT_EQ(second->CurrentTuning().rootPitchClass, 4);
   EXPECT_EQ(sSharedTuning.load(), 1);
 
   first.Run();
   EXPECT_EQ(first.Value(kTuning), 1.0);
   EXPECT_EQ(first.Value(kRootNote), 4.0);
-  EXPECT_EQ(first->tuning.activeTuning, ZentarilTuning::JustTable(false));
+  EXPECT_EQ(first->CurrentTuning().activeTuning, ZentarilTuning::JustTable(false));
   EXPECT_DOUBLE_EQ(first->MidiNoteToPitch(64), second->MidiNoteToPitch(64));
 }
 
@@ -39,13 +39,13 @@ TEST_F(ZentarilSharedTuning, AChangeInOneReachesTheOtherAtItsNextBlock)
   EXPECT_EQ(sSharedRootNote.load(), 2);
   a.Run();
   EXPECT_EQ(a.Value(kRootNote), 2.0);
-  EXPECT_EQ(a->lastSeenRoot, 2);
-  EXPECT_EQ(a->tuning.rootPitchClass, 2);
+  EXPECT_EQ(a->lastSeenRoot.load(), 2);
+  EXPECT_EQ(a->CurrentTuning().rootPitchClass, 2);
   // Taken over, not published again: a later change in b still wins.
   b.Set(kRootNote, 21.0);
   a.Run();
   EXPECT_EQ(a.Value(kRootNote), 21.0);
-  EXPECT_EQ(a->tuning.activeTuning, ZentarilTuning::JustTable(true));
+  EXPECT_EQ(a->CurrentTuning().activeTuning, ZentarilTuning::JustTable(true));
 }
 
 TEST_F(ZentarilSharedTuning, TheFirstInstanceClaimsTheUnsetValues)
@@ -55,5 +55,5 @@ TEST_F(ZentarilSharedTuning, TheFirstInstanceClaimsTheUnsetValues)
   // "Root Note" C (0) is not published by the dispatch; the reset claims it.
   EXPECT_EQ(sSharedRootNote.load(), 0);
   EXPECT_EQ(sSharedTuning.load(), 1);
-  EXPECT_EQ(only->lastSeenRoot, 0);
+  EXPECT_EQ(only->lastSeenRoot.load(), 0);
 }

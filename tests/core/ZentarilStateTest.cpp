@@ -11,11 +11,9 @@
 namespace
 {
 constexpr int kEmptyNamesSize = 28547;
-constexpr int kAmpModePos = 3312;
 constexpr int kShowTablePos = 3515;
 constexpr int kActiveSlotPos = 5805;
 constexpr int kSlotsPos = 5809;
-constexpr int kUserTableBPos = 28177;
 constexpr int kNameALengthPos = 28273;
 
 iplug::IByteChunk Save(const Zentaril& plug)
@@ -114,7 +112,7 @@ TEST(ZentarilState, RoundTripRestoresEveryBlockByteForByte)
   EXPECT_EQ(z.mUserScala.RowName(1), "minor7");
   EXPECT_EQ(z.UserTuningRow(1)[3], 3.25);
   // Root D minor with the user tuning: the active table is user row B.
-  EXPECT_EQ(z.tuning.activeTuning[3], 3.25);
+  EXPECT_EQ(z.CurrentTuning().activeTuning[3], 3.25);
   EXPECT_EQ(z.dsp.shared.modRoutes[10].Get().sourceMask, 0x0102);
   EXPECT_EQ(z.dsp.shared.userCCs[1].Get(), 74);
   EXPECT_EQ(z.dsp.shared.stripModScale[6].Get(), -20.0);

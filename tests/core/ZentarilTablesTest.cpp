@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
+#include "engine/KlsCurve.h"
 #include "tests/core/ZentarilFixture.h"
 
 // Key-scaling gains and baked frame sets through the plug-in.
@@ -23,10 +27,10 @@ bool PumpUntilDelivered(ZentarilInstance& plug, int osc)
 TEST(ZentarilTables, KeyScalingParametersRebuildTheGains)
 {
   ZentarilInstance plug;
-  const double before = plug.Shared().klsGain[3][0];
+  const double before = plug.Tables().klsGain[3][0];
   plug.Set(OscParam(3, kOscKbdLDepth), -100.0);
-  EXPECT_NE(plug.Shared().klsGain[3][0], before);
-  EXPECT_EQ(plug.Shared().klsGain[2][0], before);
+  EXPECT_NE(plug.Tables().klsGain[3][0], before);
+  EXPECT_EQ(plug.Tables().klsGain[2][0], before);
 }
 
 TEST(ZentarilTables, TableAndMorphOscillatorsReceiveBakedFrames)
@@ -54,9 +58,117 @@ TEST(ZentarilTables, KeyScalingSurvivesASlotRoundTrip)
 {
   ZentarilInstance plug;
   plug.Set(OscParam(3, kOscKbdLDepth), -100.0);
-  const double scaled = plug.Shared().klsGain[3][0];
+  const double scaled = plug.Tables().klsGain[3][0];
   plug->mSlots.SetActiveSlot(1);
-  EXPECT_NE(plug.Shared().klsGain[3][0], scaled);
+  EXPECT_NE(plug.Tables().klsGain[3][0], scaled);
   plug->mSlots.SetActiveSlot(0);
-  EXPECT_EQ(plug.Shared().klsGain[3][0], scaled);
+  EXPECT_EQ(plug.Tables().klsGain[3][0], scaled);
+}
+
+namespace
+{
+void KlsHandlesOfParams(const ZentarilInstance& plug, int osc, KlsHandles& out)
+{
+  auto value = [&](int offset) { return plug.Value(OscParam(osc, offset)); };
+  ZentarilBuildKlsHandles(value(kOscKbdBreak), value(kOscKbdLDepth), value(kOscKbdRDepth), value(kOscKbdLCurve),
+                          value(kOscKbdRCurve), out);
+}
+
+// A parameter event on the processing side, as a host's flush delivers it.
+void FlushOnProcessingSide(Zentaril& z, int index, double value)
+{
+  clap_event_param_value_t event{};
+  event.header.size = sizeof event;
+  event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+  event.header.type = CLAP_EVENT_PARAM_VALUE;
+  event.param_id = static_cast<clap_id>(index);
+  event.value = value;
+  clap_input_events_t in{};
+  in.ctx = &event;
+  in.size = [](const clap_input_events_t*) -> uint32_t { return 1; };
+  in.get = [](const clap_input_events_t* list, uint32_t)
+  { return &static_cast<const clap_event_param_value_t*>(list->ctx)->header; };
+  clap_output_events_t out{};
+  out.try_push = [](const clap_output_events_t*, const clap_event_header_t*) { return true; };
+  z.ClapParamsFlush(&in, &out);
+}
+} // namespace
+
+TEST(ZentarilTables, KbdAutomationOnTheAudioThreadWaitsForTheTaskThread)
+{
+  ZentarilInstance plug;
+  plug.ActivateAndSettle();
+  const std::vector<double> before(plug.Tables().klsGain[2], plug.Tables().klsGain[2] + kKlsTableSize);
+  FlushOnProcessingSide(*plug, OscParam(2, kOscKbdLDepth), -100.0);
+  // The audio thread left the handles and their table alone.
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), plug.Tables().klsGain[2]));
+
+  plug.Idle();
+  KlsHandles handles;
+  KlsHandlesOfParams(plug, 2, handles);
+  EXPECT_TRUE(std::equal(handles, handles + kKlsRecordSize, plug->live.oscKlsHandles[2]));
+  EXPECT_TRUE(std::equal(handles, handles + kKlsRecordSize, plug->mSlots.Slot(plug->ActiveSlot()).oscKlsHandles[2]));
+  double gains[kKlsKeys];
+  BuildKlsLut(handles, gains);
+  EXPECT_TRUE(std::equal(gains, gains + kKlsKeys, plug.Tables().klsGain[2]));
+  // The voices take the new gains at their next call.
+  plug.Run();
+  EXPECT_EQ(plug.Shared().klsGain, plug.Tables().klsGain);
+}
+
+// Under ThreadSanitizer this is the race check: the host automates Kbd parameters and
+// plays notes on the audio thread while the editor drags another oscillator's handle
+// on the task thread and the host saves the state on its main thread.
+TEST(ZentarilTables, KbdAutomationWhileAHandleIsDraggedAndTheStateSaved)
+{
+  ZentarilInstance plug;
+  plug.ActivateAndSettle();
+  std::atomic<bool> done{false};
+  constexpr int kDragged = 1, kAutomated = 4;
+
+  std::thread drag(
+    [&]
+    {
+      for (int step = 0; !done.load(); ++step)
+      {
+        IPlugTaskThread::ScopeLock lock;
+        plug->live.oscKlsHandles[kDragged][1] = 0.2f + 0.001f * static_cast<float>(step % 500);
+        plug->RebuildOscKlsLut(kDragged);
+        plug->SyncActiveSlotNonParamState();
+      }
+    });
+  std::thread save(
+    [&]
+    {
+      while (!done.load())
+      {
+        iplug::IByteChunk chunk;
+        EXPECT_TRUE(plug->SerializeState(chunk));
+      }
+    });
+
+  bool finite = true;
+  for (int block = 0; block < 400; ++block)
+  {
+    FlushOnProcessingSide(*plug, OscParam(kAutomated, kOscKbdBreak), 20.0 + block % 90);
+    if (block % 50 == 0) plug.NoteOn(40 + block / 50 * 3);
+    plug.Run(128);
+    finite = finite && plug.Finite(128);
+  }
+  done.store(true);
+  drag.join();
+  save.join();
+  EXPECT_TRUE(finite);
+
+  // Each oscillator ends with the table of its own latest handles.
+  plug.Idle();
+  for (int osc : {kDragged, kAutomated})
+  {
+    double gains[kKlsKeys];
+    BuildKlsLut(plug->live.oscKlsHandles[osc], gains);
+    EXPECT_TRUE(std::equal(gains, gains + kKlsKeys, plug.Tables().klsGain[osc])) << "osc " << osc;
+  }
+  KlsHandles automated;
+  KlsHandlesOfParams(plug, kAutomated, automated);
+  EXPECT_TRUE(std::equal(automated, automated + kKlsRecordSize, plug->live.oscKlsHandles[kAutomated]));
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/CosineTable.h"
+#include "engine/VoiceTables.h"
 #include "engine/ModLaw.h"
 #include "engine/VoiceRoutes.h"
 #include "engine/WaveReads.h"
@@ -231,7 +232,9 @@ TEST_F(VoiceLoop, AmAndFmDynAddTheirRoutesToTheMasters)
 TEST_F(VoiceLoop, KeyScalingGainFollowsTheKeyThroughBendsAndGlides)
 {
   auto& s = dsp->shared;
-  for (int i = 0; i < kKlsTableSize; ++i) s.klsGain[0][i] = 0.2 + 0.005 * i;
+  auto tables = std::make_unique<VoiceTables>();
+  for (int i = 0; i < kKlsTableSize; ++i) tables->klsGain[0][i] = 0.2 + 0.005 * i;
+  dsp->voiceTables.Publish(std::move(tables));
   s.stripLevel[0] = 0.5;
   s.pbHi = 2.0;
   auto expectGain = [&](Voice* v, int key)

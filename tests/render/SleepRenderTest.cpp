@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/ZentarilParamIds.h"
+#include "presets/ZentarilParamIds.h"
 #include "tests/render/InProcessPlayer.h"
 #include "tests/render/SignalMeasures.h"
 

@@ -67,7 +67,7 @@ TEST_F(CurveActions, StageEditRebuildsTheTableAsARestoreWould)
     SCOPED_TRACE(testing::Message() << (c.mono ? "mono" : "osc ") << c.osc << " stage " << c.stage);
     screen.g.RemoveAllControls();
     CubicBezierLUTControl* editor = AttachStageEditor(c.mono, c.osc, c.stage);
-    const double* table = c.mono ? plug->envTables.mono[c.stage] : plug->envTables.osc[c.osc][c.stage];
+    const double* table = c.mono ? plug->tableDraft.mono[c.stage] : plug->tableDraft.osc[c.osc][c.stage];
     const std::vector<double> before(table, table + zlut::kEnvLUTSize);
 
     // A bend from the empty area moves all four handles.
@@ -91,7 +91,7 @@ TEST_F(CurveActions, StageEditRebuildsTheTableAsARestoreWould)
 
     ZentarilInstance other;
     RestoreInto(other);
-    const double* restored = c.mono ? other->envTables.mono[c.stage] : other->envTables.osc[c.osc][c.stage];
+    const double* restored = c.mono ? other->tableDraft.mono[c.stage] : other->tableDraft.osc[c.osc][c.stage];
     EXPECT_TRUE(SameTable(table, restored));
   }
 }
@@ -111,13 +111,13 @@ TEST_F(CurveActions, DecayEditRebuildsBothDecayTablesAsARestoreWould)
   double decay[zlut::kEnvLUTSize];
   double decay2[zlut::kEnvLUTSize];
   zlut::BuildDecayLUTs(editor->mShape, decay, decay2);
-  EXPECT_TRUE(SameTable(plug->envTables.osc[osc][1], decay));
-  EXPECT_TRUE(SameTable(plug->envTables.decay2[osc], decay2));
+  EXPECT_TRUE(SameTable(plug->tableDraft.osc[osc][1], decay));
+  EXPECT_TRUE(SameTable(plug->tableDraft.decay2[osc], decay2));
 
   ZentarilInstance other;
   RestoreInto(other);
-  EXPECT_TRUE(SameTable(other->envTables.osc[osc][1], decay));
-  EXPECT_TRUE(SameTable(other->envTables.decay2[osc], decay2));
+  EXPECT_TRUE(SameTable(other->tableDraft.osc[osc][1], decay));
+  EXPECT_TRUE(SameTable(other->tableDraft.decay2[osc], decay2));
 }
 
 TEST_F(CurveActions, AttackMarkersReachTheEngineAndTheSlot)

@@ -38,7 +38,7 @@ protected:
   {
     double gains[kKlsKeys];
     BuildKlsLut(plug->live.oscKlsHandles[kOsc], gains);
-    for (int k = 0; k < kKlsKeys; ++k) ASSERT_DOUBLE_EQ(plug.Shared().klsGain[kOsc][k], gains[k]) << "key " << k;
+    for (int k = 0; k < kKlsKeys; ++k) ASSERT_DOUBLE_EQ(plug.Tables().klsGain[kOsc][k], gains[k]) << "key " << k;
     const float* stored = plug->mSlots.Slot(plug->ActiveSlot()).oscKlsHandles[kOsc];
     for (int i = 0; i < kKlsRecordSize; ++i) EXPECT_EQ(stored[i], Handles()[i]) << "index " << i;
   }
@@ -181,7 +181,7 @@ TEST_F(KlsEditor, DoubleClickFlattensTheCurveAfterItsFirstClickPlayed)
   EXPECT_TRUE(HeldKeys().empty());
   ExpectHandles(KeyboardScalingControl::kFlatHandles);
   ExpectTablesFollowTheRecord();
-  for (int k = 0; k < kKlsKeys; ++k) EXPECT_NEAR(plug.Shared().klsGain[kOsc][k], 1.0, 1e-9) << "key " << k;
+  for (int k = 0; k < kKlsKeys; ++k) EXPECT_NEAR(plug.Tables().klsGain[kOsc][k], 1.0, 1e-9) << "key " << k;
 }
 
 TEST_F(KlsEditor, HeldKeysLightOnTheStrip)

@@ -188,7 +188,7 @@ TEST_F(TuningRows, TypingIntoACellRetunesTheUserTable)
   EXPECT_FALSE(ui->IsInTextEntry());
   EXPECT_NEAR(plug->UserTuningRow(0)[7], 7.01955, 1e-5);
   EXPECT_EQ(Text(TuningCellTag(0, 7)), "701.955");
-  EXPECT_NEAR(plug->tuning.activeTuning[7], 7.01955, 1e-5);
+  EXPECT_NEAR(plug->CurrentTuning().activeTuning[7], 7.01955, 1e-5);
   EXPECT_EQ(Text(42), "(unsaved)"); // an edit keeps the row's name
 }
 

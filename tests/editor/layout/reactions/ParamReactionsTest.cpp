@@ -130,7 +130,7 @@ TEST_F(ReactionsEditor, OscillatorOnDisablesItsPageAndMatrixCells)
   const int osc = 2;
   const auto none = [](int, int) { return false; };
   // Its row, and in the other rows the cell it feeds.
-  const auto rowOrSource = [osc](int row, int col) { return row == osc || col == osc; };
+  const auto rowOrSource = [](int row, int col) { return row == osc || col == osc; };
   int cells = 0;
   ASSERT_EQ(MatrixCellsNotFollowing(none, &cells), 0);
   ASSERT_GT(cells, 0);
