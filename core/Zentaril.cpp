@@ -2,9 +2,6 @@
 
 #include <atomic>
 
-#include "editor/layout/InterimLayout.h"
-#include "platform/linux/IGraphicsLinux.h"
-
 #include <pthread.h>
 
 #include <algorithm>
@@ -99,11 +96,9 @@ Zentaril::Zentaril(const iplug::InstanceInfo& info)
   mSlots.SetSlotsLive(true);
   PushStripModToDSP();
 
-  SetMakeGraphicsFunc([this] { return new iplug::igraphics::IGraphicsLinux(this, 800, 600, 60, 1.f); });
+  // The editor installs itself (its window, layout and hooks); without it there is none.
   if (const EditorFactory factory = sEditorFactory.load(std::memory_order_acquire))
     editorFrame = factory(*this);
-  else
-    SetLayoutFunc([](iplug::igraphics::IGraphics* ui) { SetupInterimLayout(ui); });
 
   // The idle timer has been ticking since the base was built; let it reach OnIdle
   // only now that the object is whole.

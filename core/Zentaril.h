@@ -56,6 +56,7 @@ public:
   void OnIdle() override;
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
   void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
+  void ProcessNoteExpression(const iplug::INoteExpression& expression) override;
   void OnReset() override;
   void OnActivate(bool active) override;
   // The editor is closing: every editor hook is dropped (ZentarilEditorHooks.cpp).
@@ -187,7 +188,8 @@ public:
   void SetSpaceParamFromKey(int osc, SpaceKeyParam param, double value) override;
   void PublishOscSpaceTable(int osc, const SpaceTableView* view) override;
   void ShowSpaceFallbackAlert(const std::string& text) override;
-  iplug::igraphics::ITextControl* SpaceStatusControl(int osc) const;
+  // A HOME that is set but relative is not used; the first open editor says so, once.
+  void ShowHomeNoticeOnce();
   bool SpaceStatusShown(int osc) const override;
   std::string SpaceStatusText(int osc) const override;
   void SetSpaceStatusText(int osc, const std::string& text) override;
@@ -229,7 +231,7 @@ public:
   // still clear them.
   std::shared_ptr<void> editorFrame;
   // The plug-in module registers the factory that gives each new instance its
-  // editor; without one an instance shows the interim layout.
+  // editor; without one an instance has no editor.
   using EditorFactory = std::shared_ptr<void> (*)(Zentaril& plug);
   static void SetEditorFactory(EditorFactory factory);
 

@@ -1,5 +1,8 @@
+#include <atomic>
+
 #include "core/Zentaril.h"
 #include "core/ZentarilParamIds.h"
+#include "presets/PresetPaths.h"
 
 // The plug-in's side of the editor: each operation reaches the editor's controls
 // through the hooks its layout installed, and does nothing while no editor is open.
@@ -17,6 +20,7 @@ void Zentaril::OnUIClose()
   // Dropped before the closing hook runs, so nothing it sets off reaches a control.
   const std::function<void()> closing = std::move(editorHooks.editorClosing);
   editorHooks = EditorHooks{};
+  fileDialog = nullptr;
   if (closing) closing();
 }
 
@@ -79,7 +83,21 @@ void Zentaril::ShowSpaceFallbackAlert(const std::string& text)
 
 void Zentaril::ShowImportAlert(const std::string& text)
 {
-  if (!text.empty()) CallEditorHook(editorHooks.showImportAlert, text);
+  if (!text.empty()) CallEditorHook(editorHooks.showNotice, std::string("Bank not imported"), text);
+}
+
+void Zentaril::ShowHomeNoticeOnce()
+{
+  // Once per process: every instance reads the same HOME.
+  static std::atomic<bool> sShown{false};
+  if (sShown.load(std::memory_order_relaxed) || OnProcessingSide() || !ZentarilHomeVariableIgnored()) return;
+  IPlugTaskThread::ScopeLock lock;
+  if (!EditorIsOpen() || !editorHooks.showNotice || sShown.exchange(true)) return;
+  const std::string home = ZentarilHomeDir();
+  editorHooks.showNotice("Home folder not used",
+                         "HOME is not an absolute path, so Zentaril does not use it.\n" +
+                           (home.empty() ? std::string("Presets, tunings and wave banks have no folder.")
+                                         : "Presets, tunings and wave banks are looked for under " + home + "."));
 }
 
 // --- the idle tick and the editor operations ---

@@ -2,11 +2,6 @@
 #include <functional>
 #include <string>
 
-namespace iplug::igraphics
-{
-class ITextControl;
-}
-
 #include "presets/PresetHost.h"
 #include "space/OscSpaceHost.h"
 
@@ -40,13 +35,17 @@ struct EditorHooks
   std::function<void(int osc)> refreshOscAfterPaste;
   // Fallback messages of the space tables, joined by line breaks; never empty.
   std::function<void(const std::string& text)> showSpaceFallbackAlert;
-  // A preset import left files unconverted; the text says which and why.
-  std::function<void(const std::string& text)> showImportAlert;
   // A parameter's new value reached the editor, whose bound controls already show it;
   // the controls whose look depends on it follow.
   std::function<void(int paramIdx)> paramChangedInEditor;
-  // The space status line of an oscillator page (null when its page has none).
-  std::function<iplug::igraphics::ITextControl*(int osc)> spaceStatusControl;
+  // The space status line of an oscillator page: whether it shows, its text, a new text
+  // (false, "" and nothing when the page has none).
+  std::function<bool(int osc)> spaceStatusShown;
+  std::function<std::string(int osc)> spaceStatusText;
+  std::function<void(int osc, const std::string& text)> setSpaceStatusText;
+  // Tells the user something went wrong (a file not written, a missing desktop program)
+  // in the editor's alert, under the heading.
+  std::function<void(const std::string& heading, const std::string& text)> showNotice;
   // The editor is closing; runs once, after every hook was dropped, while the
   // controls still exist.
   std::function<void()> editorClosing;

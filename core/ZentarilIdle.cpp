@@ -39,6 +39,7 @@ void Zentaril::OnIdle()
 
   if (mSlotSyncPending.exchange(false, std::memory_order_acq_rel)) SyncActiveSlotNonParamState();
 
+  ShowHomeNoticeOnce();
   SpaceIdleTick();
   FlushSpaceFallbackAlerts();
   PumpMorphBaker();

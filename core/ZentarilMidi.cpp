@@ -162,6 +162,15 @@ void Zentaril::ReleaseResoNotes(int key)
     }
 }
 
+void Zentaril::ProcessNoteExpression(const iplug::INoteExpression& expression)
+{
+  // Dropped like the messages around it while a posted setting waits.
+  if (RequestPosted()) return;
+  iplug::INoteExpression scaled = expression;
+  scaled.offset = expression.offset * dsp.oversampleFactor;
+  dsp.synth.AddNoteExpressionToQueue(scaled);
+}
+
 void Zentaril::QueueForSynth(const iplug::IMidiMsg& msg)
 {
   // The voice synth runs at the oversampled rate.

@@ -61,6 +61,8 @@ void Zentaril::ApplyParamFromRecord(int index, double value)
   p->Set(std::isnan(value) ? p->GetDefault() : value);
   SendParameterValueFromDelegate(index, p->GetNormalized(), true);
   OnParamChange(index);
+  // Recalls change many values at once: the host reads them all back.
+  InformHostOfParamValuesChanged();
 }
 
 const PresetParamRange* Zentaril::ParamRanges() const { return mParamRanges; }

@@ -39,7 +39,8 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
   const double tempo = time.mTempo > 0.0 ? time.mTempo : 120.0;
   dsp.shared.tempo = tempo;
   dsp.transportRunning = time.mTransportIsRunning ? 1 : 0;
-  dsp.shared.beatPos = (time.mTransportIsRunning && time.mPPQPos >= 0.0) ? time.mPPQPos : dsp.freeBeatPos;
+  // A count-in runs at negative positions, which the host's beats still describe.
+  dsp.shared.beatPos = (time.mTransportIsRunning && time.mHasPPQPos) ? time.mPPQPos : dsp.freeBeatPos;
 
   if (dsp.oversampleModeWanted != dsp.oversampleMode) dsp.ApplyOversampleMode(dsp.oversampleModeWanted);
 

@@ -3,7 +3,6 @@
 #include "core/Zentaril.h"
 
 #include "core/ZentarilParamIds.h"
-#include "framework/graphics/controls/ITextControl.h"
 #include "framework/plug/IPlugTaskThread.h"
 
 // The plug-in side of the oscillator space tables and the wave browser: parameter
@@ -74,6 +73,8 @@ void Zentaril::SetSpaceParamFromKey(int osc, SpaceKeyParam param, double value)
   p->Set(value);
   SendParameterValueFromDelegate(index, p->GetNormalized(), true);
   OnParamChange(index);
+  // A loaded wave sets several values at once: the host reads them all back.
+  InformHostOfParamValuesChanged();
 }
 
 void Zentaril::PublishOscSpaceTable(int osc, const SpaceTableView* view)
@@ -81,35 +82,25 @@ void Zentaril::PublishOscSpaceTable(int osc, const SpaceTableView* view)
   if (ValidOsc(osc)) dsp.shared.spaceTables[osc].store(view, std::memory_order_release);
 }
 
-// The editor's status lines are not part of this build's editor yet.
 // The oscillator page's status line while an editor shows one (the space tables
 // call these from the idle tick, under the task lock).
-iplug::igraphics::ITextControl* Zentaril::SpaceStatusControl(int osc) const
-{
-  if (!ValidOsc(osc) || OnProcessingSide()) return nullptr;
-  IPlugTaskThread::ScopeLock lock;
-  return (EditorIsOpen() && editorHooks.spaceStatusControl) ? editorHooks.spaceStatusControl(osc) : nullptr;
-}
-
 bool Zentaril::SpaceStatusShown(int osc) const
 {
-  const iplug::igraphics::ITextControl* line = SpaceStatusControl(osc);
-  return line && !line->IsHidden();
+  if (!ValidOsc(osc) || OnProcessingSide()) return false;
+  IPlugTaskThread::ScopeLock lock;
+  return EditorIsOpen() && editorHooks.spaceStatusShown && editorHooks.spaceStatusShown(osc);
 }
 
 std::string Zentaril::SpaceStatusText(int osc) const
 {
-  const iplug::igraphics::ITextControl* line = SpaceStatusControl(osc);
-  return line ? std::string(line->GetStr()) : std::string();
+  if (!ValidOsc(osc) || OnProcessingSide()) return {};
+  IPlugTaskThread::ScopeLock lock;
+  return (EditorIsOpen() && editorHooks.spaceStatusText) ? editorHooks.spaceStatusText(osc) : std::string();
 }
 
 void Zentaril::SetSpaceStatusText(int osc, const std::string& text)
 {
-  if (iplug::igraphics::ITextControl* line = SpaceStatusControl(osc))
-  {
-    line->SetStr(text.c_str());
-    line->SetDirty(false);
-  }
+  if (ValidOsc(osc)) CallEditorHook(editorHooks.setSpaceStatusText, osc, text);
 }
 
 int Zentaril::OscPageView(int osc) const { return ValidOsc(osc) ? live.showTable[osc] : 0; }

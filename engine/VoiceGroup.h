@@ -2,14 +2,13 @@
 #include <cstdint>
 
 #include "engine/EngineShared.h"
+#include "engine/SpaceTableView.h"
 #include "engine/SpeedStages.h"
 
 // Up to 32 voices rendered side by side: one lane a voice. The voices are
 // independent, so running them in lock-step turns the long per-sample chain
 // through six oscillators into work the processor can overlap and vectorise.
-// The lanes compute exactly what each voice's own sample loop computes, in the
-// same order of operations; a voice whose stretch needs something the group
-// does not do (see ZentarilVoice::CanRenderInGroup) renders on its own.
+// A lone voice is a group of one: this is the only sample loop the voices have.
 namespace voicegroup
 {
 constexpr int kLanes = 32; // every voice of an engine in one group
@@ -70,12 +69,35 @@ struct GroupState
   bool cosPhaseDynOn[kNumOscs] = {};
   bool cosineModOn[kNumOscs] = {};
 
+  // Wave sources: 0 the cosine reads, 1 table, 2 morph, 3 space; the first
+  // lane's frame set or table serves every lane.
+  uint8_t wave[kNumOscs] = {};
+  const double* frameSet[kNumOscs] = {};
+  const SpaceTableView* space[kNumOscs] = {};
+  int spaceXfade[kNumOscs] = {}; // cross-fade frames
+
+  // Routes that move within the stretch (a law or a controller), each lane's
+  // value per sample before an oscillator law's factor; routeOscLaw is the
+  // oscillator whose previous output pair scales the value, or -1.
+  bool routeMoves[kNumModRoutes] = {};
+  int8_t routeOscLaw[kNumModRoutes] = {};
+  bool anyOscLaw = false;
+  bool keepPrevSum = false; // the Speed amount's route reads an oscillator: prevSum below is kept
+  bool anyRouteMoves = false;
+  bool levelsMove[kNumOscs] = {}; // a strip, sine or cosine route moves
+  bool amountsMove = false;        // the AM or FM amount's route moves
+  // Oscillators restarted by a retrigger fade's end within the chunk.
+  bool restartInChunk[kNumOscs] = {};
+
   // Each lane's values, fixed for the stretch.
   alignas(64) Lanes ratio[kNumOscs] = {};
   alignas(64) Lanes fixedInc[kNumOscs] = {};
   alignas(64) Lanes lfoInc[kNumOscs] = {};
   alignas(64) Lanes lfoLockPhase[kNumOscs] = {};
-  alignas(64) int64_t lfoLockLanes[kNumOscs][kLanes] = {}; // -1 where the lane's LFO starts on the beat
+  // The chunk sample where the lane's LFO starts on the beat, -1 for none.
+  alignas(64) Lanes lfoLockAt[kNumOscs] = {};
+  // The chunk sample where a retrigger fade restarts the lane's oscillator, -1 for none.
+  alignas(64) Lanes restartAt[kNumOscs] = {};
   alignas(64) Lanes phaseAdd[kNumOscs] = {};    // phase offset in turns
   alignas(64) Lanes phaseDynRoute[kNumOscs] = {};
   alignas(64) Lanes cosPhase[kNumOscs] = {};
@@ -85,6 +107,28 @@ struct GroupState
   alignas(64) Lanes cosineMod[kNumOscs] = {};
   alignas(64) Lanes keyGain[kNumOscs] = {};
   alignas(64) Lanes stripLevel[kNumOscs] = {};
+  // Wave blends: fixed (routes held) or base and route amount (routes moving).
+  alignas(64) Lanes mixAB[kNumOscs] = {};
+  alignas(64) Lanes mixABC[kNumOscs] = {};
+  alignas(64) Lanes mixABDyn[kNumOscs] = {};
+  alignas(64) Lanes mixABCDyn[kNumOscs] = {};
+  alignas(64) Lanes spaceCounterInit[kNumOscs] = {};
+  // Levels and phases whose routes move: the route amounts and the fixed parts.
+  alignas(64) Lanes phaseDyn[kNumOscs] = {};
+  alignas(64) Lanes cosPhaseDyn[kNumOscs] = {};
+  alignas(64) Lanes strip[kNumOscs] = {};
+  alignas(64) Lanes stripLo[kNumOscs] = {};
+  alignas(64) Lanes stripHi[kNumOscs] = {};
+  alignas(64) Lanes sine[kNumOscs] = {};
+  alignas(64) Lanes sineDyn[kNumOscs] = {};
+  alignas(64) Lanes cosine[kNumOscs] = {};
+  alignas(64) Lanes cosineDyn[kNumOscs] = {}; // times the cosine's sign
+  alignas(64) Lanes cosSign[kNumOscs] = {};
+  bool stripScaleNeg[kNumOscs] = {};
+  bool stripRouted[kNumOscs] = {};
+  bool levelAbs[kNumOscs] = {}; // an LFO or muted oscillator: the strip level scales it
+  alignas(64) Lanes amMaster = {}, amDyn = {}, fmMaster = {}, fmDyn = {};
+  alignas(64) Lanes prevSum[kNumOscs] = {}; // this sample's previous output pairs, summed
   // Amounts before cells are gathered: phase and (clamped) amplitude.
   alignas(64) Lanes phaseAmount[kNumOscs][kMatrixSources] = {};
   alignas(64) Lanes ampAmount[kNumOscs][kMatrixSources] = {};
@@ -93,6 +137,7 @@ struct GroupState
 
   // Each lane's running state.
   alignas(64) Lanes phase[kNumOscs] = {};
+  alignas(64) Lanes spaceCounter[kNumOscs] = {}; // -1 before the first sample
   alignas(64) Lanes oscOut[2][kNumOscs] = {};
   alignas(64) Lanes lfoOut[2][kNumOscs] = {};
   alignas(64) Lanes spdPos[kNumOscs][2][spd::kMaxStages] = {};
@@ -106,6 +151,7 @@ struct GroupState
   alignas(64) Lanes spdMasterFollow[kChunk] = {};
   alignas(64) Lanes spdFollowTerm[kChunk] = {};
   double master[2][kChunk] = {};
+  alignas(64) Lanes routePre[kNumModRoutes][kChunk] = {};
   alignas(64) Lanes outL[kChunk] = {};
   alignas(64) Lanes outR[kChunk] = {};
 };

@@ -59,20 +59,34 @@ InstructionSet Widest()
   return InstructionSet::kBaseline;
 }
 
-// Chosen while the library loads, never on the audio thread.
-std::atomic<ChunkFn> sRenderChunk{ChunkFor(Widest())};
+// Chosen while the library loads, never on the audio thread: the copy for
+// larger groups, and the narrowest for one or two voices (wide vectors would
+// mostly carry empty lanes there: a lone voice costs about a fifth more in
+// the baseline copy than on its own, twice as much in the widest). A test may
+// pin one copy for every group.
+const InstructionSet sWidest = Widest();
+std::atomic<ChunkFn> sRenderChunk{ChunkFor(sWidest)};
+std::atomic<ChunkFn> sRenderSmallChunk{ChunkFor(InstructionSet::kBaseline)};
 } // namespace
 
 bool UseInstructionSet(InstructionSet set)
 {
   if (!Supported(set)) return false;
   sRenderChunk.store(ChunkFor(set), std::memory_order_relaxed);
+  sRenderSmallChunk.store(ChunkFor(set), std::memory_order_relaxed);
   return true;
 }
 
-void UseWidestInstructionSet() { sRenderChunk.store(ChunkFor(Widest()), std::memory_order_relaxed); }
+void UseWidestInstructionSet()
+{
+  sRenderChunk.store(ChunkFor(sWidest), std::memory_order_relaxed);
+  sRenderSmallChunk.store(ChunkFor(InstructionSet::kBaseline), std::memory_order_relaxed);
+}
 
-void RenderChunk(GroupState& g) { sRenderChunk.load(std::memory_order_relaxed)(g); }
+void RenderChunk(GroupState& g)
+{
+  (g.lanes <= 2 ? sRenderSmallChunk : sRenderChunk).load(std::memory_order_relaxed)(g);
+}
 
 namespace
 {

@@ -1,7 +1,7 @@
-// The oscillators of up to eight voices, one lane each, sample by sample.
-// Every expression repeats the order of operations of the voice's own sample
-// loop (ZentarilVoiceRender.cpp), and the file is built without contracted
-// multiply-adds, so a lane's result is the voice's result to the bit.
+// The oscillators of up to 32 voices, one lane each, sample by sample: the
+// voices' only sample loop. It is built without contracted multiply-adds, so
+// every copy gives the same bits, and the tests' plain per-voice loop
+// (tests/engine/VoiceLoopOracle.cpp) checks it to the bit.
 // Included once per instruction set, with ZEN_GROUP_ISA naming its namespace.
 #include <cmath>
 #include <cstdint>
@@ -14,6 +14,8 @@
 #include "engine/CosineTable.h"
 #include "engine/MatrixCells.h"
 #include "engine/VoiceGroup.h"
+#include "engine/VoiceRoutes.h"
+#include "engine/WaveFrames.h"
 
 #ifndef ZEN_GROUP_ISA
 #error "ZEN_GROUP_ISA names the instruction set this copy is built for"
@@ -190,19 +192,16 @@ ZEN_INLINE V PhaseFraction(V x)
 #endif
 }
 
-// zlut_sinlut::CosRead on every lane.
-ZEN_INLINE V CosRead(const double* table, V x)
+// zlut::CatmullRom of the four points from base + i[l] on every lane.
+ZEN_INLINE V ReadRows(const double* base, I32 i, V t)
 {
-  const V p = PhaseFraction(x) * double(zlut_sinlut::kPoints);
-  const I32 i = __builtin_convertvector(p, I32);
-  const V t = p - __builtin_convertvector(i, V);
   V e0, e1, e2, e3;
 #if defined(__AVX512F__)
   // Each lane's four points lie side by side: load them as rows of four and
   // turn the rows into columns (cheaper than four gathers).
   using V4 = double __attribute__((vector_size(4 * sizeof(double))));
   V4 r[8];
-  for (int l = 0; l < 8; ++l) std::memcpy(&r[l], table + i[l], sizeof(V4));
+  for (int l = 0; l < 8; ++l) std::memcpy(&r[l], base + i[l], sizeof(V4));
   V4 c[2][4];
   for (int h = 0; h < 2; ++h)
   {
@@ -223,7 +222,7 @@ ZEN_INLINE V CosRead(const double* table, V x)
   // Each lane's four points lie side by side: load them as rows and turn
   // the rows into columns.
   V r[4];
-  for (int l = 0; l < 4; ++l) std::memcpy(&r[l], table + i[l], sizeof(V));
+  for (int l = 0; l < 4; ++l) std::memcpy(&r[l], base + i[l], sizeof(V));
   const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
   const V t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
   const V t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
@@ -235,7 +234,7 @@ ZEN_INLINE V CosRead(const double* table, V x)
 #else
   for (int l = 0; l < kWidth; ++l)
   {
-    const double* e = table + i[l];
+    const double* e = base + i[l];
     e0[l] = e[0];
     e1[l] = e[1];
     e2[l] = e[2];
@@ -243,6 +242,38 @@ ZEN_INLINE V CosRead(const double* table, V x)
   }
 #endif
   return e1 + t * ((e2 - e0) * 0.5 + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
+}
+
+// zlut_sinlut::CosRead on every lane.
+ZEN_INLINE V CosRead(const double* table, V x)
+{
+  const V p = PhaseFraction(x) * double(zlut_sinlut::kPoints);
+  const I32 i = __builtin_convertvector(p, I32);
+  return ReadRows(table, i, p - __builtin_convertvector(i, V));
+}
+
+// Where a frame read at phase x falls within any frame: a point and the
+// fraction past it (wavereads::FrameRead's, shared by the frames read there).
+struct FramePoint
+{
+  I32 i;
+  V t;
+};
+ZEN_INLINE FramePoint FramePointAt(V x)
+{
+  const V p = PhaseFraction(x) * double(kWavePoints);
+  const I32 i = __builtin_convertvector(p, I32);
+  return {i, p - __builtin_convertvector(i, V)};
+}
+// The frame starting at frames + frame[l] on every lane at that point.
+ZEN_INLINE V FrameRead(const double* frames, I32 frame, const FramePoint& at)
+{
+  return ReadRows(frames, frame + at.i, at.t);
+}
+
+ZEN_INLINE V ClampV(V v, double lo, double hi)
+{
+  return Select(v > lo, Select(v < hi, v, Splat(hi)), Splat(lo));
 }
 
 // matrixcell::PhaseScaled on every lane.
@@ -336,19 +367,236 @@ ZEN_INLINE const W<N>& Source(const W<N>* outs, const W<N>& master, int source)
   return source < kNumOscs ? outs[source] : master;
 }
 
-// One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
+// An amplitude cell whose amount moves: matrixcell::MakeAmpCell and its gain
+// on lanes o.., for the amount a (the cell's value times the AM amount, clamped).
 template <int N>
-ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][kNumOscs], W<N> (&lfoOuts)[2][kNumOscs],
-                          const W<N> (&master)[2])
+ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const W<N>& m)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s)
+  {
+    const V as = a.v[s], ms = m.v[s];
+    if (mode == matrixcell::kModePong)
+    {
+      const V xs = x.v[s];
+      const M same = ((xs > 0.0) & (ms > 0.0)) | ((xs < 0.0) & (ms < 0.0));
+      const M opposite = ((xs > 0.0) & (ms < 0.0)) | ((xs < 0.0) & (ms > 0.0));
+      const M damp = ((as > 0.0) & same) | ((as < 0.0) & opposite);
+      r.v[s] = Select(damp, 1.0 - Abs(as) * Abs(ms), Splat(1.0));
+    }
+    else if (mode == matrixcell::kModeAM)
+    {
+      const M up = as > 0.0;
+      r.v[s] = Select(up, 1.0 - as, Splat(1.0)) + Select(up, as, Neg(Abs(as))) * Abs(ms);
+    }
+    else
+      r.v[s] = (1.0 - Abs(as)) + as * ms;
+  }
+  return r;
+}
+
+ZEN_INLINE I32 SelectI(I32 m, I32 a, I32 b) { return m ? a : b; }
+
+// wavesources::DrawnWave on every lane: c the cosine reads, p their phases.
+ZEN_INLINE void DrawnWave(const double* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&p)[3],
+                          V (&out)[3])
+{
+  if (morph) ab = Select(Splat(1.0) < ab, Splat(1.0), ab);
+  const V q = (1.0 - ab) * double(kMorphFrameCount - 1);
+  I32 j = __builtin_convertvector(q, I32);
+  j = SelectI(j < 0, I32{}, j);
+  j = SelectI(j > kMorphFrameCount - 1, I32{} + (kMorphFrameCount - 1), j);
+  const V w = q - __builtin_convertvector(j, V);
+  const I32 f0 = j * kWaveFrameLength;
+  const I32 f1 = (SelectI(j < kMorphFrameCount - 2, j, I32{} + (kMorphFrameCount - 2)) + 1) * kWaveFrameLength;
+  const M blend = w > 0.0;
+  const bool anyBlend = Any(blend);
+  for (int n = 0; n < 3; ++n)
+  {
+    const FramePoint at = FramePointAt(p[n]);
+    const V a = FrameRead(frames, f0, at);
+    const V t = anyBlend ? Select(blend, a + (FrameRead(frames, f1, at) - a) * w, a) : a;
+    out[n] = c[n] + (t - c[n]) * amount;
+  }
+}
+
+// Where each lane stands in a space table for one sample.
+struct SpaceLanes
+{
+  V pos, weight;
+  double length, offset;
+  int lengthSamples;
+  bool fade; // some lane cross-fades
+};
+
+// Where an array read falls: wavereads::SpaceArrayAt's element and fraction.
+struct SpacePoint
+{
+  I32 j;
+  V t;
+};
+ZEN_INLINE SpacePoint SpacePointAt(const SpaceLanes& r, V a)
+{
+  a = Select(a >= r.length, a - r.length, a);
+  a = Select(a < 0.0, a + r.length, a);
+  const V at = Select((a >= 0.0) & (a < r.length), a, V{});
+  I32 j = __builtin_convertvector(at, I32);
+  j = SelectI(j >= r.lengthSamples, I32{} + (r.lengthSamples - 1), j);
+  return {j, at - __builtin_convertvector(j, V)};
+}
+
+// The points of wavereads::SpaceTableRead at phase x: every array read at x
+// falls there (and at the cross-fade's second point).
+struct SpaceReadAt
+{
+  SpacePoint first, second;
+};
+ZEN_INLINE SpaceReadAt SpaceReadAtPhase(const SpaceLanes& r, V x)
+{
+  const V a = (r.pos + x) * double(SpaceTableView::kFrameSamples);
+  SpaceReadAt at;
+  at.first = SpacePointAt(r, a);
+  if (r.fade) at.second = SpacePointAt(r, a - r.offset);
+  return at;
+}
+
+ZEN_INLINE V SpaceTableRead(const double* arr, const SpaceLanes& r, const SpaceReadAt& at)
+{
+  const V first = ReadRows(arr, at.first.j, at.first.t);
+  if (!r.fade) return first;
+  const V second = ReadRows(arr, at.second.j, at.second.t);
+  return Select(r.weight > 0.0, first + (second - first) * r.weight, first);
+}
+
+ZEN_INLINE V SpaceMix(V a, double sa, V b, double sb, V c, V ab, V mix)
+{
+  const V A = a * sa + c;
+  const V B = b * sb;
+  const V abv = Select(ab <= 1.0, A + ab * B, (A + B) * (2.0 - ab) + b * (ab - 1.0));
+  return Select(mix <= 1.0, c + (abv - c) * mix, abv * (2.0 - mix) + a * (mix - 1.0));
+}
+
+// wavesources::SpaceWave on every lane: p holds p1, p2, p3 and pc the centre phase.
+ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpaceLanes& at, V ab, V mix, const V (&c)[3],
+                          const V (&p)[3], V pc, V (&out)[3])
+{
+  const double* const* arr = table.arr;
+  const double* sc = table.scale;
+  const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]), at2 = SpaceReadAtPhase(at, p[1]);
+  const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
+  SpaceReadAt atc{};
+  if (arr[5] || (arr[1] && arr[2])) atc = SpaceReadAtPhase(at, pc);
+  const V a1 = SpaceTableRead(arr[0], at, at1);
+  const V a2 = SpaceTableRead(arr[0], at, at2);
+  const V a3 = arr[5] ? SpaceTableRead(arr[5], at, atc) : SpaceTableRead(arr[0], at, at3);
+  const double sa3 = arr[5] ? sc[5] : sc[0];
+  V b1{}, b2{}, b3{};
+  double sb3 = sc[1];
+  if (arr[1])
+  {
+    b1 = SpaceTableRead(arr[1], at, at1);
+    b2 = SpaceTableRead(arr[1], at, at2);
+    if (arr[2])
+    {
+      b3 = SpaceTableRead(arr[2], at, atc);
+      sb3 = sc[2];
+    }
+    else
+      b3 = SpaceTableRead(arr[1], at, at3);
+  }
+  out[0] = SpaceMix(a1, sc[0], b1, sc[1], c[0], ab, mix);
+  out[1] = SpaceMix(a2, sc[0], b2, sc[1], c[1], ab, mix);
+  out[2] = SpaceMix(a3, sa3, b3, sb3, c[2], ab, mix);
+  if (arr[3] && arr[4])
+  {
+    const V d3 = SpaceTableRead(arr[3], at, at3) * sc[3];
+    const V d4 = SpaceTableRead(arr[4], at, at3) * sc[4];
+    out[2] = Select(ab <= 1.0, d3 + ab * d4, (d3 + d4) * (2.0 - ab) + d4 * (ab - 1.0));
+  }
+}
+
+// What one sample of a slice shares among its oscillators.
+template <int N>
+struct SampleCtx
+{
+  int ci;
+  W<N> master[2];
+  W<N> prevSum[kNumOscs]; // the previous sample's output pairs summed (oscillator laws)
+  W<N> fm, am;            // the FM and AM amounts while their routes move
+};
+
+// Route r's value on lanes o.. at this sample.
+template <int N>
+ZEN_INLINE W<N> RouteNow(const GroupState& g, int o, const SampleCtx<N>& x, int r)
+{
+  const W<N> pre = LoadW<N>(g.routePre[r][x.ci] + o);
+  const int j = g.routeOscLaw[r];
+  return j < 0 ? pre : pre * x.prevSum[j];
+}
+
+// An oscillator's strip level and sine and cosine amounts when a route moves one (LevelsOf).
+template <int N>
+ZEN_INLINE void MovingLevels(const GroupState& g, int o, const SampleCtx<N>& x, int k, W<N>& strip, W<N>& sine,
+                             W<N>& cosine)
 {
   using X = W<N>;
+  const int at = voiceroute::kPerOsc * k;
+  const int stripRoute = voiceroute::kStrip + k;
+  X level;
+  if (g.stripRouted[k] && g.routeMoves[stripRoute])
+  {
+    X r = RouteNow<N>(g, o, x, stripRoute);
+    if (g.stripScaleNeg[k]) r = 1.0 - r;
+    const X lo = LoadW<N>(g.stripLo[k] + o), hi = LoadW<N>(g.stripHi[k] + o), base = LoadW<N>(g.strip[k] + o);
+    level = lo + (hi - lo) * r;
+    for (int s = 0; s < N; ++s) level.v[s] = Select(base.v[s] < 0.0, Neg(level.v[s]), level.v[s]);
+  }
+  else
+    level = LoadW<N>(g.stripLevel[k] + o);
+  strip = level;
+  X sineAmp = LoadW<N>(g.sine[k] + o);
+  if (g.routeMoves[at + 1]) sineAmp += LoadW<N>(g.sineDyn[k] + o) * RouteNow<N>(g, o, x, at + 1);
+  X cosMag = LoadW<N>(g.cosine[k] + o);
+  if (g.routeMoves[at + 2]) cosMag += LoadW<N>(g.cosineDyn[k] + o) * RouteNow<N>(g, o, x, at + 2);
+  const X sign = LoadW<N>(g.cosSign[k] + o);
+  for (int s = 0; s < N; ++s)
+  {
+    sine.v[s] = ClampV(sineAmp.v[s], 0.0, 1.0);
+    cosine.v[s] = sign.v[s] * ClampV(cosMag.v[s], 0.0, 1.0);
+  }
+  if (g.levelAbs[k])
+  {
+    const X oscLevel = Each(level, [](V v) { return Abs(v); });
+    sine *= oscLevel;
+    cosine *= oscLevel;
+  }
+}
+
+// A wave blend (A/B or AB/C): its fixed value, or its base plus the moving route.
+template <int N>
+ZEN_INLINE W<N> Blend(const GroupState& g, int o, const SampleCtx<N>& x, const Lanes& base, const Lanes& dyn, int r)
+{
+  W<N> v = LoadW<N>(base + o);
+  if (g.routeMoves[r]) v += LoadW<N>(dyn + o) * RouteNow<N>(g, o, x, r);
+  return Each(v, [](V u) { return ClampV(u, 0.0, 2.0); });
+}
+
+// One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
+template <int N>
+ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
+                          W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs])
+{
+  using X = W<N>;
+  const int ci = sx.ci;
   const X zero = SplatW<N>(0.0);
   if (!g.on[k])
   {
     outs[0][k] = outs[1][k] = lfoOuts[0][k] = lfoOuts[1][k] = zero;
     return;
   }
+  const X(&master)[2] = sx.master;
   const X env = LoadW<N>(g.env[k][ci] + o);
+  const int at = voiceroute::kPerOsc * k;
 
   X s1 = zero, s2 = zero, lfoFm = zero;
   bool lfoRate = false;
@@ -356,7 +604,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][k
   for (int n = 0; n < g.phaseCount[k]; ++n)
   {
     const PhaseCellLanes& c = phaseCells[n];
-    const X a = Lanewise<N>(c.uniform, c.a, o);
+    X a = Lanewise<N>(c.uniform, c.a, o);
+    if (g.amountsMove) a = a * sx.fm;
     if (c.lfo)
     {
       // An LFO's first channel moves the rate, its second the two phases apart.
@@ -395,9 +644,11 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][k
   }
   X ph = LoadW<N>(g.phase[k] + o) + inc;
   M anyAgain{};
+  WM<N> wrapped;
   for (int s = 0; s < N; ++s)
   {
     V p = ph.v[s];
+    wrapped.m[s] = p >= 1.0;
     p = Select(p >= 1.0, p - 1.0, p);
     anyAgain |= p >= 1.0;
     ph.v[s] = p;
@@ -410,53 +661,124 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][k
       ph.v[s] = Select(p >= 1.0, Select(p < 4503599627370496.0, FractionTowardZero(p), V{}), p);
     }
   for (int s = 0; s < N; ++s) ph.v[s] = Select((ph.v[s] >= 0.0) & (ph.v[s] < 1.0), ph.v[s], V{});
-  if (g.lfoLock[k] && ci == 0)
+  if (g.lfoLock[k])
   {
+    // A restarted LFO in DAW mode starts on the host's beat instead of stepping.
     const X locked = LoadW<N>(g.lfoLockPhase[k] + o);
+    const X lockAt = LoadW<N>(g.lfoLockAt[k] + o);
     for (int s = 0; s < N; ++s)
     {
-      M lanes;
-      std::memcpy(&lanes, g.lfoLockLanes[k] + o + s * kWidth, sizeof lanes);
+      const M lanes = lockAt.v[s] == double(ci);
       ph.v[s] = Select(lanes, locked.v[s], ph.v[s]);
+      wrapped.m[s] &= ~lanes;
     }
   }
   StoreW<N>(g.phase[k] + o, ph);
 
   X x = ph + LoadW<N>(g.phaseAdd[k] + o);
-  if (g.phaseDynOn[k]) x += LoadW<N>(g.phaseDynRoute[k] + o) * env / 360.0;
+  if (g.phaseDynOn[k])
+  {
+    if (g.routeMoves[at])
+      x += LoadW<N>(g.phaseDyn[k] + o) * RouteNow<N>(g, o, sx, at) * env / 360.0;
+    else
+      x += LoadW<N>(g.phaseDynRoute[k] + o) * env / 360.0;
+  }
   const X p1 = x + s1;
   const X p2 = x + s2;
-  X p3 = (x + phaseMod) + LoadW<N>(g.cosPhase[k] + o);
-  if (g.cosPhaseDynOn[k]) p3 += LoadW<N>(g.cosPhaseDynAdd[k] + o);
+  const X pc = x + phaseMod;
+  X p3 = pc + LoadW<N>(g.cosPhase[k] + o);
+  if (g.cosPhaseDynOn[k])
+  {
+    if (g.routeMoves[at + 3])
+      p3 += LoadW<N>(g.cosPhaseDyn[k] + o) * RouteNow<N>(g, o, sx, at + 3) / 360.0;
+    else
+      p3 += LoadW<N>(g.cosPhaseDynAdd[k] + o);
+  }
   const double* table = g.cosTable;
   const auto read = [table](V p) { return CosRead(table, p); };
-  const X c0 = Each(p1, read);
-  const X c1 = Each(p2, read);
-  const X c2 = Each(p3, read);
+  X w0 = Each(p1, read);
+  X w1 = Each(p2, read);
+  X w2 = Each(p3, read);
 
-  const X sineAmp = LoadW<N>(g.sineAmp[k] + o);
-  const X cosineAmp = LoadW<N>(g.cosineAmp[k] + o);
+  const uint8_t wave = g.wave[k];
+  if (wave != 0)
+  {
+    // Drawn frames or a space table turn the three cosine reads into the wave.
+    const X ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4);
+    const X mix = wave >= 2 ? Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5) : zero;
+    SpaceLanes pos{};
+    const SpaceTableView* spaceTable = g.space[k];
+    if (wave == 3)
+    {
+      pos.length = spaceTable->frames * SpaceTableView::kFrameSamples;
+      pos.lengthSamples = spaceTable->frames * SpaceTableView::kFrameSamples;
+      pos.offset = double(spaceTable->frames - g.spaceXfade[k]) * SpaceTableView::kFrameSamples;
+    }
+    for (int s = 0; s < N; ++s)
+    {
+      const V c[3] = {w0.v[s], w1.v[s], w2.v[s]};
+      const V p[3] = {p1.v[s], p2.v[s], p3.v[s]};
+      V out[3];
+      if (wave == 3)
+      {
+        // The frame counter steps on each wrap and loops into the cross-fade.
+        const int frames = spaceTable->frames, xfade = g.spaceXfade[k];
+        double* counter = g.spaceCounter[k] + o + s * kWidth;
+        V cnt = Load(counter);
+        const M step = (cnt >= 0.0) & wrapped.m[s];
+        cnt = Select(step, cnt + 1.0, cnt);
+        cnt = Select(step & (cnt >= double(frames)), Splat(double(xfade)), cnt);
+        cnt = Select(cnt < 0.0, Load(g.spaceCounterInit[k] + o + s * kWidth), cnt);
+        Store(counter, cnt);
+        pos.pos = cnt;
+        pos.weight = V{};
+        pos.fade = false;
+        if (xfade >= 1)
+        {
+          const V through = cnt + ph.v[s];
+          const V w = (through - double(frames - xfade)) / double(xfade);
+          pos.weight = Select(through > double(frames - xfade), Select(w < 1.0, w, Splat(1.0)), V{});
+          pos.fade = Any(pos.weight > 0.0);
+        }
+        SpaceWave(*spaceTable, pos, ab.v[s], mix.v[s], c, p, pc.v[s], out);
+      }
+      else
+        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, p, out);
+      w0.v[s] = out[0];
+      w1.v[s] = out[1];
+      w2.v[s] = out[2];
+    }
+  }
+
+  X sineAmp, cosineAmp;
+  if (g.levelsMove[k])
+    MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
+  else
+  {
+    sineAmp = LoadW<N>(g.sineAmp[k] + o);
+    cosineAmp = LoadW<N>(g.cosineAmp[k] + o);
+  }
   const X e = env * LoadW<N>(g.keyGain[k] + o);
   if (g.isLFO[k])
   {
-    lfoOuts[0][k] = (c0 + c1) * 0.5 * sineAmp * e;
-    lfoOuts[1][k] = c2 * cosineAmp * e;
+    lfoOuts[0][k] = (w0 + w1) * 0.5 * sineAmp * e;
+    lfoOuts[1][k] = w2 * cosineAmp * e;
   }
   else
     lfoOuts[0][k] = lfoOuts[1][k] = zero;
-  const X cosPart = cosineAmp * c2;
+  const X cosPart = cosineAmp * w2;
   X l, r;
   if (!g.cosineModOn[k])
   {
-    l = (sineAmp * c0 + cosPart) * e * kSqrtHalf;
-    r = (sineAmp * c1 - cosPart) * e * kSqrtHalf;
+    l = (sineAmp * w0 + cosPart) * e * kSqrtHalf;
+    r = (sineAmp * w1 - cosPart) * e * kSqrtHalf;
   }
   else
   {
     const X cm = LoadW<N>(g.cosineMod[k] + o);
     const auto abs = [](V v) { return Abs(v); };
-    l = (sineAmp * c0 + cosPart * (1.0 + cm * (Each(c0, abs) - 1.0))) * e * kSqrtHalf;
-    r = (sineAmp * c1 - cosPart * (1.0 + cm * (Each(c1, abs) - 1.0))) * e * kSqrtHalf;
+    l = (sineAmp * w0 + cosPart * (1.0 + cm * (Each(w0, abs) - 1.0))) * e * kSqrtHalf;
+    r = (sineAmp * w1 - cosPart * (1.0 + cm * (Each(w1, abs) - 1.0))) * e * kSqrtHalf;
   }
 
   if (g.speedInVoice[k])
@@ -488,39 +810,113 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, int ci, W<N> (&outs)[2][k
   }
 
   const AmpCellLanes* ampCells = g.ampCells[k];
-  for (int n = 0; n < g.ampCount[k]; ++n)
+  if (g.amountsMove)
   {
-    const AmpCellLanes& c = ampCells[n];
-    l *= AmpGain<N>(c, o, l, Source<N>(outs[0], master[0], c.source));
-    r *= AmpGain<N>(c, o, r, Source<N>(outs[1], master[1], c.source));
+    for (int n = 0; n < g.ampCount[k]; ++n)
+    {
+      const AmpCellLanes& c = ampCells[n];
+      const X a = Each(Lanewise<N>(c.uniform, c.a, o) * sx.am, [](V u) { return ClampV(u, -1.0, 1.0); });
+      l *= MovingAmpGain<N>(c.mode, a, l, Source<N>(outs[0], master[0], c.source));
+      r *= MovingAmpGain<N>(c.mode, a, r, Source<N>(outs[1], master[1], c.source));
+    }
   }
+  else
+    for (int n = 0; n < g.ampCount[k]; ++n)
+    {
+      const AmpCellLanes& c = ampCells[n];
+      l *= AmpGain<N>(c, o, l, Source<N>(outs[0], master[0], c.source));
+      r *= AmpGain<N>(c, o, r, Source<N>(outs[1], master[1], c.source));
+    }
   outs[0][k] = Each(l, Bound);
   outs[1][k] = Each(r, Bound);
+}
+
+// A retrigger fade's end restarts an oscillator before the sample's routes
+// and oscillators read it: phase, outputs and following stages cleared.
+template <int N>
+ZEN_INLINE void Restarts(GroupState& g, int o, int ci, W<N> (&outs)[2][kNumOscs], W<N> (&lfoOuts)[2][kNumOscs])
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    if (!g.restartInChunk[k]) continue;
+    for (int s = 0; s < N; ++s)
+    {
+      const int at = o + s * kWidth;
+      const M now = Load(g.restartAt[k] + at) == double(ci);
+      if (!Any(now)) continue;
+      for (int ch = 0; ch < 2; ++ch)
+      {
+        outs[ch][k].v[s] = Select(now, V{}, outs[ch][k].v[s]);
+        lfoOuts[ch][k].v[s] = Select(now, V{}, lfoOuts[ch][k].v[s]);
+        for (int j = 0; j < g.stages[k]; ++j)
+        {
+          Store(g.spdPos[k][ch][j] + at, Select(now, V{}, Load(g.spdPos[k][ch][j] + at)));
+          Store(g.spdVel[k][ch][j] + at, Select(now, V{}, Load(g.spdVel[k][ch][j] + at)));
+        }
+      }
+      Store(g.phase[k] + at, Select(now, V{}, Load(g.phase[k] + at)));
+    }
+  }
+}
+
+// The AM or FM amount of this sample when its route moves.
+template <int N>
+ZEN_INLINE W<N> MovingAmount(const GroupState& g, int o, const SampleCtx<N>& x, const Lanes& base, const Lanes& dyn,
+                             int r)
+{
+  W<N> v = LoadW<N>(base + o);
+  if (g.routeMoves[r]) v += LoadW<N>(dyn + o) * RouteNow<N>(g, o, x, r);
+  return Each(v, [](V u) { return ClampV(u, 0.0, 2.0); });
+}
+
+template <int N>
+ZEN_INLINE void SumPairs(const W<N> (&outs)[2][kNumOscs], W<N> (&sum)[kNumOscs])
+{
+  for (int j = 0; j < kNumOscs; ++j) sum[j] = outs[0][j] + outs[1][j];
 }
 
 // Lanes o .. o + N x kWidth through the chunk.
 template <int N>
 ZEN_INLINE void RenderSlice(GroupState& g, int o)
 {
-  W<N> outs[2][kNumOscs], lfoOuts[2][kNumOscs];
+  W<N> outs[2][kNumOscs], lfoOuts[2][kNumOscs], stripNow[kNumOscs];
   for (int ch = 0; ch < 2; ++ch)
     for (int k = 0; k < kNumOscs; ++k)
     {
       outs[ch][k] = LoadW<N>(g.oscOut[ch][k] + o);
       lfoOuts[ch][k] = LoadW<N>(g.lfoOut[ch][k] + o);
     }
+  for (int k = 0; k < kNumOscs; ++k) stripNow[k] = LoadW<N>(g.stripLevel[k] + o);
 
+  bool anyRestart = false;
+  for (bool r : g.restartInChunk) anyRestart = anyRestart || r;
+  SampleCtx<N> sx;
   for (int ci = 0; ci < g.frames; ++ci)
   {
-    const W<N> master[2] = {SplatW<N>(g.master[0][ci]), SplatW<N>(g.master[1][ci])};
-    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc<N>(g, o, k, ci, outs, lfoOuts, master);
+    sx.ci = ci;
+    sx.master[0] = SplatW<N>(g.master[0][ci]);
+    sx.master[1] = SplatW<N>(g.master[1][ci]);
+    // The amounts' routes read the outputs before a restart clears them.
+    if (g.keepPrevSum)
+    {
+      SumPairs<N>(outs, sx.prevSum);
+      for (int j = 0; j < kNumOscs; ++j) StoreW<N>(g.prevSum[j] + o, sx.prevSum[j]);
+    }
+    if (g.amountsMove)
+    {
+      if (g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
+      sx.fm = MovingAmount<N>(g, o, sx, g.fmMaster, g.fmDyn, voiceroute::kFmDyn);
+      sx.am = MovingAmount<N>(g, o, sx, g.amMaster, g.amDyn, voiceroute::kAmDyn);
+    }
+    if (anyRestart) Restarts<N>(g, o, ci, outs, lfoOuts);
+    if (g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
+    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc<N>(g, o, k, sx, outs, lfoOuts, stripNow);
     W<N> left = SplatW<N>(0.0), right = SplatW<N>(0.0);
     for (int k = 0; k < kNumOscs; ++k)
     {
       if (!g.summed[k]) continue;
-      const W<N> level = LoadW<N>(g.stripLevel[k] + o);
-      left += level * outs[0][k];
-      right += level * outs[1][k];
+      left += stripNow[k] * outs[0][k];
+      right += stripNow[k] * outs[1][k];
     }
     StoreW<N>(g.outL[ci] + o, left);
     StoreW<N>(g.outR[ci] + o, right);
@@ -532,6 +928,8 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
       StoreW<N>(g.oscOut[ch][k] + o, outs[ch][k]);
       StoreW<N>(g.lfoOut[ch][k] + o, lfoOuts[ch][k]);
     }
+  for (int k = 0; k < kNumOscs; ++k)
+    if (g.levelsMove[k]) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
 }
 } // namespace
 

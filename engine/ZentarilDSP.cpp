@@ -37,9 +37,7 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
   int grouped = 0;
   auto renderGroup = [&]
   {
-    if (grouped == 1)
-      group[0]->RenderStretch(outputs, nOutputs, startIdx, nFrames);
-    else if (grouped > 1)
+    if (grouped > 0)
     {
       Voice::RenderGroup(group, grouped, *mGroup, outputs, nOutputs, startIdx, nFrames);
       groupedVoiceStretches += grouped;
@@ -50,11 +48,9 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
   {
     auto* voice = static_cast<Voice*>(busy[n]);
     if (!voice->StartStretch(outputs, nFrames)) continue;
-    if (!renderVoicesInGroups || !voice->CanRenderInGroup())
+    if (renderAlone)
     {
-      // Voices add into the outputs in allocator order, whichever way they render.
-      renderGroup();
-      voice->RenderStretch(outputs, nOutputs, startIdx, nFrames);
+      renderAlone(*voice, outputs, nOutputs, startIdx, nFrames);
       continue;
     }
     group[grouped++] = voice;

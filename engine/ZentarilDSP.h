@@ -98,9 +98,12 @@ public:
   Voice* voices[kNumVoices] = {}; // owned by the synth's allocator
 
   std::function<void()> rateCallback;
-  // Voices whose stretch allows it render side by side (the same result,
-  // faster); off, every voice runs its own loop.
-  bool renderVoicesInGroups = true;
+  // Voices render side by side. Tests set a renderer that takes each
+  // started voice on its own instead (the reference loop).
+  using AloneRenderer = void (*)(Voice& voice, iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
+  AloneRenderer renderAlone = nullptr;
+  // The group render's working memory (the audio thread's alone).
+  voicegroup::GroupState& GroupMemory() { return *mGroup; }
   uint64_t groupedVoiceStretches = 0; // voice stretches rendered in groups so far
 
   int oversampleModeWanted = 1;

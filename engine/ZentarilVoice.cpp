@@ -27,7 +27,11 @@ template <typename T>
 void ZentarilVoice<T>::OnEnvRestart(void* context, T, T)
 {
   auto* c = static_cast<RestartContext*>(context);
-  c->voice->ClearOsc(c->osc, 0.0);
+  // In a group the oscillator restarts when the group reaches the sample.
+  if (c->voice->mGroupChunkAt >= 0)
+    c->voice->mGroupRestart[c->osc] = c->voice->mGroupChunkAt;
+  else
+    c->voice->ClearOsc(c->osc, 0.0);
 }
 
 template <typename T>
@@ -247,7 +251,15 @@ template <typename T>
 void ZentarilVoice<T>::ProcessSamplesAccumulating(iplug::sample**, iplug::sample** outputs, int, int nOutputs,
                                                   int startIdx, int nFrames)
 {
-  if (StartStretch(outputs, nFrames)) RenderStretch(outputs, nOutputs, startIdx, nFrames);
+  // A voice on its own is a group of one (the engine holds the working memory).
+  if (!engine || !StartStretch(outputs, nFrames)) return;
+  if (engine->renderAlone)
+  {
+    engine->renderAlone(*this, outputs, nOutputs, startIdx, nFrames);
+    return;
+  }
+  ZentarilVoice* self = this;
+  RenderGroup(&self, 1, engine->GroupMemory(), outputs, nOutputs, startIdx, nFrames);
 }
 
 template class ZentarilVoice<double>;

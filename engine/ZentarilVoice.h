@@ -107,15 +107,12 @@ public:
 
   // A stretch in two steps, so the engine can render voices side by side:
   // StartStretch takes the glide, the parameter generation and the block
-  // values (false when there is nothing to render), RenderStretch runs this
-  // voice's own sample loop over it.
+  // values (false when there is nothing to render). RenderStretch is the
+  // plain per-voice loop the tests check the group against (defined there:
+  // tests/engine/VoiceLoopOracle.cpp).
   bool StartStretch(iplug::sample** outputs, int nFrames);
   void RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
-  // True when the stretch just started needs nothing that only the voice's
-  // own sample loop does (see VoiceGroupRender).
-  bool CanRenderInGroup() const;
-  // Renders the started stretches of 2..8 voices that can render in a group,
-  // side by side; g is working memory.
+  // Renders the started stretches of 1..32 voices side by side; g is working memory.
   static void RenderGroup(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g,
                           iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
 
@@ -189,9 +186,18 @@ private:
   void ClearOsc(int osc, double phase);
   void SeedRandoms();
   bool BeginStretch(iplug::sample** outputs, int nFrames);
-  // The group's view of this voice as lane `lane`, and back.
-  void LoadGroupLane(voicegroup::GroupState& g, int lane, int startIdx);
+  // The group's view of this voice as lane `lane`: its values (again after
+  // each smoothing step; `first` at the stretch's start), its running state,
+  // and back.
+  void LoadGroupValues(voicegroup::GroupState& g, int lane, bool first);
+  void LoadGroupState(voicegroup::GroupState& g, int lane);
   void StoreGroupLane(const voicegroup::GroupState& g, int lane);
+  // Steps the smoothing over the n samples of a chunk; false when it has ended.
+  bool SmoothGroupChunk(int n);
+  // A route's value, without the previous output pair an oscillator law multiplies in.
+  double RoutePre(int route, const T* envValues, int i) const;
+  // The chunk's values of every moving route (RoutePre, sample by sample).
+  void GroupRoutes(voicegroup::GroupState& g, int lane, int start) const;
   // The Speed section's values fixed for a stretch, and its followers of one
   // sample (key, the previous block's voice sum, the mono envelope).
   void StretchSpeedParams(oscspeed::Params& p, double speedValue) const;
@@ -205,16 +211,18 @@ private:
   // A lane's Speed section, run by the group render on the voice's own state.
   static void GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
                             double& l, double& r);
-  // Glide, envelopes and note frequencies of samples start.. of the chunk.
-  void PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start);
+  // Glide, envelopes, restarts, note frequencies and moving routes of
+  // samples start.. of the chunk.
+  void PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start, bool first);
   void SetUpBlock(double notePitch);
   double Route(int route, const T* envValues, int i) const
   {
     return mBlock.routeStatic[route] ? mBlock.routeValue[route] : ResolveMod(route, 0, envValues, i);
   }
   void MasterAt(int i, double& l, double& r) const;
-  // One oscillator of one sample: phase, matrix input, wave, levels, filter
-  // and amplitude matrix; leaves its pair in oscOut and lfoOut.
+  // The reference loop's: one oscillator of one sample (phase, matrix
+  // input, wave, levels, filter and amplitude matrix; leaves its pair in
+  // oscOut and lfoOut), the cells' amounts and the wave values.
   void RenderOsc(int k, int i, const T* envValues, double noteFreq, const oscspeed::Params& speed);
   // An oscillator's signed strip level and its sine and cosine amounts
   // (the strip level applied where the oscillator is not summed itself);
@@ -268,6 +276,11 @@ private:
   };
   StretchStart mStretch;
   oscspeed::Params mGroupSpeed; // the Speed section's values while rendering in a group
+  bool mGroupSpeedAtOnce = true;
+  // While the group works out envelopes: the chunk sample, and where a
+  // retrigger fade ended (-1: none).
+  int mGroupChunkAt = -1;
+  int mGroupRestart[kNumOscs] = {};
 
   RestartContext mRestart[kNumOscs];
 };

@@ -6,43 +6,11 @@
 
 #include "engine/DenormalGuard.h"
 #include "engine/ModLaw.h"
+#include "engine/ModSources.h"
 #include "engine/VoiceRoutes.h"
 #include "engine/ZentarilVoice.h"
 
 using voiceroute::ClampTo;
-
-template <typename T>
-bool ZentarilVoice<T>::CanRenderInGroup() const
-{
-  // Smoothing, a retrigger fade (it restarts an oscillator mid-stretch) and
-  // routes that move within the stretch stay in the voice's own loop.
-  if (paramSmoothCount < paramSmoothLength) return false;
-  const EngineShared& s = *shared;
-  const VoiceBlockValues& b = mBlock;
-  auto fixedRoute = [&](double amount, int route) { return amount == 0.0 || b.routeStatic[route]; };
-  if (!fixedRoute(s.amDyn.Get(), voiceroute::kAmDyn) || !fixedRoute(s.fmDyn.Get(), voiceroute::kFmDyn)
-      || !fixedRoute(s.timeDyn.Get(), voiceroute::kTimeDyn))
-    return false;
-
-  for (int k = 0; k < kNumOscs; ++k)
-  {
-    if (envs[k].stage == Envelope::kRetriggerFade) return false;
-    if (!b.on[k]) continue;
-    // Table, morph and space waves are the voice's own.
-    if (b.space[k] || b.frames[k]) return false;
-    const int at = voiceroute::kPerOsc * k;
-    if (!fixedRoute(smoothed.phaseDyn[k], at) || !fixedRoute(smoothed.sineDyn[k], at + 1)
-        || !fixedRoute(smoothed.cosineDyn[k], at + 2) || !fixedRoute(smoothed.cosPhaseDyn[k], at + 3))
-      return false;
-    if (b.stripRouted[k] && !b.routeStatic[voiceroute::kStrip + k]) return false;
-  }
-
-  // The Speed amount's route must hold still too.
-  if (b.largestStages == 0) return true;
-  const ModRoute speedRoute = s.modRoutes[voiceroute::kSpeedDyn];
-  const bool byVelocity = speedRoute.sourceMask == 1 && speedRoute.law == kLawOff;
-  return byVelocity || s.speedDyn.Get() == 0.0 || b.routeStatic[voiceroute::kSpeedDyn];
-}
 
 template <typename T>
 double ZentarilVoice<T>::StretchSpeedValue() const
@@ -80,7 +48,17 @@ void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegrou
                                      double& l, double& r)
 {
   auto* v = static_cast<ZentarilVoice*>(voice);
+  if (g.restartInChunk[k] && g.restartAt[k][lane] == ci) v->oscState[k].speed.Clear();
   oscspeed::Params& p = v->mGroupSpeed;
+  constexpr int kSpeed = voiceroute::kSpeedDyn;
+  if (g.routeMoves[kSpeed])
+  {
+    // The Speed amount's route of this sample.
+    double route = g.routePre[kSpeed][ci][lane];
+    if (g.routeOscLaw[kSpeed] >= 0) route *= g.prevSum[g.routeOscLaw[kSpeed]][lane];
+    const double gain = std::exp2(v->shared->speedDyn.Get() * route * voiceroute::kLog2Of10Over20);
+    p.speedValue = ClampTo(v->smoothed.speed * gain, 0.0, 1.0);
+  }
   p.keyFollowGain = g.spdKeyFollow[ci][lane];
   p.masterFollowGain = g.spdMasterFollow[ci][lane];
   p.followTerm = g.spdFollowTerm[ci][lane];
@@ -88,29 +66,71 @@ void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegrou
 }
 
 template <typename T>
-void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane, int startIdx)
+bool ZentarilVoice<T>::SmoothGroupChunk(int n)
+{
+  if (paramSmoothCount >= paramSmoothLength || n <= 0) return false;
+  // The one-pole's n steps toward a held target in one.
+  const int steps = std::min(n, paramSmoothLength - paramSmoothCount);
+  smoothed.StepToward(*shared, 1.0 - std::pow(1.0 - paramSmoothCoeff, steps));
+  paramSmoothCount += steps;
+  if (paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(*shared);
+  BuildStageMul(mBlock.stageMask, mBlock.largestStages, smoothed.spdPoleSpread, mBlock.stageMul);
+  return true;
+}
+
+template <typename T>
+void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool first)
 {
   const EngineShared& s = *shared;
   const VoiceBlockValues& b = mBlock;
-  auto route = [&](int r) { return b.routeValue[r]; }; // every route read here is fixed
+  auto route = [&](int r) { return b.routeValue[r]; }; // the routes that hold still
+  auto moves = [&](int r) { return !b.routeStatic[r]; };
   g.voices[lane] = this;
-  const bool speedAtOnce = mBlock.largestStages == 0 || SpeedFollowsAtOnce();
-  if (!speedAtOnce) StretchSpeedParams(mGroupSpeed, StretchSpeedValue());
+  // A Speed amount moved by a law or a controller (velocity alone is fixed).
+  const ModRoute speedRoute = s.modRoutes[voiceroute::kSpeedDyn];
+  const bool speedMoves = b.largestStages != 0 && s.speedDyn.Get() != 0.0 && moves(voiceroute::kSpeedDyn)
+                          && !(speedRoute.sourceMask == 1 && speedRoute.law == kLawOff);
+  // Whether the Speed section follows at once is settled for the whole
+  // stretch, so its state stays where it is.
+  if (first)
+    mGroupSpeedAtOnce =
+        b.largestStages == 0 || (paramSmoothCount >= paramSmoothLength && !speedMoves && SpeedFollowsAtOnce());
+  const bool speedAtOnce = mGroupSpeedAtOnce;
+  if (b.largestStages != 0) StretchSpeedParams(mGroupSpeed, speedMoves ? 1.0 : StretchSpeedValue());
+  const double amDyn = s.amDyn.Get(), fmDyn = s.fmDyn.Get();
   if (lane == 0)
   {
     g.cosTable = mCosTable;
     g.oscSpeed = &ZentarilVoice::GroupOscSpeed;
     g.invRate = b.invRate;
+    for (int r = 0; r < kNumModRoutes; ++r)
+    {
+      g.routeMoves[r] = false;
+      const int law = s.modRoutes[r].Get().law;
+      g.routeOscLaw[r] = static_cast<int8_t>(law >= kLawOsc1 && law < kLawOsc1 + kNumOscs ? law - kLawOsc1 : -1);
+    }
+    // The amounts' routes and laws are the engine's: the same for every lane.
+    g.amountsMove = (amDyn != 0.0 && moves(voiceroute::kAmDyn)) || (fmDyn != 0.0 && moves(voiceroute::kFmDyn));
+    g.routeMoves[voiceroute::kAmDyn] = amDyn != 0.0 && moves(voiceroute::kAmDyn);
+    g.routeMoves[voiceroute::kFmDyn] = fmDyn != 0.0 && moves(voiceroute::kFmDyn);
+    g.routeMoves[voiceroute::kSpeedDyn] = speedMoves;
+    g.keepPrevSum = speedMoves && g.routeOscLaw[voiceroute::kSpeedDyn] >= 0;
     for (int k = 0; k < kNumOscs; ++k)
     {
       g.on[k] = b.on[k];
       g.fixed[k] = b.fixed[k];
       g.isLFO[k] = b.isLFO[k];
-      g.lfoLock[k] = false;
       g.speedInVoice[k] = false;
       g.summed[k] = b.on[k] && !b.isLFO[k] && !b.muted[k];
       g.stages[k] = b.on[k] ? std::min(b.poles[k], spd::kMaxStages) : 0;
-      g.phaseDynOn[k] = g.cosPhaseDynOn[k] = g.cosineModOn[k] = false;
+      g.phaseDynOn[k] = g.cosPhaseDynOn[k] = g.cosineModOn[k] = g.levelsMove[k] = false;
+      g.wave[k] = !b.on[k] ? 0 : b.space[k] ? 3 : b.frames[k] ? static_cast<uint8_t>(b.waveMode[k] == 2 ? 2 : 1) : 0;
+      g.frameSet[k] = b.frames[k];
+      g.space[k] = b.space[k];
+      g.spaceXfade[k] = b.spaceXfadeFrames[k];
+      g.stripRouted[k] = b.stripRouted[k];
+      g.stripScaleNeg[k] = b.stripModScale[k] < 0;
+      g.levelAbs[k] = b.isLFO[k] || b.muted[k];
       for (int j = 0; j < kMatrixSources; ++j)
       {
         g.phaseScale[k][j] = b.phaseScale[k][j];
@@ -119,54 +139,122 @@ void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane, int st
     }
   }
 
+  // The FM and AM amounts: fixed, or a base the moving route adds to.
   double amAmount = smoothed.amMaster;
-  if (s.amDyn.Get() != 0.0) amAmount += s.amDyn.Get() * route(voiceroute::kAmDyn);
-  amAmount = ClampTo(amAmount, 0.0, 2.0);
+  if (amDyn != 0.0 && !moves(voiceroute::kAmDyn)) amAmount += amDyn * route(voiceroute::kAmDyn);
   double fmAmount = smoothed.fmMaster;
-  if (s.fmDyn.Get() != 0.0) fmAmount += s.fmDyn.Get() * route(voiceroute::kFmDyn);
+  if (fmDyn != 0.0 && !moves(voiceroute::kFmDyn)) fmAmount += fmDyn * route(voiceroute::kFmDyn);
+  g.amMaster[lane] = amAmount;
+  g.amDyn[lane] = amDyn;
+  g.fmMaster[lane] = fmAmount;
+  g.fmDyn[lane] = fmDyn;
+  amAmount = ClampTo(amAmount, 0.0, 2.0);
   fmAmount = ClampTo(fmAmount, 0.0, 2.0);
+  const double beatsPerSample = (b.tempo / 60.0) * b.invRate;
 
   for (int k = 0; k < kNumOscs; ++k)
   {
     for (int j = 0; j < kMatrixSources; ++j)
     {
-      g.phaseAmount[k][j][lane] = smoothed.pmGrid[k][j] * fmAmount;
-      g.ampAmount[k][j][lane] = ClampTo(smoothed.amGrid[k][j] * amAmount, -1.0, 1.0);
+      // With a moving amount the cells keep the matrix value and scale it per sample.
+      g.phaseAmount[k][j][lane] = g.amountsMove ? smoothed.pmGrid[k][j] : smoothed.pmGrid[k][j] * fmAmount;
+      g.ampAmount[k][j][lane] =
+          g.amountsMove ? smoothed.amGrid[k][j] : ClampTo(smoothed.amGrid[k][j] * amAmount, -1.0, 1.0);
     }
     const int at = voiceroute::kPerOsc * k;
+    const bool on = b.on[k];
+    // A route an oscillator uses that moves within the stretch.
+    auto moving = [&](int r, bool used)
+    {
+      const bool m = on && used && moves(r);
+      if (m) g.routeMoves[r] = true;
+      return m;
+    };
     g.ratio[k][lane] = smoothed.ratio[k];
     g.fixedInc[k][lane] = b.fixedFreq[k] * b.invRate;
-    // An LFO runs on the host's tempo; in DAW mode a restarted one starts on
-    // the beat at the stretch's first sample.
-    const double beatsPerSample = (b.tempo / 60.0) * b.invRate;
+    // An LFO runs on the host's tempo.
     g.lfoInc[k][lane] = smoothed.ratio[k] * beatsPerSample;
-    const bool lock = b.on[k] && b.isLFO[k] && !b.keyMode[k] && oscRestarted[k];
-    g.lfoLockLanes[k][lane] = lock ? -1 : 0;
-    if (lock)
-    {
-      g.lfoLock[k] = true;
-      g.lfoLockPhase[k][lane] = zlut::PhaseFraction((b.beatPos + beatsPerSample * startIdx) * smoothed.ratio[k]);
-      oscRestarted[k] = false;
-    }
     g.phaseAdd[k][lane] = smoothed.phase[k] / 360.0;
-    const bool phaseDyn = smoothed.phaseDyn[k] != 0.0;
-    g.phaseDynOn[k] = g.phaseDynOn[k] || phaseDyn;
-    g.phaseDynRoute[k][lane] = phaseDyn ? smoothed.phaseDyn[k] * route(at) : 0.0;
-    g.cosPhase[k][lane] = smoothed.cosPhase[k];
-    const bool cosPhaseDyn = smoothed.cosPhaseDyn[k] != 0.0;
-    g.cosPhaseDynOn[k] = g.cosPhaseDynOn[k] || cosPhaseDyn;
-    g.cosPhaseDynAdd[k][lane] = cosPhaseDyn ? smoothed.cosPhaseDyn[k] * route(at + 3) / 360.0 : 0.0;
 
+    const double phaseDyn = smoothed.phaseDyn[k];
+    g.phaseDynOn[k] = g.phaseDynOn[k] || phaseDyn != 0.0;
+    g.phaseDyn[k][lane] = phaseDyn;
+    g.phaseDynRoute[k][lane] = phaseDyn != 0.0 && !moving(at, true) ? phaseDyn * route(at) : 0.0;
+    g.cosPhase[k][lane] = smoothed.cosPhase[k];
+    const double cosPhaseDyn = smoothed.cosPhaseDyn[k];
+    g.cosPhaseDynOn[k] = g.cosPhaseDynOn[k] || cosPhaseDyn != 0.0;
+    g.cosPhaseDyn[k][lane] = cosPhaseDyn;
+    g.cosPhaseDynAdd[k][lane] = cosPhaseDyn != 0.0 && !moving(at + 3, true) ? cosPhaseDyn * route(at + 3) / 360.0 : 0.0;
+
+    // Levels: the fixed result, and the parts a moving route works from.
+    const bool stripMoves = moving(voiceroute::kStrip + k, b.stripRouted[k]);
+    const bool sineMoves = moving(at + 1, smoothed.sineDyn[k] != 0.0);
+    const bool cosineMoves = moving(at + 2, smoothed.cosineDyn[k] != 0.0);
+    g.levelsMove[k] = g.levelsMove[k] || stripMoves || sineMoves || cosineMoves;
     const OscLevels levels = LevelsOf(k, route);
     g.stripLevel[k][lane] = levels.strip;
     g.sineAmp[k][lane] = levels.sine;
     g.cosineAmp[k][lane] = levels.cosine;
+    const double strip = smoothed.strip[k];
+    const double w = std::fabs(b.stripModScale[k]) / 100.0;
+    g.strip[k][lane] = strip;
+    g.stripLo[k][lane] = std::max(0.0, std::fabs(strip) - w * 0.5);
+    g.stripHi[k][lane] = std::min(1.0, std::fabs(strip) + w * 0.5);
+    double sine = smoothed.sine[k];
+    if (smoothed.sineDyn[k] != 0.0 && !sineMoves) sine += smoothed.sineDyn[k] * route(at + 1);
+    g.sine[k][lane] = sine;
+    g.sineDyn[k][lane] = smoothed.sineDyn[k];
+    const double cosine = smoothed.cosine[k];
+    const double sign = cosine < 0 ? -1.0 : 1.0;
+    double cosMag = std::fabs(cosine);
+    if (smoothed.cosineDyn[k] != 0.0 && !cosineMoves) cosMag += sign * smoothed.cosineDyn[k] * route(at + 2);
+    g.cosine[k][lane] = cosMag;
+    g.cosineDyn[k][lane] = sign * smoothed.cosineDyn[k];
+    g.cosSign[k][lane] = sign;
+
+    // Wave blends.
+    const int wave = g.wave[k];
+    double ab = smoothed.mixAB[k];
+    const bool abMoves = moving(at + 4, wave != 0 && smoothed.mixABDyn[k] != 0.0);
+    if (smoothed.mixABDyn[k] != 0.0 && !abMoves) ab += smoothed.mixABDyn[k] * route(at + 4);
+    g.mixAB[k][lane] = ab;
+    g.mixABDyn[k][lane] = smoothed.mixABDyn[k];
+    double mix = smoothed.mixABC[k];
+    const bool mixMoves = moving(at + 5, wave >= 2 && smoothed.mixABCDyn[k] != 0.0);
+    if (smoothed.mixABCDyn[k] != 0.0 && !mixMoves) mix += smoothed.mixABCDyn[k] * route(at + 5);
+    g.mixABC[k][lane] = mix;
+    g.mixABCDyn[k][lane] = smoothed.mixABCDyn[k];
+
     g.cosineMod[k][lane] = smoothed.cosineMod[k];
-    g.cosineModOn[k] = g.cosineModOn[k] || smoothed.cosineMod[k] != 0.0;
+    // Wave values take the cosine modulation's full form, as the voice's loop has it.
+    g.cosineModOn[k] = g.cosineModOn[k] || smoothed.cosineMod[k] != 0.0 || wave != 0;
     g.keyGain[k][lane] = b.keyGain[k];
     if (!speedAtOnce && g.stages[k] > 0) g.speedInVoice[k] = true;
+  }
+  if (lane == g.lanes - 1)
+  {
+    g.anyRouteMoves = g.anyOscLaw = false;
+    for (int r = 0; r < kNumModRoutes; ++r)
+      if (g.routeMoves[r])
+      {
+        g.anyRouteMoves = true;
+        g.anyOscLaw = g.anyOscLaw || g.routeOscLaw[r] >= 0;
+      }
+  }
+}
 
+template <typename T>
+void ZentarilVoice<T>::LoadGroupState(voicegroup::GroupState& g, int lane)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
     g.phase[k][lane] = oscState[k].phase;
+    // A space table's first frame: from the start, or a random one.
+    const SpaceTableView* t = g.space[k];
+    const int frames = t ? t->frames : 1;
+    g.spaceCounter[k][lane] = spaceFrameCounter[k];
+    g.spaceCounterInit[k][lane] =
+        oscSyncMode == 0 ? 0 : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * frames / 4)));
     for (int ch = 0; ch < 2; ++ch)
     {
       g.oscOut[ch][k][lane] = oscOut[ch][k];
@@ -181,84 +269,220 @@ void ZentarilVoice<T>::LoadGroupLane(voicegroup::GroupState& g, int lane, int st
 }
 
 template <typename T>
-void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start)
+double ZentarilVoice<T>::RoutePre(int route, const T* envValues, int i) const
+{
+  const ModRoute r = shared->modRoutes[route];
+  if (r.law >= kLawOsc1 && r.law < kLawOsc1 + kNumOscs)
+  {
+    // The group multiplies in the oscillator's previous output pair.
+    const double key = std::clamp(NoteNumber() / 127.0, 0.0, 1.0);
+    return modsrc::SumSources(*shared, r.sourceMask, velocity, key, voiceRandom[0], i) * 0.5;
+  }
+  return ResolveMod(route, 0, envValues, i);
+}
+
+template <typename T>
+void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start, bool first)
 {
   bool speedInVoice = false;
   for (bool b : g.speedInVoice) speedInVoice = speedInVoice || b;
   const EngineShared& s = *shared;
+  const VoiceBlockValues& b = mBlock;
   const double p = mStretch.pitch;
-  double timeFactor = smoothed.time;
   const double timeDyn = s.timeDyn.Get();
-  if (timeDyn != 0.0) timeFactor += timeDyn * mBlock.routeValue[voiceroute::kTimeDyn];
-  if (!(timeFactor >= 0.01)) timeFactor = 0.01;
-  const double invTime = 1.0 / timeFactor;
-  const double invSqrtTime = timeFactor == 1.0 ? 1.0 : 1.0 / std::sqrt(timeFactor);
+  const bool timeMoves = timeDyn != 0.0 && !b.routeStatic[voiceroute::kTimeDyn];
+  auto timeScales = [&](double route, double& invTime, double& invSqrtTime)
+  {
+    double timeFactor = smoothed.time;
+    if (timeDyn != 0.0) timeFactor += timeDyn * route;
+    if (!(timeFactor >= 0.01)) timeFactor = 0.01;
+    invTime = 1.0 / timeFactor;
+    invSqrtTime = timeFactor == 1.0 ? 1.0 : 1.0 / std::sqrt(timeFactor);
+  };
   const int pitchSrc = s.pitchSrc.Get();
   const bool envPitch = pitchSrc >= 1 && pitchSrc <= 7 && smoothed.egPitch != 0.0;
-
-  // Envelopes, glide and pitch do not hear the oscillators, so each runs
-  // through the chunk on its own.
+  auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
   const int n = g.frames;
+
+  // The envelopes. A retrigger fade's end is noted for the group to restart
+  // the oscillator at that sample.
   for (int k = 0; k < kNumOscs; ++k)
   {
-    Envelope& e = envs[k];
-    auto& out = g.env[k];
-    if (!mBlock.on[k])
-    {
-      if (e.stage == Envelope::kRelease) e.SilenceNow();
-      for (int ci = 0; ci < n; ++ci) out[ci][lane] = 0;
-      continue;
-    }
-    const double sa = mBlock.invRateScale[k] * invTime, sr = mBlock.invSqrtRateScale[k] * invSqrtTime;
-    const double sustain = smoothed.sustain[k];
-    if (e.stage == Envelope::kSustain)
-    {
-      // Holding: every sample gives what the first gives.
-      const T held = n > 0 ? e.Process(sustain, sa, sr) : 0;
-      for (int ci = 0; ci < n; ++ci) out[ci][lane] = held;
-      continue;
-    }
-    for (int ci = 0; ci < n; ++ci) out[ci][lane] = e.Process(sustain, sa, sr);
+    mGroupRestart[k] = -1;
+    if (!b.on[k] && envs[k].stage == Envelope::kRelease) envs[k].SilenceNow();
   }
-  auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
-
-  for (int ci = 0; ci < n; ++ci)
+  auto envelope = [&](int k, int ci, double invTime, double invSqrtTime) -> T
   {
-    const int i = start + ci;
-    if (glideRemaining > 0)
+    mGroupChunkAt = ci;
+    return envs[k].Process(smoothed.sustain[k], b.invRateScale[k] * invTime, b.invSqrtRateScale[k] * invSqrtTime);
+  };
+  if (timeMoves)
+  {
+    // The Time amount's route reads the previous sample's envelopes; an
+    // oscillator law reads the output pair as the chunk starts (the
+    // envelopes run ahead of the oscillators).
+    const int timeOsc = g.routeOscLaw[voiceroute::kTimeDyn];
+    const double timeOscFactor = timeOsc < 0 ? 1.0 : g.oscOut[0][timeOsc][lane] + g.oscOut[1][timeOsc][lane];
+    T last[kNumOscs + 1];
+    std::copy(lastEnvValues, lastEnvValues + kNumOscs + 1, last);
+    for (int ci = 0; ci < n; ++ci)
     {
-      if (--glideRemaining == 0)
-      {
-        glidePitch = p;
-        mStretch.glideFreq = mStretch.tuneA * std::exp2(mStretch.bend + p);
-      }
-      else
-      {
-        mStretch.glideFreq *= std::exp2(glideStep);
-        glidePitch += glideStep;
-      }
-    }
-    double noteFreq = mStretch.glideFreq;
-    if (envPitch)
-    {
-      const double env = pitchSrc <= kNumOscs ? g.env[pitchSrc - 1][ci][lane] : monoAt(i);
-      noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * env / 12.0);
-    }
-    g.noteFreq[ci][lane] = noteFreq;
-    if (lane == 0) MasterAt(i, g.master[0][ci], g.master[1][ci]);
-    if (speedInVoice)
-    {
-      // The Speed section's followers of this sample, as the voice's loop has them.
-      const SpeedFollow follow = SpeedFollowAt(g.master[0][ci], g.master[1][ci], monoAt(i));
-      g.spdKeyFollow[ci][lane] = follow.key;
-      g.spdMasterFollow[ci][lane] = follow.master;
-      g.spdFollowTerm[ci][lane] = follow.term;
+      double invTime, invSqrtTime;
+      timeScales(RoutePre(voiceroute::kTimeDyn, last, start + ci) * timeOscFactor, invTime, invSqrtTime);
+      for (int k = 0; k < kNumOscs; ++k)
+        last[k] = g.env[k][ci][lane] = b.on[k] ? envelope(k, ci, invTime, invSqrtTime) : 0;
+      last[kNumOscs] = monoAt(start + ci);
     }
   }
+  else
+  {
+    double invTime, invSqrtTime;
+    timeScales(timeDyn != 0.0 ? b.routeValue[voiceroute::kTimeDyn] : 0.0, invTime, invSqrtTime);
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      auto& out = g.env[k];
+      if (!b.on[k])
+      {
+        for (int ci = 0; ci < n; ++ci) out[ci][lane] = 0;
+        continue;
+      }
+      if (envs[k].stage == Envelope::kSustain)
+      {
+        // Holding: every sample gives what the first gives.
+        const T held = n > 0 ? envelope(k, 0, invTime, invSqrtTime) : 0;
+        for (int ci = 0; ci < n; ++ci) out[ci][lane] = held;
+        continue;
+      }
+      for (int ci = 0; ci < n; ++ci) out[ci][lane] = envelope(k, ci, invTime, invSqrtTime);
+    }
+  }
+  mGroupChunkAt = -1;
+
+  // Restarts, and LFOs that start on the host's beat (at a note's first
+  // sample or at a restart).
+  const double beatsPerSample = (b.tempo / 60.0) * b.invRate;
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const int restart = mGroupRestart[k];
+    g.restartAt[k][lane] = restart;
+    if (restart >= 0)
+    {
+      g.restartInChunk[k] = true;
+      startPhase[k] = 0.0;
+      oscRestarted[k] = true;
+    }
+    const bool lock = b.on[k] && b.isLFO[k] && !b.keyMode[k] && oscRestarted[k] && (first || restart >= 0);
+    const int lockAt = restart >= 0 ? restart : 0;
+    g.lfoLockAt[k][lane] = lock ? lockAt : -1;
+    if (lock)
+    {
+      g.lfoLock[k] = true;
+      g.lfoLockPhase[k][lane] = zlut::PhaseFraction((b.beatPos + beatsPerSample * (start + lockAt)) * smoothed.ratio[k]);
+      oscRestarted[k] = false;
+    }
+  }
+
+  if (lane == 0)
+    for (int ci = 0; ci < n; ++ci) MasterAt(start + ci, g.master[0][ci], g.master[1][ci]);
+  if (glideRemaining <= 0 && !envPitch && !speedInVoice && !g.anyRouteMoves)
+  {
+    // The usual chunk: a held pitch and nothing else per sample.
+    for (int ci = 0; ci < n; ++ci) g.noteFreq[ci][lane] = mStretch.glideFreq;
+  }
+  else
+  {
+    T envValues[kNumOscs + 1];
+    T lastValues[kNumOscs + 1];
+    std::copy(lastEnvValues, lastEnvValues + kNumOscs + 1, lastValues);
+    for (int ci = 0; ci < n; ++ci)
+    {
+      const int i = start + ci;
+      if (glideRemaining > 0)
+      {
+        if (--glideRemaining == 0)
+        {
+          glidePitch = p;
+          mStretch.glideFreq = mStretch.tuneA * std::exp2(mStretch.bend + p);
+        }
+        else
+        {
+          mStretch.glideFreq *= std::exp2(glideStep);
+          glidePitch += glideStep;
+        }
+      }
+      for (int k = 0; k < kNumOscs; ++k) envValues[k] = g.env[k][ci][lane];
+      envValues[kNumOscs] = monoAt(i);
+      double noteFreq = mStretch.glideFreq;
+      if (envPitch) noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * envValues[pitchSrc - 1] / 12.0);
+      g.noteFreq[ci][lane] = noteFreq;
+      if (speedInVoice)
+      {
+        // The Speed section's followers of this sample, as the voice's loop has them.
+        const SpeedFollow follow = SpeedFollowAt(g.master[0][ci], g.master[1][ci], envValues[kNumOscs]);
+        g.spdKeyFollow[ci][lane] = follow.key;
+        g.spdMasterFollow[ci][lane] = follow.master;
+        g.spdFollowTerm[ci][lane] = follow.term;
+      }
+      std::copy(envValues, envValues + kNumOscs + 1, lastValues);
+    }
+  }
+  if (g.anyRouteMoves) GroupRoutes(g, lane, start);
   if (n > 0)
   {
     for (int k = 0; k < kNumOscs; ++k) lastEnvValues[k] = g.env[k][n - 1][lane];
     lastEnvValues[kNumOscs] = monoAt(start + n - 1);
+  }
+}
+
+template <typename T>
+void ZentarilVoice<T>::GroupRoutes(voicegroup::GroupState& g, int lane, int start) const
+{
+  // What ResolveMod gives, worked out route by route: sources without a
+  // controller sum once, an envelope law is one product per sample.
+  const EngineShared& s = *shared;
+  const int n = g.frames;
+  const double key = std::clamp(NoteNumber() / 127.0, 0.0, 1.0);
+  auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i >= 0 && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
+  for (int r = 0; r < kNumModRoutes; ++r)
+  {
+    if (!g.routeMoves[r]) continue;
+    const ModRoute route = s.modRoutes[r];
+    // The amounts (AM, FM, Speed) read the previous sample's envelopes, an oscillator's its own sample's.
+    const bool previous = r == voiceroute::kAmDyn || r == voiceroute::kFmDyn || r == voiceroute::kSpeedDyn;
+    const bool controllers = (route.sourceMask & kControllerSourceMask) != 0;
+    const double fixedSum = controllers ? 0.0 : modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], 0);
+    const int law = route.law;
+    double* out = &g.routePre[r][0][lane];
+    for (int ci = 0; ci < n; ++ci, out += voicegroup::kLanes)
+    {
+      const int i = start + ci;
+      const double x = controllers ? modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], i) : fixedSum;
+      const int at = previous ? ci - 1 : ci; // -1: the stretch's previous sample
+      if (law == kLawOff)
+        *out = x;
+      else if (law >= kLawAdsr1 && law < kLawAdsr1 + kNumOscs)
+        *out = x * (at >= 0 ? g.env[law - kLawAdsr1][at][lane] : lastEnvValues[law - kLawAdsr1]);
+      else if (law == kLawAdsr7)
+        *out = x * (at >= 0 ? monoAt(start + at) : lastEnvValues[kNumOscs]);
+      else if (law >= kLawOsc1 && law < kLawOsc1 + kNumOscs)
+        *out = x * 0.5; // the group multiplies in the oscillator's previous output pair
+      else
+      {
+        T envValues[kNumOscs + 1];
+        for (int k = 0; k < kNumOscs; ++k) envValues[k] = at >= 0 ? g.env[k][at][lane] : lastEnvValues[k];
+        envValues[kNumOscs] = at >= 0 ? monoAt(start + at) : lastEnvValues[kNumOscs];
+        ModLawCtx<T> ctx;
+        ctx.shared = shared;
+        ctx.envValues = envValues;
+        ctx.sampleIndex = i;
+        ctx.law16Value = 1;
+        ctx.oscOutA = prevOscOut[0];
+        ctx.oscOutB = prevOscOut[1];
+        ctx.voiceValue = voiceRandom[1];
+        ctx.perSample = true;
+        *out = ApplyModLaw<T>(law, T(x), ctx);
+      }
+    }
   }
 }
 
@@ -268,6 +492,7 @@ void ZentarilVoice<T>::StoreGroupLane(const voicegroup::GroupState& g, int lane)
   for (int k = 0; k < kNumOscs; ++k)
   {
     oscState[k].phase = g.phase[k][lane];
+    spaceFrameCounter[k] = static_cast<int>(g.spaceCounter[k][lane]);
     for (int ch = 0; ch < 2; ++ch)
     {
       oscOut[ch][k] = prevOscOut[ch][k] = g.oscOut[ch][k][lane];
@@ -290,17 +515,25 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
   const DenormalGuard noDenormals;
   g.lanes = count;
   // Lanes past the last voice keep whatever they held: finite values whose
-  // results are dropped.
-  for (int l = 0; l < count; ++l) voices[l]->LoadGroupLane(g, l, startIdx);
-  voicegroup::BuildCells(g);
-
+  // results are dropped. A voice that smooths after a parameter change steps
+  // its values once a chunk, and the lanes are loaded again.
   iplug::sample* right = (nOutputs >= 2 && outputs[1]) ? outputs[1] : nullptr;
   for (int start = startIdx; start < startIdx + nFrames; start += voicegroup::kChunk)
   {
+    const bool first = start == startIdx;
     g.frames = std::min(voicegroup::kChunk, startIdx + nFrames - start);
-    for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start);
+    bool smoothing = false;
+    for (int l = 0; l < count; ++l) smoothing = voices[l]->SmoothGroupChunk(g.frames) || smoothing;
+    if (first || smoothing)
+    {
+      for (int l = 0; l < count; ++l) voices[l]->LoadGroupValues(g, l, first);
+      voicegroup::BuildCells(g);
+    }
+    if (first)
+      for (int l = 0; l < count; ++l) voices[l]->LoadGroupState(g, l);
+    for (int k = 0; k < kNumOscs; ++k) g.lfoLock[k] = g.restartInChunk[k] = false;
+    for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start, first);
     voicegroup::RenderChunk(g);
-    for (bool& lock : g.lfoLock) lock = false; // only the stretch's first sample
     for (int ci = 0; ci < g.frames; ++ci)
       for (int l = 0; l < count; ++l)
       {

@@ -106,7 +106,7 @@ void PresetBrowser::EnterPresetBrowse(const char* presetPath)
   PresetBrowseState& state = mPresetBrowse;
   ZentarilScanSubfolders(root.c_str(), state.topFolders);
   state.topIndex = PositionIn(state.topFolders, top);
-  ZentarilScanSubfolders(top.c_str(), state.folders);
+  ZentarilScanBrowseFolders(top.c_str(), state.folders);
   state.folderIndex = PositionIn(state.folders, parent);
   ZentarilScanFolderPresets(parent.c_str(), state.presets);
   state.presetIndex = PositionIn(state.presets, path);
@@ -132,7 +132,7 @@ void PresetBrowser::RebuildFolderLevel()
   state.folderIndex = -1;
   if (InList(state.topFolders, state.topIndex))
   {
-    ZentarilScanSubfolders(state.topFolders[static_cast<size_t>(state.topIndex)].c_str(), state.folders);
+    ZentarilScanBrowseFolders(state.topFolders[static_cast<size_t>(state.topIndex)].c_str(), state.folders);
     if (!state.folders.empty())
       state.folderIndex = 0;
   }
@@ -249,8 +249,17 @@ std::string PresetBrowser::TopFolderNameAt(int n) const
 
 std::string PresetBrowser::FolderNameAt(int n) const
 {
-  return InList(mPresetBrowse.folders, n) ? ZentarilBaseName(mPresetBrowse.folders[static_cast<size_t>(n)])
-                                            : std::string();
+  if (!InList(mPresetBrowse.folders, n))
+    return {};
+  // Deeper folders are named by their path below the top folder ("bass/1").
+  const std::string& folder = mPresetBrowse.folders[static_cast<size_t>(n)];
+  if (InList(mPresetBrowse.topFolders, mPresetBrowse.topIndex))
+  {
+    const std::string top = mPresetBrowse.topFolders[static_cast<size_t>(mPresetBrowse.topIndex)] + "/";
+    if (folder.size() > top.size() && ::strncasecmp(folder.c_str(), top.c_str(), top.size()) == 0)
+      return folder.substr(top.size());
+  }
+  return ZentarilBaseName(folder);
 }
 
 std::string PresetBrowser::PresetNameAt(int n) const

@@ -56,11 +56,11 @@ bool PresetFiles::ApplyPresetFromFile(const char* path)
   return true;
 }
 
-void PresetFiles::PromptSavePreset()
+FileSaveResult PresetFiles::PromptSavePreset()
 {
   PresetHost& host = Host();
   if (!host.EditorOpen())
-    return;
+    return FileSaveResult::notAsked;
   EnsureZentarilPresetDir();
   std::string folder = ZentarilPresetDir();
   std::string fileName;
@@ -69,13 +69,26 @@ void PresetFiles::PromptSavePreset()
     folder = ZentarilParentDir(mCurrentPresetPath);
     fileName = ZentarilBaseName(mCurrentPresetPath);
   }
-  if (!host.PromptForFile(fileName, folder, PresetFileAction::save, kPresetDialogFilter) || fileName.empty())
-    return;
+  else if (ZentarilIsFolder(folder))
+  {
+    // The browser lists presets two folders down: a first save offered in the root
+    // itself would write a preset that "Load" never shows.
+    const std::string saved = folder + kFirstSaveFolder;
+    ZentarilMakeFolders(saved);
+    if (ZentarilIsFolder(saved))
+      folder = saved;
+  }
+  if (!host.PromptForFile(fileName, folder, PresetFileAction::save, kPresetDialogFilter))
+    return FileSaveResult::notAsked;
+  if (fileName.empty())
+    return FileSaveResult::cancelled;
   const std::string path = ZentarilPresetPathWithExtension(fileName);
-  mCurrentPresetPath = path;
   ZentarilPreset record;
   BuildLiveRecord(record);
-  SaveZentarilPresetJson(path.c_str(), record, "");
+  if (!SaveZentarilPresetJson(path.c_str(), record, ""))
+    return FileSaveResult::writeFailed;
+  mCurrentPresetPath = path;
+  return FileSaveResult::saved;
 }
 
 std::vector<std::string> ZentarilRevealShowItemsArgs(const std::string& item)

@@ -20,7 +20,8 @@ public:
   bool ApplyPresetFromFile(const char* path);
   bool ApplyPresetFromFile(const std::string& path) { return ApplyPresetFromFile(path.c_str()); }
   // Asks for a file name and saves the live sound there; only while the editor is open.
-  void PromptSavePreset();
+  // The chosen file becomes the current preset only once it is written.
+  FileSaveResult PromptSavePreset();
   // Asks the file manager to show the current preset (or the preset root), else opens
   // its folder. Returns at once; false when no helper process could be started.
   bool RevealPresetLocation();

@@ -11,6 +11,16 @@ enum class PresetFileAction
   save
 };
 
+// How an asked-for save ended: nothing asked (no editor, no dialog), the user cancelled,
+// the file written, or the file could not be written (the caller tells the user).
+enum class FileSaveResult
+{
+  notAsked,
+  cancelled,
+  saved,
+  writeFailed
+};
+
 // Which preset-browser controls of the main page are shown.
 struct PresetBrowseControlsState
 {

@@ -36,12 +36,28 @@ bool PathExists(const std::string& path)
   struct stat info{};
   return ::stat(path.c_str(), &info) == 0;
 }
+
+bool IsFolder(const std::string& path)
+{
+  struct stat info{};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 } // namespace
+
+bool ZentarilHomeVariableIgnored()
+{
+  const char* home = std::getenv("HOME");
+  return home != nullptr && *home != '\0' && *home != '/';
+}
 
 std::string ZentarilHomeDir()
 {
+  // A relative HOME would put everything under the host's working folder: it counts
+  // as no HOME at all.
   const char* home = std::getenv("HOME");
-  std::string dir = home != nullptr && *home != '\0' ? std::string(home) : PasswordHomeDir();
+  std::string dir = home != nullptr && *home == '/' ? std::string(home) : PasswordHomeDir();
+  if (dir.empty() || dir.front() != '/')
+    return {};
   // A trailing slash would double up inside every path built from it.
   while (!dir.empty() && dir.back() == '/')
     dir.pop_back();
@@ -53,10 +69,14 @@ std::string ZentarilPresetDir()
   return ZentarilHomeDir() + "/Library/Audio/Presets/Tavrolmede/Zentaril/";
 }
 
+bool ZentarilIsFolder(const std::string& path) { return IsFolder(path); }
+
 void EnsureZentarilPresetDir()
 {
-  // Without a home folder the root would hang off "/": create nothing there.
-  if (ZentarilHomeDir().empty())
+  // Without a home folder the root would hang off "/", and a home folder that does not
+  // exist is not ours to make: create nothing then.
+  const std::string home = ZentarilHomeDir();
+  if (home.empty() || !IsFolder(home))
     return;
   const std::string root = ZentarilPresetDir();
   if (!PathExists(root))
@@ -71,7 +91,7 @@ std::string ZentarilTuningTablesDir()
 void EnsureZentarilTuningTablesDir()
 {
   const std::string home = ZentarilHomeDir();
-  if (home.empty())
+  if (home.empty() || !IsFolder(home))
     return;
   const std::string tables = home + "/Music/Audio Music Apps/Tuning Tables";
   if (PathExists(tables))

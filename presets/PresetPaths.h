@@ -4,10 +4,14 @@
 constexpr const char* kPresetFileExt = ".zenp";
 constexpr const char* kPresetDialogFilter = "zenp";
 constexpr const char* kRetiredSyxFolderName = "RetiredOriginalSYX";
+// Where the first save of an instance with no current preset is offered, below the root.
+constexpr const char* kFirstSaveFolder = "User/Saved";
 
 // The user's home folder without trailing slashes: HOME, else the password entry of
 // the current user; empty when neither gives one.
 std::string ZentarilHomeDir();
+// HOME is set but not an absolute path, so it is not used.
+bool ZentarilHomeVariableIgnored();
 
 // "<home>/Library/Audio/Presets/Tavrolmede/Zentaril/", always ending in '/'.
 std::string ZentarilPresetDir();
@@ -32,6 +36,8 @@ inline std::string ZentarilBaseName(const std::string& path) { return ZentarilBa
 // Creates every missing folder along path (mode 0755): at each '/' or '\', the text
 // before it when not empty, then path itself. Failures are ignored.
 void ZentarilMakeFolders(const std::string& path);
+// Whether path names an existing folder.
+bool ZentarilIsFolder(const std::string& path);
 
 // Whether name ends in suffix, compared without regard to case.
 bool ZentarilEndsWithNoCase(const std::string& name, const char* suffix);

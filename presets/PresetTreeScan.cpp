@@ -93,7 +93,47 @@ void WalkTreeFrom(const char* root, Collect collect)
     start.pop_back();
   WalkTree(start, 0, visited, collect);
 }
+void CollectBrowseFolders(const std::string& dir, std::set<FolderId>& visited, std::vector<std::string>& out)
+{
+  std::vector<Entry> entries;
+  if (!ListFolder(dir, entries))
+    return;
+  for (const Entry& entry : entries)
+  {
+    if (entry.kind != EntryKind::folder || ZentarilIsRetiredFolderName(entry.name) ||
+        !visited.insert({entry.device, entry.inode}).second)
+      continue;
+    std::vector<Entry> inside;
+    ListFolder(entry.path, inside);
+    bool holdsPreset = false;
+    bool holdsFolder = false;
+    for (const Entry& item : inside)
+    {
+      holdsPreset = holdsPreset || (item.kind == EntryKind::file && ZentarilIsPresetFileName(item.name));
+      holdsFolder = holdsFolder || (item.kind == EntryKind::folder && !ZentarilIsRetiredFolderName(item.name));
+    }
+    if (holdsPreset || !holdsFolder)
+      out.push_back(entry.path);
+    CollectBrowseFolders(entry.path, visited, out);
+  }
+}
 } // namespace
+
+void ZentarilScanBrowseFolders(const char* top, std::vector<std::string>& out)
+{
+  out.clear();
+  if (top == nullptr || *top == '\0')
+    return;
+  std::set<FolderId> visited;
+  struct stat info{};
+  if (::stat(top, &info) == 0)
+    visited.insert({info.st_dev, info.st_ino});
+  std::string start(top);
+  while (start.size() > 1 && start.back() == '/')
+    start.pop_back();
+  CollectBrowseFolders(start, visited, out);
+  ZentarilSortPaths(out);
+}
 
 void ZentarilSortPaths(std::vector<std::string>& paths)
 {

@@ -13,6 +13,10 @@ void ZentarilSortPaths(std::vector<std::string>& paths);
 
 // The folders directly inside dir, "RetiredOriginalSYX" (any case) left out.
 void ZentarilScanSubfolders(const char* dir, std::vector<std::string>& out);
+// The browser's folders of a top folder: every folder below top, at any depth, that
+// holds a preset file or no folder at all (so a folder that only groups others, such
+// as a converted bank's, is left out, and its numbered folders are listed instead).
+void ZentarilScanBrowseFolders(const char* top, std::vector<std::string>& out);
 // The preset files directly inside dir.
 void ZentarilScanFolderPresets(const char* dir, std::vector<std::string>& out);
 // Every preset file at depth 2 or deeper below root.

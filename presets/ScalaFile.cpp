@@ -161,13 +161,16 @@ void ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones)
     const size_t end = newline == std::string_view::npos ? text.size() : newline;
     const std::string_view line = Trimmed(text.substr(position, end - position));
     position = end + 1;
-    if (line.empty() || line.front() == '!')
+    if (!line.empty() && line.front() == '!')
       continue;
+    // The first line after the comments is the description, and it may be empty.
     if (expect == Expect::description)
     {
       expect = Expect::count;
       continue;
     }
+    if (line.empty())
+      continue;
     if (expect == Expect::count)
     {
       noteCount = LeadingCount(line);

@@ -19,20 +19,23 @@ void UserScalaRows::SetRow(int row, const ZentarilTuningRow& semitones, const st
   mNames[row] = name;
 }
 
-void UserScalaRows::SaveUserScl(int row)
+FileSaveResult UserScalaRows::SaveUserScl(int row)
 {
   if (!IsRow(row) || !mHost.EditorOpen())
-    return;
+    return FileSaveResult::notAsked;
   EnsureZentarilTuningTablesDir();
   std::string fileName;
-  if (!mHost.PromptForFile(fileName, ZentarilTuningTablesDir(), PresetFileAction::save, "scl") || fileName.empty())
-    return;
+  if (!mHost.PromptForFile(fileName, ZentarilTuningTablesDir(), PresetFileAction::save, "scl"))
+    return FileSaveResult::notAsked;
+  if (fileName.empty())
+    return FileSaveResult::cancelled;
   const std::string path = ZentarilSclWithExtension(fileName);
   // A file that could not be written keeps the row's old name.
   if (!ZentarilSaveSclFile(path.c_str(), mRows[row]))
-    return;
+    return FileSaveResult::writeFailed;
   mNames[row] = ZentarilSclFileName(path);
   mHost.OnUserTuningRowChanged(row);
+  return FileSaveResult::saved;
 }
 
 void UserScalaRows::LoadUserScl(int row)

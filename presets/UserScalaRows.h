@@ -16,7 +16,7 @@ public:
   explicit UserScalaRows(PresetHost& host);
 
   // Only while the editor is open.
-  void SaveUserScl(int row);
+  FileSaveResult SaveUserScl(int row);
   void LoadUserScl(int row);
   // Degree 1..11; the value is stored unchanged.
   void SetUserTableValue(int row, int degree, double semitones);

@@ -179,28 +179,49 @@ void OscSpaceTables::RebuildOscSpaceStackTable(int osc)
 void OscSpaceTables::NoteSpaceFallback(int osc, const std::string& text)
 {
   if (!ValidOsc(osc)) return;
+  const bool space = mHost.WaveMode(osc) == kSpaceWaveMode;
   std::lock_guard<std::mutex> lock(mStateMutex);
+  if (!space)
+  {
+    mSpaceFallbackTexts[osc].clear();
+    return;
+  }
   if (text == mSpaceFallbackTexts[osc]) return;
   mSpaceFallbackTexts[osc] = text;
+  // A newer outcome replaces the oscillator's line not yet shown: a recall that passes
+  // through several keys reports only where it ends.
+  std::erase_if(mPendingSpaceAlerts, [osc](const PendingAlert& alert) { return alert.osc == osc; });
   if (text.empty()) return;
-  mPendingSpaceAlerts.push_back(CutUtf8("Osc " + std::to_string(osc + 1) + ": " + text, kAlertLineLimit));
+  mPendingSpaceAlerts.push_back({osc, CutUtf8("Osc " + std::to_string(osc + 1) + ": " + text, kAlertLineLimit)});
+}
+
+void OscSpaceTables::DiscardPendingSpaceAlerts()
+{
+  std::lock_guard<std::mutex> lock(mStateMutex);
+  mPendingSpaceAlerts.clear();
 }
 
 void OscSpaceTables::FlushSpaceFallbackAlerts()
 {
   if (!mHost.MayTouchEditor()) return;  // the next idle tick shows them
+  bool space[kNumOscs];
+  for (int k = 0; k < kNumOscs; ++k) space[k] = mHost.WaveMode(k) == kSpaceWaveMode;
   std::string text;
   {
     std::lock_guard<std::mutex> lock(mStateMutex);
-    if (mPendingSpaceAlerts.empty()) return;
-    for (size_t i = 0; i < mPendingSpaceAlerts.size(); ++i)
+    for (const PendingAlert& alert : mPendingSpaceAlerts)
     {
-      if (i > 0) text += "\n";
-      text += mPendingSpaceAlerts[i];
+      if (!space[alert.osc])
+      {
+        mSpaceFallbackTexts[alert.osc].clear();
+        continue;
+      }
+      if (!text.empty()) text += "\n";
+      text += alert.line;
     }
     mPendingSpaceAlerts.clear();
   }
-  mHost.ShowSpaceFallbackAlert(text);
+  if (!text.empty()) mHost.ShowSpaceFallbackAlert(text);
 }
 
 std::string OscSpaceTables::SpaceStatusLine(const SpaceTable* table)
@@ -297,5 +318,7 @@ std::string OscSpaceTables::SpaceFallbackText(int osc) const
 std::vector<std::string> OscSpaceTables::PendingSpaceAlerts() const
 {
   std::lock_guard<std::mutex> lock(mStateMutex);
-  return mPendingSpaceAlerts;
+  std::vector<std::string> lines;
+  for (const PendingAlert& alert : mPendingSpaceAlerts) lines.push_back(alert.line);
+  return lines;
 }

@@ -65,9 +65,14 @@ public:
   void InstallOscSpaceTable(int osc, std::shared_ptr<SpaceTable const> table);
   void RebuildOscSpaceStackTable(int osc);
 
+  // Only an oscillator in Space mode raises a message; for another the text is
+  // forgotten, so that switching it to Space reports the failure then.
   void NoteSpaceFallback(int osc, const std::string& text);
-  // Shows the pending lines through the host; without the task lock they wait.
+  // Shows the pending lines through the host; without the task lock they wait. Lines of
+  // oscillators that have left Space mode meanwhile (a preset load) are dropped.
   void FlushSpaceFallbackAlerts();
+  // Forgets the messages not shown yet.
+  void DiscardPendingSpaceAlerts();
   void RefreshSpaceStatus(int osc);
 
   // Wave stacks.
@@ -104,7 +109,12 @@ private:
   mutable std::mutex mStateMutex;
   std::vector<SpaceTableKey> mWaveStacks[kNumOscs];
   std::string mSpaceFallbackTexts[kNumOscs];
-  std::vector<std::string> mPendingSpaceAlerts;
+  struct PendingAlert
+  {
+    int osc;
+    std::string line;
+  };
+  std::vector<PendingAlert> mPendingSpaceAlerts;
 
   // Read by the parameter dispatch on any thread.
   std::atomic<int32_t> mSpacePlanetExtra[kNumOscs] = {};

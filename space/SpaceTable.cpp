@@ -60,7 +60,9 @@ void FillSpaceGuards(SpaceTable& table)
     const std::vector<double>* a = ArrayVector(table, n);
     const bool usable = length > 0 && a->size() >= length + SpaceTable::kGuardFront + SpaceTable::kGuardBack;
     view.arr[n] = usable ? a->data() : nullptr;
-    view.scale[n] = table.Scale(n);
+    // An absent array reads as 0 whatever its scale; 1 keeps a copied junk scale
+    // (not a number, infinite) from turning that 0 into one.
+    view.scale[n] = usable ? table.Scale(n) : 1.0;
   }
   if (view.arr[0] == nullptr) view.frames = 0;
 }

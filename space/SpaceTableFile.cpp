@@ -104,9 +104,11 @@ std::shared_ptr<SpaceTable const> ReadSpaceTableFile(const char* path, const Spa
   // Refuse a short body before allocating for it.
   if (file.Size() < kSpaceFileHeaderSize + arrayCount * samples * sizeof(double)) return nullptr;
 
-  // Scales that enter the table are checked; the pair's only when it is read.
-  for (double s : {h.scale0, h.scale1, h.scale2, h.scale5})
-    if (!IsSane(s)) return nullptr;
+  // Only the scales of arrays that are read are checked; an absent array's header
+  // fields are copied as they are.
+  if (!IsSane(h.scale0)) return nullptr;
+  if ((h.hasArr1 && !IsSane(h.scale1)) || (h.hasArr2 && !IsSane(h.scale2)) || (h.hasArr5 && !IsSane(h.scale5)))
+    return nullptr;
   if (readPair && (!IsSane(h.scale3) || !IsSane(h.scale4))) return nullptr;
 
   auto table = std::make_shared<SpaceTable>();

@@ -151,9 +151,11 @@ std::string HomeFolderFromPasswd(uid_t uid)
 
 std::string ZentarilHomeFolder()
 {
+  // A relative HOME counts as none: it would point into the host's working folder.
   const char* home = std::getenv("HOME");
-  if (home && home[0] != '\0') return home;
-  return HomeFolderFromPasswd(getuid());
+  if (home && home[0] == '/') return home;
+  const std::string fromPasswd = HomeFolderFromPasswd(getuid());
+  return !fromPasswd.empty() && fromPasswd[0] == '/' ? fromPasswd : std::string();
 }
 
 std::string WaveBankRoot()

@@ -128,6 +128,6 @@ void ScanWaveLibrary(std::vector<WaveLibraryEntry>& out)
 {
   out.clear();
   const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return;
+  if (home == nullptr || home[0] != '/') return;  // unset, empty or relative: no HOME
   ScanWaveLibraryAt(std::string(home) + "/Library/Application Support/Zentaril/WaveBank", out);
 }

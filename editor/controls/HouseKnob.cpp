@@ -155,8 +155,19 @@ void HouseSmall::OnMouseOut()
 IRECT HouseSmall::GetTextBox() const
 {
   const float cx = mWidgetBounds.MW();
-  const float top = mWidgetBounds.T;
-  return IRECT(cx - 40.f, top - 10.f, cx + 40.f, top + 10.f);
+  // On the widget's top edge, but never above the knob's own box (a knob without a label
+  // row would lose the upper half of its value).
+  const float top = std::max(mWidgetBounds.T - 10.f, mRECT.T);
+  return IRECT(cx - 40.f, top, cx + 40.f, top + 20.f);
+}
+
+void HouseSmall::OnResize()
+{
+  HouseKnob::OnResize();
+  // A click on the value's line, inside the knob, types a value; the rest of the knob drags.
+  const IRECT box = GetTextBox();
+  const float half = 0.5f * (mStyle.valueText.mSize + 2.f);
+  mValueBounds = IRECT(std::max(box.L, mRECT.L), box.MH() - half, std::min(box.R, mRECT.R), box.MH() + half);
 }
 
 void HouseSmall::DrawLabel(IGraphics& g)

@@ -71,6 +71,8 @@ public:
 
   void OnMouseOver(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void OnMouseOut() override;
+  // The value entry opens on the line where the value shows.
+  void OnResize() override;
   void DrawLabel(iplug::igraphics::IGraphics& g) override;
   void DrawValue(iplug::igraphics::IGraphics& g, bool mouseOver) override;
 

@@ -8,6 +8,7 @@
 #include "editor/layout/HouseStyles.h"
 #include "editor/layout/LayoutGrid.h"
 #include "framework/graphics/IGraphics.h"
+#include "presets/PresetPaths.h"
 
 using namespace iplug::igraphics;
 
@@ -53,6 +54,14 @@ void Show(IGraphics& ui, int tag, bool show)
     c->SetDirty(false);
   }
 }
+// Nothing to browse: say where presets come from instead of doing nothing.
+std::string NoPresetsText()
+{
+  const std::string root = ZentarilPresetDir();
+  return "The preset folder holds no presets yet:\n" + root +
+         "\nSave a sound with \"Save\", or put DX7 banks (.syx)\n"
+         "in a folder there: \"Load\" turns them into presets.";
+}
 } // namespace
 
 // --- LoadButton ---
@@ -66,14 +75,21 @@ LoadButton::LoadButton(const IRECT& bounds, Zentaril* plug, const IVStyle& style
       if (mPlug->mPresetBrowser.IsBrowsing())
         mPlug->mPresetBrowser.ExitPresetBrowse();
       else
+      {
         mPlug->mPresetBrowser.RevealLoadControls();
+        if (!mPlug->mPresetBrowser.IsBrowsing() && mPlug->editorHooks.showNotice)
+          mPlug->editorHooks.showNotice("No presets yet", NoPresetsText());
+      }
       RefreshPresetBrowseControlsInEditor(*mPlug);
     }
     Release(caller);
   });
   mMenu.SetFunction([this](IPopupMenu* menu) {
-    if (menu && mPlug && menu->GetChosenItemIdx() == 0)
-      mPlug->mPresetFiles.RevealPresetLocation();
+    if (menu && mPlug && menu->GetChosenItemIdx() == 0 && !mPlug->mPresetFiles.RevealPresetLocation() &&
+        mPlug->editorHooks.showNotice)
+      mPlug->editorHooks.showNotice("Program missing", "Showing the preset folder needs xdg-open (or a file manager "
+                                                       "answering gdbus), and neither is installed.\n"
+                                                       "Install the xdg-utils package and try again.");
   });
 }
 
@@ -115,7 +131,10 @@ void BrowseDropDown::OnMouseDown(float, float, const IMouseMod&)
   mMenu.Clear();
   for (int i = 0; i < n; ++i)
     mMenu.AddItem(NameAt(browser, mLevel, i).c_str());
-  mMenu.SetChosenItemIdx(SelectedIndex(browser.State(), mLevel));
+  // Checked, the selected entry shows as the current one and opens in view.
+  const int selected = SelectedIndex(browser.State(), mLevel);
+  mMenu.CheckItemAlone(selected);
+  mMenu.SetChosenItemIdx(selected);
   ui->CreatePopupMenu(*this, mMenu, mRECT);
 }
 

@@ -20,13 +20,34 @@ IText AlertText(float size, const IColor& color, EVAlign valign)
 
 SpaceFallbackAlert::SpaceFallbackAlert(const IRECT& bounds) : IControl(bounds) { Hide(true); }
 
-void SpaceFallbackAlert::ShowMessage(const std::string& text) { ShowMessage(text, "Space wave not found"); }
-
-void SpaceFallbackAlert::ShowMessage(const std::string& text, const std::string& heading)
+void SpaceFallbackAlert::ShowMessage(const std::string& text)
 {
   if (text.empty()) return;
-  mMessage = text;
+  if (!IsHidden() && mHeading != kSpaceHeading)
+  {
+    // A notice is showing: the fallback lines follow once it is dismissed.
+    mWaitingLines += (mWaitingLines.empty() ? "" : "\n") + text;
+    return;
+  }
+  Show(kSpaceHeading, text);
+}
+
+void SpaceFallbackAlert::ShowNotice(const std::string& heading, const std::string& text)
+{
+  if (text.empty()) return;
+  if (!IsHidden())
+  {
+    mWaitingHeading = heading;
+    mWaitingNotice = text;
+    return;
+  }
+  Show(heading, text);
+}
+
+void SpaceFallbackAlert::Show(const std::string& heading, const std::string& text)
+{
   mHeading = heading;
+  mMessage = text;
   Hide(false);
   SetDirty(false);
 }
@@ -44,6 +65,18 @@ void SpaceFallbackAlert::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& 
 {
   Hide(true);
   SetDirty(false);
+  std::string heading, text;
+  if (!mWaitingNotice.empty())
+  {
+    heading.swap(mWaitingHeading);
+    text.swap(mWaitingNotice);
+  }
+  else if (!mWaitingLines.empty())
+  {
+    heading = kSpaceHeading;
+    text.swap(mWaitingLines);
+  }
+  if (!text.empty()) Show(heading, text);
 }
 
 void SpaceFallbackAlert::Draw(IGraphics& g)

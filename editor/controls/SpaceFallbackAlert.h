@@ -3,8 +3,9 @@
 
 #include "framework/graphics/IControl.h"
 
-// The overlay that tells which space tables could not be had: it darkens the whole
-// editor, shows a red box with a heading, the message lines and a hint, and goes
+// The overlay that tells which space tables could not be had, and any other trouble the
+// user must hear of (a file not written, a missing desktop program): it darkens the
+// whole editor, shows a red box with a heading, the message lines and a hint, and goes
 // away on any press, which reaches nothing under it.
 class SpaceFallbackAlert : public iplug::igraphics::IControl
 {
@@ -15,11 +16,12 @@ public:
   // Replaces the message (lines separated by "\n") and shows the alert. An empty text
   // changes nothing, so a visible alert keeps what it shows.
   void ShowMessage(const std::string& text);
-  // The same alert under another heading, for other things the user must know (a bank
-  // that could not be imported).
-  void ShowMessage(const std::string& text, const std::string& heading);
+  // The same box for another notice under its own heading. While the alert shows
+  // something else, the notice waits for that to be dismissed.
+  void ShowNotice(const std::string& heading, const std::string& text);
   const std::string& Message() const { return mMessage; }
   const std::string& Heading() const { return mHeading; }
+  static constexpr const char* kSpaceHeading = "Space wave not found";
   // The red box: 60 % of the width and 32 % of the height, centred.
   iplug::igraphics::IRECT BoxRect() const;
 
@@ -27,6 +29,11 @@ public:
   void Draw(iplug::igraphics::IGraphics& g) override;
 
 private:
+  void Show(const std::string& heading, const std::string& text);
+
+  std::string mHeading = kSpaceHeading;
   std::string mMessage;
-  std::string mHeading;
+  std::string mWaitingHeading;
+  std::string mWaitingNotice;
+  std::string mWaitingLines; // fallback lines that came while a notice showed
 };

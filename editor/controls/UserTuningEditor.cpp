@@ -1,5 +1,7 @@
 #include "editor/controls/UserTuningEditor.h"
 
+#include <functional>
+
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -124,24 +126,30 @@ void AttachUserTuningRow(IGraphics& g, Zentaril* plug, const HouseStyles& styles
                kCtrlTagTuningCaptionFirst + row);
 
   // Each button runs its action once and springs back.
-  const auto momentary = [plug, row](void (UserScalaRows::*action)(int)) {
+  const auto momentary = [plug, row](std::function<void(Zentaril&)> action) {
     return [plug, row, action](IControl* caller) {
       if (plug)
       {
-        (plug->mUserScala.*action)(row);
+        action(*plug);
         RefreshUserTuningRow(*plug, row);
       }
       caller->SetValue(0.0);
       caller->SetDirty(false);
     };
   };
+  const auto load = [row](Zentaril& p) { p.mUserScala.LoadUserScl(row); };
+  const auto save = [row](Zentaril& p) {
+    if (p.mUserScala.SaveUserScl(row) == FileSaveResult::writeFailed && p.editorHooks.showNotice)
+      p.editorHooks.showNotice("Tuning not saved", "The Scala file could not be written there.\n"
+                                                   "Choose a folder you may write to.");
+  };
   const float top = cy - 10.5f + y + 66.15f;
   const float bottom = cy + 10.5f + y + 66.15f;
-  attachHidden(new IVButtonControl(IRECT(cx + 336.f, top, cx + 392.f, bottom), momentary(&UserScalaRows::LoadUserScl),
-                                   "Load", styles.kButtonStyle, true, true, EVShape::Rectangle),
+  attachHidden(new IVButtonControl(IRECT(cx + 336.f, top, cx + 392.f, bottom), momentary(load), "Load",
+                                   styles.kButtonStyle, true, true, EVShape::Rectangle),
                row == 0 ? kCtrlTagTuningLoadRow0 : kCtrlTagTuningLoadRow1);
-  attachHidden(new IVButtonControl(IRECT(cx + 280.f, top, cx + 336.f, bottom), momentary(&UserScalaRows::SaveUserScl),
-                                   "Save", styles.kButtonStyle, true, true, EVShape::Rectangle),
+  attachHidden(new IVButtonControl(IRECT(cx + 280.f, top, cx + 336.f, bottom), momentary(save), "Save",
+                                   styles.kButtonStyle, true, true, EVShape::Rectangle),
                row == 0 ? kCtrlTagTuningSaveRow0 : kCtrlTagTuningSaveRow1);
 }
 

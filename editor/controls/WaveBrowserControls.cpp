@@ -1,5 +1,6 @@
 #include "editor/controls/WaveBrowserControls.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/Zentaril.h"
@@ -272,7 +273,13 @@ void WaveQuickButton::Draw(IGraphics& g)
     return;
   if (IsCurrent())
     g.DrawRect(ZentarilColors::kAccentBorder, mRECT.GetPadded(-1.f), nullptr, 1.f);
-  g.DrawText(kText, Label().c_str(), mRECT);
+  // Ten characters may be wider than the button: the text shrinks to fit inside it.
+  const std::string label = Label();
+  IRECT measured;
+  const float width = g.MeasureText(kText, label.c_str(), measured);
+  const float room = mRECT.W() - 4.f;
+  const float size = width > room && width > 0.f ? std::max(6.f, kText.mSize * room / width) : kText.mSize;
+  g.DrawText(kText.WithSize(size), label.c_str(), mRECT);
 }
 
 // ---- WaveArrowButton --------------------------------------------------------------

@@ -14,12 +14,17 @@ using namespace iplug::igraphics;
 namespace
 {
 constexpr float kMargin = 16.f;
-constexpr float kTitleHeight = 30.f;
-constexpr float kFooterHeight = 22.f;
+// Browsing, the title, the counts and the close box share the footer row.
+constexpr float kFooterHeight = 26.f;
+constexpr float kTitleWidth = 130.f;
 constexpr float kCompactHeaderHeight = 21.f;
 constexpr float kBrowseHeaderHeight = 26.f;
 constexpr float kColumnInset = 10.f;
 constexpr float kCellPad = 4.f;
+// The oscillator page's wave browser rows, from "Load" and the curve caption down to
+// "<" and ">": left uncovered while browsing.
+constexpr float kBrowserBandTop = 184.f;
+constexpr float kBrowserBandBottom = 410.f;
 
 bool Holds(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 } // namespace
@@ -43,11 +48,17 @@ int WaveSheetPane::ActingOsc() const
   return browsing >= 0 ? browsing : mPlug->ActiveSpaceViewOsc();
 }
 
+IRECT WaveSheetPane::BrowserBand() const
+{
+  return IRECT(mRECT.L, mRECT.T + kBrowserBandTop, mRECT.R, mRECT.T + kBrowserBandBottom);
+}
+
 IRECT WaveSheetPane::Panel() const
 {
   const IRECT& r = mRECT;
+  // Browsing: below the wave browser's rows, down to the editor's bottom edge.
   if (BrowseMode())
-    return IRECT(r.L + kMargin, r.T + kMargin, r.R - kMargin, r.B - kMargin);
+    return IRECT(r.L + kMargin, r.T + kBrowserBandBottom + 2.f, r.R - kMargin, r.B - 4.f);
   const float mid = (r.T + r.B) / 2.f + zgrid::yr7;
   return IRECT(r.L + kMargin, mid - 52.5f, r.R - kMargin, mid + 136.5f);
 }
@@ -56,7 +67,7 @@ IRECT WaveSheetPane::HeaderRect() const
 {
   const IRECT p = Panel();
   const bool browse = BrowseMode();
-  const float top = browse ? p.T + kTitleHeight : p.T;
+  const float top = p.T;
   return IRECT(p.L, top, p.R, top + (browse ? kBrowseHeaderHeight : kCompactHeaderHeight));
 }
 
@@ -69,7 +80,7 @@ IRECT WaveSheetPane::BodyRect() const
 IRECT WaveSheetPane::CloseBox() const
 {
   const IRECT p = Panel();
-  return IRECT(p.R - 34.f, p.T + 4.f, p.R - 10.f, p.T + 28.f);
+  return IRECT(p.R - 34.f, p.B - kFooterHeight + 1.f, p.R - 10.f, p.B - 1.f);
 }
 
 IRECT WaveSheetPane::ColumnRect(int column, const IRECT& band) const
@@ -183,7 +194,7 @@ void WaveSheetPane::Draw(IGraphics& g)
     c.A = alpha;
     return c;
   };
-  static const IText kTitle(18.f, txt, "Roboto-Bold", EAlign::Near, EVAlign::Middle);
+  static const IText kTitle(15.f, txt, "Roboto-Bold", EAlign::Near, EVAlign::Middle);
   static const IText kX(18.f, txt, "Roboto-Bold", EAlign::Center, EVAlign::Middle);
   static const IText kHt(13.f, txt, "Roboto-Bold", EAlign::Near, EVAlign::Middle);
   static const IText kRt(13.f, txt, "Roboto-Regular", EAlign::Near, EVAlign::Middle);
@@ -192,7 +203,11 @@ void WaveSheetPane::Draw(IGraphics& g)
 
   BuildView();
   if (browse)
-    g.FillRect(kBackdrop, mRECT);
+  {
+    const IRECT band = BrowserBand();
+    g.FillRect(kBackdrop, IRECT(mRECT.L, mRECT.T, mRECT.R, band.T));
+    g.FillRect(kBackdrop, IRECT(mRECT.L, band.B, mRECT.R, mRECT.B));
+  }
 
   const IRECT panel = Panel();
   g.FillRoundRect(kBg, panel, 6.f);
@@ -200,7 +215,8 @@ void WaveSheetPane::Draw(IGraphics& g)
 
   if (browse)
   {
-    g.DrawText(kTitle, "Wave Library", IRECT(panel.L + 10.f, panel.T + 4.f, panel.R - 40.f, panel.T + kTitleHeight));
+    g.DrawText(kTitle, "Wave Library",
+               IRECT(panel.L + 10.f, panel.B - kFooterHeight, panel.L + 10.f + kTitleWidth, panel.B));
     const IRECT close = CloseBox();
     g.FillRoundRect(kCloseFill, close, 4.f);
     g.DrawRoundRect(closeOutline, close, 4.f, nullptr, 1.f);
@@ -258,7 +274,7 @@ void WaveSheetPane::Draw(IGraphics& g)
       std::snprintf(footer, sizeof footer, "%d waves  -  click a row to load, Shift-click to stack (average)", rows);
     else
       std::snprintf(footer, sizeof footer, "%d waves  -  %d stacked (averaged)  -  Shift-click to add/remove", rows, stack);
-    g.DrawText(kFt, footer, IRECT(panel.L + 10.f, panel.B - kFooterHeight, panel.R - 10.f, panel.B));
+    g.DrawText(kFt, footer, IRECT(panel.L + 20.f + kTitleWidth, panel.B - kFooterHeight, panel.R - 40.f, panel.B));
   }
 }
 
@@ -323,5 +339,8 @@ bool WaveSheetPane::IsHit(float x, float y) const
 {
   if (mPlug && !BrowseMode())
     return Panel().Contains(x, y);
+  // Browsing: modal everywhere but over the wave browser's own controls.
+  if (mPlug && BrowserBand().Contains(x, y))
+    return false;
   return mRECT.Contains(x, y);
 }

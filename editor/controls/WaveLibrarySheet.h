@@ -7,7 +7,9 @@
 class Zentaril;
 
 // The table view of the wave library catalogue. Browse mode (an oscillator's wave
-// browser is open): a modal sheet over the whole editor listing every entry. Compact
+// browser is open): a modal sheet listing every entry, below the oscillator page's wave
+// browser rows, which stay visible and take their own clicks; the rest of the editor
+// is dimmed and a click there closes the browser. Compact
 // mode (the current page shows a Space oscillator's wave view): a small table across
 // the page listing the oscillator's current wave or its stacked waves. A click loads a
 // wave, a Shift-click adds it to or removes it from the oscillator's stack; a click on
@@ -38,6 +40,8 @@ public:
   // The oscillator the sheet acts on; -1 when neither mode holds.
   int ActingOsc() const;
   iplug::igraphics::IRECT HeaderRect() const;
+  // The band of the wave browser's controls, left open while browsing.
+  iplug::igraphics::IRECT BrowserBand() const;
   iplug::igraphics::IRECT CloseBox() const;
   // Column i's span across the header and the rows.
   iplug::igraphics::IRECT ColumnRect(int column, const iplug::igraphics::IRECT& band) const;

@@ -1,12 +1,16 @@
 #include "editor/layout/BottomStrip.h"
 
+#include <string>
+
 #include "core/Zentaril.h"
 #include "core/ZentarilParamIds.h"
+#include "editor/layout/BottomStripCaption.h"
 #include "editor/layout/BottomStripMasterFader.h"
 #include "editor/layout/BottomStripSlider.h"
 #include "editor/layout/HouseStyles.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IParam.h"
+
 
 using namespace iplug::igraphics;
 
@@ -43,6 +47,22 @@ StripSliders AttachBottomStrip(IGraphics& g, Zentaril* plug, const HouseStyles& 
     sliders[static_cast<size_t>(s)] = slider;
   }
   return sliders;
+}
+
+StripCaptions AttachStripCaptions(IGraphics& g, const StripSliders& sliders, const HouseStyles& styles,
+                                  const char* group)
+{
+  StripCaptions captions{};
+  for (int s = 0; s < bottomstrip::kNumStrips; ++s)
+  {
+    const std::string name = s == bottomstrip::kMasterStrip ? "Master" : "Osc" + std::to_string(s + 1);
+    const IRECT slider = bottomstrip::SliderRect(s);
+    captions[static_cast<size_t>(s)] = g.AttachControl(
+      new StripCaption(IRECT(slider.L - 24.f, 579.f, slider.R + 24.f, 600.f), name, sliders[static_cast<size_t>(s)],
+                       styles.kText12),
+      kNoTag, group);
+  }
+  return captions;
 }
 
 void RefreshStripModBands(const Zentaril& plug, IControl* const (&sliders)[bottomstrip::kNumStrips])

@@ -32,6 +32,7 @@ constexpr iplug::igraphics::IRECT SliderRect(int s)
 } // namespace bottomstrip
 
 using StripSliders = std::array<StripSlider*, bottomstrip::kNumStrips>;
+using StripCaptions = std::array<iplug::igraphics::IControl*, bottomstrip::kNumStrips>;
 
 // Attaches the seven strip sliders to `g` in group `group` (the master fader with tag 4)
 // and gives each its functions: a right click calls openStripPane(s), the mute flag of
@@ -40,6 +41,12 @@ using StripSliders = std::array<StripSlider*, bottomstrip::kNumStrips>;
 // Returns the sliders, index 6 the master fader, for the plug-in's bookkeeping.
 StripSliders AttachBottomStrip(iplug::igraphics::IGraphics& g, Zentaril* plug, const HouseStyles& styles,
                                std::function<void(int strip)> openStripPane, const char* group = bottomstrip::kGroup);
+
+// Attaches a caption under each slider ("Osc1".."Osc6", "Master"; the level while the
+// slider is hovered or dragged) in group `group`. With the captions registered the frame
+// re-places the strip for every page.
+StripCaptions AttachStripCaptions(iplug::igraphics::IGraphics& g, const StripSliders& sliders,
+                                  const HouseStyles& styles, const char* group = bottomstrip::kGroup);
 
 // The idle handler's pass over the strips' modulation bands: for every entry that is a
 // StripSlider, the band of route 40 + s from the live route, the strip's modulation

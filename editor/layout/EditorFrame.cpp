@@ -190,9 +190,11 @@ void WriteOscModeParams(Zentaril& plug, int osc, bool on, bool isLfo, bool fixed
     iplug::IParam* param = plug.GetParam(index);
     if (!param)
       continue;
-    param->Set(value ? 1.0 : 0.0);
+    // A choice of the user's: the host records it as one gesture per parameter. The
+    // value is stored, told to the host and applied, then the bound controls follow.
+    plug.BeginInformHostOfParamChangeFromUI(index);
+    plug.SendParameterValueFromUI(index, param->ToNormalized(value ? 1.0 : 0.0));
     plug.SendParameterValueFromDelegate(index, param->Value(), false);
-    plug.OnParamChange(index);
-    plug.OnParamChangeUI(index, iplug::kUnknown);
+    plug.EndInformHostOfParamChangeFromUI(index);
   }
 }

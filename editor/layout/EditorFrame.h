@@ -178,6 +178,7 @@ private:
 };
 
 // The oscillator's "On", "IsLFO" and "Fixed" parameters set in turn, each stored, sent to
-// the editor and applied without telling the host; an oscillator that becomes an LFO or
-// is turned off loses its strip mute. Oscillators outside 0..5 are ignored.
+// the host inside its own begin/value/end gesture and to the editor, and applied; an
+// oscillator that becomes an LFO or is turned off loses its strip mute. Oscillators
+// outside 0..5 are ignored.
 void WriteOscModeParams(Zentaril& plug, int osc, bool on, bool isLfo, bool fixed);

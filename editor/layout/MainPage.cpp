@@ -55,10 +55,12 @@ T* Add(IGraphics& g, T* control, int tag = kNoTag)
 }
 
 // Asks for a file and saves the preset; the button never stays pressed, whether the
-// dialog was answered or cancelled.
+// dialog was answered or cancelled. A file that could not be written is said so.
 void SavePresetAndRelease(Zentaril& plug, IControl* button)
 {
-  plug.mPresetFiles.PromptSavePreset();
+  if (plug.mPresetFiles.PromptSavePreset() == FileSaveResult::writeFailed && plug.editorHooks.showNotice)
+    plug.editorHooks.showNotice("Preset not saved", "The preset file could not be written there.\n"
+                                                    "Choose a folder you may write to.");
   button->SetValue(0.0);
   button->SetDirty(false);
 }

@@ -112,8 +112,9 @@ void AttachLevelKnobs(PageBuild& b, const OscPageActions& actions)
 
   if (b.osc >= kFirstLfoOsc)
   {
+    // Its state in words, "Key" or "DAW", not only a shade.
     auto* keyMode = new IVToggleControl(IRECT(106.f, 142.5f, 134.f, 163.5f), b.P(kOscKeyMode), "",
-                                        b.styles.kSliderStyle, "DAW", "Key");
+                                        b.styles.kToggleValueStyle, "DAW", "Key");
     keyMode->Hide(true);
     b.Attach(keyMode, b.controls.lfo);
   }
@@ -121,7 +122,8 @@ void AttachLevelKnobs(PageBuild& b, const OscPageActions& actions)
 
 IVSliderControl* MakeEnvelopeSlider(PageBuild& b, float left, int param)
 {
-  return new IVSliderControl(IRECT(left, 220.f, left + 28.f, 452.f), param, "", b.styles.kSliderStyle, true,
+  // From the editors' top edge: the value fields above keep their clicks.
+  return new IVSliderControl(IRECT(left, 224.f, left + 28.f, 452.f), param, "", b.styles.kSliderStyle, true,
                              EDirection::Vertical, 4.0, 4.f, 4.f, false);
 }
 
@@ -131,7 +133,8 @@ void AttachEnvelopeView(PageBuild& b)
   const int k = b.osc;
   std::vector<IControl*>& adsr = b.controls.adsr;
   const auto field = [&b](float left, int param, const char* label, const IVStyle& style) {
-    return new CompactControl(IRECT(left, 213.5f, left + 112.f, 248.5f), param, label, style, 4.0);
+    // Between the view buttons and the curve editors, which would take the lower part.
+    return new CompactControl(IRECT(left, 189.f, left + 112.f, 224.f), param, label, style, 4.0);
   };
   b.Attach(field(92.f, b.P(kOscAttack), "Attack", b.time), adsr);
   b.Attach(field(218.f, b.P(kOscKbdRate), "KeyR", b.time), adsr);

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "editor/controls/RoutePane.h"
 #include "editor/layout/EditorFrame.h"
@@ -8,6 +9,7 @@
 #include "editor/layout/OscPageViews.h"
 #include "editor/layout/PageGroups.h"
 #include "editor/layout/SpeedPageRegistration.h"
+#include "framework/graphics/controls/ITextControl.h"
 #include "core/Zentaril.h"
 
 // The open editor's link to the oscillator pages' views: dropped with the frame's
@@ -38,8 +40,20 @@ inline void InstallOscPageHooks(EditorFrame& frame, const std::shared_ptr<OscPag
     views->ApplyWaveBrowseControls(osc, state);
   };
   hooks.redrawKlsEditor = [views](int osc) { views->RedrawKlsEditor(osc); };
-  hooks.spaceStatusControl = [views](int osc) -> iplug::igraphics::ITextControl* {
-    return views->Controls(osc).spaceStatus;
+  hooks.spaceStatusShown = [views](int osc) {
+    const iplug::igraphics::ITextControl* line = views->Controls(osc).spaceStatus;
+    return line && !line->IsHidden();
+  };
+  hooks.spaceStatusText = [views](int osc) {
+    const iplug::igraphics::ITextControl* line = views->Controls(osc).spaceStatus;
+    return line ? std::string(line->GetStr()) : std::string();
+  };
+  hooks.setSpaceStatusText = [views](int osc, const std::string& text) {
+    if (iplug::igraphics::ITextControl* line = views->Controls(osc).spaceStatus)
+    {
+      line->SetStr(text.c_str());
+      line->SetDirty(false);
+    }
   };
   hooks.refreshOscAfterPaste = [&frame](int osc) {
     frame.RefreshOscPageVisibility(osc);

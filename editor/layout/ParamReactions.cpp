@@ -29,6 +29,19 @@ OscPageViews* FindOscPageViews(const EditorFrame& frame)
   return link ? link->views.get() : nullptr;
 }
 
+// The wave mode of each oscillator as the open editor last saw it.
+struct WaveModesSeen
+{
+  int mode[kNumOscs] = {};
+};
+
+void RememberWaveModes(EditorFrame& frame)
+{
+  WaveModesSeen& seen = frame.PageState<WaveModesSeen>();
+  for (int k = 0; k < kNumOscs; ++k)
+    seen.mode[k] = static_cast<int>(Value(frame.Plug(), OscParam(k, kOscWaveMode)));
+}
+
 void ReactToOscParam(EditorFrame& frame, int osc, int offset, double value)
 {
   OscPageViews* views = FindOscPageViews(frame);
@@ -59,13 +72,20 @@ void ReactToOscParam(EditorFrame& frame, int osc, int offset, double value)
     case kOscOn: frame.RefreshOscDisabledStates(); break;
     case kOscIsLFO: frame.RefreshLfoVisibility(osc); break;
     case kOscWaveMode:
+    {
       // A new wave mode turns the page to what it changed: the wave view, or the
-      // envelope view for Sine, whatever view was shown.
-      if (views)
-        views->SetView(osc, static_cast<int>(value) != oscpages::kWaveSine ? oscpages::kViewWave
-                                                                            : oscpages::kViewEnvelope);
+      // envelope view for Sine, whatever view was shown. A slot, preset or state
+      // restore brings its own stored views, and the same mode again changes nothing.
+      const int mode = static_cast<int>(value);
+      WaveModesSeen* seen = frame.FindPageState<WaveModesSeen>();
+      const bool changed = !seen || seen->mode[osc] != mode;
+      if (seen)
+        seen->mode[osc] = mode;
+      if (views && changed && frame.Plug().SlotsLive())
+        views->SetView(osc, mode != oscpages::kWaveSine ? oscpages::kViewWave : oscpages::kViewEnvelope);
       frame.RefreshOscPageVisibility(osc);
       break;
+    }
     default:
       if (offset >= kOscSpaceMode)
         RedrawAll(frame.Plug());
@@ -106,6 +126,7 @@ void InstallParamReactions(EditorFrame& frame)
     if (before)
       before(ctx);
     EditorFrame& f = ctx.frame;
+    RememberWaveModes(f);
     ctx.plug.editorHooks.paramChangedInEditor = [&f](int paramIdx) { ReactToParamChange(f, paramIdx); };
   });
 }

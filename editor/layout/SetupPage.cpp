@@ -6,6 +6,7 @@
 #include "core/Zentaril.h"
 #include "core/ZentarilParamIds.h"
 #include "editor/controls/HouseKnob.h"
+#include "editor/controls/HouseTabSwitch.h"
 #include "editor/controls/UserTuningEditor.h"
 #include "editor/layout/HouseStyles.h"
 #include "editor/layout/LayoutGrid.h"
@@ -104,12 +105,12 @@ void SetupPage::Attach(IGraphics& g, const HouseStyles& styles)
   page.Add(knob(112.f, zgrid::yr6, kTranspose, "Trans.", -135.f, false), kStdTags[2]);
 
   page.Add(caption(zgrid::yr8, "Oversample"), kStdTags[3]);
-  page.Add(new IVTabSwitchControl(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr8), kOversample,
+  page.Add(new HouseTabSwitch(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr8), kOversample,
                                   {"Off", "2x", "4x", "8x", "16x"}, "", styles.kTabStyle, EVShape::Rectangle,
                                   EDirection::Horizontal),
            kStdTags[4]);
   page.Add(caption(zgrid::yr9, "Max Voices"), kStdTags[5]);
-  page.Add(new IVTabSwitchControl(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr9), kMaxVoices,
+  page.Add(new HouseTabSwitch(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr9), kMaxVoices,
                                   {"1", "2", "4", "8", "16", "32"}, "", styles.kTabStyle, EVShape::Rectangle,
                                   EDirection::Horizontal),
            kStdTags[6]);

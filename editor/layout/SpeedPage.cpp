@@ -33,7 +33,8 @@ constexpr float kPitch = 112.f;
 constexpr float kModsRowY = zgrid::yr6 + 21.f;
 constexpr float kResoRowY = zgrid::yr8 + 21.f;
 constexpr float kPoleRowY = zgrid::yr9 + 42.f;
-constexpr float kFieldRowY = zgrid::yr6 - 6.f;
+// Between the view buttons and the curve editors, which would take the lower part.
+constexpr float kFieldRowY = zgrid::yr6 - 30.5f;
 
 IRECT TopKnob(int i) { return zgrid::GridBox(kKnobSide, kKnobSide, zgrid::ColumnOffset(i, 4.f, kTopRowPitch), kTopRowY); }
 IRECT ColumnBox(float w, float h, int i, float rowY) { return zgrid::GridBox(w, h, zgrid::ColumnOffset(i, 3.f, kPitch), rowY); }
@@ -181,7 +182,7 @@ void AttachAdsrView(SpeedPageAttacher& b)
   field(0.f, kSpdDecay, "Decay", kClrTime);
   field(126.f, kSpdSustain, "Sustain", kClrDyn);
   // In the gap between the decay and release editors.
-  b.Add(new IVSliderControl(zgrid::GridBox(28.f, 232.f, 126.f, zgrid::yr8), kSpdSustain, "", b.styles.kSliderStyle,
+  b.Add(new IVSliderControl(zgrid::GridBox(28.f, 228.f, 126.f, zgrid::yr8 + 2.f), kSpdSustain, "", b.styles.kSliderStyle,
                             true, EDirection::Vertical, 4.0, 4.f, 4.f, false),
         adsr);
   field(252.f, kSpdRelease, "Release", kClrTime);

@@ -19,6 +19,7 @@
 #include "editor/layout/SetupPageRegistration.h"
 #include "editor/layout/SpeedPageRegistration.h"
 #include "editor/layout/ZentarilLayout.h"
+#include "platform/linux/IGraphicsLinux.h"
 
 using namespace iplug::igraphics;
 
@@ -35,6 +36,8 @@ void RegisterBottomStrip(EditorFrame& frame)
       },
       ctx.group);
     std::copy(sliders.begin(), sliders.end(), f.mStripSliders);
+    const StripCaptions captions = AttachStripCaptions(ctx.g, sliders, ctx.styles, ctx.group);
+    std::copy(captions.begin(), captions.end(), f.mStripCaptions);
     // Each idle pass: the double knobs' meters and the strips' modulation bands.
     Zentaril& plug = ctx.plug;
     IGraphics& g = ctx.g;
@@ -60,7 +63,9 @@ void RegisterOverlays(EditorFrame& frame)
   frame.SetOverlayBuilder(EOverlay::FallbackAlert, [](const IRECT& b, Zentaril& p) {
     auto* alert = new SpaceFallbackAlert(b);
     p.editorHooks.showSpaceFallbackAlert = [alert](const std::string& text) { alert->ShowMessage(text); };
-    p.editorHooks.showImportAlert = [alert](const std::string& text) { alert->ShowMessage(text, "Bank not imported"); };
+    p.editorHooks.showNotice = [alert](const std::string& heading, const std::string& text) {
+      alert->ShowNotice(heading, text);
+    };
     return alert;
   });
 }
@@ -69,6 +74,8 @@ void RegisterOverlays(EditorFrame& frame)
 std::shared_ptr<void> MakeZentarilEditor(Zentaril& plug)
 {
   auto frame = std::make_shared<EditorFrame>(plug);
+  Zentaril* p = &plug;
+  plug.SetMakeGraphicsFunc([p] { return new iplug::igraphics::IGraphicsLinux(p, 800, 600, 60, 1.f); });
   RegisterMainPage(*frame);
   RegisterSetupPage(*frame);
   RegisterMatrixPages(*frame);

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "core/Zentaril.h"
+#include "editor/layout/EditorDesktop.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/EditorFrameControls.h"
 #include "editor/layout/EditorFrameKeys.h"
 #include "editor/layout/HouseStyles.h"
 #include "editor/layout/LayoutGrid.h"
+#include "editor/layout/PageNavigation.h"
 #include "editor/layout/PageGroups.h"
 #include "editor/layout/ZentarilLayoutStandIns.h"
 #include "editor/layout/ZentarilLayoutTags.h"
@@ -27,9 +29,11 @@ struct OverlaySlot
   EOverlay overlay;
   int tag;
 };
-constexpr OverlaySlot kOverlayOrder[] = {{EOverlay::KnobSetPane, layouttags::kCtrlTagKnobSetPane},
+// The wave sheet first: the route and strip panes a knob or slider opens while the sheet
+// shows draw above it and take their clicks first.
+constexpr OverlaySlot kOverlayOrder[] = {{EOverlay::WaveSheetPane, layouttags::kCtrlTagWaveSheetPane},
+                                         {EOverlay::KnobSetPane, layouttags::kCtrlTagKnobSetPane},
                                          {EOverlay::SliderSetPane, layouttags::kCtrlTagSliderSetPane},
-                                         {EOverlay::WaveSheetPane, layouttags::kCtrlTagWaveSheetPane},
                                          {EOverlay::FallbackAlert, kNoTag}};
 
 void AttachFrameworkControls(IGraphics& g)
@@ -82,7 +86,11 @@ bool LoadFirstPresetOnFirstOpening(EditorFrame& frame)
     return false;
   const std::string root = ZentarilPresetDir();
   const std::string path = ZentarilFirstPresetInTree(root.c_str());
-  if (path.empty() || !plug.mPresetFiles.ApplyPresetFromFile(path))
+  const bool loaded = !path.empty() && plug.mPresetFiles.ApplyPresetFromFile(path);
+  // Fallback messages of this load are never shown, even those still waiting for an
+  // idle tick.
+  plug.mSpace.DiscardPendingSpaceAlerts();
+  if (!loaded)
     return false;
   plug.mPresetBrowser.EnterPresetBrowse(path.c_str());
   return true;
@@ -99,7 +107,11 @@ void InstallFrameHooks(EditorFrame& frame)
     if (strip >= 0 && strip < EditorFrame::kNumStrips && frame.mStripSliders[strip])
       frame.mStripSliders[strip]->SetDirty(false);
   };
-  hooks.editorClosing = [&frame] { frame.OnUIClose(); };
+  hooks.editorClosing = [&frame] {
+    // A learn armed in a pane would otherwise grab a controller nobody sees arrive.
+    frame.Plug().CancelUserCCLearn();
+    frame.OnUIClose();
+  };
 }
 
 void SetupUILayout(IGraphics* g, EditorFrame& frame)
@@ -108,14 +120,17 @@ void SetupUILayout(IGraphics* g, EditorFrame& frame)
     return;
   frame.ForgetControls();
   InstallFrameHooks(frame);
+  InstallEditorDesktop(frame.Plug(), *g);
   AttachFrameworkControls(*g);
   const HouseStyles styles = MakeHouseStyles();
 
-  g->AttachControl(new TitleLinkControl(zgrid::GridBox(336.f, 21.f, 0.f, zgrid::yr0), "Zentaril", styles.kTitleText,
+  // Narrower than the row it is centred on: the page buttons sit either side of it.
+  g->AttachControl(new TitleLinkControl(zgrid::GridBox(200.f, 21.f, 0.f, zgrid::yr0), "Zentaril", styles.kTitleText,
                                         frame.titleURL));
   g->AttachControl(new PageNavButton(zgrid::GridBox(42.f, 21.f, 364.f, zgrid::yr2), "Set", kPageSetup, &frame,
                                      styles.kButtonStyle, -1, true),
                    kNoTag, kGroupNav);
+  AttachPageNavigation(*g, frame, styles);
 
   BuildPages(*g, frame, styles);
   ShowPageGroup(g, kPageMain, &frame);

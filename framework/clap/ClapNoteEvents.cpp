@@ -60,11 +60,31 @@ void PlayNote(IPlugAPIBase& plug, const clap_event_note_t& note, int offset)
   }
 }
 
-// Pressure is the only expression with a MIDI counterpart the plug-in reads.
+// Pressure has a MIDI counterpart; tuning, volume and pan go to the notes as they are.
+// Vibrato, expression and brightness have no meaning of their own in this synth's voice.
 void PlayExpression(IPlugAPIBase& plug, const clap_event_note_expression_t& expr, int offset)
 {
-  if (expr.expression_id != CLAP_NOTE_EXPRESSION_PRESSURE) return;
   if (!(expr.channel == -1 || ValidChannel(expr.channel))) return;
+  if (!(expr.key == -1 || ValidKey(expr.key))) return;
+  INoteExpression note;
+  switch (expr.expression_id)
+  {
+    case CLAP_NOTE_EXPRESSION_TUNING: note.kind = INoteExpression::kTuning; break;
+    case CLAP_NOTE_EXPRESSION_VOLUME: note.kind = INoteExpression::kVolume; break;
+    case CLAP_NOTE_EXPRESSION_PAN: note.kind = INoteExpression::kPan; break;
+    case CLAP_NOTE_EXPRESSION_PRESSURE: break;
+    default: return;
+  }
+  if (expr.expression_id != CLAP_NOTE_EXPRESSION_PRESSURE)
+  {
+    if (!std::isfinite(expr.value)) return;
+    note.offset = offset;
+    note.channel = expr.channel;
+    note.key = expr.key;
+    note.value = expr.value;
+    plug.ProcessNoteExpression(note);
+    return;
+  }
   const int channel = expr.channel == -1 ? 0 : expr.channel;
   const int pressure = ToMidi7(expr.value);
   if (ValidKey(expr.key))

@@ -88,7 +88,10 @@ const void* PluginGetExtension(const clap_plugin_t* plugin, const char* id)
   return ClapGetExtension(id);
 }
 
-void PluginOnMainThread(const clap_plugin_t*) {}
+void PluginOnMainThread(const clap_plugin_t* plugin)
+{
+  if (IPlugCLAP* plug = Plug(plugin)) plug->ClapOnMainThread();
+}
 
 // ---- params ----
 uint32_t ParamsCount(const clap_plugin_t* plugin)
@@ -174,7 +177,8 @@ bool AudioPortsConfigGet(const clap_plugin_t*, uint32_t index, clap_audio_ports_
   config->output_port_count = 1;
   config->has_main_input = false;
   config->main_input_channel_count = 0;
-  config->main_input_port_type = nullptr;
+  // Null is legal, but some hosts read the string unchecked.
+  config->main_input_port_type = "";
   config->has_main_output = true;
   config->main_output_channel_count = 2;
   config->main_output_port_type = CLAP_PORT_STEREO;

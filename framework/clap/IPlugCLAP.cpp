@@ -182,6 +182,7 @@ void IPlugCLAP::ReadTransport(const clap_process* process)
     {
       const double beats = static_cast<double>(CLAP_BEATTIME_FACTOR);
       info.mPPQPos = static_cast<double>(t->song_pos_beats) / beats;
+      info.mHasPPQPos = true;
       info.mLastBar = static_cast<double>(t->bar_start) / beats;
       info.mCycleStart = static_cast<double>(t->loop_start_beats) / beats;
       info.mCycleEnd = static_cast<double>(t->loop_end_beats) / beats;

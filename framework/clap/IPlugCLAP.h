@@ -58,6 +58,8 @@ public:
   void ClapParamsFlush(const clap_input_events* in, const clap_output_events* out);
   bool ClapStateSave(const clap_ostream* stream);
   bool ClapStateLoad(const clap_istream* stream);
+  // The host's on_main_thread: a values rescan the plug-in asked for.
+  void ClapOnMainThread();
 
   // Longest block handed to ProcessBlock; longer host blocks are split.
   static constexpr uint32_t kMaxChunkFrames = 8192;
@@ -72,6 +74,7 @@ protected:
   void BeginInformHostOfParamChange(int paramIdx) override;
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfParamValuesChanged() override;
 
 private:
   enum class GestureKind : uint8_t { kBegin, kValue, kEnd };
@@ -111,6 +114,9 @@ private:
   uint32_t mMaxFrames = 0;
   std::vector<double> mScratch[2];
   double* mScratchPtrs[2] = {nullptr, nullptr};
+
+  // A values rescan waits for the host's main thread.
+  std::atomic<bool> mRescanPending{false};
 
   std::mutex mGestureMutex;
   enum : uint8_t { kGestureClosed, kGestureOpen, kGestureDropped, kGestureNested };

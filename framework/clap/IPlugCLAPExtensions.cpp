@@ -82,8 +82,25 @@ bool IPlugCLAP::ClapStateLoad(const clap_istream* stream)
   if (!ClapReadChunk(stream, chunk, kMaxStateBytes) || chunk.Size() == 0) return false;
   // Nothing read (0) means the chunk is not ours.
   if (UnserializeState(chunk, 0) <= 0) return false;
+  // An open editor shows every restored value, not only those a control happens to redraw.
+  for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
   // The values changed under the host's feet.
+  mRescanPending.store(false, std::memory_order_release);
   if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
   return true;
+}
+
+void IPlugCLAP::InformHostOfParamValuesChanged()
+{
+  // Only the first change of a burst asks; the flag is set after the values are, so the
+  // rescan that clears it sees them, and a change after that rescan asks again.
+  if (mRescanPending.exchange(true, std::memory_order_acq_rel)) return;
+  if (mHost && mHost->request_callback) mHost->request_callback(mHost);
+}
+
+void IPlugCLAP::ClapOnMainThread()
+{
+  if (!mRescanPending.exchange(false, std::memory_order_acq_rel)) return;
+  if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
 }
 } // namespace iplug

@@ -17,7 +17,18 @@ bool MidiSynth::AddMidiMsgToQueue(const IMidiMsg& msg)
 {
   if (mQueueSize >= kQueueCapacity)
     return false;
-  mQueue[mQueueSize++] = msg;
+  mQueue[mQueueSize++] = QueuedEvent{msg, false, {}};
+  return true;
+}
+
+bool MidiSynth::AddNoteExpressionToQueue(const INoteExpression& expression)
+{
+  if (mQueueSize >= kQueueCapacity)
+    return false;
+  QueuedEvent& event = mQueue[mQueueSize++];
+  event.msg = IMidiMsg(expression.offset, 0, 0, 0);
+  event.isExpression = true;
+  event.expression = expression;
   return true;
 }
 
@@ -26,17 +37,17 @@ void MidiSynth::SortQueue()
   // Messages mostly arrive in order; an insertion sort keeps equal offsets in arrival
   // order and needs no memory.
   for (int i = 0; i < mQueueSize; ++i)
-    mQueue[i].mOffset = std::max(0, mQueue[i].mOffset);
+    mQueue[i].msg.mOffset = std::max(0, mQueue[i].msg.mOffset);
   for (int i = 1; i < mQueueSize; ++i)
   {
-    const IMidiMsg msg = mQueue[i];
+    const QueuedEvent event = mQueue[i];
     int j = i;
-    while (j > 0 && mQueue[j - 1].mOffset > msg.mOffset)
+    while (j > 0 && mQueue[j - 1].msg.mOffset > event.msg.mOffset)
     {
       mQueue[j] = mQueue[j - 1];
       --j;
     }
-    mQueue[j] = msg;
+    mQueue[j] = event;
   }
 }
 
@@ -51,12 +62,18 @@ void MidiSynth::ProcessBlock(sample** inputs, sample** outputs, int nInputs, int
   int pos = 0;
   while (pos < nFrames)
   {
-    while (next < mQueueSize && mQueue[next].mOffset <= pos)
-      mAllocator.ProcessMidiMsg(mQueue[next++], mSampleTime + pos);
+    for (; next < mQueueSize && mQueue[next].msg.mOffset <= pos; ++next)
+    {
+      const QueuedEvent& event = mQueue[next];
+      if (event.isExpression)
+        mAllocator.NoteExpression(event.expression);
+      else
+        mAllocator.ProcessMidiMsg(event.msg, mSampleTime + pos);
+    }
 
     int end = std::min(nFrames, (pos / mBlockSize + 1) * mBlockSize);
-    if (next < mQueueSize && mQueue[next].mOffset < end)
-      end = mQueue[next].mOffset;
+    if (next < mQueueSize && mQueue[next].msg.mOffset < end)
+      end = mQueue[next].msg.mOffset;
 
     mAllocator.ProcessVoices(inputs, outputs, nInputs, nOutputs, pos, end - pos);
     mAllocator.AdvanceGlides(end - pos);
@@ -67,9 +84,9 @@ void MidiSynth::ProcessBlock(sample** inputs, sample** outputs, int nInputs, int
   int kept = 0;
   for (int i = next; i < mQueueSize; ++i)
   {
-    IMidiMsg msg = mQueue[i];
-    msg.mOffset -= nFrames;
-    mQueue[kept++] = msg;
+    QueuedEvent event = mQueue[i];
+    event.msg.mOffset -= nFrames;
+    mQueue[kept++] = event;
   }
   mQueueSize = kept;
   mSampleTime += nFrames;

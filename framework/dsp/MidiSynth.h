@@ -38,6 +38,8 @@ public:
   // Queues a message for the next ProcessBlock; its offset counts samples from the
   // start of that block. Returns false when the queue is full (the message is dropped).
   bool AddMidiMsgToQueue(const IMidiMsg& msg);
+  // Queues a per-note expression the same way, in order with the messages.
+  bool AddNoteExpressionToQueue(const INoteExpression& expression);
   int NumQueuedMessages() const { return mQueueSize; }
 
   // Renders nFrames into outputs (accumulating: outputs are not cleared here).
@@ -68,7 +70,14 @@ private:
   void TakePendingSettings();
 
   VoiceAllocator mAllocator;
-  std::vector<IMidiMsg> mQueue; // fixed length kQueueCapacity; mQueueSize entries used
+  // A MIDI message, or an expression when `isExpression` (its offset in msg.mOffset).
+  struct QueuedEvent
+  {
+    IMidiMsg msg;
+    bool isExpression = false;
+    INoteExpression expression;
+  };
+  std::vector<QueuedEvent> mQueue; // fixed length kQueueCapacity; mQueueSize entries used
   int mQueueSize = 0;
   double mSampleRate = 44100.0;
   int mBlockSize = kDefaultBlockSize;

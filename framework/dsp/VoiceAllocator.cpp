@@ -303,7 +303,10 @@ void VoiceAllocator::StartVoice(int slotIndex, int channel, int key, int velocit
   inputs.channel = channel;
   inputs.velocity = velocity / 127.0;
   inputs.gate = true;
-  inputs.pitchBend = BendFor(channel);
+  SetBendInputs(inputs, channel);
+  inputs.noteTuning = 0.0;
+  inputs.noteVolume = 1.0;
+  inputs.notePan = 0.5;
   inputs.pressure = state.pressure;
   inputs.timbre = state.timbre;
   slot.sustained = false;
@@ -429,6 +432,39 @@ double VoiceAllocator::BendFor(int channel) const
   return bend;
 }
 
+void VoiceAllocator::SetBendInputs(VoiceInputs& inputs, int channel) const
+{
+  inputs.pitchBend = BendFor(channel);
+  if (!IsMPEActive())
+  {
+    inputs.wheel = mOmni.wheel;
+    inputs.memberBend = 0.0;
+    return;
+  }
+  const ChannelState& own = mChannels[channel];
+  const int master = MasterChannelOf(channel);
+  inputs.wheel = master >= 0 ? mChannels[master].wheel : own.wheel;
+  inputs.memberBend = master >= 0 ? own.wheel * own.bendRange / 12.0 : 0.0;
+}
+
+void VoiceAllocator::NoteExpression(const INoteExpression& expression)
+{
+  if (!std::isfinite(expression.value)) return;
+  for (auto& slot : mSlots)
+  {
+    VoiceInputs& inputs = slot.voice->mInputs;
+    if (inputs.key < 0 || (expression.key != -1 && inputs.key != expression.key) ||
+        (expression.channel != -1 && inputs.channel != expression.channel))
+      continue;
+    switch (expression.kind)
+    {
+      case INoteExpression::kTuning: inputs.noteTuning = std::clamp(expression.value, -120.0, 120.0); break;
+      case INoteExpression::kVolume: inputs.noteVolume = std::clamp(expression.value, 0.0, 4.0); break;
+      case INoteExpression::kPan: inputs.notePan = std::clamp(expression.value, 0.0, 1.0); break;
+    }
+  }
+}
+
 bool VoiceAllocator::ChannelReaches(int msgChannel, int voiceChannel) const
 {
   if (!IsMPEActive())
@@ -442,7 +478,7 @@ void VoiceAllocator::RefreshBends()
   {
     VoiceInputs& inputs = slot.voice->mInputs;
     if (inputs.key >= 0)
-      inputs.pitchBend = BendFor(inputs.channel);
+      SetBendInputs(inputs, inputs.channel);
   }
 }
 
@@ -453,7 +489,7 @@ void VoiceAllocator::PitchWheel(int channel, double wheel)
   {
     VoiceInputs& inputs = slot.voice->mInputs;
     if (inputs.key >= 0 && ChannelReaches(channel, inputs.channel))
-      inputs.pitchBend = BendFor(inputs.channel);
+      SetBendInputs(inputs, inputs.channel);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "framework/dsp/SynthVoice.h"
 #include "framework/plug/IMidiMsg.h"
+#include "framework/plug/INoteExpression.h"
 
 namespace iplug
 {
@@ -78,6 +79,8 @@ public:
 
   // One message at sample time "now" (the synth's sample clock plus the offset).
   void ProcessMidiMsg(const IMidiMsg& msg, int64_t now);
+  // An expression reaches every voice whose note matches its key and channel (-1: any).
+  void NoteExpression(const INoteExpression& expression);
   void NoteOn(int channel, int key, int velocity, int64_t now);
   void NoteOff(int channel, int key, int64_t now);
   void SetSustain(bool down);
@@ -127,6 +130,8 @@ private:
   int MasterChannelOf(int channel) const;
   ChannelState& StateFor(int channel);
   double BendFor(int channel) const;
+  // pitchBend, wheel and memberBend of a note on this channel.
+  void SetBendInputs(VoiceInputs& inputs, int channel) const;
   // Does a channel-wide message on msgChannel reach a note played on voiceChannel?
   bool ChannelReaches(int msgChannel, int voiceChannel) const;
   void PitchWheel(int channel, double wheel);

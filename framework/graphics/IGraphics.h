@@ -275,6 +275,18 @@ public:
                                        const char* str);
   virtual bool OpenURL(const char* url, const char* msgWindowTitle = nullptr, const char* confirmMsg = nullptr,
                        const char* errMsgOnFailure = nullptr);
+  // The desktop clipboard's text; off screen there is no clipboard. Get appends and is
+  // false, leaving the text alone, when there is nothing to paste.
+  virtual bool GetTextFromClipboard(std::string& text)
+  {
+    (void)text;
+    return false;
+  }
+  virtual bool SetTextInClipboard(const char* text)
+  {
+    (void)text;
+    return false;
+  }
 
   // ---- Window (a window host overrides these; off screen there is none) -----------
   // Returns the native window handle, null when no window could be opened.

@@ -5,6 +5,7 @@
 
 #include "framework/plug/IByteChunk.h"
 #include "framework/plug/IMidiMsg.h"
+#include "framework/plug/INoteExpression.h"
 #include "framework/plug/IParam.h"
 #include "framework/plug/IPlugConfig.h"
 #include "framework/plug/IPlugQueue.h"
@@ -32,6 +33,8 @@ public:
   virtual void OnIdle() {}
   virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames);
   virtual void ProcessMidiMsg(const IMidiMsg& /*msg*/) {}
+  // Per-note expressions without a MIDI counterpart, delivered like MIDI messages.
+  virtual void ProcessNoteExpression(const INoteExpression& /*expression*/) {}
   virtual void OnReset() {}
   // Activation on the main thread, after the sample rate and block size are set.
   virtual void OnActivate(bool /*active*/) {}
@@ -90,6 +93,9 @@ protected:
   virtual void BeginInformHostOfParamChange(int /*paramIdx*/) {}
   virtual void InformHostOfParamChange(int /*paramIdx*/, double /*normalizedValue*/) {}
   virtual void EndInformHostOfParamChange(int /*paramIdx*/) {}
+  // The plug-in changed parameters itself without a gesture for each (a preset, a slot,
+  // a paste): the host reads every value again. Any thread; cheap to call per value.
+  virtual void InformHostOfParamValuesChanged() {}
   // Editor hooks, implemented by the editor delegate once an editor exists.
   virtual void SendParameterValueToEditor(int /*paramIdx*/, double /*normalizedValue*/) {}
   virtual void SendControlMsgToEditor(int /*controlTag*/, int /*messageTag*/, int /*dataSize*/, const void* /*data*/) {}

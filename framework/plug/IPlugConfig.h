@@ -54,6 +54,8 @@ struct ITimeInfo
   int mDenominator = 4;
   bool mTransportIsRunning = false;
   bool mTransportLoopEnabled = false;
+  // mPPQPos holds the host's position (negative during a count-in).
+  bool mHasPPQPos = false;
 };
 
 // Who changed a parameter, as the editor is told.

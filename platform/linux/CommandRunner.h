@@ -32,3 +32,7 @@ struct SubprocessRequest
 // failure (kRunKilledBySignal); on any negative result `output` and `exitCode` are untouched.
 // A child that stops reading its input early never raises SIGPIPE in this process.
 int RunSubprocess(const SubprocessRequest& request, std::string& output, int* exitCode);
+
+// True when `name` is an executable file: a path when it holds a slash, else searched on
+// PATH as the runner does. Lets callers tell "not installed" from "answered no".
+bool ProgramIsInstalled(const std::string& name);

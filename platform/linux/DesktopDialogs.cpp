@@ -53,13 +53,16 @@ std::vector<std::string> DesktopFileDialogArgs(const std::string& fileName, cons
   std::vector<std::string> argv{"zenity", "--file-selection"};
   if (save)
     argv.push_back("--save");
+  // A folder given with its trailing slash gets no second one.
+  const std::string folder =
+    startFolder.size() > 1 && startFolder.back() == '/' ? startFolder.substr(0, startFolder.size() - 1) : startFolder;
   if (!fileName.empty())
   {
-    const bool joinToFolder = !startFolder.empty() && fileName.front() != '/';
-    argv.push_back("--filename=" + (joinToFolder ? startFolder + "/" + fileName : fileName));
+    const bool joinToFolder = !folder.empty() && fileName.front() != '/';
+    argv.push_back("--filename=" + (joinToFolder ? folder + "/" + fileName : fileName));
   }
-  else if (!startFolder.empty())
-    argv.push_back("--filename=" + startFolder + "/");
+  else if (!folder.empty())
+    argv.push_back("--filename=" + (folder == "/" ? folder : folder + "/"));
 
   if (extensionList && *extensionList)
   {

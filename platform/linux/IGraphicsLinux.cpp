@@ -7,6 +7,7 @@
 
 #include "framework/plug/IParam.h"
 #include "framework/plug/IPlugTaskThread.h"
+#include "platform/linux/CommandRunner.h"
 #include "platform/linux/DesktopServices.h"
 #include "platform/linux/DesktopTextEntry.h"
 #include "platform/linux/FontsLinux.h"
@@ -332,18 +333,34 @@ void IGraphicsLinux::ApplyTextEntryAnswer(int paramIdx, const std::string& text)
     GetDelegate()->SendParameterValueFromUI(paramIdx, normalized);
 }
 
-bool IGraphicsLinux::OpenURL(const char* url, const char*, const char*, const char*)
+bool IGraphicsLinux::Installed(const char* program, const char* package, const char* purpose)
 {
-  return url && DesktopOpenURL(url);
+  if (ProgramIsInstalled(program))
+    return true;
+  if (mNotice)
+    mNotice(std::string(purpose) + " needs " + program + ", which is not installed.\nInstall the " + package +
+            " package and try again.");
+  return false;
 }
 
-void IGraphicsLinux::PromptForFile(std::string& fileName, std::string& folder, bool save, const char* extension,
+bool IGraphicsLinux::OpenURL(const char* url, const char*, const char*, const char*)
+{
+  return url && Installed("xdg-open", "xdg-utils", "Opening web links") && DesktopOpenURL(url);
+}
+
+bool IGraphicsLinux::PromptForFile(std::string& fileName, std::string& folder, bool save, const char* extension,
                                    const FileCompletion& completion)
 {
+  if (!mWindow || !Installed("zenity", "zenity", "Choosing a file"))
+  {
+    fileName.clear();
+    return false;
+  }
   if (DesktopPromptForFile(fileName, folder, save, extension) == EDesktopDialogOutcome::kFailed)
-    return;
+    return false;
   if (completion)
     completion(fileName, folder);
+  return true;
 }
 
 void IGraphicsLinux::PromptForDirectory(std::string& folder, const FileCompletion& completion)
@@ -370,16 +387,21 @@ int IGraphicsLinux::ShowMessageBox(const char* text, const char* caption, int ty
 
 bool IGraphicsLinux::GetTextFromClipboard(std::string& text)
 {
+  if (!Installed("xclip", "xclip", "Pasting"))
+    return false;
   std::vector<unsigned char> buffer;
   if (!DesktopPasteFromClipboard(buffer))
     return false;
-  text.assign(buffer.begin(), buffer.end());
+  const auto end = std::find(buffer.begin(), buffer.end(), static_cast<unsigned char>(0));
+  text.append(buffer.begin(), end);
   return true;
 }
 
 bool IGraphicsLinux::SetTextInClipboard(const char* text)
 {
-  return DesktopCopyToClipboard(text ? text : "");
+  if (Installed("xclip", "xclip", "Copying"))
+    DesktopCopyToClipboard(text ? text : "");
+  return true;
 }
 
 bool IGraphicsLinux::RevealPathInExplorerOrFinder(const char* path)

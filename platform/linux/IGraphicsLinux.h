@@ -54,14 +54,22 @@ public:
 
   // Desktop services, each blocking its thread while the dialog is up.
   using FileCompletion = std::function<void(const std::string& fileName, const std::string& folder)>;
-  // `fileName` receives the chosen path or ""; the completion runs unless zenity could not run.
-  void PromptForFile(std::string& fileName, std::string& folder, bool save, const char* extension,
+  // `fileName` receives the chosen path or "". True when the dialog was shown (answered
+  // or cancelled; the completion then runs); false with no window or no zenity.
+  bool PromptForFile(std::string& fileName, std::string& folder, bool save, const char* extension,
                      const FileCompletion& completion = nullptr);
   void PromptForDirectory(std::string& folder, const FileCompletion& completion = nullptr);
   bool PromptForColor(IColor& color, const char* title);
   int ShowMessageBox(const char* text, const char* caption, int type);
-  bool GetTextFromClipboard(std::string& text);
-  bool SetTextInClipboard(const char* text);
+  // Appends the clipboard's text (up to its first NUL); false, the text unchanged,
+  // when the clipboard holds none.
+  bool GetTextFromClipboard(std::string& text) override;
+  bool SetTextInClipboard(const char* text) override;
+
+  // Tells the user inside the editor what a missing desktop program keeps from working;
+  // the layout installs it. Without one the notice is lost.
+  using NoticeHandler = std::function<void(const std::string& text)>;
+  void SetNoticeHandler(NoticeHandler handler) { mNotice = std::move(handler); }
   bool RevealPathInExplorerOrFinder(const char* path);
 
   // Applies a text typed into the desktop entry dialog to a parameter; pending answers
@@ -87,5 +95,9 @@ private:
   // Held by pending desktop text entries; reset when the window closes, so that an
   // answer arriving later is dropped.
   std::shared_ptr<IGraphicsLinux*> mAliveToken;
+  NoticeHandler mNotice;
+
+  // False, after telling the user what needs it, when `program` is not installed.
+  bool Installed(const char* program, const char* package, const char* purpose);
 };
 } // namespace iplug::igraphics

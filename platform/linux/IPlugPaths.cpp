@@ -152,7 +152,7 @@ void DesktopPath(std::string& path) { path.clear(); }
 void UserHomePath(std::string& path)
 {
   const char* home = std::getenv("HOME");
-  path = (home && *home) ? home : "";
+  path = (home && *home == '/') ? home : "";
 }
 
 void VST3PresetsPath(std::string& path, const char*, const char*, bool) { path = "~/Presets"; }

@@ -64,7 +64,8 @@ protected:
     h.showRouteMeters = [this] { Log("showRouteMeters"); };
     h.refreshOscAfterPaste = [this](int osc) { Log("refreshOscAfterPaste", osc); };
     h.showSpaceFallbackAlert = [this](const std::string& text) { Log("showSpaceFallbackAlert", text); };
-    h.showImportAlert = [this](const std::string& text) { Log("showImportAlert", text); };
+    h.setSpaceStatusText = [this](int osc, const std::string& text) { Log("setSpaceStatusText", osc, text); };
+    h.showNotice = [this](const std::string& heading, const std::string& text) { Log("showNotice", heading, text); };
   }
 
   static bool NoHookSet(const EditorHooks& h)
@@ -72,7 +73,7 @@ protected:
     return !h.redrawSlotButtons && !h.applyPresetBrowseControls && !h.refreshUserTuningRow && !h.currentPage &&
            !h.applyWaveBrowseControls && !h.setWaveSheetVisible && !h.curvesRestored && !h.redrawKlsEditor &&
            !h.redrawStripSlider && !h.showRouteMeters && !h.refreshOscAfterPaste && !h.showSpaceFallbackAlert &&
-           !h.showImportAlert && !h.editorClosing;
+           !h.spaceStatusShown && !h.spaceStatusText && !h.setSpaceStatusText && !h.showNotice && !h.editorClosing;
   }
 
   struct Operation
@@ -103,7 +104,8 @@ protected:
       {"showRouteMeters()", [](Zentaril& z) { z.ShowRouteMetersInEditor(); }},
       {"refreshOscAfterPaste(3)", [](Zentaril& z) { z.RefreshOscAfterPaste(3); }},
       {"showSpaceFallbackAlert(Osc 1: no table)", [](Zentaril& z) { z.ShowSpaceFallbackAlert("Osc 1: no table"); }},
-      {"showImportAlert(bank.syx)", [](Zentaril& z) { z.ShowImportAlert("bank.syx"); }},
+      {"setSpaceStatusText(2,12 p)", [](Zentaril& z) { z.SetSpaceStatusText(2, "12 p"); }},
+      {"showNotice(Bank not imported,bank.syx)", [](Zentaril& z) { z.ShowImportAlert("bank.syx"); }},
     };
   }
 
@@ -191,9 +193,11 @@ TEST_F(ZentarilEditorHooksTest, ClosingDropsEveryHookBeforeTheClosingHookRuns)
     // The controls still exist, but nothing reaches them any more.
     plug->RedrawSlotButtons();
   };
+  plug->fileDialog = [](std::string&, const std::string&, PresetFileAction, const char*) { return true; };
   plug->CloseWindow();
   EXPECT_EQ(calls, Calls{"editorClosing()"});
   EXPECT_TRUE(NoHookSet(plug->editorHooks));
+  EXPECT_FALSE(plug->fileDialog) << "the dialog belonged to the closed editor";
 
   // The next editor starts without hooks until its layout installs them.
   OpenEditor(plug);
@@ -201,6 +205,16 @@ TEST_F(ZentarilEditorHooksTest, ClosingDropsEveryHookBeforeTheClosingHookRuns)
   for (const Operation& op : Operations()) op.run(*plug);
   EXPECT_EQ(calls, Calls{});
   EXPECT_EQ(plug->CurrentPageName(), "M");
+}
+
+// These tests build instances without the module's editor factory: such an instance
+// has no editor to open.
+TEST(ZentarilEditor, AnInstanceWithoutTheEditorFactoryHasNoEditor)
+{
+  ZentarilInstance bare;
+  EXPECT_EQ(bare->editorFrame, nullptr);
+  EXPECT_EQ(bare->OpenWindow(nullptr), nullptr);
+  EXPECT_FALSE(bare->EditorIsOpen());
 }
 
 // Outside the fixture, which holds the task lock: a host builds instances without it
@@ -259,6 +273,40 @@ TEST_F(ZentarilEditorHooksTest, KeyScalingRedrawsWaitForTheIdleTick)
   calls.clear();
   plug.Idle();
   EXPECT_EQ(calls, Calls{"showRouteMeters()"});
+}
+
+TEST_F(ZentarilEditorHooksTest, RecallsRaiseFallbackAlertsOnlyForOscillatorsInSpaceMode)
+{
+  OpenEditor(plug);
+  plug.Idle();
+  InstallRecorders(plug->editorHooks);
+  const auto alerts = [this] {
+    Calls found;
+    for (const std::string& call : calls)
+      if (call.rfind("showSpaceFallbackAlert", 0) == 0) found.push_back(call);
+    return found;
+  };
+  // The test's wave bank is empty: every key is missing.
+  ZentarilPreset record;
+  plug->mSlots.CaptureLiveState(record);
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    record.params[OscParam(k, kOscWaveMode)] = 0;
+    record.params[OscParam(k, kOscSpacePlanet)] = 5;
+  }
+  plug->mSlots.ApplyRecord(record);
+  plug.Idle();
+  EXPECT_EQ(alerts(), Calls{});
+
+  record.params[OscParam(2, kOscWaveMode)] = 3;
+  record.params[OscParam(2, kOscSpacePlanet)] = 6;
+  calls.clear();
+  plug->mSlots.ApplyRecord(record);
+  plug.Idle();
+  const Calls shown = alerts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].find("Osc 3: "), std::string("showSpaceFallbackAlert(").size()) << shown[0];
+  EXPECT_EQ(shown[0].find("\n"), std::string::npos) << shown[0];
 }
 
 TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)

@@ -122,12 +122,25 @@ TEST_F(ZentarilProcess, FreeBeatPositionRunsWhileTheTransportStands)
   running.mTempo = 0.0; // replaced by 120
   running.mTransportIsRunning = true;
   running.mPPQPos = 17.5;
+  running.mHasPPQPos = true;
   plug->SetTimeInfo(running);
   const double held = plug->dsp.freeBeatPos;
   plug.Run(64);
   EXPECT_EQ(plug.Shared().beatPos.Get(), 17.5);
   EXPECT_EQ(plug.Shared().tempo.Get(), 120.0);
   EXPECT_EQ(plug->dsp.freeBeatPos, held);
+
+  // A count-in: negative positions are the host's too.
+  running.mPPQPos = -2.25;
+  plug->SetTimeInfo(running);
+  plug.Run(64);
+  EXPECT_EQ(plug.Shared().beatPos.Get(), -2.25);
+
+  // A running host that gives no position leaves the free count in charge.
+  running.mHasPPQPos = false;
+  plug->SetTimeInfo(running);
+  plug.Run(64);
+  EXPECT_EQ(plug.Shared().beatPos.Get(), held);
 }
 
 TEST_F(ZentarilProcess, SpeedPowerTablesAreBuiltOncePerValue)

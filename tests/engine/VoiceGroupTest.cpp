@@ -2,6 +2,7 @@
 // one: the same engine, the same notes, every sample equal to the bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -9,9 +10,11 @@
 #include <vector>
 
 #include "engine/ModLaw.h"
+#include "engine/SpaceTableView.h"
 #include "engine/WaveFrames.h"
 #include "engine/ZentarilDSP.h"
 #include "framework/plug/IMidiMsg.h"
+#include "tests/engine/VoiceLoopOracle.h"
 
 namespace
 {
@@ -38,6 +41,63 @@ void FullMatrices(EngineShared& s)
 
 // Velocity as the route's only source, no law: fixed for a note.
 ModRoute VelocityRoute() { return ModRoute{1, kLawOff, 0}; }
+// Routes that move within a stretch: through a law, or from a controller.
+ModRoute LawRoute(int law) { return ModRoute{1, static_cast<uint8_t>(law), 0}; }
+ModRoute ModWheelRoute() { return ModRoute{1u << kSrcModWheel, kLawOff, 0}; }
+
+// A frame set moving from a sine to a brighter wave.
+const double* TestFrames()
+{
+  static const std::vector<double> frames = []
+  {
+    std::vector<double> f(kMorphFrameSetDoubles);
+    for (int n = 0; n < kMorphFrameCount; ++n)
+    {
+      double* frame = f.data() + size_t(n) * kWaveFrameLength;
+      for (int j = 0; j < kWavePoints; ++j)
+      {
+        const double x = 2.0 * M_PI * j / kWavePoints;
+        WavePoint(frame, j) = std::sin(x) + (n / 1023.0) * 0.5 * std::sin(3.0 * x + 0.3);
+      }
+      WaveFillGuards(frame);
+    }
+    return f;
+  }();
+  return frames.data();
+}
+
+// Space tables of eight frames: every array (stacked arrays 3 and 4 too), or arrays 0 and 1 only.
+struct TestSpace
+{
+  std::vector<double> arrays[6];
+  SpaceTableView view;
+  explicit TestSpace(bool full)
+  {
+    constexpr int kFrames = 8, kLength = kFrames * SpaceTableView::kFrameSamples;
+    for (int a = 0; a < (full ? 6 : 2); ++a)
+    {
+      std::vector<double>& v = arrays[a];
+      v.resize(kLength + 3);
+      for (int n = 0; n < kLength; ++n) v[n + 1] = std::sin(2.0 * M_PI * n * (a + 1) / 256.0 + 0.01 * n) * 0.8;
+      v[0] = v[kLength];
+      v[kLength + 1] = v[1];
+      v[kLength + 2] = v[2];
+      view.arr[a] = v.data();
+      view.scale[a] = 0.5 + 0.25 * a;
+    }
+    view.frames = kFrames;
+  }
+};
+const TestSpace& FullSpace()
+{
+  static const TestSpace t(true);
+  return t;
+}
+const TestSpace& PlainSpace()
+{
+  static const TestSpace t(false);
+  return t;
+}
 
 struct Patch
 {
@@ -132,6 +192,82 @@ const Patch kPatches[] = {
      s.spdFollowSpd = 0.4;
      for (int k = 0; k < kNumOscs; ++k) s.osc[k].spdPoles = 4 - k % 4;
    }},
+  {"TableAndMorphWaves",
+   [](EngineShared& s)
+   {
+     FullMatrices(s);
+     const double mixes[kNumOscs][2] = {{0.3, 0}, {1.4, 0}, {0.0, 0}, {0.45, 0.6}, {1.3, 1.5}, {0.8, 0.2}};
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       s.osc[k].waveMode = k < 3 ? 1 : 2;
+       s.osc[k].mixAB = mixes[k][0];
+       s.osc[k].mixABC = mixes[k][1];
+       s.morphFrames[k].store(TestFrames());
+     }
+     s.osc[0].mixABDyn = 0.5; // fixed by velocity
+     s.modRoutes[4] = VelocityRoute();
+     s.osc[3].mixABDyn = -0.4; // moving with the oscillator's envelope
+     s.modRoutes[6 * 3 + 4] = LawRoute(kLawAdsr1 + 3);
+     s.osc[5].mixABCDyn = 0.7;
+     s.modRoutes[6 * 5 + 5] = LawRoute(kLawAdsr1);
+     s.osc[4].cosineMod = 1;
+   }},
+  {"SpaceTablesAndTheirCrossFade",
+   [](EngineShared& s)
+   {
+     FullMatrices(s);
+     const double mixes[kNumOscs][2] = {{0.3, 0.5}, {1.4, 1.2}, {0.0, 2.0}, {0.7, 0.9}, {1.0, 0.0}, {2.0, 1.0}};
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       s.osc[k].waveMode = 3;
+       s.osc[k].mixAB = mixes[k][0];
+       s.osc[k].mixABC = mixes[k][1];
+       s.osc[k].spaceXfade = (k % 3) * 2 * SpaceTableView::kFrameSamples;
+       s.osc[k].ratio = 1.0 + 3.7 * k; // quick wraps: the frame counter loops
+       s.spaceTables[k].store(k % 2 ? &PlainSpace().view : &FullSpace().view);
+     }
+     s.osc[2].mixABDyn = 0.6;
+     s.modRoutes[6 * 2 + 4] = LawRoute(kLawAdsr1 + 2);
+     s.osc[4].mixABCDyn = -0.5;
+     s.modRoutes[6 * 4 + 5] = ModWheelRoute();
+     s.ccValues[1] = 0.7;
+   }},
+  {"MovingRoutesOfEveryLaw",
+   [](EngineShared& s)
+   {
+     FullMatrices(s);
+     s.osc[0].phaseDyn = 60.0;
+     s.modRoutes[6 * 0] = LawRoute(kLawAdsr1 + 1);
+     s.osc[1].sineDyn = -0.6;
+     s.modRoutes[6 * 1 + 1] = LawRoute(kLawAdsr7);
+     s.osc[2].cosineDyn = 0.5;
+     s.modRoutes[6 * 2 + 2] = LawRoute(kLawOsc1 + 4); // another oscillator's output
+     s.osc[2].cosine = -0.4;
+     s.osc[3].cosPhaseDyn = 90.0;
+     s.modRoutes[6 * 3 + 3] = LawRoute(kLawOsc1 + 3); // its own output
+     s.osc[4].sineDyn = 0.4;
+     s.modRoutes[6 * 4 + 1] = ModWheelRoute();
+     s.osc[5].sineDyn = 0.3;
+     s.modRoutes[6 * 5 + 1] = LawRoute(kLawMPeak); // the previous block's sum
+     s.ccValues[1] = 0.4;
+     s.stripModScale[1] = 60.0;
+     s.modRoutes[40 + 1] = LawRoute(kLawAdsr1 + 1);
+     s.stripModScale[3] = -50.0;
+     s.modRoutes[40 + 3] = LawRoute(kLawOsc1 + 1);
+     s.oscStripMute[3] = 1; // a muted oscillator's level scales it
+     s.stripLevel[3] = -0.7;
+     s.amDyn = 0.6;
+     s.modRoutes[36] = LawRoute(kLawAdsr1 + 2);
+     s.fmDyn = -0.8;
+     s.modRoutes[37] = LawRoute(kLawOsc1 + 5);
+     s.timeDyn = 0.5;
+     s.modRoutes[39] = ModWheelRoute();
+     s.speed = 0.7; // the Speed section filters, its amount following an output
+     s.speedDyn = -9.0;
+     s.modRoutes[38] = LawRoute(kLawOsc1 + 2);
+     for (int k = 0; k < kNumOscs; ++k)
+       for (int j = 0; j < kMatrixSources; ++j) s.ampMode[k][j] = static_cast<uint8_t>((k + 2 * j) % 3);
+   }},
   {"EnvelopePitch",
    [](EngineShared& s)
    {
@@ -142,31 +278,33 @@ const Patch kPatches[] = {
    }},
 };
 
+// An engine playing the patch, its voices side by side or one by one.
+std::unique_ptr<DSP> MakeEngine(const Patch& patch, bool groups)
+{
+  auto dsp = std::make_unique<DSP>();
+  patch.apply(dsp->shared);
+  if (!groups) dsp->renderAlone = &voiceoracle::RenderAlone;
+  dsp->oversampleModeWanted = patch.oversampleMode;
+  DSP* raw = dsp.get();
+  dsp->rateCallback = [raw]
+  {
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      raw->SetEnvStage(k, 0, 4.0 + k);
+      raw->SetEnvStage(k, 1, 30.0 + 5 * k);
+      raw->SetEnvStage(k, 3, 40.0);
+    }
+  };
+  dsp->Reset(kRate, kBlock);
+  dsp->SetMaxVoices(32);
+  return dsp;
+}
+
 class VoiceGroup : public ::testing::TestWithParam<Patch>
 {
 protected:
   void TearDown() override { voicegroup::UseWidestInstructionSet(); }
-
-  std::unique_ptr<DSP> Make(bool groups) const
-  {
-    auto dsp = std::make_unique<DSP>();
-    GetParam().apply(dsp->shared);
-    dsp->renderVoicesInGroups = groups;
-    dsp->oversampleModeWanted = GetParam().oversampleMode;
-    DSP* raw = dsp.get();
-    dsp->rateCallback = [raw]
-    {
-      for (int k = 0; k < kNumOscs; ++k)
-      {
-        raw->SetEnvStage(k, 0, 4.0 + k);
-        raw->SetEnvStage(k, 1, 30.0 + 5 * k);
-        raw->SetEnvStage(k, 3, 40.0);
-      }
-    };
-    dsp->Reset(kRate, kBlock);
-    dsp->SetMaxVoices(32);
-    return dsp;
-  }
+  std::unique_ptr<DSP> Make(bool groups) const { return MakeEngine(GetParam(), groups); }
 };
 
 // Notes start, overlap, retrigger and end at offsets inside blocks; the wheel
@@ -221,43 +359,69 @@ TEST_P(VoiceGroup, SoundsExactlyLikeVoicesRenderedOneByOne)
     ASSERT_GT(grouped->groupedVoiceStretches, 0u) << "the group render never ran";
     ASSERT_EQ(a.size(), b.size());
     double peak = 0;
-    size_t differing = 0;
+    size_t differing = 0, first = 0;
     for (size_t n = 0; n < a.size(); ++n)
     {
       peak = std::max(peak, std::fabs(b[n]));
-      if (a[n] != b[n]) ++differing;
+      if (a[n] != b[n] && differing++ == 0) first = n;
     }
     EXPECT_GT(peak, 0.01) << "the patch should sound";
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(differing, 0u) << "first at block " << first / (2 * kBlock) << " sample " << first % (2 * kBlock) << ": "
+                             << a[first] << " grouped, " << b[first] << " one by one";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Patches, VoiceGroup, ::testing::ValuesIn(kPatches),
                          [](const ::testing::TestParamInfo<Patch>& info) { return info.param.name; });
 
-// What the group leaves to the voice's own loop still sounds the same, and
-// the group steps aside.
-TEST(VoiceGroupFallback, TableWavesRenderVoiceByVoice)
+// A turned knob keeps the voices in the group: the smoothing steps once a
+// chunk there, so while it runs the sound stays close to the per-sample
+// smoothing of the voice's own loop, and once it ends the two agree again.
+// (Cells only from higher oscillators: feedback would carry any difference on.)
+TEST(VoiceGroupSmoothing, TurnedKnobsSmoothInTheGroup)
 {
-  auto make = [](bool groups)
-  {
-    auto dsp = std::make_unique<DSP>();
-    FullMatrices(dsp->shared);
-    static const std::vector<double> frames(size_t{kMorphFrameCount} * kWaveFrameLength, 0.25);
-    dsp->shared.osc[2].waveMode = 1;
-    dsp->shared.morphFrames[2].store(frames.data());
-    dsp->renderVoicesInGroups = groups;
-    dsp->oversampleModeWanted = 0;
-    dsp->Reset(kRate, kBlock);
-    return dsp;
-  };
-  auto grouped = make(true), single = make(false);
+  const Patch patch{"Turned", [](EngineShared& s)
+                    {
+                      FullMatrices(s);
+                      for (int k = 0; k < kNumOscs; ++k)
+                        for (int j = 0; j < kMatrixSources; ++j)
+                          if (j <= k || j == kNumOscs) s.pmGrid[k][j] = s.amGrid[k][j] = 0.0;
+                    }};
+  auto grouped = MakeEngine(patch, true), single = MakeEngine(patch, false);
   std::vector<double> a, b;
-  for (int block = 0; block < 20; ++block)
+  constexpr int kTurnAt = 20, kSettledAt = kTurnAt + 60; // 0.15 s is 56 blocks
+  for (int block = 0; block < 100; ++block)
   {
+    if (block == kTurnAt)
+      for (DSP* dsp : {grouped.get(), single.get()})
+      {
+        EngineShared& s = dsp->shared;
+        s.pmGrid[0][1] = 0.4;
+        s.amGrid[3][5] = -0.5;
+        s.osc[1].sine = 0.2;
+        s.osc[4].cosPhase = 0.6;
+        s.paramGeneration.fetch_add(1);
+      }
     Play(*grouped, block, a);
     Play(*single, block, b);
   }
-  EXPECT_EQ(grouped->groupedVoiceStretches, 0u);
-  EXPECT_EQ(a, b);
+  EXPECT_GT(grouped->groupedVoiceStretches, 0u);
+  ASSERT_EQ(a.size(), b.size());
+  double peak = 0, during = 0, after = 0;
+  for (size_t n = 0; n < a.size(); ++n)
+  {
+    peak = std::max(peak, std::fabs(b[n]));
+    const int block = static_cast<int>(n / (2 * kBlock));
+    const double d = std::fabs(a[n] - b[n]);
+    if (block < kTurnAt)
+    {
+      EXPECT_EQ(a[n], b[n]) << n;
+    }
+    double& worst = block < kSettledAt ? during : after;
+    worst = std::max(worst, d);
+  }
+  EXPECT_GT(peak, 0.01);
+  EXPECT_GT(during, 0.0) << "the group should smooth once a chunk";
+  EXPECT_LT(during, peak * 0.1);
+  EXPECT_LT(after, peak * 1e-9);
 }

@@ -263,6 +263,47 @@ TEST_F(BrowserFixture, LoadButtonConvertsBanksFirst)
   EXPECT_FALSE(browser.IsBrowsing()) << "a preset directly in a top folder is not in the tree's list";
 }
 
+TEST_F(BrowserFixture, ABankConvertedDeepInTheTreeIsReachableByFolder)
+{
+  // A 32-voice bank in a top folder becomes Bass/bass/1..4, eight presets each.
+  const auto bytes = dx7fixture::BulkDump(1);
+  ZentarilMakeFolders(root + "/Bass");
+  WriteTestFile(root + "/Bass/bass.syx", std::string(bytes.begin(), bytes.end()));
+  Preset("Bass/Own/mine.zenp", 77);
+  ZentarilMakeFolders(root + "/Bass/Empty");
+  browser.RevealLoadControls();
+  ASSERT_TRUE(browser.IsBrowsing());
+
+  browser.SelectTopFolder(0);
+  std::vector<std::string> names;
+  for (int n = 0; n < browser.CountAt(EBrowseLevel::folder); ++n) names.push_back(browser.FolderNameAt(n));
+  EXPECT_EQ(names, (std::vector<std::string>{"bass/1", "bass/2", "bass/3", "bass/4", "Empty", "Own"}))
+    << "the folder that only groups the bank's folders is not offered";
+  int reached = 0;
+  for (int n = 0; n < 4; ++n)
+  {
+    browser.SelectFolder(n);
+    EXPECT_EQ(browser.CountAt(EBrowseLevel::preset), 8) << names[static_cast<size_t>(n)];
+    reached += browser.CountAt(EBrowseLevel::preset);
+  }
+  EXPECT_EQ(reached, 32);
+
+  // Opening at a preset deep in the bank points at its own folder.
+  browser.SelectFolder(5);
+  EXPECT_EQ(Loaded(), 77);
+  std::vector<std::string> deep;
+  ZentarilScanFolderPresets((root + "/Bass/bass/3").c_str(), deep);
+  ASSERT_EQ(deep.size(), 8u);
+  browser.EnterPresetBrowse(deep[2].c_str());
+  EXPECT_EQ(browser.FolderNameAt(browser.State().folderIndex), "bass/3");
+  EXPECT_EQ(browser.State().presetIndex, 2);
+  // Stepping crosses from one of the bank's folders into the next.
+  browser.StepPreset(5);
+  EXPECT_EQ(browser.State().presetIndex, 7);
+  browser.StepPreset(1);
+  EXPECT_EQ(browser.FolderNameAt(browser.State().folderIndex), "bass/4");
+}
+
 TEST_F(BrowserFixture, FirstOpeningLoadsTheFirstPresetOfTheTree)
 {
   EXPECT_FALSE(browser.LoadFirstPresetInTree());

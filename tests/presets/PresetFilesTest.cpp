@@ -4,6 +4,7 @@
 #include "presets/PresetFiles.h"
 #include "presets/PresetJson.h"
 #include "presets/PresetPaths.h"
+#include "presets/PresetTreeScan.h"
 
 #include <chrono>
 #include <cstring>
@@ -61,7 +62,8 @@ TEST_F(PresetFilesFixture, SaveNamesFollowTheDialog)
   }
   // Each dialog starts where the last save went.
   ASSERT_EQ(host.prompts.size(), 4u);
-  EXPECT_EQ(host.prompts[0].folder, root);
+  // The first dialog opens where the browser will list what is saved.
+  EXPECT_EQ(host.prompts[0].folder, root + kFirstSaveFolder);
   EXPECT_EQ(host.prompts[0].fileName, "");
   EXPECT_EQ(host.prompts[0].extension, "zenp");
   EXPECT_EQ(host.prompts[0].action, PresetFileAction::save);
@@ -70,8 +72,8 @@ TEST_F(PresetFilesFixture, SaveNamesFollowTheDialog)
   // Cancelling and a dialog that cannot start change nothing.
   host.promptAnswers.push_back(std::string());
   host.promptAnswers.push_back(std::nullopt);
-  files.PromptSavePreset();
-  files.PromptSavePreset();
+  EXPECT_EQ(files.PromptSavePreset(), FileSaveResult::cancelled);
+  EXPECT_EQ(files.PromptSavePreset(), FileSaveResult::notAsked);
   EXPECT_EQ(files.CurrentPresetPath(), root + ".zen.zenp");
   EXPECT_EQ(temp.EntryCount(), 1); // only "Library"
 
@@ -81,13 +83,26 @@ TEST_F(PresetFilesFixture, SaveNamesFollowTheDialog)
   EXPECT_EQ(host.prompts.size(), 6u);
 }
 
-TEST_F(PresetFilesFixture, FailedSaveStillRemembersThePath)
+TEST_F(PresetFilesFixture, AFirstSaveInTheOfferedFolderIsListedByTheBrowser)
 {
+  const std::string offered = ZentarilPresetDir() + kFirstSaveFolder;
+  host.promptAnswers.push_back(offered + "/First");
+  EXPECT_EQ(files.PromptSavePreset(), FileSaveResult::saved);
+  ASSERT_EQ(host.prompts.size(), 1u);
+  EXPECT_EQ(host.prompts[0].folder, offered);
+  EXPECT_EQ(ZentarilFirstPresetInTree(ZentarilPresetDir().c_str()), offered + "/First.zenp");
+}
+
+TEST_F(PresetFilesFixture, FailedSaveKeepsTheCurrentPresetAndSaysSo)
+{
+  const std::string saved = ZentarilPresetDir() + "Kept.zenp";
+  host.promptAnswers.push_back(saved);
+  EXPECT_EQ(files.PromptSavePreset(), FileSaveResult::saved);
   const std::string target = temp.Path() + "/missing/folder/x.zenp";
   host.promptAnswers.push_back(target);
-  files.PromptSavePreset();
+  EXPECT_EQ(files.PromptSavePreset(), FileSaveResult::writeFailed);
   EXPECT_FALSE(Exists(target));
-  EXPECT_EQ(files.CurrentPresetPath(), target);
+  EXPECT_EQ(files.CurrentPresetPath(), saved);
 }
 
 TEST_F(PresetFilesFixture, SavedSoundLoadsIntoAnotherInstance)

@@ -63,6 +63,38 @@ TEST(PresetPaths, WithoutHomeThePasswordEntryIsUsed)
   EXPECT_EQ(ZentarilPresetDir(), expected + "/Library/Audio/Presets/Tavrolmede/Zentaril/");
 }
 
+TEST(PresetPaths, ARelativeHomeCountsAsNone)
+{
+  std::string withoutHome;
+  {
+    ScopedHome restore("/unused");
+    ::unsetenv("HOME");
+    withoutHome = ZentarilHomeDir();
+    EXPECT_FALSE(ZentarilHomeVariableIgnored());
+  }
+  for (const char* relative : {"home/someone", ".", "~/x"})
+  {
+    ScopedHome home(relative);
+    EXPECT_TRUE(ZentarilHomeVariableIgnored()) << relative;
+    EXPECT_EQ(ZentarilHomeDir(), withoutHome) << relative;
+    EXPECT_EQ(ZentarilPresetDir().rfind(withoutHome + "/Library/", 0), 0u) << relative;
+  }
+  ScopedHome absolute("/home/someone");
+  EXPECT_FALSE(ZentarilHomeVariableIgnored());
+}
+
+TEST(PresetPaths, NothingIsCreatedUnderAHomeThatDoesNotExist)
+{
+  TempFolder temp;
+  const std::string missing = temp.Path() + "/gone";
+  ScopedHome home(missing);
+  EnsureZentarilPresetDir();
+  ::mkdir((missing + "/Music").c_str(), 0755); // fails: the home folder is not there
+  EnsureZentarilTuningTablesDir();
+  struct stat info{};
+  EXPECT_NE(::stat(missing.c_str(), &info), 0) << "the home folder was made";
+}
+
 TEST(PresetPaths, EnsureCreatesTheWholeRootOnce)
 {
   TempFolder temp;

@@ -36,7 +36,7 @@ TEST_F(ScalaRowsFixture, SaveWritesTheRowAndNamesIt)
   rows.SetRow(0, just, "");
 
   host.promptAnswers.push_back(folder + "ji");
-  rows.SaveUserScl(0);
+  EXPECT_EQ(rows.SaveUserScl(0), FileSaveResult::saved);
   ASSERT_EQ(host.prompts.size(), 1u);
   EXPECT_EQ(host.prompts[0].folder, folder);
   EXPECT_EQ(host.prompts[0].fileName, "");
@@ -63,9 +63,9 @@ TEST_F(ScalaRowsFixture, CancelledOrFailedDialogsChangeNothing)
   host.promptAnswers.push_back(folder + "absent.scl");
   host.promptAnswers.push_back(temp.Path() + "/no/such/folder/x");
   rows.LoadUserScl(0);
-  rows.SaveUserScl(0);
+  EXPECT_EQ(rows.SaveUserScl(0), FileSaveResult::notAsked);
   rows.LoadUserScl(0);
-  rows.SaveUserScl(1);
+  EXPECT_EQ(rows.SaveUserScl(1), FileSaveResult::writeFailed);
   EXPECT_TRUE(host.tuningRowsChanged.empty());
   EXPECT_EQ(rows.RowName(0), "");
   EXPECT_EQ(rows.RowName(1), "");

@@ -13,6 +13,16 @@
 Rendered PlayInProcess(const ParamList& initial, const std::vector<TimedNote>& notes,
                        const std::vector<TimedParam>& changes, uint64_t frames, uint32_t block,
                        std::string& error, double settleSeconds) {
+  std::vector<TimedEvent> events;
+  for (const TimedNote& n : notes)
+    events.push_back({n.sample, MakeNoteEvent(n.velocity > 0.0 ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF, -1, 0, 0,
+                                              int16_t(n.key), n.velocity > 0.0 ? n.velocity : 0.5)});
+  for (const TimedParam& p : changes) events.push_back({p.sample, MakeParamEvent(clap_id(p.id), p.value)});
+  return PlayEventsInProcess(initial, events, frames, block, error, settleSeconds);
+}
+
+Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEvent>& events, uint64_t frames,
+                             uint32_t block, std::string& error, double settleSeconds) {
   constexpr double kRate = 48000.0;
   RenderDir();  // HOME for the plug-in
   HostCallbacks::SetMainThread();
@@ -39,10 +49,7 @@ Rendered PlayInProcess(const ParamList& initial, const std::vector<TimedNote>& n
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EventSchedule schedule;
-  for (const TimedNote& n : notes)
-    schedule.Add(n.sample, MakeNoteEvent(n.velocity > 0.0 ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF, -1, 0, 0,
-                                         int16_t(n.key), n.velocity > 0.0 ? n.velocity : 0.5));
-  for (const TimedParam& p : changes) schedule.Add(p.sample, MakeParamEvent(clap_id(p.id), p.value));
+  for (const TimedEvent& e : events) schedule.Add(e.sample, e.event);
   schedule.Sort();
   ProcessDriver driver(plugin, schedule);
   std::vector<float> buffer(2 * frames);

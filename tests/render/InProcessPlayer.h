@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/render/RenderHarness.h"
+#include "tools/clap_host/HostEvents.h"
 
 struct TimedParam {
   uint64_t sample = 0;
@@ -19,6 +20,16 @@ struct TimedNote {
   int key = 60;
   double velocity = 0.8;  // 0: note-off
 };
+
+struct TimedEvent {
+  uint64_t sample = 0;
+  HostEvent event{};
+};
+
+// Sets `initial` before activation, then plays `frames` frames in blocks of `block` with
+// the events (any kind the host sends: notes, expressions, MIDI, parameters).
+Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEvent>& events, uint64_t frames,
+                             uint32_t block, std::string& error, double settleSeconds = 0.0);
 
 // Sets `initial` before activation, then plays `frames` frames in blocks of `block` with
 // the notes and parameter events; on failure `error` says why and the result is empty.

@@ -68,8 +68,8 @@ TEST_F(OscSpaceTablesTest, MissingTableFallsBackToSineAndIsReportedOncePerFailur
   SetPlanet(0, 4);
   tables.RequestOscSpaceTable(0);
   EXPECT_EQ(tables.PendingSpaceAlerts(),
-            (std::vector<std::string>{"Osc 1: Mars not found on disk, switching to: Sine mode",
-                                      "Osc 1: Mars not found on disk, switching to: Sine mode"}));
+            std::vector<std::string>{"Osc 1: Mars not found on disk, switching to: Sine mode"})
+    << "a line not yet shown is replaced by the oscillator's newer outcome";
 }
 
 TEST_F(OscSpaceTablesTest, AlertsWaitForTheTaskLockAndAreDroppedWithTheEditorClosed)
@@ -94,6 +94,39 @@ TEST_F(OscSpaceTablesTest, AlertsWaitForTheTaskLockAndAreDroppedWithTheEditorClo
   host.editorOpen = true;
   tables.FlushSpaceFallbackAlerts();
   EXPECT_EQ(host.alerts.size(), 1u) << "consumed while closed, never shown later";
+}
+
+TEST_F(OscSpaceTablesTest, OnlyOscillatorsInSpaceModeRaiseAlerts)
+{
+  // Oscillators 1 and 2 are not in Space mode: their missing tables stay quiet.
+  host.waveMode[0] = 0;
+  host.waveMode[1] = 1;
+  SetPlanet(1, 5);
+  tables.RequestOscSpaceTable(0);
+  tables.RequestOscSpaceTable(1);
+  tables.RequestOscSpaceTable(2);
+  tables.FlushSpaceFallbackAlerts();
+  EXPECT_EQ(host.alerts, std::vector<std::string>{std::string("Osc 3: ") + kVenusMissing});
+
+  // Switching to Space reports what is missing then.
+  host.waveMode[0] = 3;
+  tables.RequestOscSpaceTable(0);
+  tables.FlushSpaceFallbackAlerts();
+  ASSERT_EQ(host.alerts.size(), 2u);
+  EXPECT_EQ(host.alerts[1], std::string("Osc 1: ") + kVenusMissing);
+
+  // A line noted while the oscillator was in Space mode is dropped when it has left
+  // that mode by the time the lines are shown (a preset load sets the mode later).
+  SetPlanet(3, 7);
+  tables.RequestOscSpaceTable(3);
+  host.waveMode[3] = 2;
+  tables.FlushSpaceFallbackAlerts();
+  EXPECT_EQ(host.alerts.size(), 2u);
+  host.waveMode[3] = 3;
+  tables.RequestOscSpaceTable(3);
+  tables.FlushSpaceFallbackAlerts();
+  ASSERT_EQ(host.alerts.size(), 3u) << "dropped, then reported on the way back to Space";
+  EXPECT_EQ(host.alerts[2], "Osc 4: Uranus not found on disk, switching to: Sine mode");
 }
 
 TEST_F(OscSpaceTablesTest, StacksPlayTheirAverageOrFallBack)

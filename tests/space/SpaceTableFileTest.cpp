@@ -166,9 +166,9 @@ TEST_F(SpaceTableFileTest, MalformedFilesAreRefused)
     {"truncated array 2", [](SpcSpec& s) { s.arr1 = s.arr2 = true; s.missingSamples = 100; }},
     {"body missing", [](SpcSpec& s) { s.frames = 4096; s.missingSamples = 4096 * 256; }},
     {"NaN scale0", [](SpcSpec& s) { s.scale0 = std::numeric_limits<double>::quiet_NaN(); }},
-    {"infinite scale5", [](SpcSpec& s) { s.scale5 = std::numeric_limits<double>::infinity(); }},
-    {"huge scale1", [](SpcSpec& s) { s.scale1 = 1.0e300; }},
-    {"huge negative scale2", [](SpcSpec& s) { s.scale2 = -1.0e7; }},
+    {"infinite scale5", [](SpcSpec& s) { s.arr5 = true; s.scale5 = std::numeric_limits<double>::infinity(); }},
+    {"huge scale1", [](SpcSpec& s) { s.arr1 = true; s.scale1 = 1.0e300; }},
+    {"huge negative scale2", [](SpcSpec& s) { s.arr1 = s.arr2 = true; s.scale2 = -1.0e7; }},
   };
   for (const Row& row : rows)
   {
@@ -176,6 +176,20 @@ TEST_F(SpaceTableFileTest, MalformedFilesAreRefused)
     row.edit(fixture);
     EXPECT_FALSE(SpaceRegistry::ReadWaveBankFile(Write(fixture).c_str(), Curve(0))) << row.name;
   }
+  // The header fields of absent arrays are copied, never judged, and the voices'
+  // view does not let them spoil the silence of the array they stand for.
+  SpcSpec junk;
+  junk.scale1 = std::numeric_limits<double>::quiet_NaN();
+  junk.scale2 = std::numeric_limits<double>::infinity();
+  junk.scale5 = -1.0e300;
+  const auto loaded = SpaceRegistry::ReadWaveBankFile(Write(junk).c_str(), Curve(0));
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(std::isnan(loaded->scale1));
+  EXPECT_EQ(loaded->scale2, junk.scale2);
+  EXPECT_EQ(loaded->scale5, junk.scale5);
+  for (int n : {1, 2, 5}) EXPECT_EQ(loaded->view.scale[n], 1.0) << "array " << n;
+  EXPECT_EQ(loaded->view.scale[0], junk.scale0);
+
   // The pair's scales only matter when the pair is read.
   SpcSpec pair;
   pair.arr34 = true;

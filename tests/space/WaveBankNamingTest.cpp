@@ -124,6 +124,8 @@ TEST(WaveBankNaming, HomeComesFromHomeElsePasswordDatabase)
   EXPECT_EQ(ZentarilHomeFolder(), fromPasswd);
   ::unsetenv("HOME");
   EXPECT_EQ(ZentarilHomeFolder(), fromPasswd);
+  ::setenv("HOME", "relative/home", 1);
+  EXPECT_EQ(ZentarilHomeFolder(), fromPasswd) << "a relative HOME counts as none";
   // No password entry: no home, nothing searched, no crash.
   EXPECT_EQ(HomeFolderFromPasswd(uid_t(0x7FFFFFF0)), "");
 }

@@ -92,8 +92,20 @@ bool HostCallbacks::CheckIsMainThread(const clap_host_t* host) {
 bool HostCallbacks::CheckIsAudioThread(const clap_host_t* host) { return Self(host).IsAudioThread(); }
 
 void HostCallbacks::ParamsRescan(const clap_host_t* host, clap_param_rescan_flags flags) {
-  (void)flags;
-  if (!IsMainThread()) Self(host).AddProblem("params.rescan called off the main thread");
+  HostCallbacks& self = Self(host);
+  if (!IsMainThread()) self.AddProblem("params.rescan called off the main thread");
+  std::lock_guard<std::mutex> lock(self.mProblemsMutex);
+  self.mRescans.push_back(flags);
+}
+
+std::vector<uint32_t> HostCallbacks::Rescans() const {
+  std::lock_guard<std::mutex> lock(mProblemsMutex);
+  return mRescans;
+}
+
+size_t HostCallbacks::RescanCount() const {
+  std::lock_guard<std::mutex> lock(mProblemsMutex);
+  return mRescans.size();
 }
 
 void HostCallbacks::ParamsClear(const clap_host_t* host, clap_id id, clap_param_clear_flags flags) {

@@ -26,6 +26,9 @@ class HostCallbacks {
   bool TakeCallbackRequest() { return mCallbackRequested.exchange(false); }
   bool TakeFlushRequest() { return mFlushRequested.exchange(false); }
   bool RestartRequested() const { return mRestartRequested.load(); }
+  // The flags of every params.rescan the plug-in made, in order.
+  std::vector<uint32_t> Rescans() const;
+  size_t RescanCount() const;
 
   // Breaches of the threading rules by the plug-in and messages it logged as errors.
   std::vector<std::string> Problems() const;
@@ -52,4 +55,5 @@ class HostCallbacks {
   std::atomic<bool> mRestartRequested{false};
   mutable std::mutex mProblemsMutex;
   std::vector<std::string> mProblems;
+  std::vector<uint32_t> mRescans;  // guarded by mProblemsMutex
 };

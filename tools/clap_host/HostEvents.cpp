@@ -84,8 +84,31 @@ OutputEventList::OutputEventList() {
 
 bool OutputEventList::TryPush(const clap_output_events_t* list, const clap_event_header_t* event) {
   if (!event || event->size < sizeof(clap_event_header_t)) return false;
-  ++static_cast<OutputEventList*>(list->ctx)->mCount;
+  OutputEventList& self = *static_cast<OutputEventList*>(list->ctx);
+  ++self.mCount;
+  if (event->space_id != CLAP_CORE_EVENT_SPACE_ID) return true;
+  ParamEvent kept{event->type, CLAP_INVALID_ID, 0.0};
+  if (event->type == CLAP_EVENT_PARAM_VALUE && event->size >= sizeof(clap_event_param_value_t)) {
+    const auto& value = *reinterpret_cast<const clap_event_param_value_t*>(event);
+    kept.paramId = value.param_id;
+    kept.value = value.value;
+  } else if ((event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END) &&
+             event->size >= sizeof(clap_event_param_gesture_t)) {
+    kept.paramId = reinterpret_cast<const clap_event_param_gesture_t*>(event)->param_id;
+  } else {
+    return true;
+  }
+  if (self.mParamEvents.size() < self.mParamEvents.capacity())
+    self.mParamEvents.push_back(kept);
+  else
+    ++self.mDropped;
   return true;
+}
+
+std::vector<OutputEventList::ParamEvent> OutputEventList::Take() {
+  std::vector<ParamEvent> taken(mParamEvents);
+  mParamEvents.clear();  // keeps the capacity
+  return taken;
 }
 
 void EventSchedule::Add(uint64_t sample, const HostEvent& event) { mItems.push_back({sample, event}); }

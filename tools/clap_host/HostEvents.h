@@ -41,19 +41,33 @@ class InputEventList {
   clap_input_events_t mList;
 };
 
-// Accepts everything the plug-in sends and only counts it.
+// Accepts everything the plug-in sends, counts it and keeps its parameter events (value,
+// gesture begin and end) up to a capacity reserved beforehand, so that pushing never
+// allocates.
 class OutputEventList {
  public:
+  struct ParamEvent {
+    uint16_t type;  // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN or _GESTURE_END
+    clap_id paramId;
+    double value;   // value events only
+  };
+
   OutputEventList();
   OutputEventList(const OutputEventList&) = delete;
   OutputEventList& operator=(const OutputEventList&) = delete;
   const clap_output_events_t* List() const { return &mList; }
   uint64_t Count() const { return mCount; }
+  void Reserve(size_t capacity) { mParamEvents.reserve(capacity); }
+  // Parameter events kept since the last Take; never while the plug-in may push.
+  std::vector<ParamEvent> Take();
+  uint64_t Dropped() const { return mDropped; }
 
  private:
   static bool TryPush(const clap_output_events_t* list, const clap_event_header_t* event);
 
   uint64_t mCount = 0;
+  uint64_t mDropped = 0;
+  std::vector<ParamEvent> mParamEvents;
   clap_output_events_t mList;
 };
 

@@ -6,8 +6,15 @@
 #include "tools/clap_host/AllocCounter.h"
 #include "tools/clap_host/MemoryStreams.h"
 
+namespace {
+// Parameter events kept per process call; more are counted as dropped.
+constexpr size_t kKeptOutputEvents = 1 << 14;
+}  // namespace
+
 PluginInstance::PluginInstance(AudioThread& audio)
-    : mAudio(audio), mCallbacks(std::make_unique<HostCallbacks>(audio.Id())) {}
+    : mAudio(audio), mCallbacks(std::make_unique<HostCallbacks>(audio.Id())) {
+  mOutEvents.Reserve(kKeptOutputEvents);
+}
 
 PluginInstance::~PluginInstance() { Destroy(); }
 
@@ -30,8 +37,45 @@ bool PluginInstance::Create(const clap_plugin_factory_t* factory, const char* pl
   mAudioPorts = static_cast<const clap_plugin_audio_ports_t*>(ext(CLAP_EXT_AUDIO_PORTS));
   mNotePorts = static_cast<const clap_plugin_note_ports_t*>(ext(CLAP_EXT_NOTE_PORTS));
   QueryPorts();
+  mParamIds.clear();
+  mParamEventLog.clear();
+  mOutEvents.Take();
+  mRescansSeen = 0;
+  if (mParams) {
+    const uint32_t count = mParams->count(mPlugin);
+    for (uint32_t i = 0; i < count; ++i) {
+      clap_param_info_t info{};
+      mParamIds.push_back(mParams->get_info(mPlugin, i, &info) ? info.id : CLAP_INVALID_ID);
+    }
+  }
+  mHostValues = PluginParamValues();
   ServeMainThread();
   return true;
+}
+
+std::vector<double> PluginInstance::PluginParamValues() const {
+  std::vector<double> values(mParamIds.size(), 0.0);
+  if (!mParams) return values;
+  for (size_t i = 0; i < mParamIds.size(); ++i) mParams->get_value(mPlugin, mParamIds[i], &values[i]);
+  return values;
+}
+
+void PluginInstance::SyncHostView() {
+  if (!mPlugin) return;
+  if (!mAudioJobRunning) {
+    for (const OutputEventList::ParamEvent& event : mOutEvents.Take()) {
+      mParamEventLog.push_back(event);
+      if (event.type != CLAP_EVENT_PARAM_VALUE) continue;
+      const auto at = std::find(mParamIds.begin(), mParamIds.end(), event.paramId);
+      if (at != mParamIds.end()) mHostValues[size_t(at - mParamIds.begin())] = event.value;
+    }
+  }
+  const std::vector<uint32_t> rescans = mCallbacks->Rescans();
+  bool reread = false;
+  for (size_t i = mRescansSeen; i < rescans.size(); ++i)
+    reread = reread || (rescans[i] & (CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_ALL));
+  mRescansSeen = rescans.size();
+  if (reread) mHostValues = PluginParamValues();
 }
 
 void PluginInstance::QueryPorts() {
@@ -128,7 +172,9 @@ void PluginInstance::Deactivate() {
 }
 
 void PluginInstance::OnAudioThread(const std::function<void()>& job) {
+  mAudioJobRunning = true;
   mAudio.Run(job, [this] { ServeMainThread(); });
+  mAudioJobRunning = false;
   ServeMainThread();
 }
 
@@ -140,11 +186,13 @@ void PluginInstance::ServeMainThread() {
     InputEventList none;
     mParams->flush(mPlugin, none.List(), mOutEvents.List());
   }
+  SyncHostView();
 }
 
 bool PluginInstance::FlushOnMainThread(const InputEventList& events) {
   if (!mPlugin || !mParams || mActive) return false;
   mParams->flush(mPlugin, events.List(), mOutEvents.List());
+  SyncHostView();
   return true;
 }
 
@@ -166,7 +214,9 @@ bool PluginInstance::SaveState(std::vector<uint8_t>& out, size_t maxChunk) {
 bool PluginInstance::LoadState(const std::vector<uint8_t>& bytes, size_t maxChunk) {
   if (!mState) return false;
   MemoryIStream stream(bytes, maxChunk);
-  return mState->load(mPlugin, stream.Stream());
+  const bool loaded = mState->load(mPlugin, stream.Stream());
+  SyncHostView();
+  return loaded;
 }
 
 bool PluginInstance::StartProcessing() {

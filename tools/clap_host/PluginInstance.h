@@ -56,6 +56,19 @@ class PluginInstance {
   // True when every output port takes 64-bit buffers.
   bool Supports64BitOutput() const { return mOutputs64Supported; }
 
+  // The host's view of the parameter values, as a host keeps it: read once after init,
+  // then moved only by the plug-in's parameter value events and read again in full at
+  // each values rescan the plug-in asks for. In the order of the parameters' indices.
+  const std::vector<double>& HostParamValues() const { return mHostValues; }
+  // What params.get_value gives now, in the same order.
+  std::vector<double> PluginParamValues() const;
+  const std::vector<clap_id>& ParamIds() const { return mParamIds; }
+  // Every parameter event the plug-in sent (values and gestures), in order.
+  const std::vector<OutputEventList::ParamEvent>& ParamEventLog() const { return mParamEventLog; }
+  // Main thread: takes in what the plug-in sent and asked for since the last call. The
+  // audio-thread jobs, the flushes and the main-thread service call it themselves.
+  void SyncHostView();
+
   // Audio thread.
   bool StartProcessing();
   void StopProcessing();
@@ -103,4 +116,10 @@ class PluginInstance {
   std::vector<clap_audio_buffer_t> mInputs;
   std::vector<clap_audio_buffer_t> mOutputs;
   OutputEventList mOutEvents;
+
+  std::vector<clap_id> mParamIds;
+  std::vector<double> mHostValues;
+  std::vector<OutputEventList::ParamEvent> mParamEventLog;
+  size_t mRescansSeen = 0;
+  bool mAudioJobRunning = false;  // main thread only
 };

@@ -3,8 +3,16 @@
 // destroys and reopens it and checks that one editor window at the remembered size
 // comes back each time.
 //
-//   zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first]
+//   zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--hold FILE]
+//                 [--clicks "x,y;x,y"] [--settle MS]
 //
+// --hold FILE keeps the editor open after the first screenshot, for clicks from outside:
+// the probe writes the parent window's X id to FILE.ready, then waits until FILE exists
+// (at most two minutes) before it goes on.
+// --clicks clicks each point with real X events (xdotool) after the first screenshot and
+// checks that each click shows a screen of its own (the last may return to the first).
+// --settle waits MS milliseconds after the editor opened before the screenshot, for
+// what the plug-in shows on its first idle ticks.
 // --parent-first destroys the parent window while the editor is open before the editor,
 // as a careless host does. Exit codes: 0 passed, 1 a check failed, 2 usage or loading,
 // 3 the plug-in has no X11 editor.
@@ -13,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "framework/clap/clap_abi.h"
@@ -20,6 +29,7 @@
 #include "tools/clap_host/ClapLoader.h"
 #include "tools/clap_host/HostCallbacks.h"
 #include "tools/clap_host/PluginInstance.h"
+#include "tools/gui_probe/PageClicks.h"
 #include "tools/gui_probe/ProbeWindow.h"
 
 namespace
@@ -30,6 +40,9 @@ struct Options
   std::string screenshot;
   int cycles = 3;
   bool parentFirst = false;
+  std::string hold;
+  std::vector<ProbeClick> clicks;
+  int settleMs = 0;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -42,6 +55,15 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.cycles = std::atoi(argv[++i]);
     else if (arg == "--parent-first")
       options.parentFirst = true;
+    else if (arg == "--hold" && i + 1 < argc)
+      options.hold = argv[++i];
+    else if (arg == "--clicks" && i + 1 < argc)
+    {
+      if (!ParseProbeClicks(argv[++i], options.clicks))
+        return false;
+    }
+    else if (arg == "--settle" && i + 1 < argc)
+      options.settleMs = std::atoi(argv[++i]);
     else if (positional == 0)
     {
       options.plugin = arg;
@@ -59,6 +81,31 @@ bool ParseOptions(int argc, char** argv, Options& options)
 }
 
 void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool FileExists(const std::string& path)
+{
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file)
+    std::fclose(file);
+  return file != nullptr;
+}
+
+// Tells the one clicking where the editor is, and waits for it to finish.
+bool HoldOpen(const std::string& hold, uint32_t window)
+{
+  const std::string ready = hold + ".ready";
+  const std::string partial = ready + ".part";
+  FILE* file = std::fopen(partial.c_str(), "w");
+  if (!file)
+    return false;
+  std::fprintf(file, "%u\n", window);
+  std::fclose(file);
+  if (std::rename(partial.c_str(), ready.c_str()) != 0)
+    return false;
+  for (int i = 0; i < 12000 && !FileExists(hold); ++i)
+    Wait(10);
+  return FileExists(hold);
+}
 
 // The editor talks to the X server over its own connection: what it asked for shows up
 // on ours a little later. Polls `done` for up to three seconds.
@@ -153,6 +200,8 @@ int RunProbe(const Options& options, const clap_plugin_t* plugin)
   probe.Check(probe.Open(parent), "set_parent and show");
   probe.Check(Eventually([&] { return parent.ChildCount() == 1; }), "one editor window inside the parent");
 
+  // The plug-in's idle ticks run on its own task thread.
+  Wait(options.settleMs);
   int shotWidth = 0, shotHeight = 0;
   std::vector<uint32_t> pixels;
   size_t drawn = 0;
@@ -165,6 +214,15 @@ int RunProbe(const Options& options, const clap_plugin_t* plugin)
   std::printf("drawn pixels: %zu of %u\n", drawn, width * height);
   probe.Check(drew, "the editor drew into its window");
   probe.Check(ProbeWindow::WritePNG(pixels, shotWidth, shotHeight, options.screenshot), "screenshot saved");
+  if (!options.hold.empty())
+    probe.Check(HoldOpen(options.hold, parent.Window()), "held open until told to go on");
+  if (!options.clicks.empty())
+  {
+    std::string stem = options.screenshot;
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
+      stem.resize(stem.size() - 4);
+    probe.Check(RunProbeClicks(parent, options.clicks, stem) == 0, "every click shows a screen of its own");
+  }
 
   // The host's scale doubles the physical size; back to 100 % restores it.
   uint32_t scaledW = 0, scaledH = 0;
@@ -221,7 +279,9 @@ int main(int argc, char** argv)
   Options options;
   if (!ParseOptions(argc, argv, options))
   {
-    std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first]\n");
+    std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] "
+                         "[--hold FILE] [--clicks x,y;...]\n");
+    std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--settle MS]\n");
     return 2;
   }
   HostCallbacks::SetMainThread();

@@ -1,6 +1,7 @@
 #include "framework/graphics/controls/IPopupMenuControl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/graphics/IGraphics.h"
 
@@ -15,6 +16,7 @@ constexpr float kSeparatorHeight = 7.f;
 constexpr IColor kPanelColor(245, 240, 240, 240);
 constexpr IColor kFrameColor(255, 70, 70, 70);
 constexpr IColor kHoverColor(255, 190, 205, 230);
+constexpr IColor kCurrentColor(255, 222, 214, 190);
 constexpr IColor kDisabledText(255, 150, 150, 150);
 } // namespace
 
@@ -40,7 +42,14 @@ IPopupMenuControl::Panel IPopupMenuControl::LayoutPanel(IPopupMenu& menu, const 
       IRECT measure;
       width = std::max(width, g->MeasureText(mText, item->GetText(), measure) + 2.f * kPadding + kMarkWidth + kArrowWidth);
     }
-    height += item->GetIsSeparator() ? kSeparatorHeight : itemHeight;
+    panel.heights.push_back(item->GetIsSeparator() ? kSeparatorHeight : itemHeight);
+    height += panel.heights.back();
+  }
+  // Taller than the area: the whole height, with an arrow row at either end.
+  if (height > mRECT.H())
+  {
+    panel.scrolls = true;
+    height = mRECT.H();
   }
   // Place below (or beside, for submenus) the anchor and keep it inside the editor.
   float left = besideAnchor ? anchor.R : anchor.L;
@@ -52,21 +61,85 @@ IPopupMenuControl::Panel IPopupMenuControl::LayoutPanel(IPopupMenu& menu, const 
   left = std::max(left, mRECT.L);
   top = std::max(top, mRECT.T);
   panel.rect = IRECT(left, top, left + width, top + height);
-  float y = top + 1.f;
-  for (int i = 0; i < menu.NItems(); ++i)
+  if (panel.scrolls)
   {
-    const float h = menu.GetItem(i)->GetIsSeparator() ? kSeparatorHeight : itemHeight;
-    panel.items.emplace_back(left + 1.f, y, left + width - 1.f, y + h);
+    panel.upRow = IRECT(left + 1.f, top + 1.f, left + width - 1.f, top + 1.f + itemHeight);
+    panel.downRow = IRECT(left + 1.f, top + height - 1.f - itemHeight, left + width - 1.f, top + height - 1.f);
+  }
+  PlaceItems(panel);
+  return panel;
+}
+
+void IPopupMenuControl::PlaceItems(Panel& p)
+{
+  const int n = static_cast<int>(p.heights.size());
+  p.items.assign(static_cast<size_t>(n), IRECT());
+  float y = p.scrolls ? p.upRow.B : p.rect.T + 1.f;
+  const float bottom = p.scrolls ? p.downRow.T : p.rect.B;
+  for (int i = p.first; i < n; ++i)
+  {
+    const float h = p.heights[static_cast<size_t>(i)];
+    if (p.scrolls && y + h > bottom + 0.01f)
+      break;
+    p.items[static_cast<size_t>(i)] = IRECT(p.rect.L + 1.f, y, p.rect.R - 1.f, y + h);
     y += h;
   }
-  return panel;
+}
+
+int IPopupMenuControl::LastFirst(const Panel& p)
+{
+  if (!p.scrolls)
+    return 0;
+  const float room = p.downRow.T - p.upRow.B + 0.01f;
+  float used = 0.f;
+  int first = static_cast<int>(p.heights.size());
+  while (first > 0 && used + p.heights[static_cast<size_t>(first - 1)] <= room)
+    used += p.heights[static_cast<size_t>(--first)];
+  return first;
+}
+
+void IPopupMenuControl::ScrollBy(Panel& p, int items)
+{
+  const int first = std::clamp(p.first + items, 0, LastFirst(p));
+  if (first == p.first)
+    return;
+  p.first = first;
+  PlaceItems(p);
+}
+
+void IPopupMenuControl::KeepInView(Panel& p, int item)
+{
+  if (!p.scrolls || item < 0 || item >= static_cast<int>(p.items.size()))
+    return;
+  if (item < p.first)
+    ScrollBy(p, item - p.first);
+  while (p.items[static_cast<size_t>(item)].Empty() && p.first < LastFirst(p))
+    ScrollBy(p, 1);
 }
 
 void IPopupMenuControl::CreatePopupMenu(IPopupMenu& menu, const IRECT& anchor)
 {
   mPanels.clear();
   menu.SetChosenItemIdx(-1);
-  mPanels.push_back(LayoutPanel(menu, anchor, false));
+  int current = -1;
+  for (int i = 0; i < menu.NItems() && current < 0; ++i)
+    if (menu.GetItem(i)->GetChecked())
+      current = i;
+  Panel panel = LayoutPanel(menu, anchor, false);
+  if (current >= 0 && current < menu.NItems())
+  {
+    panel.current = current;
+    // Centred in view where the list allows.
+    if (panel.scrolls)
+    {
+      int inView = 0;
+      for (const IRECT& r : panel.items)
+        inView += r.Empty() ? 0 : 1;
+      ScrollBy(panel, current - inView / 2);
+      KeepInView(panel, current);
+    }
+  }
+  mPanels.push_back(std::move(panel));
   Hide(false);
 }
 
@@ -139,6 +212,32 @@ IRECT IPopupMenuControl::GetPanelRect(int panel) const
   return panel >= 0 && panel < NPanels() ? mPanels[static_cast<size_t>(panel)].rect : IRECT();
 }
 
+IPopupMenu* IPopupMenuControl::GetPanelMenu(int panel) const
+{
+  return panel >= 0 && panel < NPanels() ? mPanels[static_cast<size_t>(panel)].menu : nullptr;
+}
+
+IRECT IPopupMenuControl::GetScrollRowRect(int panel, bool down) const
+{
+  if (panel < 0 || panel >= NPanels() || !mPanels[static_cast<size_t>(panel)].scrolls)
+    return {};
+  const Panel& p = mPanels[static_cast<size_t>(panel)];
+  return down ? p.downRow : p.upRow;
+}
+
+int IPopupMenuControl::GetCurrentItem(int panel) const
+{
+  return panel >= 0 && panel < NPanels() ? mPanels[static_cast<size_t>(panel)].current : -1;
+}
+
+void IPopupMenuControl::ScrollToItem(int panel, int item)
+{
+  if (panel < 0 || panel >= NPanels())
+    return;
+  KeepInView(mPanels[static_cast<size_t>(panel)], item);
+  SetDirty(false);
+}
+
 bool IPopupMenuControl::IsHit(float x, float y) const
 {
   return IsActive() && mRECT.Contains(x, y);
@@ -153,7 +252,21 @@ void IPopupMenuControl::OnMouseDown(float x, float y, const IMouseMod&)
     return;
   }
   if (item < 0)
+  {
+    Panel& p = mPanels[static_cast<size_t>(panel)];
+    if (p.scrolls && (p.upRow.Contains(x, y) || p.downRow.Contains(x, y)))
+    {
+      // A page at a time, keeping one item of the last page in view.
+      int inView = 0;
+      for (const IRECT& r : p.items)
+        inView += r.Empty() ? 0 : 1;
+      const int page = std::max(1, inView - 1);
+      ScrollBy(p, p.downRow.Contains(x, y) ? page : -page);
+      mPanels.resize(static_cast<size_t>(panel) + 1);
+      SetDirty(false);
+    }
     return;
+  }
   const IPopupMenu::Item* it = mPanels[static_cast<size_t>(panel)].menu->GetItem(item);
   if (it->GetSubmenu())
     OpenSubmenu(panel, item);
@@ -179,6 +292,22 @@ void IPopupMenuControl::OnMouseOver(float x, float y, const IMouseMod&)
   }
 }
 
+void IPopupMenuControl::OnMouseWheel(float x, float y, const IMouseMod&, float delta)
+{
+  int panel = -1, item = -1;
+  if (!FindItem(x, y, panel, item) || delta == 0.f)
+    return;
+  Panel& p = mPanels[static_cast<size_t>(panel)];
+  if (!p.scrolls)
+    return;
+  // Wheel up (positive) shows earlier items, three per notch.
+  const int items = static_cast<int>(std::lround(-3.f * delta));
+  ScrollBy(p, items != 0 ? items : (delta > 0.f ? -1 : 1));
+  mPanels.resize(static_cast<size_t>(panel) + 1);
+  p.hover = -1;
+  SetDirty(false);
+}
+
 bool IPopupMenuControl::OnKeyDown(float, float, const IKeyPress& key)
 {
   if (!IsActive())
@@ -194,6 +323,7 @@ bool IPopupMenuControl::OnKeyDown(float, float, const IKeyPress& key)
       if (it && !it->GetIsSeparator() && it->GetEnabled())
         break;
     }
+    KeepInView(p, p.hover);
   };
   switch (key.VK)
   {
@@ -230,10 +360,21 @@ void IPopupMenuControl::Draw(IGraphics& g)
   {
     g.FillRect(kPanelColor, p.rect);
     g.DrawRect(kFrameColor, p.rect);
+    if (p.scrolls)
+    {
+      const bool more[2] = {p.first > 0, p.first < LastFirst(p)};
+      const IRECT* rows[2] = {&p.upRow, &p.downRow};
+      const char* arrows[2] = {"\xE2\x96\xB4", "\xE2\x96\xBE"}; // ▴ ▾
+      for (int k = 0; k < 2; ++k)
+        g.DrawText(mText.WithAlign(EAlign::Center).WithFGColor(more[k] ? mText.mFGColor : kDisabledText), arrows[k],
+                   *rows[k]);
+    }
     for (int i = 0; i < static_cast<int>(p.items.size()); ++i)
     {
       const IPopupMenu::Item* item = p.menu->GetItem(i);
       const IRECT& r = p.items[static_cast<size_t>(i)];
+      if (r.Empty())
+        continue;
       if (item->GetIsSeparator())
       {
         g.DrawLine(kDisabledText, r.L + kPadding, r.MH(), r.R - kPadding, r.MH());
@@ -241,6 +382,8 @@ void IPopupMenuControl::Draw(IGraphics& g)
       }
       if (i == p.hover && item->GetEnabled() && !item->GetIsTitle())
         g.FillRect(kHoverColor, r);
+      else if (i == p.current)
+        g.FillRect(kCurrentColor, r);
       const IText text = mText.WithAlign(EAlign::Near).WithFGColor(
         item->GetEnabled() && !item->GetIsTitle() ? mText.mFGColor : kDisabledText);
       if (item->GetChecked())

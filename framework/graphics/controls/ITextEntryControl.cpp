@@ -163,12 +163,47 @@ bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key)
     default:
       if (key.C && key.VK == kVK_A)
         mSelectAll = true;
+      else if (key.C && (key.VK == kVK_C || key.VK == kVK_X || key.VK == kVK_V))
+        ClipboardKey(key.VK);
       else if (!key.C && static_cast<unsigned char>(key.utf8[0]) >= 0x20 && key.utf8[0] != 0x7F)
         Insert(key.utf8);
       break;
   }
   SetDirty(false);
   return true;
+}
+
+void ITextEntryControl::ClipboardKey(int vk)
+{
+  IGraphics* ui = GetUI();
+  if (!ui)
+    return;
+  if (vk == kVK_V)
+  {
+    std::string pasted;
+    if (!ui->GetTextFromClipboard(pasted))
+      return;
+    // One line of printable text: the entry has no room for breaks or control bytes.
+    std::string line;
+    for (const char c : pasted)
+    {
+      if (c == '\n' || c == '\r')
+        break;
+      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+        line += c;
+    }
+    if (!line.empty() || mSelectAll)
+      Insert(line.c_str());
+    return;
+  }
+  // The entry selects all or nothing: with nothing selected, copy and cut take the whole text.
+  ui->SetTextInClipboard(mStr.c_str());
+  if (vk == kVK_X)
+  {
+    mStr.clear();
+    mCaret = 0;
+    mSelectAll = false;
+  }
 }
 
 bool ITextEntryControl::OnKeyUp(float, float, const IKeyPress&)

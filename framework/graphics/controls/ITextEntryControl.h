@@ -6,7 +6,8 @@
 namespace iplug::igraphics
 {
 // The text entry drawn inside the editor. While open it takes every key: Return
-// commits, Escape cancels, a click outside the edit box commits. The first typed text
+// commits, Escape cancels, Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste, a click
+// outside the edit box commits. The first typed text
 // replaces the whole initial text.
 class ITextEntryControl : public IControl
 {
@@ -30,6 +31,8 @@ private:
   void Close();
   void Insert(const char* utf8);
   void MoveCaret(int direction);
+  // Ctrl+C, Ctrl+X or Ctrl+V through the editor's clipboard.
+  void ClipboardKey(int vk);
 
   std::string mStr;
   IRECT mEditRECT;

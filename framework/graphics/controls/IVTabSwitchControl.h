@@ -34,13 +34,16 @@ public:
   // The tab under (x, y), or -1.
   int GetTabIdxForPos(float x, float y) const;
 
+protected:
+  // What a subclass's drawing needs.
+  std::vector<std::string> mTabLabels;
+  std::vector<IRECT> mTabRects;
+
 private:
   void BuildTabs();
 
   std::vector<std::string> mOptions;
-  std::vector<std::string> mTabLabels;
   std::vector<double> mTabValues;
-  std::vector<IRECT> mTabRects;
   EDirection mDirection = EDirection::Horizontal;
 };
 } // namespace iplug::igraphics

@@ -95,6 +95,8 @@ TEST(ClapEntry, PortsDescribeAStereoInstrument)
   EXPECT_TRUE(config.has_main_output);
   EXPECT_EQ(config.main_output_channel_count, 2u);
   EXPECT_STREQ(config.main_output_port_type, CLAP_PORT_STEREO);
+  ASSERT_NE(config.main_input_port_type, nullptr); // hosts read it without a null check
+  EXPECT_STREQ(config.main_input_port_type, "");
   EXPECT_TRUE(configs->select(plug.Get(), config.id));
   EXPECT_FALSE(configs->select(plug.Get(), 7));
 

@@ -74,9 +74,16 @@ TEST(ClapProcess, TransportIsRead)
   const iplug::ITimeInfo& info = a.fake().GetTimeInfo();
   EXPECT_EQ(info.mTempo, 93.0);
   EXPECT_EQ(info.mPPQPos, 6.5);
+  EXPECT_TRUE(info.mHasPPQPos);
   EXPECT_TRUE(info.mTransportIsRunning);
   EXPECT_EQ(info.mNumerator, 7);
   EXPECT_EQ(info.mDenominator, 8);
+
+  // A count-in position is negative and still the host's.
+  transport.song_pos_beats = -CLAP_BEATTIME_FACTOR * 3 / 2;
+  ASSERT_EQ(a.plug->process(a.plug.Get(), &process), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(a.fake().GetTimeInfo().mPPQPos, -1.5);
+  EXPECT_TRUE(a.fake().GetTimeInfo().mHasPPQPos);
 
   // A tempo of zero keeps the default.
   transport.tempo = 0.0;

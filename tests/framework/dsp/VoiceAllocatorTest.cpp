@@ -9,7 +9,9 @@
 #include "tests/framework/dsp/TestVoice.h"
 
 using iplug::IMidiMsg;
+using iplug::INoteExpression;
 using iplug::VoiceAllocator;
+using iplug::VoiceInputs;
 
 namespace
 {
@@ -453,6 +455,12 @@ TEST(VoiceAllocatorControllers, MpeChannelsBendTheirOwnNotes)
   f.allocator.ProcessMidiMsg(wheel, 4);
   EXPECT_NEAR(a.pitchBend, 2.0 + 1.0 / 12.0, 1e-3);
   EXPECT_NEAR(b.pitchBend, 1.0 / 12.0, 1e-3);
+  // The two parts for voices that scale the wheel themselves: the master's position and
+  // the member's bend with its MPE range.
+  EXPECT_NEAR(a.wheel, 1.0, 1e-3);
+  EXPECT_DOUBLE_EQ(a.memberBend, 0.5 * 48.0 / 12.0);
+  EXPECT_NEAR(b.wheel, 1.0, 1e-3);
+  EXPECT_DOUBLE_EQ(b.memberBend, 0.0);
 
   // A member channel's bend range applies to every member.
   f.allocator.ProcessMidiMsg(IMidiMsg(0, 0xB3, 101, 0), 5);
@@ -460,7 +468,65 @@ TEST(VoiceAllocatorControllers, MpeChannelsBendTheirOwnNotes)
   f.allocator.ProcessMidiMsg(IMidiMsg(0, 0xB3, 6, 24), 5);
   EXPECT_NEAR(a.pitchBend, 1.0 + 1.0 / 12.0, 1e-3);
 
+  EXPECT_DOUBLE_EQ(a.memberBend, 0.5 * 24.0 / 12.0);
+
   f.allocator.SetMPEZones(0, 0);
   EXPECT_FALSE(f.allocator.IsMPEActive());
+}
+
+TEST(VoiceAllocatorControllers, OutsideMpeTheWheelIsTheWholeBend)
+{
+  AllocatorFixture f(2);
+  f.allocator.NoteOn(3, 60, 100, 1);
+  IMidiMsg wheel;
+  wheel.MakePitchWheelMsg(-0.5, 0);
+  f.allocator.ProcessMidiMsg(wheel, 2);
+  EXPECT_DOUBLE_EQ(f.voices[0]->GetInputs().wheel, -0.5);
+  EXPECT_DOUBLE_EQ(f.voices[0]->GetInputs().memberBend, 0.0);
+}
+
+TEST(VoiceAllocatorControllers, NoteExpressionsReachTheirNotesUntilTheNextTrigger)
+{
+  AllocatorFixture f(3);
+  f.allocator.NoteOn(0, 60, 100, 1);
+  f.allocator.NoteOn(1, 60, 100, 2);
+  f.allocator.NoteOn(0, 64, 100, 3);
+  const auto& a = f.voices[0]->GetInputs();
+  const auto& b = f.voices[1]->GetInputs();
+  const auto& c = f.voices[2]->GetInputs();
+  const auto send = [&](INoteExpression::EKind kind, int channel, int key, double value) {
+    INoteExpression e;
+    e.kind = kind;
+    e.channel = channel;
+    e.key = key;
+    e.value = value;
+    f.allocator.NoteExpression(e);
+  };
+  send(INoteExpression::kTuning, 0, 60, 7.0);
+  EXPECT_EQ(a.noteTuning, 7.0);
+  EXPECT_EQ(b.noteTuning, 0.0) << "another channel";
+  EXPECT_EQ(c.noteTuning, 0.0) << "another key";
+  send(INoteExpression::kPan, -1, 60, 0.25);
+  EXPECT_EQ(a.notePan, 0.25);
+  EXPECT_EQ(b.notePan, 0.25);
+  EXPECT_EQ(c.notePan, 0.5);
+  send(INoteExpression::kVolume, 0, -1, 9.0);
+  EXPECT_EQ(a.noteVolume, 4.0) << "held to the range of the expression";
+  EXPECT_EQ(c.noteVolume, 4.0);
+  send(INoteExpression::kTuning, 0, 60, std::nan(""));
+  EXPECT_EQ(a.noteTuning, 7.0);
+
+  f.allocator.NoteOff(0, 60, 4);
+  send(INoteExpression::kTuning, 0, 60, -3.0);
+  EXPECT_EQ(a.noteTuning, -3.0) << "a released note still follows";
+  f.allocator.NoteOn(0, 60, 100, 5);
+  const VoiceInputs* again = nullptr;
+  for (const auto* voice : f.voices)
+    if (voice->GetInputs().key == 60 && voice->GetInputs().channel == 0 && voice->GetInputs().gate)
+      again = &voice->GetInputs();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->noteTuning, 0.0) << "a new note starts neutral";
+  EXPECT_EQ(again->noteVolume, 1.0);
+  EXPECT_EQ(again->notePan, 0.5);
 }
 } // namespace

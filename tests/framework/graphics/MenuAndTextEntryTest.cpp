@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/graphics/controls/ICaptionControl.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
@@ -175,6 +179,72 @@ TEST_F(Flows, TextEntryEditsCommitsAndCancels)
   EXPECT_EQ(owner->answers, "text:new@0 ");
 }
 
+namespace
+{
+// An editor whose clipboard is a string; an empty one has nothing to paste.
+class ClipboardGraphics : public IGraphicsCairo
+{
+public:
+  using IGraphicsCairo::IGraphicsCairo;
+  bool GetTextFromClipboard(std::string& text) override
+  {
+    if (clipboard.empty())
+      return false;
+    text += clipboard;
+    return true;
+  }
+  bool SetTextInClipboard(const char* text) override
+  {
+    clipboard = text;
+    return true;
+  }
+  std::string clipboard;
+};
+} // namespace
+
+TEST(TextEntryClipboard, CtrlCXAndVCopyCutAndPaste)
+{
+  TestDelegate delegate;
+  ClipboardGraphics g(&delegate, 300, 300);
+  g.AttachTextEntryControl();
+  auto* owner = static_cast<MenuOwner*>(g.AttachControl(new MenuOwner(IRECT(10, 10, 60, 30))));
+  const auto ctrl = [&g](int vk) { g.OnKeyDown(0, 0, IKeyPress("", vk, false, true)); };
+  const auto type = [&g](const char* text) { g.OnKeyDown(0, 0, IKeyPress(text, kVK_NONE)); };
+  const auto commit = [&g] { g.OnKeyDown(0, 0, IKeyPress("", kVK_RETURN)); };
+
+  struct Case
+  {
+    const char* name;
+    const char* initial;
+    const char* clipboardBefore;
+    std::vector<int> keys; // pressed with Ctrl, then "!" typed
+    const char* answer;
+    const char* clipboardAfter;
+  };
+  const Case cases[] = {
+    // The initial text is selected: copy takes it, paste replaces it.
+    {"copy keeps the text", "12.5", "", {kVK_C}, "text:!@0 ", "12.5"},
+    {"cut empties the entry", "12.5", "", {kVK_X}, "text:!@0 ", "12.5"},
+    {"paste replaces the selection", "12.5", "7", {kVK_V}, "text:7!@0 ", "7"},
+    {"only the first line is pasted", "x", "3.25\nrm\tthis", {kVK_V}, "text:3.25!@0 ", "3.25\nrm\tthis"},
+    {"control bytes are dropped", "x", "4\t2", {kVK_V}, "text:42!@0 ", "4\t2"},
+    {"nothing to paste keeps the text", "keep", "", {kVK_V}, "text:!@0 ", ""},
+    {"copy, then paste twice", "ab", "", {kVK_C, kVK_V, kVK_V}, "text:abab!@0 ", "ab"},
+  };
+  for (const Case& c : cases)
+  {
+    owner->answers.clear();
+    g.clipboard = c.clipboardBefore;
+    g.CreateTextEntry(*owner, IText(), IRECT(10, 10, 110, 30), c.initial, 0);
+    for (int vk : c.keys)
+      ctrl(vk);
+    type("!");
+    commit();
+    EXPECT_EQ(owner->answers, c.answer) << c.name;
+    EXPECT_EQ(g.clipboard, c.clipboardAfter) << c.name;
+  }
+}
+
 TEST_F(Flows, CaptionPromptsForItsParameter)
 {
   auto* gain =
@@ -269,4 +339,85 @@ TEST_F(Flows, SliderFollowsThePointerAndKnobValueIsEditable)
   Type(kVK_RETURN);
   EXPECT_DOUBLE_EQ(knob->GetValue(), 0.1);
   EXPECT_DOUBLE_EQ(slider->GetValue(), 0.1); // same parameter
+}
+
+// A menu of 60 entries in an editor 300 high (22-pixel rows): it scrolls, so that every
+// entry can be chosen by wheel, arrow rows or keys, and it opens on the current entry.
+TEST_F(Flows, ALongMenuScrollsToEveryEntryAndOpensOnTheCurrentOne)
+{
+  auto* owner = static_cast<MenuOwner*>(g.AttachControl(new MenuOwner(IRECT(10, 10, 60, 30))));
+  owner->menu.Clear();
+  for (int i = 0; i < 60; ++i)
+    owner->menu.AddItem(("Entry " + std::to_string(i)).c_str());
+  IPopupMenuControl& popup = *g.GetPopupMenuControl();
+  const auto inView = [&] {
+    std::vector<int> shown;
+    for (int i = 0; i < 60; ++i)
+      if (!popup.GetItemRect(0, i).Empty())
+        shown.push_back(i);
+    return shown;
+  };
+
+  Click(20, 20);
+  ASSERT_TRUE(popup.IsActive());
+  const IRECT panel = popup.GetPanelRect(0);
+  EXPECT_LE(panel.B - panel.T, 300.f);
+  EXPECT_FALSE(popup.GetScrollRowRect(0, false).Empty());
+  std::vector<int> shown = inView();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), 0);
+  const int page = static_cast<int>(shown.size());
+  EXPECT_GE(page, 9);
+  for (int i : shown)
+    EXPECT_TRUE(panel.Contains(popup.GetItemRect(0, i)));
+
+  // The wheel: three entries a notch, never past either end.
+  const IRECT first = popup.GetItemRect(0, 0);
+  g.OnMouseWheel(first.MW(), first.MH(), IMouseMod(), -1.f);
+  EXPECT_EQ(inView().front(), 3);
+  g.OnMouseWheel(first.MW(), first.MH(), IMouseMod(), -100.f);
+  g.OnMouseWheel(first.MW(), first.MH(), IMouseMod(), -100.f);
+  EXPECT_EQ(inView().back(), 59);
+  g.OnMouseWheel(first.MW(), first.MH(), IMouseMod(), 1.f);
+  EXPECT_EQ(inView().back(), 56);
+
+  // The arrow rows: a page at a time; a click on them chooses nothing.
+  const IRECT up = popup.GetScrollRowRect(0, false);
+  for (int i = 0; i < 10; ++i)
+    Click(up.MW(), up.MH());
+  EXPECT_EQ(inView().front(), 0);
+  const IRECT down = popup.GetScrollRowRect(0, true);
+  Click(down.MW(), down.MH());
+  EXPECT_EQ(inView().front(), page - 1);
+  EXPECT_TRUE(popup.IsActive());
+
+  // The last entry, reached and chosen.
+  for (int i = 0; i < 10; ++i)
+    Click(down.MW(), down.MH());
+  ClickItem(0, 59);
+  EXPECT_EQ(owner->answers, "Entry 59@3 ");
+
+  // Reopened with entry 40 checked, the current one: it is in view and highlighted.
+  owner->menu.CheckItemAlone(40);
+  Click(20, 20);
+  shown = inView();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), 40), shown.end());
+  EXPECT_EQ(popup.GetCurrentItem(0), 40);
+  EXPECT_EQ(owner->menu.GetChosenItemIdx(), -1) << "nothing chosen yet";
+  // Keys walk every entry into view.
+  for (int i = 0; i < 60; ++i)
+    Type(kVK_UP);
+  EXPECT_EQ(inView().front(), 0) << "up from nothing hovered wraps to the last, then walks to the first";
+  Type(kVK_ESCAPE);
+  EXPECT_FALSE(popup.IsActive());
+}
+
+TEST_F(Flows, AShortMenuDoesNotScroll)
+{
+  auto* owner = static_cast<MenuOwner*>(g.AttachControl(new MenuOwner(IRECT(10, 10, 60, 30))));
+  Click(20, 20);
+  IPopupMenuControl& popup = *g.GetPopupMenuControl();
+  EXPECT_TRUE(popup.GetScrollRowRect(0, false).Empty());
+  for (int i = 0; i < owner->menu.NItems(); ++i)
+    EXPECT_FALSE(popup.GetItemRect(0, i).Empty()) << i;
 }

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include "framework/plug/IPlugTaskThread.h"
+#include "platform/linux/CommandRunner.h"
 #include "tests/platform/linux/EditorTestPlug.h"
 // After the framework headers: Xlib defines Bool as a macro.
 #include "platform/linux/PlatformX11.h"
@@ -312,6 +313,28 @@ TEST_F(GraphicsHostTest, TheEditorSizeBlockIsRememberedOnlyWhenWholeEnoughToResi
   }
 }
 
+TEST_F(GraphicsHostTest, TheClipboardRoundTripsThroughTheRealXclip)
+{
+  if (!ProgramIsInstalled("xclip"))
+    GTEST_SKIP() << "xclip is not installed";
+  EditorTestPlug plug;
+  ASSERT_NE(plug.OpenWindow(ParentHandle(*host)), nullptr);
+  IPlugTaskThread::ScopeLock lock;
+  IGraphicsLinux& g = *plug.Editor();
+  EXPECT_TRUE(g.SetTextInClipboard("zentaril \xC3\xBC $(x)"));
+  std::string text = ">";
+  ASSERT_TRUE(g.GetTextFromClipboard(text));
+  EXPECT_EQ(text, ">zentaril \xC3\xBC $(x)");
+
+  // Ctrl+V in the editor's own text entry, then Return: the pasted value is set.
+  EXPECT_TRUE(g.SetTextInClipboard("12.5"));
+  g.AttachTextEntryControl();
+  g.CreateTextEntry(*plug.Control(), IText(), plug.Control()->GetRECT(), "0");
+  g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_V, false, true));
+  g.OnKeyDown(0.f, 0.f, IKeyPress("", kVK_RETURN));
+  EXPECT_DOUBLE_EQ(plug.GetParam(0)->Value(), 12.5);
+}
+
 class TextEntryTest : public GraphicsHostTest
 {
 protected:
@@ -347,5 +370,62 @@ TEST_F(TextEntryTest, AnAnswerArrivingAfterTheEditorClosedIsDropped)
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   IPlugTaskThread::ScopeLock lock;
   EXPECT_EQ(plug.GetParam(0)->Value(), 0.0);
+}
+
+TEST_F(TextEntryTest, FileDialogNeedsAWindowAndZenity)
+{
+  stubs.AddRecorder("zenity", "/home/u/Chosen.zenp\n");
+  IGraphicsLinux offWindow(nullptr, 200, 100);
+  std::string name = "keep", folder = "/home/u";
+  bool completed = false;
+  const auto completion = [&](const std::string&, const std::string&) { completed = true; };
+  EXPECT_FALSE(offWindow.PromptForFile(name, folder, true, "zenp", completion));
+  EXPECT_EQ(name, "");
+  EXPECT_FALSE(completed);
+  EXPECT_FALSE(stubs.WasRun("zenity"));
+
+  EditorTestPlug plug;
+  ASSERT_NE(plug.OpenWindow(ParentHandle(*host)), nullptr);
+  IPlugTaskThread::ScopeLock lock;
+  std::vector<std::string> notices;
+  plug.Editor()->SetNoticeHandler([&](const std::string& text) { notices.push_back(text); });
+  name = "a.zenp";
+  EXPECT_TRUE(plug.Editor()->PromptForFile(name, folder, true, "zenp", completion));
+  EXPECT_EQ(name, "/home/u/Chosen.zenp");
+  EXPECT_TRUE(completed);
+  EXPECT_TRUE(notices.empty());
+
+  // Without zenity, nor xclip, nor xdg-open: each use says which package is missing.
+  setenv("PATH", (stubs.Folder() + "/none").c_str(), 1);
+  name = "a.zenp";
+  EXPECT_FALSE(plug.Editor()->PromptForFile(name, folder, false, "zenp"));
+  EXPECT_EQ(name, "");
+  std::string text = "kept";
+  EXPECT_FALSE(plug.Editor()->GetTextFromClipboard(text));
+  EXPECT_EQ(text, "kept");
+  EXPECT_TRUE(plug.Editor()->SetTextInClipboard("x"));
+  EXPECT_FALSE(plug.Editor()->OpenURL("https://zentaril.example/"));
+  ASSERT_EQ(notices.size(), 4u);
+  const char* packages[] = {"the zenity package", "the xclip package", "the xclip package", "the xdg-utils package"};
+  for (size_t i = 0; i < notices.size(); ++i)
+    EXPECT_NE(notices[i].find(packages[i]), std::string::npos) << notices[i];
+}
+
+TEST_F(TextEntryTest, ClipboardPasteAppendsUpToTheFirstNul)
+{
+  const std::string store = stubs.PathOf("clipboard");
+  stubs.AddScript("xclip", "case \"$1\" in -i) cat > '" + store + "' ;; -o) [ -f '" + store + "' ] || exit 1; cat '" +
+                             store + "' ;; esac");
+  IGraphicsLinux g(nullptr, 200, 100);
+  std::string text = "x=";
+  EXPECT_FALSE(g.GetTextFromClipboard(text));
+  EXPECT_EQ(text, "x=");
+  EXPECT_TRUE(g.SetTextInClipboard("abc"));
+  ASSERT_TRUE(g.GetTextFromClipboard(text));
+  EXPECT_EQ(text, "x=abc");
+  stubs.AddScript("xclip", "printf 'ab\\000cd'");
+  text.clear();
+  ASSERT_TRUE(g.GetTextFromClipboard(text));
+  EXPECT_EQ(text, "ab");
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,6 +96,49 @@ TEST_F(GuiProbeTest, TheBuiltPluginDrawsItsEditor)
     GTEST_SKIP() << "the plug-in does not offer its editor yet";
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(NonEmptyFile(shot));
+  std::remove(shot.c_str());
+}
+
+bool OnPath(const char* program)
+{
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  size_t start = 0;
+  while (start <= dirs.size())
+  {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Real pointer clicks on every page button of the shipped editor: each shows a screen of
+// its own. The buttons lie in the title band: "1".."6" left of the title, "A", "P", "S"
+// right of it, "Set" below them; "M" last, back to the first page.
+TEST_F(GuiProbeTest, EveryPageButtonOfTheBuiltPluginShowsItsPage)
+{
+  if (!OnPath("xdotool"))
+    GTEST_SKIP() << "xdotool is not installed";
+  std::string clicks;
+  for (int i = 1; i <= 6; ++i)
+    clicks += std::to_string(29 + 32 * i) + ",21;";
+  clicks += "707,21;739,21;771,21;764,69;29,21";
+  const std::string shot = ScreenshotPath("zentaril-pages");
+  const int result = RunProbe({ZEN_PLUGIN_PATH, shot, "--cycles", "0", "--clicks", clicks});
+  if (result == 3)
+    GTEST_SKIP() << "the plug-in does not offer its editor yet";
+  EXPECT_EQ(result, 0);
+  const std::string stem = shot.substr(0, shot.size() - 4);
+  for (int n = 1; n <= 11; ++n)
+  {
+    const std::string page = stem + "-click-" + std::to_string(n) + ".png";
+    EXPECT_TRUE(NonEmptyFile(page)) << page;
+    if (!std::getenv("ZEN_KEEP_PROBE_SHOTS"))
+      std::remove(page.c_str());
+  }
   std::remove(shot.c_str());
 }
 #endif

@@ -27,6 +27,7 @@
 #include "presets/PresetPaths.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/space/SpcFixture.h"
+#include "tests/support/WholeEditor.h"
 
 using namespace iplug::igraphics;
 
@@ -35,29 +36,10 @@ namespace
 const IMouseMod kLeft(true, false);
 const IMouseMod kRight(false, true);
 
-// A real instance with its editor opened off screen through the plug-in and built by
-// the layout frame, with the main page and the route pane.
-class MainPageEditor : public ::testing::Test
+// The module's whole editor opened off screen, read through its main page.
+class MainPageEditor : public edtest::WholeEditor
 {
 protected:
-  MainPageEditor()
-  {
-    ResetSharedTuning();
-    RegisterMainPage(frame);
-    frame.SetOverlayBuilder(EOverlay::KnobSetPane, [](const IRECT& r, Zentaril& p) { return new KnobSetPane(r, p); });
-    Zentaril* p = &*plug;
-    plug->SetMakeGraphicsFunc([p] { return new IGraphicsCairo(p, 800, 600); });
-    plug->OpenWindow(nullptr);
-    ui = static_cast<IGraphicsCairo*>(plug->GetUI());
-    // An off-screen editor has no window to run the layout when it opens.
-    SetupUILayout(ui, frame);
-  }
-  ~MainPageEditor() override
-  {
-    frame.OnUIClose();
-    plug->CloseWindow();
-  }
-
   // The controls of page "M" in the order they were attached.
   std::vector<IControl*> PageControls() const
   {
@@ -77,32 +59,16 @@ protected:
     return nullptr;
   }
   IControl* SaveButton() const { return PageControls().front(); }
-  KnobSetPane* Pane() const { return dynamic_cast<KnobSetPane*>(frame.mKnobSetPane); }
+  KnobSetPane* Pane() const { return dynamic_cast<KnobSetPane*>(Frame().mKnobSetPane); }
 
-  void Click(float x, float y, bool right = false)
-  {
-    ui->OnMouseDown(x, y, right ? kRight : kLeft);
-    ui->OnMouseUp(x, y, right ? kRight : kLeft);
-  }
-  void Click(const IControl& c, bool right = false) { Click(c.GetRECT().MW(), c.GetRECT().MH(), right); }
-  void Drag(float x, float y, float dy)
-  {
-    ui->OnMouseDown(x, y, kLeft);
-    ui->OnMouseDrag(x, y + dy, 0.f, dy, kLeft);
-    ui->OnMouseUp(x, y + dy, kLeft);
-  }
+  void Click(float x, float y, bool right = false) { in.Click(x, y, right ? kRight : kLeft); }
+  void Click(const IControl& c, bool right = false) { in.ClickCentre(&c, right ? kRight : kLeft); }
+  void Drag(float x, float y, float dy) { in.Drag(x, y, x, y + dy); }
   bool Shown(int tag) const
   {
     const IControl* c = ui->GetControlWithTag(tag);
     return c && !c->IsHidden();
   }
-
-  spctest::TempHome home;
-  ZentarilInstance plug;
-  // Held for the whole test, as the editor's task holds it.
-  IPlugTaskThread::ScopeLock lock;
-  EditorFrame frame{*plug};
-  IGraphicsCairo* ui = nullptr;
 };
 
 void ExpectRect(const IRECT& got, const IRECT& want, const std::string& what)
@@ -353,11 +319,11 @@ TEST_F(MainPageEditor, BrowserControlsShowOnlyWhileBrowsingOnTheMainPage)
   EXPECT_EQ(browserShown(), browsing);
 
   // Another page hides the whole page, browser included; back on "M" it shows again.
-  ShowPageGroup(ui, kPageSetup, &frame);
+  ShowPage(kPageSetup);
   EXPECT_EQ(browserShown(), std::vector<int>{});
   for (int tag : alwaysShown)
     EXPECT_FALSE(Shown(tag)) << tag;
-  ShowPageGroup(ui, kPageMain, &frame);
+  ShowPage(kPageMain);
   EXPECT_EQ(browserShown(), browsing);
 
   Click(*ui->GetControlWithTag(kCtrlTagLoadButton));

@@ -9,6 +9,7 @@
 #include "framework/graphics/controls/IPopupMenuControl.h"
 #include "framework/plug/IPlugTaskThread.h"
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/EditorInput.h"
 
 // A real instance and an off-screen editor of 800 x 600 with the in-window menu: the
 // tests attach a page, press and drag by coordinates and read the plug-in's state.
@@ -29,28 +30,10 @@ protected:
     return controls;
   }
 
-  void Click(float x, float y, const iplug::igraphics::IMouseMod& mod = kLeft)
-  {
-    g.OnMouseDown(x, y, mod);
-    g.OnMouseUp(x, y, mod);
-  }
-  void Drag(float x0, float y0, float x1, float y1)
-  {
-    g.OnMouseDown(x0, y0, kLeft);
-    g.OnMouseDrag(x1, y1, x1 - x0, y1 - y0, kLeft);
-    g.OnMouseUp(x1, y1, kLeft);
-  }
-  void ChooseMenuItem(int item)
-  {
-    const iplug::igraphics::IRECT r = g.GetPopupMenuControl()->GetItemRect(0, item);
-    ASSERT_FALSE(r.Empty()) << "item " << item;
-    Click(r.MW(), r.MH());
-  }
-  void Paint()
-  {
-    g.PaintAll();
-    g.SetAllControlsClean();
-  }
+  void Click(float x, float y, const iplug::igraphics::IMouseMod& mod = kLeft) { in.Click(x, y, mod); }
+  void Drag(float x0, float y0, float x1, float y1) { in.Drag(x0, y0, x1, y1); }
+  void ChooseMenuItem(int item) { ASSERT_TRUE(in.ChooseMenuItem(item)) << "item " << item; }
+  void Paint() { in.Paint(); }
   // Rows of r that hold any opaque ink: a measure of the height of drawn text.
   int InkRows(const iplug::igraphics::IRECT& r)
   {
@@ -75,6 +58,7 @@ protected:
   IPlugTaskThread::ScopeLock lock;
   HouseStyles styles = MakeHouseStyles();
   iplug::igraphics::IGraphicsCairo g;
+  edtest::EditorInput in{&g};
 };
 
 inline bool SameRect(const iplug::igraphics::IRECT& a, const iplug::igraphics::IRECT& b)

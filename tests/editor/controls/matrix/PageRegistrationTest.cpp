@@ -9,6 +9,7 @@
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/plug/IPlugTaskThread.h"
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/EditorInput.h"
 
 using namespace iplug::igraphics;
 
@@ -31,6 +32,7 @@ protected:
   void Build()
   {
     g = std::make_unique<IGraphicsCairo>(&*plug, 800, 600);
+    in.Bind(g.get());
     SetupUILayout(g.get(), frame);
   }
   void Close()
@@ -39,12 +41,7 @@ protected:
     g.reset();
   }
   void Show(const char* page) { ShowPageGroup(g.get(), page, &frame); }
-  void Click(float x, float y, bool right = false)
-  {
-    const IMouseMod mod(!right, right);
-    g->OnMouseDown(x, y, mod);
-    g->OnMouseUp(x, y, mod);
-  }
+  void Click(float x, float y, bool right = false) { in.Click(x, y, right ? edtest::kRight : edtest::kLeft); }
   int Count(const char* group, bool shownOnly)
   {
     int n = 0;
@@ -63,6 +60,7 @@ protected:
   IPlugTaskThread::ScopeLock lock;
   EditorFrame frame{*plug};
   std::unique_ptr<IGraphicsCairo> g;
+  edtest::EditorInput in;
 };
 
 TEST_F(PageRegistrationTest, PagesAreBuiltHiddenAndShownByTheirGroup)

@@ -88,7 +88,7 @@ TEST_F(OscPagesEditor, TuningLevelAndPhaseKnobsCarryTheirLabelsRingsAndRoutes)
 TEST_F(OscPagesEditor, RightClickOnAPhaseOrMixKnobOpensItsRoute)
 {
   OpenEditor();
-  auto* pane = dynamic_cast<KnobSetPane*>(frame.mKnobSetPane);
+  auto* pane = dynamic_cast<KnobSetPane*>(Frame().mKnobSetPane);
   ASSERT_NE(pane, nullptr);
   const struct
   {
@@ -113,10 +113,10 @@ TEST_F(OscPagesEditor, OnlyTheLastThreeOscillatorsHaveTheLfoKeyToggleAndMenuItem
   {
     SCOPED_TRACE(k);
     const bool lfoCapable = k >= 3;
-    ASSERT_EQ(frame.mOscLfoControls[k].size(), lfoCapable ? 1u : 0u);
+    ASSERT_EQ(Frame().mOscLfoControls[k].size(), lfoCapable ? 1u : 0u);
     if (lfoCapable)
     {
-      auto* toggle = dynamic_cast<IVToggleControl*>(frame.mOscLfoControls[k][0]);
+      auto* toggle = dynamic_cast<IVToggleControl*>(Frame().mOscLfoControls[k][0]);
       ASSERT_NE(toggle, nullptr);
       EXPECT_EQ(toggle->GetParamIdx(), P(k, kOscKeyMode));
     }
@@ -128,7 +128,7 @@ TEST_F(OscPagesEditor, OnlyTheLastThreeOscillatorsHaveTheLfoKeyToggleAndMenuItem
   }
 
   // The toggle shows only on its page while the oscillator is an LFO.
-  IControl* toggle = frame.mOscLfoControls[4][0];
+  IControl* toggle = Frame().mOscLfoControls[4][0];
   Show(4);
   EXPECT_TRUE(toggle->IsHidden());
   SetParam(P(4, kOscIsLFO), 1.0);
@@ -304,12 +304,13 @@ TEST_F(OscPagesEditor, TurningAnLfoOffKeepsItsKindAndDisablesEverythingOfItButTh
   for (const char* group : {kPageAmpMatrix, kPagePhaseMatrix})
     ui->ForControlInGroup(group, [&](IControl* c) {
       auto* cell = dynamic_cast<MatrixKnobControl*>(c);
-      ASSERT_NE(cell, nullptr);
+      if (!cell)
+        return; // the page's headings and master fields
       const bool touchesOsc4 = cell->GetRow() == 3 || cell->GetCol() == 3;
       EXPECT_EQ(cell->IsDisabled(), touchesOsc4) << group << " " << cell->GetRow() << "," << cell->GetCol();
     });
   for (int s = 0; s < EditorFrame::kNumStrips; ++s)
-    EXPECT_EQ(frame.mStripSliders[s]->IsDisabled(), s == k) << "strip " << s;
+    EXPECT_EQ(Frame().mStripSliders[s]->IsDisabled(), s == k) << "strip " << s;
 
   // The title stays live: "LFO" turns it back on.
   ClickControl(title);
@@ -381,17 +382,17 @@ TEST_F(OscPagesEditor, ClosingForgetsThePagesAndLaterRefreshesTouchOnlyTheStored
 {
   OpenEditor();
   EXPECT_TRUE(plug->editorHooks.applyWaveBrowseControls);
-  std::shared_ptr<OscPageViews> views = frame.FindPageState<OscPagesLink>()->views;
+  std::shared_ptr<OscPageViews> views = Frame().FindPageState<OscPagesLink>()->views;
   CloseEditor();
-  EXPECT_EQ(frame.FindPageState<OscPagesLink>(), nullptr);
+  EXPECT_EQ(Frame().FindPageState<OscPagesLink>(), nullptr);
   EXPECT_EQ(views->Graphics(), nullptr);
   EXPECT_TRUE(views->Controls(0).adsr.empty());
   EXPECT_FALSE(plug->editorHooks.applyWaveBrowseControls);
 
   SetParam(P(0, kOscWaveMode), kWaveSine);
   plug->live.showTable[0] = kViewWave;
-  frame.RefreshOscPageVisibility(0);
-  frame.RefreshOscDisabledStates();
+  Frame().RefreshOscPageVisibility(0);
+  Frame().RefreshOscDisabledStates();
   EXPECT_EQ(plug->OscPageView(0), kViewEnvelope);
 
   // A second opening builds the pages afresh.

@@ -5,6 +5,7 @@
 
 #include "framework/graphics/IGraphicsCairo.h"
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/EditorInput.h"
 
 // A real plug-in instance and an off-screen editor of 800 x 600 to attach panes to;
 // events are injected by coordinates, drawing is read back by pixel. Like the editor's
@@ -17,30 +18,12 @@ protected:
 
   static constexpr iplug::igraphics::IRECT kEditor{0.f, 0.f, 800.f, 600.f};
 
-  void Click(float x, float y)
-  {
-    g.OnMouseDown(x, y, kLeft);
-    g.OnMouseUp(x, y, kLeft);
-  }
-  void DoubleClick(float x, float y)
-  {
-    Click(x, y);
-    g.OnMouseDblClick(x, y, kLeft);
-    g.OnMouseUp(x, y, kLeft);
-  }
+  void Click(float x, float y) { in.Click(x, y); }
+  void DoubleClick(float x, float y) { in.DoubleClick(x, y); }
   // Replaces what the open text entry holds by `text` and commits it with Return.
-  void TypeEntry(const std::string& text)
-  {
-    g.OnKeyDown(0.f, 0.f, iplug::igraphics::IKeyPress("", iplug::igraphics::kVK_BACK)); // the whole initial text
-    for (char ch : text) g.OnKeyDown(0.f, 0.f, iplug::igraphics::IKeyPress(std::string(1, ch).c_str(), iplug::igraphics::kVK_NONE));
-    g.OnKeyDown(0.f, 0.f, iplug::igraphics::IKeyPress("", iplug::igraphics::kVK_RETURN));
-  }
+  void TypeEntry(const std::string& text) { in.TypeEntry(text); }
   // Draws everything afresh and marks every control clean.
-  void Paint()
-  {
-    g.PaintAll();
-    g.SetAllControlsClean();
-  }
+  void Paint() { in.Paint(); }
   // Gold ink (a selected marker or a label) rather than the dark panel.
   bool Lit(int x, int y) const
   {
@@ -55,6 +38,7 @@ protected:
 
   ZentarilInstance plug;
   iplug::igraphics::IGraphicsCairo g;
+  edtest::EditorInput in{&g};
   // Last: released before the instance goes.
   IPlugTaskThread::ScopeLock taskLock;
 };

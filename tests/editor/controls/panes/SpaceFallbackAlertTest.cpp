@@ -88,6 +88,28 @@ TEST_F(FallbackAlert, ShowsTheLatestMessageUntilPressed)
   EXPECT_EQ(alert->Message(), "Osc 3: no table"); // kept while hidden
 }
 
+TEST_F(FallbackAlert, ANoticeAndFallbackLinesTakeTurns)
+{
+  alert->ShowMessage("Osc 1: no table");
+  alert->ShowNotice("Home folder not used", "HOME is relative");
+  EXPECT_EQ(alert->Heading(), "Space wave not found") << "the notice waits for the alert's dismissal";
+  Click(400.f, 300.f);
+  EXPECT_FALSE(alert->IsHidden());
+  EXPECT_EQ(alert->Heading(), "Home folder not used");
+  EXPECT_EQ(alert->Message(), "HOME is relative");
+
+  // Fallback lines that come while the notice shows follow it, all of them.
+  alert->ShowMessage("Osc 2: no table");
+  alert->ShowMessage("Osc 5: no table");
+  EXPECT_EQ(alert->Message(), "HOME is relative");
+  Click(400.f, 300.f);
+  EXPECT_EQ(alert->Heading(), "Space wave not found");
+  EXPECT_EQ(alert->Message(), "Osc 2: no table\nOsc 5: no table");
+  Click(400.f, 300.f);
+  EXPECT_TRUE(alert->IsHidden());
+  EXPECT_EQ(under->presses, 0);
+}
+
 TEST_F(FallbackAlert, BoxIsCentredAndNeverEmpty)
 {
   ExpectRectNear(alert->BoxRect(), IRECT(160.f, 204.f, 640.f, 396.f));
@@ -131,9 +153,8 @@ TEST_F(FallbackAlert, DrawsShadeBoxAndOneLinePerMessage)
 
 TEST_F(FallbackAlert, AnImportFailureShowsUnderItsOwnHeading)
 {
-  alert->ShowMessage("Osc 1: no table");
-  EXPECT_EQ(alert->Heading(), "Space wave not found");
-  alert->ShowMessage(DX7ImportFailureMessage({"/home/u/Presets/My Bank.syx"}), "Bank not imported");
+  alert->ShowNotice("Bank not imported", DX7ImportFailureMessage({"/home/u/Presets/My Bank.syx"}));
+  EXPECT_FALSE(alert->IsHidden());
   EXPECT_EQ(alert->Heading(), "Bank not imported");
   EXPECT_NE(alert->Message().find("My Bank.syx"), std::string::npos);
   Paint();

@@ -1,5 +1,9 @@
 #include "tests/editor/controls/presetui/PresetUiFixture.h"
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include <cstdio>
 
 #include "editor/controls/PresetBrowserControls.h"
@@ -143,6 +147,23 @@ TEST_F(PresetBrowse, RightPressOnLoadOnlyOffersReveal)
   EXPECT_FALSE(State().browsing);
 }
 
+TEST_F(PresetBrowse, RevealWithoutAnyOpenerSaysWhatToInstall)
+{
+  std::vector<std::string> notices;
+  plug->editorHooks.showNotice = [&](const std::string& heading, const std::string& text) {
+    notices.push_back(heading + ": " + text);
+  };
+  const char* path = std::getenv("PATH");
+  const std::string previous = path ? path : "";
+  setenv("PATH", "/nonexistent", 1);
+  ClickTag(kCtrlTagLoadButton, true);
+  ASSERT_TRUE(Popup().IsActive());
+  ChooseItem(0);
+  setenv("PATH", previous.c_str(), 1);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("xdg-utils"), std::string::npos) << notices[0];
+}
+
 TEST_F(PresetBrowse, QuickButtonsReachTheFirstEightAndCarryTheAccent)
 {
   ClickTag(kCtrlTagLoadButton);
@@ -180,6 +201,14 @@ TEST_F(PresetBrowse, DropDownsChooseTopFolderFolderAndPreset)
   EXPECT_EQ(OpenDropDown(kCtrlTagBrowsePreset), (Names{"a", "b"})); // extension dropped in any case
   ChooseItem(1);
   EXPECT_EQ(Loaded(), 12.0);
+
+  // Each drop-down opens on the current entry.
+  for (const auto& [tag, current] : {std::pair{kCtrlTagBrowseTop, 1}, {kCtrlTagBrowseFolder, 1}, {kCtrlTagBrowsePreset, 1}})
+  {
+    OpenDropDown(tag);
+    EXPECT_EQ(Popup().GetCurrentItem(0), current) << tag;
+    Type(kVK_ESCAPE);
+  }
 
   // A dismissed menu changes nothing.
   OpenDropDown(kCtrlTagBrowseFolder);

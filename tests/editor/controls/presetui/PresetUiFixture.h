@@ -14,6 +14,7 @@
 #include "presets/PresetPaths.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/space/SpcFixture.h"
+#include "tests/support/EditorInput.h"
 
 // A real instance under its own temporary home with its editor open off screen: the
 // tests attach the controls, click them by coordinates and read the plug-in's state.
@@ -27,17 +28,13 @@ protected:
     plug->SetMakeGraphicsFunc([p] { return new iplug::igraphics::IGraphicsCairo(p, 800, 600); });
     plug->OpenWindow(nullptr);
     ui = static_cast<iplug::igraphics::IGraphicsCairo*>(plug->GetUI());
+    in.Bind(ui);
     ui->AttachPopupMenuControl(styles.kText12);
     ui->AttachTextEntryControl();
   }
   ~PresetUiEditor() override { plug->CloseWindow(); }
 
-  void Click(float x, float y, bool right = false)
-  {
-    const iplug::igraphics::IMouseMod mod(!right, right);
-    ui->OnMouseDown(x, y, mod);
-    ui->OnMouseUp(x, y, mod);
-  }
+  void Click(float x, float y, bool right = false) { in.Click(x, y, right ? edtest::kRight : edtest::kLeft); }
   void ClickTag(int tag, bool right = false)
   {
     iplug::igraphics::IControl* c = ui->GetControlWithTag(tag);
@@ -45,12 +42,7 @@ protected:
     Click(c->GetRECT().MW(), c->GetRECT().MH(), right);
   }
   iplug::igraphics::IPopupMenuControl& Popup() { return *ui->GetPopupMenuControl(); }
-  void ChooseItem(int item)
-  {
-    const iplug::igraphics::IRECT r = Popup().GetItemRect(0, item);
-    ASSERT_FALSE(r.Empty()) << "item " << item;
-    Click(r.MW(), r.MH());
-  }
+  void ChooseItem(int item) { ASSERT_TRUE(in.ChooseMenuItem(item)) << "item " << item; }
   void Type(int vk, const char* text = "") { ui->OnKeyDown(0, 0, iplug::igraphics::IKeyPress(text, vk)); }
 
   bool Hidden(int tag) const
@@ -80,4 +72,5 @@ protected:
   IPlugTaskThread::ScopeLock lock;
   HouseStyles styles = MakeHouseStyles();
   iplug::igraphics::IGraphicsCairo* ui = nullptr;
+  edtest::EditorInput in;
 };

@@ -22,6 +22,7 @@
 #include "framework/plug/IPlugTaskThread.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/space/SpcFixture.h"
+#include "tests/support/WholeEditor.h"
 
 using namespace iplug::igraphics;
 
@@ -33,41 +34,10 @@ constexpr int kUser = 2;
 constexpr int kOneVoice = 0;
 constexpr int kSixteenVoices = 4;
 
-// A real instance whose editor is built off screen by the layout, with the setup page
-// registered and a main page holding only its root menu (tag 0). The test holds the
-// task lock, as every editor entry does.
-class SetupPageEditor : public ::testing::Test
+// The module's whole editor opened off screen, read through its setup page.
+class SetupPageEditor : public edtest::WholeEditor
 {
 protected:
-  SetupPageEditor()
-  {
-    ResetSharedTuning();
-    Zentaril* p = &*plug;
-    plug->SetMakeGraphicsFunc([p] { return new IGraphicsCairo(p, 800, 600); });
-    frame.SetPageBuilder(kPageMain, [](PageBuildContext& ctx) {
-      ctx.Attach(new IVMenuButtonControl(zgrid::GridBox(56.f, 42.f, 0.f, zgrid::yr4), kRootNote, "Root",
-                                         ctx.styles.kMenuStyle),
-                 setuppage::kMainRootTag);
-    });
-    RegisterSetupPage(frame);
-    Open();
-  }
-  ~SetupPageEditor() override { Close(); }
-
-  void Open()
-  {
-    plug->OpenWindow(nullptr);
-    ui = static_cast<IGraphicsCairo*>(plug->GetUI());
-    SetupUILayout(ui, frame);
-  }
-  void Close()
-  {
-    frame.OnUIClose();
-    plug->CloseWindow();
-    ui = nullptr;
-  }
-
-  void ShowPage(const char* page) { ShowPageGroup(ui, page, &frame); }
   // A change of a setup parameter as the host delivers it, followed by the editor's
   // reaction to it.
   void SetParam(int index, double value)
@@ -75,17 +45,12 @@ protected:
     plug.Set(index, value);
     plug->SendParameterValueFromDelegate(index, plug->GetParam(index)->GetNormalized(), true);
     if (index == kTuning)
-      frame.RefreshTuningEditVisibility();
+      Frame().RefreshTuningEditVisibility();
     if (index == kMaxVoices)
-      frame.RefreshGlideKnobVisibility();
+      Frame().RefreshGlideKnobVisibility();
   }
 
-  void Click(float x, float y)
-  {
-    const IMouseMod mod(true, false);
-    ui->OnMouseDown(x, y, mod);
-    ui->OnMouseUp(x, y, mod);
-  }
+  void Click(float x, float y) { in.Click(x, y); }
   void ClickTag(int tag)
   {
     IControl* c = ui->GetControlWithTag(tag);
@@ -146,12 +111,6 @@ protected:
     }
     return shown;
   }
-
-  spctest::TempHome home;
-  ZentarilInstance plug;
-  IPlugTaskThread::ScopeLock lock;
-  EditorFrame frame{*plug};
-  IGraphicsCairo* ui = nullptr;
 };
 } // namespace
 
@@ -344,7 +303,7 @@ TEST_F(SetupPageEditor, LeavingUserTuningOrThePageClosesTheEditorForGood)
   ASSERT_EQ(Shown(), "Edit Root Rows ");
   Close();
   Open();
-  EXPECT_STREQ(frame.CurrentPage(), "M");
+  EXPECT_STREQ(Frame().CurrentPage(), "M");
   ShowPage(kPageSetup);
   EXPECT_EQ(Shown(), "Edit Root Std ");
 }
@@ -365,9 +324,9 @@ TEST_F(SetupPageEditor, RefreshersDoNothingWithoutAnEditor)
   SetParam(kTuning, kUser);
   SetParam(kMaxVoices, kOneVoice);
   Close();
-  frame.RefreshTuningEditVisibility();
-  frame.RefreshGlideKnobVisibility();
-  frame.RefreshUserEditorRow(0);
+  Frame().RefreshTuningEditVisibility();
+  Frame().RefreshGlideKnobVisibility();
+  Frame().RefreshUserEditorRow(0);
   plug->mUserScala.SetUserTableValue(0, 4, 4.0);
 
   // Rules run on an editor that lacks the page's controls skip every missing tag.

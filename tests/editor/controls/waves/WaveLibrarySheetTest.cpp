@@ -144,11 +144,15 @@ TEST_F(WaveSheet, GeometryOfBothModes)
 
   browser.EnterWaveBrowse(0);
   ASSERT_TRUE(sheet->BrowseMode());
-  EXPECT_EQ(sheet->Panel(), IRECT(16.f, 16.f, 784.f, 584.f));
-  EXPECT_FLOAT_EQ(sheet->BodyRect().T, 72.f);
-  EXPECT_FLOAT_EQ(sheet->BodyRect().B, 562.f);
-  EXPECT_EQ(sheet->CloseBox(), IRECT(750.f, 20.f, 774.f, 44.f));
-  EXPECT_TRUE(sheet->IsHit(5.f, 5.f)) << "browse: modal over the whole editor";
+  EXPECT_EQ(sheet->Panel(), IRECT(16.f, 412.f, 784.f, 596.f)) << "below the wave browser's rows";
+  EXPECT_FLOAT_EQ(sheet->BodyRect().T, 438.f);
+  EXPECT_FLOAT_EQ(sheet->BodyRect().B, 570.f) << "five rows and a half";
+  EXPECT_EQ(sheet->CloseBox(), IRECT(750.f, 571.f, 774.f, 595.f)) << "in the footer row";
+  EXPECT_TRUE(sheet->IsHit(5.f, 5.f)) << "browse: modal over the page";
+  // The wave browser's rows, from "Load" (y 184.5) to "<" and ">" (y 409.5), keep their clicks.
+  for (float y : {185.f, 300.f, 409.f})
+    EXPECT_FALSE(sheet->IsHit(400.f, y)) << y;
+  EXPECT_TRUE(sheet->IsHit(400.f, 183.f));
   // The columns share the width inside the 10-pixel insets.
   EXPECT_FLOAT_EQ(Header(0).L, 26.f);
   EXPECT_NEAR(Header(9).R, 774.f, 1e-3);
@@ -195,11 +199,11 @@ TEST_F(WaveSheet, BrowseModeClosesOnBackdropAndCloseBoxOnly)
     bool closes;
   };
   const Case cases[] = {
-    {"title", 100.f, panel.T + 15.f, false},
-    {"footer", 100.f, panel.B - 5.f, false},
+    {"header", 100.f, panel.T + 10.f, false},
+    {"footer title", 100.f, panel.B - 5.f, false},
     {"close box", sheet->CloseBox().MW(), sheet->CloseBox().MH(), true},
     {"backdrop", 5.f, 5.f, true},
-    {"backdrop below", 400.f, 595.f, true},
+    {"backdrop over the page's knobs", 400.f, 100.f, true},
   };
   for (const Case& c : cases)
   {
@@ -312,7 +316,7 @@ TEST_F(WaveSheet, StickyRowsOutsideAShrunkCatalogueAreRebuilt)
 
 TEST_F(WaveSheet, WheelScrollsThreeRowsWithinTheList)
 {
-  // 26 waves in all: 26 x 24 = 624 pixels of rows in a 490-pixel body.
+  // 26 waves in all: 26 x 24 = 624 pixels of rows in a 132-pixel body.
   for (int i = 0; i < 21; ++i)
     Write(Key(0, 2, 1000 + i), 1000.0 + i);
   browser.EnterWaveBrowse(0);
@@ -323,14 +327,15 @@ TEST_F(WaveSheet, WheelScrollsThreeRowsWithinTheList)
     float d;
     float scroll;
   };
-  const Step steps[] = {{1.f, 0.f}, {-1.f, 72.f}, {-1.f, 134.f}, {-5.f, 134.f}, {1.f, 62.f}, {2.f, 0.f}};
+  const Step steps[] = {{1.f, 0.f}, {-1.f, 72.f}, {-5.f, 432.f}, {-1.f, 492.f}, {1.f, 420.f}, {10.f, 0.f}};
+  const IRECT body = sheet->BodyRect();
   for (const Step& s : steps)
   {
-    g.OnMouseWheel(400.f, 300.f, IMouseMod(), s.d);
+    g.OnMouseWheel(body.MW(), body.MH(), IMouseMod(), s.d);
     EXPECT_FLOAT_EQ(sheet->ScrollY(), s.scroll) << "d " << s.d;
   }
   // Scrolled, a click lands on the row drawn under the pointer.
-  g.OnMouseWheel(400.f, 300.f, IMouseMod(), -1.f);
+  g.OnMouseWheel(body.MW(), body.MH(), IMouseMod(), -1.f);
   Click(400.f, sheet->BodyRect().T + 1.f);
   EXPECT_EQ(Playing(0), sheet->Rows()[3]);
 
@@ -354,6 +359,7 @@ TEST_F(WaveSheet, DrawsBackdropRowsAndStackHighlights)
   const IRECT body = sheet->BodyRect();
   const int x = static_cast<int>(body.R) - 3; // right of every cell text
   EXPECT_TRUE(PixelIs(g, 5, 5, backdrop));
+  EXPECT_EQ(g.GetPixel(5, 300).A, 0) << "the wave browser's rows stay uncovered";
   EXPECT_TRUE(PixelIs(g, x, static_cast<int>(Row(0).MH()), Over(IColor(95, 200, 175, 110), kBg))) << "current wave";
   EXPECT_TRUE(PixelIs(g, x, static_cast<int>(Row(1).MH()), Over(IColor(28, 255, 255, 255), kBg))) << "odd row";
   EXPECT_TRUE(PixelIs(g, x, static_cast<int>(Row(2).MH()), kBg)) << "even row";

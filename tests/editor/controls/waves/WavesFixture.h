@@ -15,6 +15,7 @@
 #include "tests/framework/graphics/TestDelegate.h"
 #include "tests/space/FakeSpaceHost.h"
 #include "tests/space/SpcFixture.h"
+#include "tests/support/EditorInput.h"
 
 namespace wavetest
 {
@@ -69,11 +70,7 @@ protected:
     spctest::WriteBankTable(key, table);
   }
 
-  void Click(float x, float y, const IMouseMod& mod = kLeft)
-  {
-    g.OnMouseDown(x, y, mod);
-    g.OnMouseUp(x, y, mod);
-  }
+  void Click(float x, float y, const IMouseMod& mod = kLeft) { edtest::EditorInput(&g).Click(x, y, mod); }
   void Click(const IRECT& r, const IMouseMod& mod = kLeft) { Click(r.MW(), r.MH(), mod); }
   // The catalogue index of the wave oscillator osc plays.
   int Playing(int osc) const { return browser.CurrentCatalogIndex(osc); }

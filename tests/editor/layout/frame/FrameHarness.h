@@ -14,6 +14,7 @@
 #include "framework/plug/IPlugTaskThread.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/space/SpcFixture.h"
+#include "tests/support/EditorInput.h"
 
 // An off-screen editor that remembers the addresses it was asked to open.
 class RecordingGraphics : public iplug::igraphics::IGraphicsCairo
@@ -53,6 +54,7 @@ protected:
   std::unique_lock<std::recursive_mutex> lock{IPlugTaskThread::Mutex};
   EditorFrame frame{*plug};
   std::unique_ptr<RecordingGraphics> g;
+  edtest::EditorInput in;
   std::string log;
   // The stand-in control each page builder attached, by group, for the current editor.
   std::map<std::string, iplug::igraphics::IControl*> pageControls;
@@ -79,6 +81,7 @@ protected:
   {
     pageControls.clear();
     g = std::make_unique<RecordingGraphics>(&*plug);
+    in.Bind(g.get());
     SetupUILayout(g.get(), frame);
   }
   // The plug-in's close notification, then the editor goes with its controls.
@@ -88,18 +91,8 @@ protected:
     g.reset();
   }
 
-  void Click(float x, float y, bool right = false)
-  {
-    const iplug::igraphics::IMouseMod mod(!right, right);
-    g->OnMouseDown(x, y, mod);
-    g->OnMouseUp(x, y, mod);
-  }
-  bool Key(int vk, bool up = false)
-  {
-    const iplug::igraphics::IKeyPress key("", vk);
-    // Far from every control, so only the key handler can take it.
-    return up ? g->OnKeyUp(5, 595, key) : g->OnKeyDown(5, 595, key);
-  }
+  void Click(float x, float y, bool right = false) { in.Click(x, y, right ? edtest::kRight : edtest::kLeft); }
+  bool Key(int vk, bool up = false) { return in.Key(vk, up); }
 
   // The groups whose stand-in controls are shown, in name order.
   std::string ShownPages() const

@@ -85,6 +85,52 @@ TEST_F(NavAndKeysTest, ActivePageButtonDrawsPressedWithTheAccentOutline)
   EXPECT_EQ(g->GetPixel(764, 60), ZentarilColors::kAccentBorderSolid);
 }
 
+TEST_F(NavAndKeysTest, TitleBandButtonsShowEveryPageAndCarryTheirMenus)
+{
+  RegisterStandInBuilders();
+  Build();
+  std::vector<PageNavButton*> buttons;
+  g->ForControlInGroup("NAV", [&](IControl* c) {
+    if (auto* nav = dynamic_cast<PageNavButton*>(c); nav && std::string(nav->GetLabelStr()) != "Set")
+      buttons.push_back(nav);
+  });
+  ASSERT_EQ(buttons.size(), 10u);
+  struct Case
+  {
+    const char* page;
+    int menuItems; // on a right click; 0: it shows the page instead
+  };
+  const Case cases[] = {{"M", 0}, {"1", 6}, {"2", 6}, {"3", 6}, {"4", 7}, {"5", 7},
+                        {"6", 7}, {"A", 0}, {"P", 0}, {"S", 2}};
+  for (size_t i = 0; i < buttons.size(); ++i)
+  {
+    const Case& c = cases[i];
+    PageNavButton* button = buttons[i];
+    SCOPED_TRACE(c.page);
+    EXPECT_STREQ(button->GetLabelStr(), c.page);
+    const IRECT r = button->GetRECT();
+    // In the title band, clear of the title link's box.
+    EXPECT_LT(r.B, 40.f);
+    EXPECT_TRUE(r.R <= 300.f || r.L >= 500.f);
+
+    ShowPageGroup(g.get(), kPageSetup, &frame);
+    Click(r.MW(), r.MH());
+    EXPECT_STREQ(frame.CurrentPage(), c.page);
+    EXPECT_EQ(ShownPages(), std::string(c.page) < "BOT" ? std::string(c.page) + " BOT " : std::string("BOT ") + c.page + " ");
+    Click(r.MW(), r.MH()); // not a toggle: the page stays
+    EXPECT_STREQ(frame.CurrentPage(), c.page);
+    g->PaintAll();
+    EXPECT_EQ(button->GetValue(), 1.0);
+
+    ShowPageGroup(g.get(), kPageSetup, &frame);
+    Click(r.MW(), r.MH(), true);
+    EXPECT_EQ(g->GetPopupMenuControl()->IsActive(), c.menuItems > 0);
+    EXPECT_EQ(button->Menu().NItems(), c.menuItems);
+    EXPECT_STREQ(frame.CurrentPage(), c.menuItems > 0 ? "ST" : c.page);
+    g->GetPopupMenuControl()->Dismiss();
+  }
+}
+
 TEST_F(NavAndKeysTest, ContextMenusListTheOscillatorAndMasterItems)
 {
   struct Case

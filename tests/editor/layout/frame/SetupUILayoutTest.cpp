@@ -55,7 +55,7 @@ TEST_F(SetupUILayoutTest, BuildsTheFrameThePagesInOrderAndTheOverlaysLast)
 
   auto* title = dynamic_cast<TitleLinkControl*>(g->GetControl(0));
   ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->GetRECT(), IRECT(232.f, 10.5f, 568.f, 31.5f));
+  EXPECT_EQ(title->GetRECT(), IRECT(300.f, 10.5f, 500.f, 31.5f));
   EXPECT_STREQ(title->GetStr(), "Zentaril");
   EXPECT_EQ(title->GetText().mFont, "Roboto-Bold");
   EXPECT_EQ(title->GetText().mSize, 20.f);
@@ -72,9 +72,10 @@ TEST_F(SetupUILayoutTest, BuildsTheFrameThePagesInOrderAndTheOverlaysLast)
 
   // The overlays: the last four controls, over the whole editor, hidden, kept by the frame.
   const int n = g->NControls();
-  ASSERT_EQ(n, 2 + 12 + 4);
-  IControl* const expected[] = {frame.mKnobSetPane, frame.mSliderSetPane, frame.mWaveSheetPane, frame.mFallbackAlert};
-  const int tags[] = {68, 69, 70, kNoTag};
+  ASSERT_EQ(n, 2 + 10 + 12 + 4); // title, "Set", the ten page buttons, a stand-in per group, overlays
+  // The wave sheet below the panes, which open over it.
+  IControl* const expected[] = {frame.mWaveSheetPane, frame.mKnobSetPane, frame.mSliderSetPane, frame.mFallbackAlert};
+  const int tags[] = {70, 68, 69, kNoTag};
   for (int i = 0; i < 4; ++i)
   {
     IControl* overlay = g->GetControl(n - 4 + i);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "editor/controls/KlsEditor.h"
 #include "editor/controls/MatrixCellKnob.h"
 #include "editor/controls/MorphTableEditor.h"
+#include "editor/controls/SpaceFallbackAlert.h"
 #include "editor/controls/TableBuilder.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/OscPageViews.h"
@@ -24,8 +28,11 @@
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/plug/IPlugTaskThread.h"
 #include "framework/plug/IPlugTimer.h"
+#include "presets/PresetJson.h"
+#include "presets/PresetPaths.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/space/SpcFixture.h"
+#include "tests/support/WholeEditor.h"
 
 using namespace iplug::igraphics;
 using namespace oscpages;
@@ -41,46 +48,13 @@ struct ManualTimer : iplug::Timer
   void Stop() override {}
 };
 
-// A real instance with the module's whole editor, opened off screen. The test holds the
-// task lock, as every editor entry does.
-class ReactionsEditor : public ::testing::Test
+// The module's whole editor, opened off screen, with what these checks read.
+class ReactionsEditor : public edtest::WholeEditor
 {
 protected:
-  ReactionsEditor()
-  {
-    // The module's whole editor, as the editor factory gives it to every instance.
-    if (!plug->editorFrame)
-      plug->editorFrame = MakeZentarilEditor(*plug);
-    Zentaril* p = &*plug;
-    plug->SetMakeGraphicsFunc([p] { return new IGraphicsCairo(p, 800, 600); });
-    Open();
-  }
-  ~ReactionsEditor() override { plug->CloseWindow(); }
-
-  void Open()
-  {
-    plug->OpenWindow(nullptr);
-    ui = plug->GetUI();
-    plug->LayoutUI(ui);
-  }
-  void Close()
-  {
-    plug->CloseWindow();
-    ui = nullptr;
-  }
-
-  EditorFrame& Frame() const { return *static_cast<EditorFrame*>(plug->editorFrame.get()); }
   OscPageViews& Views() const { return *Frame().FindPageState<OscPagesLink>()->views; }
   OscPageControls& Page(int osc) const { return Views().Controls(osc); }
-  void ShowPage(const char* page) { ShowPageGroup(ui, page, &Frame()); }
 
-  // A change the editor makes or the idle tick hands it: stored and applied, then the
-  // delegate sets the bound controls and runs the plug-in's hook.
-  void Change(int index, double value)
-  {
-    plug.Set(index, value);
-    plug->SendParameterValueFromDelegate(index, value, false);
-  }
   // Only the plug-in's hook, so that no bound control is marked for redraw.
   void ChangeHookOnly(int index, double value)
   {
@@ -130,12 +104,6 @@ protected:
     return wrong;
   }
 
-  spctest::TempHome home;
-  // Before the instance, which adopts a tuning other instances shared.
-  int sharedTuningReset = (ResetSharedTuning(), 0);
-  ZentarilInstance plug;
-  std::unique_lock<std::recursive_mutex> lock{IPlugTaskThread::Mutex};
-  IGraphics* ui = nullptr;
 };
 
 TEST_F(ReactionsEditor, SetupRulesFollowTuningAndMaxVoices)
@@ -354,5 +322,168 @@ TEST_F(ReactionsEditor, AudioSideChangesReachTheEditorAtTheIdleTick)
   ManualTimer timer;
   plug->OnTimer(timer);
   EXPECT_TRUE(Shown(setuppage::kEditTag));
+}
+
+// Restores bring their own page views: neither a slot switch, nor a preset load, nor the
+// host's state turns a page to the view of its wave mode.
+TEST_F(ReactionsEditor, StoredViewsSurviveSlotSwitchesPresetsAndTheHostsState)
+{
+  const int osc = 2;
+  const int wave = OscParam(osc, kOscWaveMode);
+  ShowPage(kTabGroup[osc]);
+  Change(wave, kWaveMorph);
+  Views().SetView(osc, kViewKeyScaling);
+  plug->CaptureToSlot(1);
+  const std::string preset = ZentarilPresetDir() + "Views.zenp";
+  ZentarilPreset record;
+  plug->mPresetFiles.BuildLiveRecord(record);
+  ASSERT_TRUE(SaveZentarilPresetJson(preset.c_str(), record, ""));
+  iplug::IByteChunk state;
+  ASSERT_TRUE(plug->SerializeState(state));
+
+  Change(wave, kWaveSpace);
+  Views().SetView(osc, kViewEnvelope);
+  plug->CaptureToSlot(0);
+
+  struct Case
+  {
+    const char* name;
+    std::function<void()> restore;
+    int mode, view;
+  };
+  const Case cases[] = {
+    {"slot B", [&] { plug->mSlots.SetActiveSlot(1); }, kWaveMorph, kViewKeyScaling},
+    {"slot A", [&] { plug->mSlots.SetActiveSlot(0); }, kWaveSpace, kViewEnvelope},
+    {"preset", [&] { ASSERT_TRUE(plug->mPresetFiles.ApplyPresetFromFile(preset)); }, kWaveMorph, kViewKeyScaling},
+    {"host state", [&] { ASSERT_GT(plug->UnserializeState(state, 0), 0); }, kWaveMorph, kViewKeyScaling},
+  };
+  for (const Case& c : cases)
+  {
+    c.restore();
+    EXPECT_EQ(plug.Value(wave), c.mode) << c.name;
+    EXPECT_EQ(plug->live.showTable[osc], c.view) << c.name;
+    EXPECT_EQ(Views().View(osc), c.view) << c.name;
+    ASSERT_NE(Page(osc).klsEditor, nullptr);
+    EXPECT_EQ(Page(osc).klsEditor->IsHidden(), c.view != kViewKeyScaling) << c.name;
+  }
+  // The same mode again from the host changes nothing either; a new one does.
+  Change(wave, kWaveMorph);
+  EXPECT_EQ(Views().View(osc), kViewKeyScaling);
+  Change(wave, kWaveTable);
+  EXPECT_EQ(Views().View(osc), kViewWave);
+}
+
+TEST_F(ReactionsEditor, EveryControlShowsTheValuesOfALoadedHostState)
+{
+  // A setup parameter (no slot carries it) and an oscillator level.
+  const int indices[] = {kMaxVoices, OscParam(1, kOscSine)};
+  const auto boundControl = [this](int index) {
+    IControl* found = nullptr;
+    ui->ForControlWithParam(index, [&](IControl* c) {
+      if (!found)
+        found = c;
+    });
+    return found;
+  };
+  iplug::IByteChunk state;
+  std::vector<double> saved;
+  for (int index : indices)
+  {
+    Change(index, plug->GetParam(index)->GetMax());
+    saved.push_back(plug->GetParam(index)->GetNormalized());
+  }
+  ASSERT_TRUE(plug->SerializeState(state));
+  for (int index : indices)
+    Change(index, plug->GetParam(index)->GetMin());
+
+  clap_istream_t stream{};
+  struct Reader
+  {
+    const iplug::IByteChunk* chunk;
+    int64_t at = 0;
+  } reader{&state};
+  stream.ctx = &reader;
+  stream.read = [](const clap_istream_t* s, void* buffer, uint64_t size) -> int64_t {
+    auto* r = static_cast<Reader*>(s->ctx);
+    const int64_t n = std::min<int64_t>(static_cast<int64_t>(size), r->chunk->Size() - r->at);
+    std::memcpy(buffer, r->chunk->GetData() + r->at, static_cast<size_t>(n));
+    r->at += n;
+    return n;
+  };
+  ASSERT_TRUE(plug->ClapStateLoad(&stream));
+  for (size_t i = 0; i < saved.size(); ++i)
+  {
+    IControl* control = boundControl(indices[i]);
+    ASSERT_NE(control, nullptr) << indices[i];
+    EXPECT_DOUBLE_EQ(control->GetValue(control->LinkedToParam(indices[i])), saved[i]) << indices[i];
+  }
+}
+
+TEST_F(ReactionsEditor, ClosingTheEditorCancelsAnArmedLearn)
+{
+  plug->StartUserCCLearn(1);
+  ASSERT_EQ(plug->learnSlot.load(), 1);
+  Close();
+  EXPECT_EQ(plug->learnSlot.load(), -1);
+}
+
+TEST_F(ReactionsEditor, AnOscillatorModeReachesTheHostAsOneGesturePerParameter)
+{
+  const int osc = 4;
+  WriteOscModeParams(*plug, osc, true, true, true);
+  EXPECT_EQ(plug.Value(OscParam(osc, kOscIsLFO)), 1.0);
+
+  struct Recorded
+  {
+    std::vector<std::pair<uint16_t, uint32_t>> events; // type, parameter id
+  } recorded;
+  clap_output_events_t out{};
+  out.ctx = &recorded;
+  out.try_push = [](const clap_output_events_t* list, const clap_event_header_t* e) {
+    auto* r = static_cast<Recorded*>(list->ctx);
+    const uint32_t id = e->type == CLAP_EVENT_PARAM_VALUE
+                          ? reinterpret_cast<const clap_event_param_value_t*>(e)->param_id
+                          : reinterpret_cast<const clap_event_param_gesture_t*>(e)->param_id;
+    r->events.emplace_back(e->type, id);
+    return true;
+  };
+  const clap_plugin_t* clap = plug->GetClapPlugin();
+  const auto* params = static_cast<const clap_plugin_params_t*>(clap->get_extension(clap, CLAP_EXT_PARAMS));
+  ASSERT_NE(params, nullptr);
+  params->flush(clap, nullptr, &out);
+
+  std::vector<std::pair<uint16_t, uint32_t>> expected;
+  for (int offset : {kOscOn, kOscIsLFO, kOscFixed})
+  {
+    const auto id = static_cast<uint32_t>(OscParam(osc, offset));
+    expected.insert(expected.end(), {{CLAP_EVENT_PARAM_GESTURE_BEGIN, id},
+                                     {CLAP_EVENT_PARAM_VALUE, id},
+                                     {CLAP_EVENT_PARAM_GESTURE_END, id}});
+  }
+  EXPECT_EQ(recorded.events, expected);
+}
+
+TEST_F(ReactionsEditor, AFailedPresetSaveSaysSoAndKeepsTheCurrentPreset)
+{
+  ShowPage(kPageMain);
+  const std::string unwritable = (home.Path() / "no/such/folder/Lead").string();
+  plug->fileDialog = [&](std::string& name, const std::string&, PresetFileAction, const char*) {
+    name = unwritable;
+    return true;
+  };
+  const IMouseMod left(true);
+  ui->OnMouseDown(36.f, 69.f, left); // "Save"
+  ui->OnMouseUp(36.f, 69.f, left);
+  auto* alert = dynamic_cast<SpaceFallbackAlert*>(Frame().mFallbackAlert);
+  ASSERT_NE(alert, nullptr);
+  EXPECT_FALSE(alert->IsHidden());
+  EXPECT_EQ(alert->Heading(), "Preset not saved");
+  EXPECT_EQ(plug->mPresetFiles.CurrentPresetPath(), "");
+
+  // The alert goes on the next press; the space messages keep their own heading.
+  ui->OnMouseDown(400.f, 300.f, left);
+  EXPECT_TRUE(alert->IsHidden());
+  plug->editorHooks.showSpaceFallbackAlert("Osc 1: gone");
+  EXPECT_EQ(alert->Heading(), SpaceFallbackAlert::kSpaceHeading);
 }
 } // namespace

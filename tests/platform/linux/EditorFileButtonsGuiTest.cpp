@@ -1,0 +1,251 @@
+// The built plug-in's file buttons clicked with real X events: the probe holds the editor
+// open on a private X server, xdotool clicks, and a stub zenity answers the file dialogs.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/CommandRunner.h"
+#include "presets/PresetPaths.h"
+#include "presets/PresetTreeScan.h"
+#include "tests/platform/linux/StubPrograms.h"
+#include "tests/platform/linux/XvfbServer.h"
+
+extern char** environ;
+
+#if defined(ZEN_GUI_PROBE_PATH) && defined(ZEN_PLUGIN_PATH)
+namespace
+{
+namespace fs = std::filesystem;
+
+void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+template <typename F>
+bool Eventually(F&& done, int ms = 10000)
+{
+  for (int waited = 0; waited < ms; waited += 20)
+  {
+    if (done())
+      return true;
+    Wait(20);
+  }
+  return done();
+}
+
+std::string ReadAll(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The editor's own points, in the probe's window (which holds the editor at 0, 0).
+struct Point
+{
+  int x, y;
+};
+constexpr Point kMainSave{36, 69};
+constexpr Point kSetupNav{764, 69};
+constexpr Point kTuningMenu{400, 117};
+constexpr Point kTuningUser{400, 187}; // the menu's third entry
+constexpr Point kTuningEdit{512, 111};
+constexpr Point kRowASave{708, 282};
+constexpr Point kRowBSave{708, 381};
+constexpr Point kRowBLoad{764, 381};
+
+class EditorFileButtonsGui : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!server.IsRunning())
+      GTEST_SKIP() << "no Xvfb";
+    if (!ProgramIsInstalled("xdotool"))
+      GTEST_SKIP() << "no xdotool";
+    char pattern[] = "/tmp/zen-gui-home-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home = pattern;
+    previousHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    fs::create_directory(home + "/Music"); // the tuning tables go inside it
+    // The stub dialog prints whatever path the test put in its answer file.
+    stubs.AddScript("zenity", "printf '%s\\0' zenity \"$@\" >> '" + stubs.PathOf("zenity.log") + "'\n"
+                              "cat '" + stubs.PathOf("answer") + "'");
+  }
+
+  void TearDown() override
+  {
+    if (probe > 0)
+    {
+      std::ofstream(hold) << "go\n";
+      int status = 0;
+      while (waitpid(probe, &status, 0) < 0 && errno == EINTR)
+      {
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the probe failed after the clicks";
+    }
+    if (!home.empty())
+    {
+      setenv("HOME", previousHome.c_str(), 1);
+      std::error_code ignored;
+      fs::remove_all(home, ignored);
+    }
+  }
+
+  // Starts the probe with the editor held open; false when it never came up.
+  bool OpenEditor()
+  {
+    hold = home + "/hold";
+    const std::string shot = home + "/first.png";
+    std::vector<std::string> args{ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, shot, "--cycles", "0", "--hold", hold};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+        env.emplace_back(*e);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&probe, ZEN_GUI_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0)
+    {
+      probe = -1;
+      return false;
+    }
+    if (!Eventually([&] { return fs::exists(hold + ".ready"); }, 60000))
+      return false;
+    window = ReadAll(hold + ".ready");
+    window.erase(std::remove(window.begin(), window.end(), '\n'), window.end());
+    Wait(1500); // the editor's first passes, slow under the sanitizers
+    return !window.empty();
+  }
+
+  void Answer(const std::string& path) { std::ofstream(stubs.PathOf("answer")) << path << "\n"; }
+
+  void Click(Point p)
+  {
+    std::string ignored;
+    int exitCode = -1;
+    SubprocessRequest move;
+    move.argv = {"xdotool", "mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y)};
+    ASSERT_EQ(RunSubprocess(move, ignored, &exitCode), kRunOk);
+    ASSERT_EQ(exitCode, 0);
+    Wait(60);
+    // Press and release apart, as a hand does: the editor reads its events in passes.
+    for (const char* step : {"mousedown", "mouseup"})
+    {
+      SubprocessRequest button;
+      button.argv = {"xdotool", step, "1"};
+      ASSERT_EQ(RunSubprocess(button, ignored, &exitCode), kRunOk);
+      ASSERT_EQ(exitCode, 0);
+      Wait(100);
+    }
+    Wait(300);
+  }
+
+  long DialogsShown() const { return CountOf(StubPrograms::ReadFile(stubs.PathOf("zenity.log")), "--file-selection"); }
+
+  // A click that must open the file dialog, given up to three tries: a press can go
+  // astray while the sanitized editor is still busy with the last one.
+  void ClickForDialog(Point p)
+  {
+    const long before = DialogsShown();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+      Click(p);
+      if (Eventually([&] { return DialogsShown() > before; }, 3000))
+        return;
+    }
+    ADD_FAILURE() << "no dialog after clicking " << p.x << ", " << p.y;
+  }
+
+  static long CountOf(const std::string& text, const std::string& piece)
+  {
+    long n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+      ++n;
+    return n;
+  }
+
+  // The tuning degrees of a Scala file: every line after the note count.
+  static std::vector<std::string> Degrees(const std::string& text)
+  {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+      const size_t end = std::min(text.find('\n', start), text.size());
+      lines.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    const auto count = std::find(lines.begin(), lines.end(), " 12");
+    return count == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(count + 1, lines.end());
+  }
+
+  XvfbServer server;
+  StubPrograms stubs;
+  std::string home, previousHome, hold, window;
+  pid_t probe = -1;
+};
+} // namespace
+
+TEST_F(EditorFileButtonsGui, SaveWritesAPresetTheBrowserListsAndScalaFilesRoundTrip)
+{
+  ASSERT_TRUE(OpenEditor());
+
+  // "Save" on the main page: the dialog's answer becomes a preset in the tree (the
+  // browser lists presets two folders down: bank and category).
+  fs::create_directories(ZentarilPresetDir() + "Mine/Bass");
+  const std::string preset = ZentarilPresetDir() + "Mine/Bass/Deep";
+  Answer(preset);
+  ClickForDialog(kMainSave);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(preset + ".zenp"); })) << "Save wrote nothing; dialogs: " << StubPrograms::ReadFile(stubs.PathOf("zenity.log"));
+  std::vector<std::string> listed;
+  ScanPresetFolder(ZentarilPresetDir().c_str(), listed);
+  EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const std::string& path) {
+    return path.size() >= 20 && path.compare(path.size() - 20, 20, "/Mine/Bass/Deep.zenp") == 0;
+  }));
+  EXPECT_GE(CountOf(StubPrograms::ReadFile(stubs.PathOf("zenity.log")), "--save"), 1);
+
+  // The setup page, the "User" tuning and its editor.
+  Click(kSetupNav);
+  Click(kTuningMenu);
+  Click(kTuningUser);
+  Click(kTuningEdit);
+
+  // Row B saved as it is, row A saved and loaded into row B, row B saved again: the
+  // degrees went through the file and back.
+  const std::string tables = ZentarilTuningTablesDir();
+  Answer(tables + "before");
+  ClickForDialog(kRowBSave);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(tables + "before.scl"); })) << "Scala Save wrote nothing";
+  Answer(tables + "major");
+  ClickForDialog(kRowASave);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(tables + "major.scl"); }));
+  Answer(tables + "major.scl");
+  ClickForDialog(kRowBLoad);
+  Answer(tables + "after");
+  ClickForDialog(kRowBSave);
+  ASSERT_TRUE(Eventually([&] { return fs::exists(tables + "after.scl"); }));
+
+  const std::vector<std::string> major = Degrees(ReadAll(tables + "major.scl"));
+  ASSERT_FALSE(major.empty());
+  EXPECT_NE(Degrees(ReadAll(tables + "before.scl")), major);
+  EXPECT_EQ(Degrees(ReadAll(tables + "after.scl")), major);
+}
+#endif
