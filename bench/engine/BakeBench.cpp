@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchProcess.h"
 #include "engine/MorphBaker.h"
 #include "engine/MorphWave.h"
 #include "engine/TableWave.h"
@@ -22,12 +23,7 @@ namespace
 {
 constexpr int kRuns = 9;
 
-double ThreadCpuMs()
-{
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
-}
+double ThreadCpuMs() { return benchprocess::ThreadCpuSeconds() * 1e3; }
 
 template <typename Bake>
 void Report(const char* name, Bake bake)
@@ -42,23 +38,6 @@ void Report(const char* name, Bake bake)
   }
   std::sort(ms.begin(), ms.end());
   std::printf("%-34s best %7.2f ms  median %7.2f ms\n", name, ms.front(), ms[ms.size() / 2]);
-}
-
-double ResidentMegabytes()
-{
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key)
-  {
-    if (key == "VmRSS:")
-    {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
 }
 
 // The shape records of one instance: six table shapes or six morph shapes,
@@ -123,16 +102,16 @@ void ReportLoads()
       auto shared = std::make_unique<EngineShared>();
       for (auto& o : shared->osc) o.waveMode = mode;
       const Shapes shapes(different);
-      const double before = ResidentMegabytes();
+      const double before = benchprocess::ResidentMegabytes();
       MorphBaker baker(*shared, shapes.table, shapes.first, shapes.last);
       const double ms = LoadAndWait(*shared, baker);
-      const double one = ResidentMegabytes() - before;
+      const double one = benchprocess::ResidentMegabytes() - before;
       // A second instance with the same shapes shares the first one's sets.
       auto sharedTwo = std::make_unique<EngineShared>();
       for (auto& o : sharedTwo->osc) o.waveMode = mode;
       MorphBaker second(*sharedTwo, shapes.table, shapes.first, shapes.last);
       LoadAndWait(*sharedTwo, second);
-      const double two = ResidentMegabytes() - before;
+      const double two = benchprocess::ResidentMegabytes() - before;
       std::printf("%-5s %-9s shapes %7.1f ms; frame sets resident: one instance %6.1f MB, two %6.1f MB\n",
                   mode == MorphBaker::kWaveModeTable ? "Table" : "Morph", different ? "different" : "identical", ms,
                   one, two);

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchProcess.h"
 #include "presets/ZentarilParamIds.h"
 #include "tools/clap_host/AllocInterpose.h"
 #include "tools/clap_host/AudioThread.h"
@@ -43,30 +44,6 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 128;
 const char* const kWaveModes[] = {"Sine", "Table", "Morph", "Space"};
-
-double ThreadCpuSeconds()
-{
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-double ResidentMegabytes()
-{
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key)
-  {
-    if (key == "VmRSS:")
-    {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
 
 // One loaded, created and activated instance with these parameters.
 struct Session
@@ -129,7 +106,7 @@ int Idle(const std::string& path)
       [&]
       {
         for (int b = 0; b < settleBlocks; ++b) s.plugin.Process(kBlock, noEvents, nullptr);
-        const double start = ThreadCpuSeconds();
+        const double start = benchprocess::ThreadCpuSeconds();
         for (int b = 0; b < blocks; ++b)
         {
           asleep += s.plugin.Process(kBlock, noEvents, nullptr) == CLAP_PROCESS_SLEEP;
@@ -140,11 +117,11 @@ int Idle(const std::string& path)
               if (std::isfinite(v) && std::fabs(v) > peak) peak = std::fabs(v);
             }
         }
-        cpu = ThreadCpuSeconds() - start;
+        cpu = benchprocess::ThreadCpuSeconds() - start;
         // The process calls alone, without the look at the outputs.
-        const double calls = ThreadCpuSeconds();
+        const double calls = benchprocess::ThreadCpuSeconds();
         for (int b = 0; b < blocks; ++b) s.plugin.Process(kBlock, noEvents, nullptr);
-        callsOnly = ThreadCpuSeconds() - calls;
+        callsOnly = benchprocess::ThreadCpuSeconds() - calls;
       });
     std::printf("%-4s %8.4f %%  (%.0f ns a block; the process calls alone %.4f %%, %.0f ns; %.0f %% of blocks asleep, "
                 "peak %g)\n",
@@ -158,7 +135,7 @@ int Idle(const std::string& path)
 // oscillators on, then its resident memory is read.
 int MemoryOne(const std::string& path, int mode)
 {
-  const double before = ResidentMegabytes();
+  const double before = benchprocess::ResidentMegabytes();
   std::vector<std::pair<int, double>> params = {{kMaxVoices, 5}};
   for (int k = 0; k < kNumOscBlocks; ++k)
   {
@@ -167,7 +144,7 @@ int MemoryOne(const std::string& path, int mode)
   }
   Session s(path, params);
   if (!s.ok) return 1;
-  const double loaded = ResidentMegabytes();
+  const double loaded = benchprocess::ResidentMegabytes();
   s.Wait(4.0); // the bakes, however slow
   EventSchedule schedule;
   for (int v = 0; v < 16; ++v) schedule.Add(0, MakeNoteEvent(CLAP_EVENT_NOTE_ON, -1, 0, 0, int16_t(40 + 2 * v), 0.8));
@@ -175,7 +152,7 @@ int MemoryOne(const std::string& path, int mode)
   ProcessDriver driver(s.plugin, schedule);
   s.plugin.OnAudioThread([&] { driver.Run(uint64_t(kRate), [] { return kBlock; }); });
   s.Wait(0.2);
-  const double playing = ResidentMegabytes();
+  const double playing = benchprocess::ResidentMegabytes();
   std::printf("%-6s host %6.1f MB  + instance %6.1f MB  = %6.1f MB resident (instance before the bakes %5.1f MB)\n",
               kWaveModes[mode], before, playing - before, playing, loaded - before);
   return 0;
