@@ -34,6 +34,7 @@ bool Zentaril::RequestPosted() const
 
 void Zentaril::ProcessMidiMsg(const iplug::IMidiMsg& msg)
 {
+  const decltype(dsp)::AudioCallScope call(dsp);
   // The block that takes a posted setting is silent and resets every voice.
   if (RequestPosted()) return;
   const int kind = msg.mStatus >> 4;

@@ -43,6 +43,19 @@ public:
   // the key-scaling gains read it until the next call.
   void BeginAudioCall();
   void EndAudioCall() { callGate.Leave(); }
+  // One call held open for a scope: MIDI handled outside the host's process (tests,
+  // tools) still reads tables that are alive.
+  class AudioCallScope
+  {
+  public:
+    explicit AudioCallScope(ZentarilDSP& dsp) : mDsp(dsp) { mDsp.BeginAudioCall(); }
+    ~AudioCallScope() { mDsp.EndAudioCall(); }
+    AudioCallScope(const AudioCallScope&) = delete;
+    AudioCallScope& operator=(const AudioCallScope&) = delete;
+
+  private:
+    ZentarilDSP& mDsp;
+  };
 
   // The engine side of the plug-in reset, for the host rate, the host's
   // largest block and oversampleModeWanted. Sizes every buffer for that
