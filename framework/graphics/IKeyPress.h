@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstring>
 
 #include "framework/graphics/IGraphicsConstants.h"
@@ -17,7 +18,7 @@ struct IKeyPress
     : VK(vk), S(s), C(c), A(a)
   {
     if (text)
-      std::strncpy(utf8, text, 4);
+      std::memcpy(utf8, text, std::min<size_t>(std::strlen(text), 4)); // at most one UTF-8 character
   }
 };
 } // namespace iplug::igraphics
