@@ -60,9 +60,9 @@ int main(int argc, char** argv)
   spctest::SpcSpec full;
   full.frames = 2;
   full.arr5 = full.arr1 = full.arr2 = full.arr34 = true;
-  for (const auto& [name, spec] : {std::pair{"plain.spc", plain}, std::pair{"full.spc", full}})
+  for (const auto& [name, table] : {std::pair{"plain.spc", plain}, std::pair{"full.spc", full}})
   {
-    const std::vector<uint8_t> bytes = spctest::BuildSpc(spec);
+    const std::vector<uint8_t> bytes = spctest::BuildSpc(table);
     Write(out / "Spc" / name, bytes.data(), bytes.size());
   }
   return 0;
