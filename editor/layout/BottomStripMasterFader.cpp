@@ -33,7 +33,11 @@ void MasterFader::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
   {
     return;
   }
-  // The idle handler sends every 20 ms: values already shown cost no frame.
+  // The idle handler sends every 20 ms: values already shown cost no frame, and a tail
+  // fading below what the bands draw is already shown as nothing.
+  clip = DrawnLevel(clip, 0.5f);
+  comp = DrawnLevel(comp, 1.f);
+  gainRed = DrawnLevel(gainRed, 1.f);
   if (clip == mClip && comp == mComp && gainRed == mGainRed)
     return;
   mClip = clip;
@@ -42,12 +46,17 @@ void MasterFader::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
   SetDirty(false);
 }
 
+float MasterFader::DrawnLevel(float value, float scale)
+{
+  const float v = std::min(scale * value, 1.f);
+  return v > kShown ? v / scale : 0.f;
+}
+
 void MasterFader::DrawWidget(IGraphics& g)
 {
   static const IColor kCompColor = IColor::FromHSLA(0.287f, 0.5f, 0.5f, 0.75f);
   static const IColor kGainRedColor = IColor::FromHSLA(0.453f, 0.5f, 0.5f, 0.85f);
   static const IColor kClipColor = IColor::FromHSLA(0.953f, 0.5f, 0.5f, 0.85f);
-  constexpr float kShown = 0.001f;
 
   FillStateBackground(g);
   const IRECT& w = mWidgetBounds;

@@ -22,4 +22,10 @@ public:
   float mClip = 0.f;
   float mComp = 0.f;
   float mGainRed = 0.f;
+
+private:
+  // Below this share of the height a band draws nothing.
+  static constexpr float kShown = 0.001f;
+  // The value as the band draws it: limited to the full height, 0 when too small to show.
+  static float DrawnLevel(float value, float scale);
 };

@@ -229,6 +229,19 @@ TEST_F(BottomStrip, MasterFaderTakesOnlyWellFormedMeterMessages)
   EXPECT_EQ(Master()->mComp, 0.5f);
   EXPECT_EQ(Master()->mGainRed, 0.75f);
   EXPECT_EQ(Zentaril::kMsgTagMeter, MasterFader::kMsgTagMeters);
+  Paint();
+
+  // A tail fading below what the bands draw: the first tick clears them, the rest
+  // change nothing on screen and draw nothing.
+  const float fading[][3] = {{0.0009f, 0.0008f, 0.0007f}, {0.0004f, 0.0003f, 0.0002f}, {1e-6f, 1e-7f, 0.f}};
+  SendMeters(MasterFader::kMsgTagMeters, 12, fading[0]);
+  EXPECT_TRUE(Master()->IsDirty());
+  Paint();
+  for (int i = 1; i < 3; ++i)
+  {
+    SendMeters(MasterFader::kMsgTagMeters, 12, fading[i]);
+    EXPECT_FALSE(Master()->IsDirty()) << i;
+  }
 }
 
 TEST_F(BottomStrip, MetersDrawWhereTheyBelong)
