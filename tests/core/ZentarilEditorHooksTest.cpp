@@ -11,6 +11,7 @@
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/graphics/controls/IPanelControl.h"
 #include "framework/plug/IPlugTaskThread.h"
+#include "tests/core/ProcessingSideFlush.h"
 #include "tests/core/ZentarilFixture.h"
 
 // The editor hooks as the layout installs them: every hook writes its call into a log,
@@ -235,26 +236,6 @@ TEST(ZentarilEditorHooks, AnInstanceGoingWithItsEditorOpenClosesItFirst)
   EXPECT_EQ(closings, 1);
 }
 
-// A parameter event on the processing side, as a host's flush delivers it.
-void FlushParamOnProcessingSide(Zentaril& z, int index, double value)
-{
-  clap_event_param_value_t event{};
-  event.header.size = sizeof event;
-  event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-  event.header.type = CLAP_EVENT_PARAM_VALUE;
-  event.param_id = static_cast<clap_id>(index);
-  event.value = value;
-  clap_input_events_t in{};
-  in.ctx = &event;
-  in.size = [](const clap_input_events_t*) -> uint32_t { return 1; };
-  in.get = [](const clap_input_events_t* list, uint32_t) {
-    return &static_cast<const clap_event_param_value_t*>(list->ctx)->header;
-  };
-  clap_output_events_t out{};
-  out.try_push = [](const clap_output_events_t*, const clap_event_header_t*) { return true; };
-  z.ClapParamsFlush(&in, &out);
-}
-
 TEST_F(ZentarilEditorHooksTest, KeyScalingRedrawsWaitForTheIdleTick)
 {
   OpenEditor(plug);
@@ -264,7 +245,7 @@ TEST_F(ZentarilEditorHooksTest, KeyScalingRedrawsWaitForTheIdleTick)
   plug->editorHooks.showSpaceFallbackAlert = nullptr;
 
   // Neither the processing side nor the main thread redraws at once.
-  FlushParamOnProcessingSide(*plug, OscParam(2, kOscKbdBreak), 40.0);
+  FlushOnProcessingSide(*plug, OscParam(2, kOscKbdBreak), 40.0);
   plug.Set(OscParam(4, kOscKbdLDepth), -30.0);
   EXPECT_EQ(calls, Calls{});
 

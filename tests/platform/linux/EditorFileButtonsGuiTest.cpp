@@ -22,6 +22,7 @@
 #include "presets/PresetTreeScan.h"
 #include "tests/platform/linux/StubPrograms.h"
 #include "tests/platform/linux/XvfbServer.h"
+#include "tests/platform/linux/X11TestSupport.h"
 
 extern char** environ;
 
@@ -109,12 +110,7 @@ protected:
     hold = home + "/hold";
     const std::string shot = home + "/first.png";
     std::vector<std::string> args{ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, shot, "--cycles", "0", "--hold", hold};
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-        env.emplace_back(*e);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    std::vector<std::string> env = ProbeEnvironment();
     std::vector<char*> argv, envp;
     for (std::string& a : args)
       argv.push_back(a.data());

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/linux/X11TestSupport.h"
+
 extern char** environ;
 
 #ifdef ZEN_GUI_PROBE_PATH
@@ -29,14 +31,7 @@ int RunProbe(const std::vector<std::string>& args)
   for (std::string& arg : all)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
-  // The plug-in keeps its display connection for the life of the process, as it should;
-  // once the probe unloads the module, the leak checker can no longer see that pointer.
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-      env.emplace_back(*e);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+  std::vector<std::string> env = ProbeEnvironment();
   std::vector<char*> envp;
   for (std::string& e : env)
     envp.push_back(e.data());

@@ -1,5 +1,7 @@
 #include "tests/platform/linux/X11TestSupport.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -124,4 +126,15 @@ WindowOptions EditorWindowOptions(uint32_t parent, int width, int height)
   options.width = width;
   options.height = height;
   return options;
+}
+
+std::vector<std::string> ProbeEnvironment()
+{
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+      env.emplace_back(*e);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+  return env;
 }

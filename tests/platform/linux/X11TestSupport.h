@@ -42,3 +42,8 @@ std::vector<uint32_t> Kinds(const std::vector<SDL_Event>& events);
 
 // Options of an editor window of that size inside `parent`.
 WindowOptions EditorWindowOptions(uint32_t parent, int width = 800, int height = 600);
+
+// This process's environment for a child probe, with the leak checker off: the plug-in
+// keeps its display connection for the life of the process, as it should, and once the
+// probe unloads the module the leak checker can no longer see that pointer.
+std::vector<std::string> ProbeEnvironment();
