@@ -60,8 +60,9 @@ SpaceRegistry::Table SpaceRegistry::Acquire(const SpaceTableKey& key)
 
 SpaceRegistry::Table SpaceRegistry::LoadFromWaveBankPath(const char* path, const SpaceTableKey& request)
 {
+  tLastReadFailure.clear();
   if (path == nullptr || path[0] == '\0') return nullptr;
-  Table table = ReadWaveBankFile(path, request);
+  Table table = ReadSpaceTableFile(path, request, &tLastReadFailure);
   if (!table) return nullptr;
   std::lock_guard<std::mutex> lock(mMutex);
   EnterLocked(table->key, table, mClock());

@@ -55,8 +55,9 @@ public:
   static Table ReadWaveBankFile(const char* path, const SpaceTableKey& request);
   // Wave bank search followed by the read.
   static Table FindAndReadWaveBankTable(const SpaceTableKey& key);
-  // Why this thread's last Acquire came back empty although the bank holds a file for
-  // the key ("not a space table: ..."); empty when no such file was found or read.
+  // Why this thread's last Acquire or LoadFromWaveBankPath came back empty although
+  // there was a file to read ("not a space table: ..."); empty when no such file was
+  // found or the read succeeded.
   static const std::string& WhyLastAcquireFailed();
 
   // Inspection, for diagnostics and tests.

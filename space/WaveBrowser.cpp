@@ -4,6 +4,7 @@
 #include "space/WaveLibraryScan.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -11,6 +12,15 @@ int Wrap(int n, int count) { return ((n % count) + count) % count; }
 
 const char* const kTabGroup[6] = {"1", "2", "3", "4", "5", "6"};
 
+// The browser lists a file by its header alone; a body it cannot use is refused on
+// loading, and the user hears why instead of a click that does nothing.
+void SayWhyRowNotLoaded(OscSpaceHost& host, int osc, const WaveLibraryEntry& row)
+{
+  if (!host.MayTouchEditor()) return;
+  const std::string& why = SpaceRegistry::WhyLastAcquireFailed();
+  host.ShowSpaceFallbackAlert("Osc " + std::to_string(osc + 1) + ": " + WaveLibraryDisplayName(row.key) + ": " +
+                              (why.empty() ? std::string("it cannot be read") : why) + ", not loaded");
+}
 }  // namespace
 
 WaveBrowser::WaveBrowser(OscSpaceTables& tables, WaveBrowseHost& host, SpaceRegistry& registry)
@@ -196,7 +206,11 @@ bool WaveBrowser::LoadRow(int osc, int c)
   request.tune = tune ? 1 : 0;
   request.curve = uint8_t(int(mTables.Host().SpaceParamValues(osc).curve));
   auto table = mRegistry.LoadFromWaveBankPath(path.c_str(), request);
-  if (!table) return false;
+  if (!table)
+  {
+    SayWhyRowNotLoaded(mTables.Host(), osc, row);
+    return false;
+  }
   // Writes the key without a request and keeps the curve; then plays the exact file.
   mTables.ApplySpaceTableKey(osc, table->key);
   mTables.InstallOscSpaceTable(osc, std::move(table));

@@ -1,5 +1,7 @@
 #include "editor/controls/SpaceFallbackAlert.h"
 
+#include <algorithm>
+
 #include "framework/graphics/IGraphics.h"
 
 using namespace iplug::igraphics;
@@ -10,11 +12,27 @@ constexpr float kRedHue = 0.953f;
 constexpr float kInset = 16.f;
 constexpr float kHeadingBottom = 38.f; // below the box's top
 constexpr float kHintTop = 32.f;       // above the box's bottom
+constexpr float kWideShare = 0.9f;     // of the editor's width, for a message that does not fit
 
 IText AlertText(float size, const IColor& color, EVAlign valign)
 {
   return IText(size, color, "Roboto-Regular", EAlign::Center, valign, 0.f, DEFAULT_TEXTENTRY_BGCOLOR,
                DEFAULT_TEXTENTRY_FGCOLOR);
+}
+
+const IText& BodyText()
+{
+  static const IText kBody = AlertText(13.f, COLOR_WHITE, EVAlign::Middle);
+  return kBody;
+}
+
+// Height of the message wrapped to `width`, as DrawMultiLineText lays it out.
+float MessageHeight(IGraphics& g, const std::string& message, float width)
+{
+  const IText& body = BodyText();
+  const size_t lines = g.LayoutMultiLineText(body, message.c_str(), width).size();
+  const FontMetrics m = g.GetFonts().GetMetrics(g.GetFonts().PrimaryFont(body.mFont.c_str()), body.mSize);
+  return (m.ascent - m.descent + m.lineGap) * static_cast<float>(lines) - m.lineGap;
 }
 } // namespace
 
@@ -61,6 +79,20 @@ IRECT SpaceFallbackAlert::BoxRect() const
   return mRECT.GetCentredInside(w, h);
 }
 
+IRECT SpaceFallbackAlert::BoxRectFor(IGraphics& g) const
+{
+  const IRECT box = BoxRect();
+  const float frame = kHeadingBottom + kHintTop;
+  if (MessageHeight(g, mMessage, box.W() - 2.f * kInset) <= box.H() - frame)
+    return box;
+  // Wider first, so that long lines wrap less; then as tall as the lines need, within
+  // the editor.
+  const float w = std::max(box.W(), kWideShare * mRECT.W());
+  const float needed = frame + MessageHeight(g, mMessage, w - 2.f * kInset);
+  const float h = std::max(box.H(), std::min(needed, mRECT.H() - 2.f * kInset));
+  return mRECT.GetCentredInside(w, h);
+}
+
 void SpaceFallbackAlert::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& /*mod*/)
 {
   Hide(true);
@@ -85,17 +117,17 @@ void SpaceFallbackAlert::Draw(IGraphics& g)
   static const IColor kBoxFill = IColor::FromHSLA(kRedHue, 0.5f, 0.3f, 0.92f);
   static const IColor kBoxOutline = IColor::FromHSLA(kRedHue, 0.5f, 0.5f, 0.75f);
   static const IText kHeading = AlertText(15.f, IColor::FromHSLA(kRedHue, 0.5f, 0.66f, 0.95f), EVAlign::Top);
-  static const IText kBody = AlertText(13.f, COLOR_WHITE, EVAlign::Middle);
   static const IText kHint = AlertText(10.f, IColor::FromHSLA(kRedHue, 0.5f, 0.66f, 0.6f), EVAlign::Bottom);
 
   g.FillRect(kShade, mRECT);
-  const IRECT box = BoxRect();
+  const IRECT box = BoxRectFor(g);
   g.FillRoundRect(kBoxFill, box, 8.f);
   g.DrawRoundRect(kBoxOutline, box, 8.f, nullptr, 1.5f);
   const float l = box.L + kInset;
   const float r = box.R - kInset;
   g.DrawText(kHeading, mHeading.c_str(), IRECT(l, box.T + kInset, r, box.T + kHeadingBottom));
-  // Long lines wrap and may run past the box; nothing is cut.
-  g.DrawMultiLineText(kBody, mMessage.c_str(), IRECT(l, box.T + kHeadingBottom, r, box.B - kHintTop));
+  // Long lines wrap; the box grows to hold them, and past the editor's height they run
+  // on rather than being cut.
+  g.DrawMultiLineText(BodyText(), mMessage.c_str(), IRECT(l, box.T + kHeadingBottom, r, box.B - kHintTop));
   g.DrawText(kHint, "click to dismiss", IRECT(l, box.B - kHintTop, r, box.B - kInset));
 }

@@ -24,6 +24,9 @@ public:
   static constexpr const char* kSpaceHeading = "Space wave not found";
   // The red box: 60 % of the width and 32 % of the height, centred.
   iplug::igraphics::IRECT BoxRect() const;
+  // The box as drawn: BoxRect, or, when the wrapped message does not fit it, 90 % of the
+  // width and as tall as the message needs (never taller than the editor), centred.
+  iplug::igraphics::IRECT BoxRectFor(iplug::igraphics::IGraphics& g) const;
 
   void OnMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void Draw(iplug::igraphics::IGraphics& g) override;

@@ -1,6 +1,7 @@
 #include "space/WaveBrowser.h"
 
 #include "FakeSpaceHost.h"
+#include "space/SpaceTableFile.h"
 #include "SpcFixture.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +273,38 @@ TEST_F(WaveBrowserTest, AFailedLoadStillEmptiesTheStack)
   EXPECT_EQ(tables.OscSpaceTable(0), playing);
   EXPECT_EQ(host.params[0].planet, params.planet);
   EXPECT_EQ(host.params[0].mod, params.mod);
+}
+
+// A file listed by its header whose body the reader refuses: the oscillator keeps what
+// it plays, and the user is told why, once per choice.
+TEST_F(WaveBrowserTest, ATableTheReaderRefusesSaysWhyAndChangesNothing)
+{
+  browser.EnterWaveBrowse(0);
+  browser.SelectWaveMod(0, 1);  // law 4: Earth against the Sun plays
+  ASSERT_EQ(PlayingPlanet(0), 3);
+  const auto playing = tables.OscSpaceTable(0);
+  SpcSpec shortBody = Spec(0, 5, 4, 45.0);
+  shortBody.missingSamples = 1;
+  WriteSpc(PathOf(5, 4), shortBody);
+  std::string why;
+  ASSERT_EQ(ReadSpaceTableFile(PathOf(5, 4).c_str(), PlanetKey(5, 4), &why), nullptr);
+  const std::string line = "Osc 1: " + browser.WaveNameAt(0, 1) + ": " + why + ", not loaded";
+
+  host.alerts.clear();
+  browser.SelectWaveAt(0, 1);
+  EXPECT_EQ(host.alerts, std::vector<std::string>{line});
+  EXPECT_EQ(tables.OscSpaceTable(0), playing);
+  EXPECT_EQ(PlayingPlanet(0), 3);
+  EXPECT_EQ(browser.CurrentWaveIndex(0), 0);
+  browser.SelectWaveAt(0, 1);
+  EXPECT_EQ(host.alerts, (std::vector<std::string>{line, line})) << "the same choice again says it again";
+
+  // A missing file says so in the reader's words as well.
+  fs::remove(PathOf(6, 4));
+  host.alerts.clear();
+  browser.SelectWaveAt(0, 2);
+  ASSERT_EQ(host.alerts.size(), 1u);
+  EXPECT_NE(host.alerts[0].find(": it cannot be opened"), std::string::npos) << host.alerts[0];
 }
 
 TEST_F(WaveBrowserTest, QuickPagesAndVisibility)

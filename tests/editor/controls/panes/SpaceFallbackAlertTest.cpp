@@ -34,13 +34,18 @@ protected:
     under = static_cast<PressCounter*>(g.AttachControl(new PressCounter(kEditor)));
     alert = static_cast<SpaceFallbackAlert*>(g.AttachControl(new SpaceFallbackAlert(kEditor)));
   }
-  // Rows of the box's message area holding white ink, counted as separate runs.
+  // Rows holding white ink, counted as separate runs: by default those of the box's
+  // message area.
   int TextLines() const
   {
     const IRECT box = alert->BoxRect();
+    return InkRuns(box.T + 38.f, box.B - 32.f, box);
+  }
+  int InkRuns(float top, float bottom, const IRECT& box) const
+  {
     int runs = 0;
     bool inRun = false;
-    for (int y = static_cast<int>(box.T) + 38; y < static_cast<int>(box.B) - 32; ++y)
+    for (int y = static_cast<int>(top); y < static_cast<int>(bottom); ++y)
     {
       bool ink = false;
       for (int x = static_cast<int>(box.L) + 16; x < static_cast<int>(box.R) - 16 && !ink; ++x)
@@ -149,6 +154,32 @@ TEST_F(FallbackAlert, DrawsShadeBoxAndOneLinePerMessage)
   alert->OnMouseDown(0.f, 0.f, IMouseMod());
   Paint();
   EXPECT_EQ(g.GetPixel(50, 50).A, 0); // hidden: nothing drawn
+}
+
+TEST_F(FallbackAlert, ABoxGrowsToHoldLinesThatWouldNotFit)
+{
+  // Short: the box keeps its size.
+  alert->ShowMessage("Osc 1: no table");
+  Paint();
+  ExpectRectNear(alert->BoxRectFor(g), alert->BoxRect());
+
+  // Six reasons of the table reader, each too wide for the usual box.
+  std::string message;
+  for (int osc = 1; osc <= 6; ++osc)
+    message += (osc > 1 ? "\n" : "") + std::string("Osc ") + std::to_string(osc) +
+               ": Venus: space table version 14 is not 15, switching to: Sine mode";
+  alert->OnMouseDown(0.f, 0.f, IMouseMod());
+  alert->ShowMessage(message);
+  Paint();
+  const IRECT box = alert->BoxRectFor(g);
+  EXPECT_GT(box.W(), alert->BoxRect().W());
+  EXPECT_TRUE(kEditor.Contains(box));
+  EXPECT_NEAR(box.MW(), 400.f, 0.5f);
+  EXPECT_NEAR(box.MH(), 300.f, 0.5f);
+  EXPECT_EQ(InkRuns(box.T + 38.f, box.B - 32.f, box), 6) << "one line each, between heading and hint";
+  EXPECT_EQ(InkRuns(box.T, box.T + 38.f, box), 0) << "no message ink over the heading";
+  EXPECT_EQ(InkRuns(box.B - 32.f, box.B, box), 0) << "nor over the hint";
+  EXPECT_GT(g.GetPixel(static_cast<int>(box.L) + 4, static_cast<int>(box.MH())).R, 60) << "the red box is drawn that wide";
 }
 
 TEST_F(FallbackAlert, AnImportFailureShowsUnderItsOwnHeading)
