@@ -39,19 +39,7 @@ struct TableSegment
 
 // Points first .. last - 1 of one segment into points[first .. last - 1];
 // entries up to 31 beyond last may be overwritten. One copy per instruction
-// set (TableSegmentSolver*.cpp); they solve the same points with the same
+// set (BakeKernels.h); they solve the same points with the same
 // arithmetic, only more of them side by side, and agree to far below what
 // single precision shows.
 using TableSegmentSolver = void (*)(const TableSegment& segment, int first, int last, double* points);
-
-enum class TableSolverIsa
-{
-  kSse2,
-  kAvx2,
-  kAvx512
-};
-
-// The copy for one instruction set, or null where this processor lacks it.
-TableSegmentSolver TableSegmentSolverFor(TableSolverIsa isa);
-// The copy for the widest vectors this processor has (chosen once).
-TableSegmentSolver WidestTableSegmentSolver();

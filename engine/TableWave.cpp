@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/BakeKernels.h"
 #include "engine/FrameStreamWriter.h"
-#include "engine/TableSegment.h"
 #include "engine/WaveFrames.h"
 
 const TableHandles kTableWaveEndSet = {0.25f,   1.0f,    0.5f,    0.75f,   -1.0f,   0.0833f, 0.524f,
@@ -31,7 +31,7 @@ void MakeSegments(const double h[kTableRecordSize], TableSegment seg[kSegments])
 // The 4096 points of one cycle; points holds kWavePoints + kSolverSpill.
 void SampleCycle(const double h[kTableRecordSize], double* points)
 {
-  static const TableSegmentSolver solve = WidestTableSegmentSolver();
+  static const TableSegmentSolver solve = WidestBakeKernels().solveTableSegment;
   TableSegment seg[kSegments];
   MakeSegments(h, seg);
   // Each point belongs to the first segment, walking forward from the

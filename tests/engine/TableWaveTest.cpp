@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/TableSegment.h"
+#include "engine/BakeKernels.h"
 #include "engine/WaveFrames.h"
 
 namespace
@@ -156,17 +156,17 @@ TEST(TableWave, EverySolverCopySolvesTheSamePoints)
   };
   constexpr int kSpill = 32;
   constexpr double kUntouched = 7.0;
-  const TableSolverIsa sets[] = {TableSolverIsa::kSse2, TableSolverIsa::kAvx2, TableSolverIsa::kAvx512};
+  const BakeIsa sets[] = {BakeIsa::kSse2, BakeIsa::kAvx2, BakeIsa::kAvx512};
   for (const Case& c : cases)
   {
     std::vector<double> want(kWavePoints + kSpill, kUntouched);
-    TableSegmentSolverFor(TableSolverIsa::kSse2)(c.segment, c.first, c.last, want.data());
-    for (TableSolverIsa isa : sets)
+    BakeKernelsFor(BakeIsa::kSse2)->solveTableSegment(c.segment, c.first, c.last, want.data());
+    for (BakeIsa isa : sets)
     {
-      const TableSegmentSolver solve = TableSegmentSolverFor(isa);
-      if (!solve) continue; // not on this processor
+      const BakeKernels* kernels = BakeKernelsFor(isa);
+      if (!kernels) continue; // not on this processor
       std::vector<double> got(kWavePoints + kSpill, kUntouched);
-      solve(c.segment, c.first, c.last, got.data());
+      kernels->solveTableSegment(c.segment, c.first, c.last, got.data());
       for (int j = 0; j < c.first; ++j) ASSERT_EQ(got[j], kUntouched) << c.name << " " << j;
       for (int j = c.first; j < c.last; ++j)
       {

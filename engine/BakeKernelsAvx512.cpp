@@ -1,6 +1,9 @@
-// The "Table" point solver on eight doubles to a register.
+// The bake kernels on eight doubles to a register.
 #include <immintrin.h>
 
+#include "engine/BakeKernels.h"
+#include "engine/CircularAverage.h"
+#include "engine/MorphRun.h"
 #include "engine/TableSegmentSolver.h"
 
 namespace
@@ -32,10 +35,27 @@ struct Avx512
   static bool Any(M m) { return m != 0; }
   static V Select(M m, V a, V b) { return _mm512_mask_blend_pd(m, b, a); }
   static void Store(double* p, V v) { _mm512_storeu_pd(p, v); }
+  static void StoreFloats(float* p, V v) { _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps(0xff, v)); }
+  static V Load(const double* p) { return _mm512_loadu_pd(p); }
+  // v[0], v[0] + v[1], ...: lanes shifted up by one, two then four, zeros in
+  static V RunningSum(V v)
+  {
+    v = _mm512_add_pd(v, ShiftUp<1>(v));
+    v = _mm512_add_pd(v, ShiftUp<2>(v));
+    return _mm512_add_pd(v, ShiftUp<4>(v));
+  }
+  static V BroadcastLast(V v) { return _mm512_maskz_permutexvar_pd(0xff, _mm512_set1_epi64(7), v); }
+  template <int k>
+  static V ShiftUp(V v)
+  {
+    return _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xff, _mm512_castpd_si512(v), _mm512_setzero_si512(), 8 - k));
+  }
 };
 } // namespace
 
-namespace tablesolver
+namespace bakekernels
 {
-void SolveAvx512(const TableSegment& g, int first, int last, double* points) { Solve<Avx512>(g, first, last, points); }
-} // namespace tablesolver
+extern const BakeKernels kAvx512;
+const BakeKernels kAvx512 = {tablesolver::Solve<Avx512>, circularaverage::Pass<Avx512>,
+                               morphrun::Fill<Avx512>, morphrun::ToFloats<Avx512>};
+} // namespace bakekernels

@@ -1,6 +1,9 @@
-// The "Table" point solver on two doubles to a register (any x86-64).
+// The bake kernels on two doubles to a register (any x86-64).
 #include <emmintrin.h>
 
+#include "engine/BakeKernels.h"
+#include "engine/CircularAverage.h"
+#include "engine/MorphRun.h"
 #include "engine/TableSegmentSolver.h"
 
 namespace
@@ -32,10 +35,17 @@ struct Sse2
   static bool Any(M m) { return _mm_movemask_pd(m) != 0; }
   static V Select(M m, V a, V b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
   static void Store(double* p, V v) { _mm_storeu_pd(p, v); }
+  static void StoreFloats(float* p, V v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(v)); }
+  static V Load(const double* p) { return _mm_loadu_pd(p); }
+  // v[0], v[0] + v[1]
+  static V RunningSum(V v) { return _mm_add_pd(v, _mm_shuffle_pd(_mm_setzero_pd(), v, 0)); }
+  static V BroadcastLast(V v) { return _mm_unpackhi_pd(v, v); }
 };
 } // namespace
 
-namespace tablesolver
+namespace bakekernels
 {
-void SolveSse2(const TableSegment& g, int first, int last, double* points) { Solve<Sse2>(g, first, last, points); }
-} // namespace tablesolver
+extern const BakeKernels kSse2;
+const BakeKernels kSse2 = {tablesolver::Solve<Sse2>, circularaverage::Pass<Sse2>, morphrun::Fill<Sse2>,
+                           morphrun::ToFloats<Sse2>};
+} // namespace bakekernels
