@@ -6,9 +6,10 @@
 
 // One pass of a circular moving average of 2w + 1 points over the 4096
 // points of a cycle (1 <= w <= 512): out[j] is the mean of in[j - w .. j + w],
-// indices taken round the cycle. steps holds kWavePoints values of
-// scratch. The copies agree to far below what single precision shows.
-using CircularAveragePass = void (*)(const double* in, double* out, int w, double* steps);
+// indices taken round the cycle, which in must already hold: in[-w .. -1]
+// repeat its last w points, in[4096 .. 4096 + w] its first w + 1. The copies
+// agree to far below what single precision shows.
+using CircularAveragePass = void (*)(const double* in, double* out, int w);
 
 // The "Morph" outline's piece from x0 (level y0, rising by rise per unit of
 // x over width) at the points first .. last - 1 (point j at x = j / 4096):

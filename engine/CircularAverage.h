@@ -27,25 +27,18 @@ double Sum(const double* in, int first, int last)
 // from the one before), in two chains, each half of the cycle starting
 // from its own window sum: one chain would wait on every carry in turn.
 template <typename L>
-void Pass(const double* in, double* out, int w, double* steps)
+void Pass(const double* in, double* out, int w)
 {
   using V = typename L::V;
   constexpr int kHalf = kWavePoints / 2;
   static_assert(kHalf % L::kWidth == 0);
-  // The steps, in the three stretches where no index wraps.
-  for (int j = 0; j < w; ++j) steps[j] = in[j + w + 1] - in[j - w + kWavePoints];
-  for (int j = w; j < kWavePoints - w - 1; ++j) steps[j] = in[j + w + 1] - in[j - w];
-  for (int j = kWavePoints - w - 1; j < kWavePoints; ++j) steps[j] = in[j + w + 1 - kWavePoints] - in[j - w];
-  // The first window of each half.
-  const double first = Sum<L>(in, kWavePoints - w, kWavePoints) + Sum<L>(in, 0, w + 1);
-  const double middle = Sum<L>(in, kHalf - w, kHalf + w + 1);
   const V scale = L::Set1(1.0 / (2 * w + 1));
-  V carry[2] = {L::Set1(first), L::Set1(middle)};
+  V carry[2] = {L::Set1(Sum<L>(in, -w, w + 1)), L::Set1(Sum<L>(in, kHalf - w, kHalf + w + 1))};
   for (int j = 0; j < kHalf; j += L::kWidth)
     for (int c = 0; c < 2; ++c)
     {
       const int at = j + c * kHalf;
-      const V step = L::Load(steps + at);
+      const V step = L::Sub(L::Load(in + at + w + 1), L::Load(in + at - w));
       const V upTo = L::RunningSum(step); // steps at .. at + k, for each lane k
       L::Store(out + at, L::Mul(L::Add(carry[c], L::Sub(upTo, step)), scale));
       carry[c] = L::Add(carry[c], L::BroadcastLast(upTo));

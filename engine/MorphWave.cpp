@@ -76,7 +76,7 @@ void TraceShape(const double xs[kMorphVertexCount], double roundness, Outline& o
 // Linear resampling at x = j/4096 by a forward walk; full height. The walk
 // stays on piece s (from point s to s + 1) while x is at or before the end of
 // the piece (or on the last piece), so each piece fills one run of points.
-// points holds kWavePoints + kRunSpill.
+// points holds kWavePoints + kRunSpill values.
 void Resample(const Outline& line, double* points)
 {
   if (line.count < 2)
@@ -107,16 +107,34 @@ void Resample(const Outline& line, double* points)
   }
 }
 
-void Blur(double* points, double roundness)
+// Room around a cycle for the points a blur window reaches round the cycle
+// (and for what a run fill writes beyond the end).
+constexpr int kWrap = kMaxBlur + 8;
+static_assert(kWrap >= kMaxBlur + 1 && kWrap >= kRunSpill);
+struct WrappedCycle
 {
+  double values[kWrap + kWavePoints + kWrap];
+  double* Points() { return values + kWrap; }
+  // Repeats the cycle's ends beyond it, as far as a window of 2w + 1 reaches.
+  void Wrap(int w)
+  {
+    double* p = Points();
+    std::copy_n(p + kWavePoints - w, w, p - w);
+    std::copy_n(p, w + 1, p + kWavePoints);
+  }
+};
+
+// Two passes of a circular moving average over points, in place.
+void Blur(WrappedCycle& points, WrappedCycle& scratch, double roundness)
+{
+  static const CircularAveragePass average = WidestBakeKernels().circularAverage;
   if (!(roundness > 1.0)) return;
   const int w = roundness - 1.0 > 1.0 ? kMaxBlur : static_cast<int>((roundness - 1.0) * kWavePoints * 0.125);
   if (w < 1) return;
-  static const CircularAveragePass average = WidestBakeKernels().circularAverage;
-  double scratch[kWavePoints];
-  double steps[kWavePoints];
-  average(points, scratch, w, steps);
-  average(scratch, points, w, steps);
+  points.Wrap(w);
+  average(points.Points(), scratch.Points(), w);
+  scratch.Wrap(w);
+  average(scratch.Points(), points.Points(), w);
 }
 } // namespace
 
@@ -147,17 +165,17 @@ void BuildMorphFramesMorph(FrameSample* frames, const MorphPoints& first, const 
   Outline line;
   double xs[kMorphVertexCount];
   FrameSample frame[kWaveFrameLength];
+  WrappedCycle points, scratch;
   for (int i = 0; i < kMorphFrameCount; ++i)
   {
     if (cancel && cancel->load(std::memory_order_relaxed)) return;
     const double c = i / double(kMorphFrameCount - 1);
     for (int k = 0; k < kMorphVertexCount; ++k) xs[k] = first[k] + (double(last[k]) - first[k]) * c;
     const double r = first[kMorphRoundnessSlot] + (double(last[kMorphRoundnessSlot]) - first[kMorphRoundnessSlot]) * c;
-    double points[kWavePoints + kRunSpill];
     TraceShape(xs, r, line);
-    Resample(line, points);
-    Blur(points, r);
-    toFloats(points, &WavePoint(frame, 0), kWavePoints);
+    Resample(line, points.Points());
+    Blur(points, scratch, r);
+    toFloats(points.Points(), &WavePoint(frame, 0), kWavePoints);
     WaveFillGuards(frame);
     out.Append(frame, kWaveFrameLength);
   }

@@ -38,8 +38,12 @@ TEST(BakeKernels, CircularAverageMatchesTheWindowByWindowMean)
     {
       const BakeKernels* kernels = BakeKernelsFor(isa);
       if (!kernels) continue; // not on this processor
-      std::vector<double> out(kWavePoints, kUntouched), steps(kWavePoints);
-      kernels->circularAverage(in.data(), out.data(), w, steps.data());
+      // The cycle with its ends repeated beyond it, as far as the window reaches.
+      std::vector<double> wrapped(in.end() - w, in.end());
+      wrapped.insert(wrapped.end(), in.begin(), in.end());
+      wrapped.insert(wrapped.end(), in.begin(), in.begin() + w + 1);
+      std::vector<double> out(kWavePoints, kUntouched);
+      kernels->circularAverage(wrapped.data() + w, out.data(), w);
       for (int j = 0; j < kWavePoints; ++j)
         ASSERT_NEAR(out[j], want[j], 1e-12) << "w " << w << " set " << int(isa) << " point " << j;
     }
