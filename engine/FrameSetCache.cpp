@@ -1,5 +1,7 @@
 #include "engine/FrameSetCache.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +9,10 @@
 namespace
 {
 constexpr size_t kFrameSetBytes = kMorphFrameSetValues * sizeof(FrameSample); // a multiple of 64
-constexpr size_t kFrameSetAlign = 64;
+// Huge pages where the system grants them on request: a fresh set then
+// takes 8 page faults instead of 4100, which otherwise cost a bake as much
+// as the baking itself, and the voices' reads miss the TLB far less.
+constexpr size_t kFrameSetAlign = size_t(2) << 20;
 } // namespace
 
 FrameSetKey FrameSetKey::ForTable(const TableHandles& handles)
@@ -36,7 +41,13 @@ bool FrameSetKey::operator==(const FrameSetKey& other) const
          std::memcmp(&lastRoundness, &other.lastRoundness, sizeof lastRoundness) == 0;
 }
 
-FrameSet::FrameSet() { mData = static_cast<FrameSample*>(std::aligned_alloc(kFrameSetAlign, kFrameSetBytes)); }
+FrameSet::FrameSet()
+{
+  void* data = nullptr;
+  if (posix_memalign(&data, kFrameSetAlign, kFrameSetBytes) != 0) return;
+  madvise(data, kFrameSetBytes, MADV_HUGEPAGE); // a hint: without it, plain pages
+  mData = static_cast<FrameSample*>(data);
+}
 
 FrameSet::~FrameSet() { std::free(mData); }
 

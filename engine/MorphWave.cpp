@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/BakeKernels.h"
+#include "engine/FrameStreamWriter.h"
 #include "engine/WaveFrames.h"
 
 const float kMorphPointY[kMorphVertexCount] = {0, 0, 1, 1, 0, 0, -1, -1, 0, 0};
@@ -13,6 +15,7 @@ constexpr double kPairMerge = 1e-5;
 constexpr double kMinRounding = 1e-4;
 constexpr int kCornerPoints = 17;
 constexpr int kMaxBlur = 512;
+constexpr int kRunSpill = 8; // what a run fill may write beyond its end
 
 struct Outline
 {
@@ -73,6 +76,7 @@ void TraceShape(const double xs[kMorphVertexCount], double roundness, Outline& o
 // Linear resampling at x = j/4096 by a forward walk; full height. The walk
 // stays on piece s (from point s to s + 1) while x is at or before the end of
 // the piece (or on the last piece), so each piece fills one run of points.
+// points holds kWavePoints + kRunSpill values.
 void Resample(const Outline& line, double* points)
 {
   if (line.count < 2)
@@ -81,6 +85,7 @@ void Resample(const Outline& line, double* points)
     std::fill_n(points, kWavePoints, level);
     return;
   }
+  static const MorphRunFill fill = WidestBakeKernels().fillMorphRun;
   int j = 0;
   for (int s = 0; s <= line.count - 2 && j < kWavePoints; ++s)
   {
@@ -90,50 +95,46 @@ void Resample(const Outline& line, double* points)
       const double beyond = std::floor(line.x[s + 1] * kWavePoints) + 1.0; // x(j) > x(s + 1) from here
       if (beyond < kWavePoints) end = beyond > j ? static_cast<int>(beyond) : j;
     }
+    if (end <= j) continue;
     const double x0 = line.x[s], y0 = line.y[s], y1 = line.y[s + 1];
     const double width = line.x[s + 1] - x0;
+    // A piece without width holds its end level.
     if (width > 0.0)
-    {
-      const double rise = (y1 - y0) / width;
-      for (; j < end; ++j)
-      {
-        const double u = std::clamp(j * (1.0 / kWavePoints) - x0, 0.0, width);
-        points[j] = 2.0 * (y0 + rise * u);
-      }
-    }
+      fill(x0, y0, (y1 - y0) / width, width, j, end, points);
     else
-    {
-      for (; j < end; ++j) points[j] = 2.0 * y1;
-    }
+      fill(x0, y1, 0.0, 0.0, j, end, points);
+    j = end;
   }
 }
 
-// One pass of a circular moving average of 2w + 1 points, as a running sum
-// over the cycle laid out with w points of wrap on each side.
-void CircularAverage(const double* in, double* out, int w, double* padded)
+// Room around a cycle for the points a blur window reaches round the cycle
+// (and for what a run fill writes beyond the end).
+constexpr int kWrap = kMaxBlur + 8;
+static_assert(kWrap >= kMaxBlur + 1 && kWrap >= kRunSpill);
+struct WrappedCycle
 {
-  std::copy_n(in + kWavePoints - w, w, padded);
-  std::copy_n(in, kWavePoints, padded + w);
-  std::copy_n(in, w + 1, padded + w + kWavePoints);
-  const double scale = 1.0 / (2 * w + 1);
-  double sum = 0;
-  for (int k = 0; k <= 2 * w; ++k) sum += padded[k];
-  for (int j = 0; j < kWavePoints; ++j)
+  double values[kWrap + kWavePoints + kWrap];
+  double* Points() { return values + kWrap; }
+  // Repeats the cycle's ends beyond it, as far as a window of 2w + 1 reaches.
+  void Wrap(int w)
   {
-    out[j] = sum * scale;
-    sum += padded[j + 2 * w + 1] - padded[j];
+    double* p = Points();
+    std::copy_n(p + kWavePoints - w, w, p - w);
+    std::copy_n(p, w + 1, p + kWavePoints);
   }
-}
+};
 
-void Blur(double* points, double roundness)
+// Two passes of a circular moving average over points, in place.
+void Blur(WrappedCycle& points, WrappedCycle& scratch, double roundness)
 {
+  static const CircularAveragePass average = WidestBakeKernels().circularAverage;
   if (!(roundness > 1.0)) return;
   const int w = roundness - 1.0 > 1.0 ? kMaxBlur : static_cast<int>((roundness - 1.0) * kWavePoints * 0.125);
   if (w < 1) return;
-  double scratch[kWavePoints];
-  double padded[kWavePoints + 2 * kMaxBlur + 1];
-  CircularAverage(points, scratch, w, padded);
-  CircularAverage(scratch, points, w, padded);
+  points.Wrap(w);
+  average(points.Points(), scratch.Points(), w);
+  scratch.Wrap(w);
+  average(scratch.Points(), points.Points(), w);
 }
 } // namespace
 
@@ -159,20 +160,23 @@ int BuildMorphOutline(const float* points, float roundness, float* xs, float* ys
 void BuildMorphFramesMorph(FrameSample* frames, const MorphPoints& first, const MorphPoints& last,
                            const std::atomic<bool>* cancel)
 {
+  static const ToFloatsFn toFloats = WidestBakeKernels().toFloats;
+  FrameStreamWriter out(frames);
   Outline line;
   double xs[kMorphVertexCount];
+  FrameSample frame[kWaveFrameLength];
+  WrappedCycle points, scratch;
   for (int i = 0; i < kMorphFrameCount; ++i)
   {
     if (cancel && cancel->load(std::memory_order_relaxed)) return;
     const double c = i / double(kMorphFrameCount - 1);
     for (int k = 0; k < kMorphVertexCount; ++k) xs[k] = first[k] + (double(last[k]) - first[k]) * c;
     const double r = first[kMorphRoundnessSlot] + (double(last[kMorphRoundnessSlot]) - first[kMorphRoundnessSlot]) * c;
-    double points[kWavePoints];
     TraceShape(xs, r, line);
-    Resample(line, points);
-    Blur(points, r);
-    FrameSample* frame = frames + size_t(i) * kWaveFrameLength;
-    for (int j = 0; j < kWavePoints; ++j) WavePoint(frame, j) = static_cast<FrameSample>(points[j]);
+    Resample(line, points.Points());
+    Blur(points, scratch, r);
+    toFloats(points.Points(), &WavePoint(frame, 0), kWavePoints);
     WaveFillGuards(frame);
+    out.Append(frame, kWaveFrameLength);
   }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/BakeKernels.h"
 #include "engine/WaveFrames.h"
 
 namespace
@@ -134,6 +135,47 @@ TEST(TableWave, MatchesThePlainPointByPointSampling)
     double worst = 0;
     for (int j = 0; j < kWavePoints; ++j) worst = std::max(worst, std::fabs(got[1 + j] - want[j]));
     EXPECT_LT(worst, 1e-9) << c.name;
+  }
+}
+
+// Every instruction set's copy of the point solver against the plain one:
+// the same points, nothing written before the first point or further than
+// the solver's spill allows after the last.
+TEST(TableWave, EverySolverCopySolvesTheSamePoints)
+{
+  struct Case
+  {
+    const char* name;
+    TableSegment segment;
+    int first, last;
+  } cases[] = {
+    {"steep", TableSegment::Make(0.1, 0.0, 0.15, 0.9, 0.3, 0.2, 0.55, 1.0), 410, 2253},
+    {"nearly flat start", TableSegment::Make(0.0, 0.0, 1e-9, 0.5, 0.2, 1.0, 0.25, 1.0), 0, 1025},
+    {"controls beyond", TableSegment::Make(0.5, 0.0, 0.8, -1.0, 0.45, 0.3, 0.75, -1.0), 2049, 3072},
+    {"one point", TableSegment::Make(0.25, 1.0, 0.3, 0.5, 0.4, 0.0, 0.5, 0.0), 1777, 1778},
+  };
+  constexpr int kSpill = 32;
+  constexpr double kUntouched = 7.0;
+  const BakeIsa sets[] = {BakeIsa::kSse2, BakeIsa::kAvx2, BakeIsa::kAvx512};
+  for (const Case& c : cases)
+  {
+    std::vector<double> want(kWavePoints + kSpill, kUntouched);
+    BakeKernelsFor(BakeIsa::kSse2)->solveTableSegment(c.segment, c.first, c.last, want.data());
+    for (BakeIsa isa : sets)
+    {
+      const BakeKernels* kernels = BakeKernelsFor(isa);
+      if (!kernels) continue; // not on this processor
+      std::vector<double> got(kWavePoints + kSpill, kUntouched);
+      kernels->solveTableSegment(c.segment, c.first, c.last, got.data());
+      for (int j = 0; j < c.first; ++j) ASSERT_EQ(got[j], kUntouched) << c.name << " " << j;
+      for (int j = c.first; j < c.last; ++j)
+      {
+        ASSERT_NEAR(got[j], want[j], 1e-10) << c.name << " " << j;
+        ASSERT_LE(std::fabs(got[j]), 1.0) << c.name << " " << j;
+      }
+      for (int j = c.last + kSpill - 1; j < kWavePoints + kSpill; ++j)
+        ASSERT_EQ(got[j], kUntouched) << c.name << " " << j;
+    }
   }
 }
 
