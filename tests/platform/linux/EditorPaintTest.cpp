@@ -175,6 +175,49 @@ TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFa
   instance->CloseWindow();
 }
 
+TEST_F(EditorPaint, AfterPlayingStopsTheMetersSettleAndThenNothingIsDrawn)
+{
+  ZentarilInstance instance;
+  instance.ActivateAndSettle();
+  IGraphicsLinux* ui = Open(instance);
+  ASSERT_NE(ui, nullptr);
+  for (int i = 0; i < 5; ++i)
+    Tick(instance, *ui);
+  const uint64_t quiet = Paints(*ui);
+
+  // A chord for half a second, a tick's worth of audio before each tick, as a host plays.
+  const int chord[] = {48, 55, 60, 64};
+  for (int key : chord)
+    instance.NoteOn(key);
+  for (int t = 0; t < 25; ++t)
+  {
+    for (int block = 0; block < 4; ++block)
+      instance.Run(240);
+    Tick(instance, *ui);
+  }
+  ASSERT_GT(Paints(*ui), quiet + 5) << "the chord moved no meter, so this shows nothing";
+
+  // The keys go up in the last audio call; then the host stops calling.
+  for (int key : chord)
+    instance.NoteOff(key);
+  instance.Run(240);
+  constexpr int kBound = 80, kQuietTicks = 20;
+  int lastPaintTick = -1;
+  uint64_t paints = Paints(*ui);
+  for (int t = 0; t < kBound + kQuietTicks && t - lastPaintTick <= kQuietTicks; ++t)
+  {
+    Tick(instance, *ui);
+    if (Paints(*ui) != paints)
+    {
+      paints = Paints(*ui);
+      lastPaintTick = t;
+    }
+  }
+  EXPECT_LT(lastPaintTick, kBound) << "the meters were still drawing " << kBound << " ticks after the audio stopped";
+  EXPECT_GT(lastPaintTick, -1) << "the meters fell to rest without a frame";
+  instance->CloseWindow();
+}
+
 TEST_F(EditorPaint, ASecondEditorOpeningReadsNoFontFileAndAsksFontconfigNothing)
 {
   ZentarilInstance first, second;
