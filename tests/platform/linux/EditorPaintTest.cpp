@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Zentaril.h"
+#include "editor/controls/DoubleKnob.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/ZentarilEditorInstall.h"
 #include "framework/graphics/FontRegistry.h"
@@ -181,6 +182,14 @@ TEST_F(EditorPaint, AfterPlayingStopsTheMetersSettleAndThenNothingIsDrawn)
   instance.ActivateAndSettle();
   IGraphicsLinux* ui = Open(instance);
   ASSERT_NE(ui, nullptr);
+  {
+    // The main page's double knobs show their route's level inside a Dyn arc.
+    IPlugTaskThread::ScopeLock lock;
+    ui->ForStandardControlsFunc([&](IControl* c) {
+      if (auto* knob = dynamic_cast<DoubleKnob*>(c); knob && !knob->IsHidden())
+        instance.Set(knob->GetSecondParamIdx(), instance->GetParam(knob->GetSecondParamIdx())->GetMax());
+    });
+  }
   for (int i = 0; i < 5; ++i)
     Tick(instance, *ui);
   const uint64_t quiet = Paints(*ui);
