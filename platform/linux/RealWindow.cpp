@@ -103,6 +103,7 @@ void RealWindow::Destroy()
     gGlx.glXDestroyContext(display, mContext);
     mContext = nullptr;
   }
+  mShm.Release(connection);
   if (mWindow)
   {
     mPlatform.RemoveWindow(this);
@@ -196,7 +197,8 @@ bool RealWindow::PutPixels(int x, int y, int width, int height, int depth, uint3
   return true;
 }
 
-bool RealWindow::PutImageRect(const uint8_t* image, int stride, int x, int y, int width, int height, size_t bandBytes)
+bool RealWindow::PutImageRect(const uint8_t* image, int stride, int x, int y, int width, int height, bool shared,
+                              size_t bandBytes)
 {
   std::lock_guard lock(mPlatform.Mutex());
   // 32 bits per pixel in Z format is what a depth 24 or 32 window takes on this target.
@@ -206,26 +208,20 @@ bool RealWindow::PutImageRect(const uint8_t* image, int stride, int x, int y, in
   if (!gc)
     return false;
   xcb_connection_t* connection = mPlatform.GetConnection();
+  // A window with an alpha channel shows the image opaque, as the GL quad does.
+  const bool opaque = mDepth == 32;
+  if (shared && mShm.Put(connection, mWindow, gc, mDepth, image, stride, x, y, width, height, opaque))
+    return true;
   // The server's limit counts 4-byte units and includes the request's header.
   const size_t serverBytes = static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4u;
   const size_t maxBytes = std::min(bandBytes, serverBytes > 64u ? serverBytes - 64u : serverBytes);
   const size_t rowBytes = static_cast<size_t>(width) * 4u;
   const int bandRows = std::max(1, static_cast<int>(maxBytes / rowBytes));
-  // A window with an alpha channel shows the image opaque, as the GL quad does.
-  const bool opaque = mDepth == 32;
   for (int top = 0; top < height; top += bandRows)
   {
     const int rows = std::min(bandRows, height - top);
     mPutRows.resize(rowBytes * static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r)
-    {
-      const uint8_t* src = image + static_cast<size_t>(y + top + r) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 4u;
-      uint8_t* dst = mPutRows.data() + rowBytes * static_cast<size_t>(r);
-      std::memcpy(dst, src, rowBytes);
-      if (opaque)
-        for (int i = 0; i < width; ++i)
-          dst[i * 4 + 3] = 0xFF;
-    }
+    CopyImageRows(mPutRows.data(), image, stride, x, y + top, width, rows, opaque);
     xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, mWindow, gc, static_cast<uint16_t>(width),
                   static_cast<uint16_t>(rows), static_cast<int16_t>(x), static_cast<int16_t>(y + top), 0, mDepth,
                   static_cast<uint32_t>(mPutRows.size()), mPutRows.data());

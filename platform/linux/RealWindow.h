@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/linux/SDLEvent.h"
+#include "platform/linux/ShmImagePutter.h"
 #include "platform/linux/WindowOptions.h"
 
 class XcbPlatform;
@@ -36,12 +37,14 @@ public:
   bool PutPixels(int x, int y, int width, int height, int depth, uint32_t byteCount, const void* pixels);
   bool DrawImage(int x, int y, int width, int height, int format, const void* pixels);
   // Puts the rectangle (x, y, width, height) of a 32-bit image (native-endian xRGB rows of
-  // `stride` bytes, window pixels from the top left) into the window at the same place,
-  // in requests of at most `bandBytes` of rows (less when the server takes less), so that
-  // one frame never holds the server long. Needs no GL context; false when the window
+  // `stride` bytes, window pixels from the top left) into the window at the same place.
+  // Through shared memory when the server can and `shared` allows; otherwise through the
+  // socket, in requests of at most `bandBytes` of rows (less when the server takes less), so
+  // that one frame never holds the server long. Needs no GL context; false when the window
   // cannot take it.
   static constexpr size_t kPutBandBytes = size_t{4} << 20;
-  bool PutImageRect(const uint8_t* image, int stride, int x, int y, int width, int height,
+  bool SharesImageMemory() const { return mShm.IsAttached(); }
+  bool PutImageRect(const uint8_t* image, int stride, int x, int y, int width, int height, bool shared = true,
                     size_t bandBytes = kPutBandBytes);
 
   // Brackets may nest on one thread; only the outermost pair binds, swaps and releases.
@@ -106,4 +109,5 @@ private:
   std::deque<SDL_Event> mQueue;
   uint8_t mDepth = 0;
   std::vector<uint8_t> mPutRows; // one band of rows on its way to the server
+  ShmImagePutter mShm;
 };

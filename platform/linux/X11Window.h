@@ -20,10 +20,10 @@ public:
   }
   static bool CanShowRegion() { return RealWindow::CanShowRegion(); }
   // Puts that rectangle of a 32-bit image into the window without GL (window pixels).
-  bool PutImageRect(const uint8_t* image, int stride, int x, int y, int width, int height,
+  bool PutImageRect(const uint8_t* image, int stride, int x, int y, int width, int height, bool shared = true,
                     size_t bandBytes = RealWindow::kPutBandBytes)
   {
-    return mWindow.PutImageRect(image, stride, x, y, width, height, bandBytes);
+    return mWindow.PutImageRect(image, stride, x, y, width, height, shared, bandBytes);
   }
   void SetVisible(bool shown) { mWindow.SetVisible(shown); }
   bool IsVisible() const { return mWindow.IsVisible(); }

@@ -167,21 +167,31 @@ TEST_F(WindowGLTest, PutImageRectShowsThatRectangleOfTheImageInPlaceWithoutACont
   {
     const char* what;
     int x, y, w, h;
+    bool shared;
     size_t bandBytes;
   };
   const Case cases[] = {
-    {"the whole window in one request", 0, 0, kW, kH, RealWindow::kPutBandBytes},
-    {"a rectangle in bands of 17 rows and a shorter last one", 120, 75, 301, 203, 301 * 4 * 17 + 5},
-    {"the last column, a row per request", kW - 1, 0, 1, kH, 4},
+    {"the whole window through shared memory", 0, 0, kW, kH, true, RealWindow::kPutBandBytes},
+    {"a rectangle through shared memory", 120, 75, 301, 203, true, RealWindow::kPutBandBytes},
+    {"the whole window through the socket in one request", 0, 0, kW, kH, false, RealWindow::kPutBandBytes},
+    {"a rectangle in bands of 17 rows and a shorter last one", 120, 75, 301, 203, false, 301 * 4 * 17 + 5},
+    {"the last column, a row per request", kW - 1, 0, 1, kH, false, 4},
   };
   xcb_connection_t* server = platform->Xcb().GetConnection();
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(window->Real().DrawDepth(), 0);
-    ASSERT_TRUE(window->PutImageRect(before.data(), kStride, 0, 0, kW, kH));
-    ASSERT_TRUE(window->PutImageRect(after.data(), kStride, c.x, c.y, c.w, c.h, c.bandBytes));
+    ASSERT_TRUE(window->PutImageRect(before.data(), kStride, 0, 0, kW, kH, c.shared));
+    // In two pieces, as a frame puts its regions: the second lies further on in shared memory.
+    const int top = c.h / 3;
+    ASSERT_TRUE(window->PutImageRect(after.data(), kStride, c.x, c.y, c.w, top, c.shared, c.bandBytes));
+    ASSERT_TRUE(window->PutImageRect(after.data(), kStride, c.x, c.y + top, c.w, c.h - top, c.shared, c.bandBytes));
     free(xcb_get_input_focus_reply(server, xcb_get_input_focus(server), nullptr)); // the puts are done
+    if (c.shared)
+    {
+      EXPECT_TRUE(window->Real().SharesImageMemory()) << "a local server takes shared memory";
+    }
 
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
       host->Connection(),
