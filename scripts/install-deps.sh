@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
-  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-icccm4-dev libxcb-util-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-icccm4-dev libxcb-util-dev libxcb-shm0-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0 xvfb xauth x11-utils
   # The editor's desktop programs (file dialogs, clipboard, links); the GUI tests click with xdotool.
   zenity xclip xdg-utils xdotool

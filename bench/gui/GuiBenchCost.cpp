@@ -1,15 +1,20 @@
 // The idle cost of the editor of the .clap file: the host process's CPU time over wall
-// time, the editor closed and open, with no audio and with a chord playing.
+// time, the editor closed and open, with no audio and with a chord playing (once more with
+// the main page's Dyn arcs open, so that the knobs show their levels moving).
 #include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "bench/gui/GuiBench.h"
 #include "framework/clap/clap_abi.h"
 #include "framework/clap/clap_ext_gui.h"
+#include "framework/clap/clap_ext_params.h"
 #include "tools/clap_host/AudioThread.h"
 #include "tools/clap_host/ClapLoader.h"
 #include "tools/clap_host/HostCallbacks.h"
@@ -52,8 +57,9 @@ public:
   }
 
   // The same while the audio thread plays a chord in real time, retriggered each second
-  // so that the meters keep moving.
-  double Playing(double seconds)
+  // so that the meters keep moving. `shown` sets these parameters (id, value) as playing
+  // starts and puts them back to 0 with the last block.
+  double Playing(double seconds, const std::vector<std::pair<clap_id, double>>& shown = {})
   {
     const double cpu0 = ProcessCpuSeconds();
     const auto start = Clock::now();
@@ -66,6 +72,9 @@ public:
       for (uint64_t block = 0; Clock::now() < end; ++block)
       {
         events.Clear();
+        if (block == 0)
+          for (const auto& [id, value] : shown)
+            events.Push(MakeParamEvent(id, value));
         const uint64_t inSecond = block % static_cast<uint64_t>(kSampleRate / kBlock);
         for (int16_t key : chord)
         {
@@ -83,6 +92,8 @@ public:
       }
       // Every key up again, so that the idle figures after playing hold no key.
       events.Clear();
+      for (const auto& entry : shown)
+        events.Push(MakeParamEvent(entry.first, 0.0));
       for (int16_t key : chord)
       {
         if (mInstance.TakesClapNotes())
@@ -98,6 +109,26 @@ public:
 private:
   PluginInstance& mInstance;
 };
+
+// The Dyn amounts of the main page's knobs at half their range: the default sound leaves
+// them at 0, where the knobs draw no level arc at all and a playing editor has nothing to show.
+std::vector<std::pair<clap_id, double>> MainPageDynAmounts(const clap_plugin_t* plugin)
+{
+  std::vector<std::pair<clap_id, double>> amounts;
+  const auto* params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+  if (!params)
+    return amounts;
+  for (uint32_t i = 0; i < params->count(plugin); ++i)
+  {
+    clap_param_info_t info{};
+    if (!params->get_info(plugin, i, &info))
+      continue;
+    for (const char* name : {"AM Dyn", "FM Dyn", "Speed Dyn", "Time Dyn"})
+      if (std::strcmp(info.name, name) == 0)
+        amounts.emplace_back(info.id, 0.5 * info.max_value);
+  }
+  return amounts;
+}
 
 void PrintRow(const char* what, double closed, double open)
 {
@@ -129,6 +160,8 @@ int RunCostBench(const std::string& pluginPath, double seconds)
       CostRun run(instance);
       const double closedIdle = run.Idle(seconds);
       const double closedPlaying = run.Playing(seconds);
+      const auto dynAmounts = MainPageDynAmounts(plugin);
+      const double closedPlayingShown = run.Playing(seconds, dynAmounts);
 
       uint32_t width = 800, height = 600;
       bool opened = false;
@@ -146,11 +179,14 @@ int RunCostBench(const std::string& pluginPath, double seconds)
           run.Idle(1.0); // the first frames and the fonts are not what this measures
           const double openIdle = run.Idle(seconds);
           const double openPlaying = run.Playing(seconds);
+          const double openPlayingShown = run.Playing(seconds, dynAmounts);
           const double openIdleAfter = run.Idle(seconds);
           std::printf("\nhost process CPU per wall second, %.0f s each (%s)\n", seconds, pluginPath.c_str());
           std::printf("%-30s %10s %10s %10s\n", "", "closed", "open", "editor");
           PrintRow("idle, nothing changing", closedIdle, openIdle);
           PrintRow("playing, meters moving", closedPlaying, openPlaying);
+          if (!dynAmounts.empty())
+            PrintRow("playing, Dyn arcs at half", closedPlayingShown, openPlayingShown);
           PrintRow("idle again after playing", closedIdle, openIdleAfter);
           result = 0;
         }

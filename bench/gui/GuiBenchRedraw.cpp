@@ -154,9 +154,11 @@ int RunRedrawBench(int frames)
           auto* frame = static_cast<EditorFrame*>(plug->editorFrame.get());
           if (ui && frame)
           {
-            std::printf("editor %u x %u, %s, %s\n", width, height,
-                        ui->PresentsWithGL() ? "GL texture" : "plain image",
-                        RealWindow::CanShowRegion() ? "partial frames shown by sub-buffer copy" : "frames swapped whole");
+            std::printf("editor %u x %u, %s\n", width, height,
+                        ui->PutsFramesDirectly()     ? "software GL: frames put into the window as plain pixels"
+                        : !ui->PresentsWithGL()      ? "plain image"
+                        : RealWindow::CanShowRegion() ? "GL texture, partial frames shown by sub-buffer copy"
+                                                      : "GL texture, frames swapped whole");
             MeasurePages(*ui, *frame, frames);
             MeasureIdlePaints(*ui, *frame, 3.0);
             result = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/graphics/IEditorDelegate.h"
 #include "framework/graphics/IGraphics.h"
@@ -36,11 +37,15 @@ void DoubleKnob::OnInit()
 
 void DoubleKnob::SetModMeter(float /*inputLevel*/, float modLevel)
 {
-  if (std::fabs(modLevel - mModMeter) > kMeterEpsilon)
-  {
-    mModMeter = modLevel;
+  if (std::fabs(modLevel - mModMeter) <= kMeterEpsilon)
+    return;
+  // With no Dyn arc to fill, or the arc already full, the new level looks the same: the
+  // level is kept for the next frame, but it asks for none.
+  const float before = MeterEnd(mModMeter);
+  const float after = MeterEnd(modLevel);
+  mModMeter = modLevel;
+  if (!(before == after || (std::isnan(before) && std::isnan(after))))
     SetDirty(false);
-  }
 }
 
 void DoubleKnob::CreateContextMenu(IPopupMenu& /*menu*/)
@@ -132,32 +137,44 @@ void DoubleKnob::DrawIndicatorTrack(IGraphics& g, float angle, float cx, float c
   DrawTicks(g, cx, cy, rb, 2.f);
 }
 
-void DoubleKnob::DrawDynRange(IGraphics& g)
+bool DoubleKnob::DynArc(float& base, float& dynDegrees) const
 {
   const iplug::IParam* own = GetParam(kOwnSlot);
   const iplug::IParam* dyn = GetParam(kDynSlot);
   if (!GetDelegate() || !own || !dyn || !(own->GetRange() > 0.0))
-    return;
+    return false;
   const float sweep = mAngle2 - mAngle1;
-  const float base = mAngle1 + static_cast<float>(own->GetNormalized()) * sweep;
+  base = mAngle1 + static_cast<float>(own->GetNormalized()) * sweep;
   // The Dyn amount in the own parameter's units, as degrees.
-  const float dynDegrees = static_cast<float>(sweep / own->GetRange() * dyn->Value());
-  if (std::fabs(dynDegrees) < 0.5f)
+  dynDegrees = static_cast<float>(sweep / own->GetRange() * dyn->Value());
+  return std::fabs(dynDegrees) >= 0.5f;
+}
+
+float DoubleKnob::MeterEnd(float level) const
+{
+  float base = 0.f, dynDegrees = 0.f;
+  if (level <= kMeterEpsilon || !DynArc(base, dynDegrees))
+    return std::numeric_limits<float>::quiet_NaN();
+  const float end = level > 1.f ? base + dynDegrees : base + level * dynDegrees;
+  return mClampDyn ? std::clamp(end, std::min(mAngle1, mAngle2), std::max(mAngle1, mAngle2)) : end;
+}
+
+void DoubleKnob::DrawDynRange(IGraphics& g)
+{
+  float base = 0.f, dynDegrees = 0.f;
+  if (!DynArc(base, dynDegrees))
     return;
 
   const Geometry geo = GetGeometry();
   const float lo = std::min(mAngle1, mAngle2);
   const float hi = std::max(mAngle1, mAngle2);
-  auto clampEnd = [&](float end) { return mClampDyn ? std::clamp(end, lo, hi) : end; };
-
-  const float e1 = clampEnd(base + dynDegrees);
+  const float e1 = mClampDyn ? std::clamp(base + dynDegrees, lo, hi) : base + dynDegrees;
   g.DrawArc(IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.5f), geo.cx, geo.cy, geo.arcRadius, std::min(base, e1),
             std::max(base, e1), &mBlend, 0.125f * geo.arcRadius);
 
-  const float m = mModMeter;
-  if (m <= kMeterEpsilon)
+  const float e2 = MeterEnd(mModMeter);
+  if (std::isnan(e2))
     return;
-  const float e2 = clampEnd(m > 1.f ? base + dynDegrees : base + m * dynDegrees);
   g.DrawArc(IColor::FromHSLA(0.12f, 0.5f, 0.66f, 0.45f), geo.cx, geo.cy, geo.arcRadius, std::min(base, e2),
             std::max(base, e2), &mBlend, 0.09f * geo.arcRadius);
 }

@@ -38,6 +38,10 @@ public:
 
 protected:
   void DrawDynRange(iplug::igraphics::IGraphics& g);
+  // The Dyn arc's start (the pointer) and extent in degrees; false when it draws none.
+  bool DynArc(float& base, float& dynDegrees) const;
+  // Where the live level's arc ends, in degrees; NaN when the level draws no arc.
+  float MeterEnd(float level) const;
 
   RightClickAction mRightClickAction;
   int mSecondParamIdx = iplug::igraphics::kNoParameter;

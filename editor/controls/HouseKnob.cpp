@@ -97,8 +97,16 @@ void HouseKnob::DrawWidget(IGraphics& g)
   });
 
   const float angle = PointerAngle();
-  DrawPressableShape(g, EVShape::Ellipse, mWidgetBounds.GetCentredInside(geo.bodySide), mMouseDown, mMouseIsOver,
-                     IsDisabled());
+  // The body's shadow, fill and frame change only with a press, the pointer and the colours.
+  const IRECT body = mWidgetBounds.GetCentredInside(geo.bodySide);
+  LayerKey bodyKey;
+  bodyKey.Add(body.L).Add(body.T).Add(body.R).Add(body.B).Add(mMouseDown ? 1 : 0).Add(mMouseIsOver ? 1 : 0);
+  bodyKey.Add(IsDisabled() ? 1 : 0).Add(mStyle.drawShadows ? 1 : 0).Add(mStyle.drawFrame ? 1 : 0);
+  bodyKey.Add(mStyle.shadowOffset).Add(mStyle.frameThickness).Add(mBlend.mWeight);
+  for (EVColor colour : {kBG, kFG, kPR, kFR, kHL, kSH})
+    bodyKey.Add(GetColor(colour));
+  g.DrawCachedLayer(this, kBodyLayer, mRECT, bodyKey.Value(), &mBlend,
+                    [&] { DrawPressableShape(g, EVShape::Ellipse, body, mMouseDown, mMouseIsOver, IsDisabled()); });
   DrawIndicatorTrack(g, angle, geo.cx, geo.cy, geo.arcRadius);
 
   const float m = mModRange.extentDegrees;

@@ -58,6 +58,7 @@ protected:
   // The knob's cached layers: its face, then its tick ring.
   static constexpr int kFaceLayer = 0;
   static constexpr int kTickLayer = 1;
+  static constexpr int kBodyLayer = 2;
   static float BodySide(float arcRadius);
   float PointerAngle() const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -72,6 +73,16 @@ GLuint LinkProgram()
   return program;
 }
 } // namespace
+
+bool GLImagePresenter::RendersInSoftware()
+{
+  const auto* renderer = reinterpret_cast<const char*>(gGL.glGetString(GL_RENDERER));
+  if (!renderer)
+    return false;
+  const std::string name(renderer);
+  return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+         name.find("Software Rasterizer") != std::string::npos;
+}
 
 bool GLImagePresenter::Init()
 {

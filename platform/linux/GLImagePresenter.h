@@ -12,6 +12,10 @@ public:
   // Frees the GL objects; with no current context, forget them instead (they go with it).
   void Release(bool contextCurrent);
   bool IsReady() const { return mProgram != 0; }
+  // Whether the current context rasterises on the CPU (Mesa's llvmpipe or softpipe).
+  static bool RendersInSoftware();
+  // The next Present uploads the whole image: the window was shown without the texture.
+  void ForgetTexture() { mTextureWidth = mTextureHeight = 0; }
   // `pixels`: cairo's native-endian ARGB rows of `stride` bytes; the quad covers a
   // viewport of viewportWidth x viewportHeight window pixels. Only the region (x, y, w, h)
   // of the image is uploaded; the whole image goes up when the texture is new or changed

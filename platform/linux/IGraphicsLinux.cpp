@@ -101,6 +101,7 @@ void* IGraphicsLinux::OpenWindow(void* parent)
   if (mWindow->DrawBegin())
   {
     mPresenter.Init();
+    mSoftwareGL = mPresenter.IsReady() && GLImagePresenter::RendersInSoftware();
     SetScreenScale(1.f);
     auto* editorDelegate = dynamic_cast<IGEditorDelegate*>(GetDelegate());
     if (editorDelegate)
@@ -136,6 +137,7 @@ void IGraphicsLinux::CloseWindow()
     mWindow->DrawEnd();
   mWindow->Close();
   mWindow = nullptr;
+  mSoftwareGL = false;
 }
 
 // The cairo image goes up as one texture drawn over the window, only the part of it
@@ -154,6 +156,14 @@ void IGraphicsLinux::Present(const IRECT& area)
     mStats.uploads.push_back({0, 0, width, height});
     return;
   }
+  GLImagePresenter::Region region = ImageRegion(area);
+  mPresenter.Present(pixels, width, height, GetImageStride(), WindowPixelWidth(), WindowPixelHeight(), region,
+                     X11Window::CanShowRegion());
+  mStats.uploads.push_back(region);
+}
+
+GLImagePresenter::Region IGraphicsLinux::ImageRegion(const IRECT& area) const
+{
   // The drawn area lies on whole image pixels; rounding outwards only guards the edges.
   const float s = GetTotalScale();
   GLImagePresenter::Region region;
@@ -161,9 +171,47 @@ void IGraphicsLinux::Present(const IRECT& area)
   region.y = static_cast<int>(std::floor(area.T * s));
   region.w = static_cast<int>(std::ceil(area.R * s)) - region.x;
   region.h = static_cast<int>(std::ceil(area.B * s)) - region.y;
-  mPresenter.Present(pixels, width, height, GetImageStride(), WindowPixelWidth(), WindowPixelHeight(), region,
-                     X11Window::CanShowRegion());
-  mStats.uploads.push_back(region);
+  return region;
+}
+
+bool IGraphicsLinux::PutsFramesDirectly() const
+{
+  return mSoftwareGL && GetImageData() && GetImageWidth() == WindowPixelWidth() &&
+         GetImageHeight() == WindowPixelHeight();
+}
+
+// On a software rasteriser the texture, the quad and the buffer copy only move the same
+// pixels again and wake its threads every frame; the server takes them from here as well.
+bool IGraphicsLinux::PaintByPut(const std::vector<IRECT>& regions)
+{
+  mStats.uploads.clear();
+  double drawMs = 0.0;
+  const auto start = std::chrono::steady_clock::now();
+  const int width = GetImageWidth();
+  const int height = GetImageHeight();
+  for (const IRECT& r : regions)
+  {
+    const auto before = std::chrono::steady_clock::now();
+    const IRECT area = Draw({r});
+    drawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    if (area.IsDegenerate())
+      continue;
+    GLImagePresenter::Region region = ImageRegion(area);
+    const int x0 = std::clamp(region.x, 0, width);
+    const int y0 = std::clamp(region.y, 0, height);
+    region = {x0, y0, std::clamp(region.x + region.w, x0, width) - x0, std::clamp(region.y + region.h, y0, height) - y0};
+    if (region.w <= 0 || region.h <= 0)
+      continue;
+    if (!mWindow->PutImageRect(GetImageData(), GetImageStride(), region.x, region.y, region.w, region.h))
+      return false;
+    mStats.uploads.push_back(region);
+  }
+  // The texture no longer holds what the window shows.
+  mPresenter.ForgetTexture();
+  ++mStats.paints;
+  mStats.drawMs = drawMs;
+  mStats.presentMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - drawMs;
+  return true;
 }
 
 int IGraphicsLinux::WindowPixelWidth() const
@@ -217,6 +265,14 @@ bool IGraphicsLinux::Paint(const std::vector<IRECT>& rects)
   const std::vector<IRECT> regions = MergeDirtyRects(rects, GetBounds(), GetTotalScale(), kMaxPaintRegions);
   if (regions.empty())
     return true;
+  if (PutsFramesDirectly())
+  {
+    if (PaintByPut(regions))
+      return true;
+    // The window took no plain pixels: GL shows the whole image from now on.
+    mSoftwareGL = false;
+    return Paint({GetBounds()});
+  }
   if (!mWindow->DrawBegin())
     return false;
   mStats.uploads.clear();

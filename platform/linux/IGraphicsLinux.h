@@ -44,8 +44,11 @@ public:
   int GetUserDblClickTimeout() const { return 400; }
   uint32_t GetTaskId() const { return mTaskId; }
   uint64_t GetPaintDeadline() const { return mPaintDeadline; }
-  // True when the last present went through GL (false: the plain-image fallback).
+  // True when the window's GL context presents the image (false: the plain-image fallback).
   bool PresentsWithGL() const { return mPresenter.IsReady(); }
+  // True when frames go into the window as plain pixels although GL works: a software
+  // rasteriser adds only cost to an image that already has the window's size.
+  bool PutsFramesDirectly() const;
 
   // What painting has cost so far, for the benchmark and the tests.
   struct PaintStats
@@ -97,6 +100,10 @@ protected:
 
 private:
   void Present(const IRECT& area);
+  // The image pixels `area` (logical pixels) covers, rounded outwards.
+  GLImagePresenter::Region ImageRegion(const IRECT& area) const;
+  // Draws `regions` and puts each into the window; false when the window refused one.
+  bool PaintByPut(const std::vector<IRECT>& regions);
   void ShowUploads();
   int WindowPixelWidth() const;
   int WindowPixelHeight() const;
@@ -110,6 +117,7 @@ private:
   float mLastPointerY = 0.f;
 
   GLImagePresenter mPresenter;
+  bool mSoftwareGL = false; // the context rasterises on the CPU
   PaintStats mStats;
 
   // Held by pending desktop text entries; reset when the window closes, so that an

@@ -1,5 +1,6 @@
 #include "platform/linux/RealWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -61,6 +62,7 @@ bool RealWindow::CreateXWindow(const WindowOptions& options, uint32_t visualId)
 
   // The visual's own depth rather than the parent's: a GL visual may differ from the host's.
   uint8_t depth = VisualDepth(screen, visualId);
+  mDepth = depth != 0 ? depth : screen->root_depth;
   if (depth == 0)
     depth = XCB_COPY_FROM_PARENT;
   const uint32_t values[] = {0, kWindowEventMask, mColormap}; // border pixel, event mask, colormap
@@ -101,6 +103,7 @@ void RealWindow::Destroy()
     gGlx.glXDestroyContext(display, mContext);
     mContext = nullptr;
   }
+  mShm.Release(connection);
   if (mWindow)
   {
     mPlatform.RemoveWindow(this);
@@ -161,27 +164,69 @@ uint32_t RealWindow::GetScreenPosition()
   return packed;
 }
 
+uint32_t RealWindow::GraphicsContext()
+{
+  if (mGraphicsContext || !mWindow)
+    return mGraphicsContext;
+  if (mScreenIndex < 0 || static_cast<size_t>(mScreenIndex) >= mPlatform.Screens().size())
+    return 0;
+  xcb_connection_t* connection = mPlatform.GetConnection();
+  const xcb_screen_t* screen = mPlatform.Screens()[static_cast<size_t>(mScreenIndex)];
+  const uint32_t gc = xcb_generate_id(connection);
+  const uint32_t values[] = {screen->white_pixel, screen->black_pixel, 0}; // no exposures from puts
+  if (mPlatform.CheckCookie(xcb_create_gc_checked(connection, gc, mWindow,
+                                                  XCB_GC_FOREGROUND | XCB_GC_BACKGROUND | XCB_GC_GRAPHICS_EXPOSURES,
+                                                  values),
+                            "gc"))
+    return 0;
+  mGraphicsContext = gc;
+  return gc;
+}
+
 bool RealWindow::PutPixels(int x, int y, int width, int height, int depth, uint32_t byteCount, const void* pixels)
 {
   std::lock_guard lock(mPlatform.Mutex());
   if (mDrawDepth <= 0 || !mWindow)
     return false;
-  xcb_connection_t* connection = mPlatform.GetConnection();
-  if (!mGraphicsContext)
-  {
-    if (mScreenIndex < 0 || static_cast<size_t>(mScreenIndex) >= mPlatform.Screens().size())
-      return false;
-    const xcb_screen_t* screen = mPlatform.Screens()[static_cast<size_t>(mScreenIndex)];
-    const uint32_t gc = xcb_generate_id(connection);
-    const uint32_t values[] = {screen->white_pixel, screen->black_pixel};
-    if (mPlatform.CheckCookie(
-          xcb_create_gc_checked(connection, gc, mWindow, XCB_GC_FOREGROUND | XCB_GC_BACKGROUND, values), "gc"))
-      return false;
-    mGraphicsContext = gc;
-  }
-  xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, mWindow, mGraphicsContext, static_cast<uint16_t>(width),
+  const uint32_t gc = GraphicsContext();
+  if (!gc)
+    return false;
+  xcb_put_image(mPlatform.GetConnection(), XCB_IMAGE_FORMAT_Z_PIXMAP, mWindow, gc, static_cast<uint16_t>(width),
                 static_cast<uint16_t>(height), static_cast<int16_t>(x), static_cast<int16_t>(y), 0,
                 static_cast<uint8_t>(depth), byteCount, static_cast<const uint8_t*>(pixels));
+  return true;
+}
+
+bool RealWindow::PutImageRect(const uint8_t* image, int stride, int x, int y, int width, int height, bool shared,
+                              size_t bandBytes)
+{
+  std::lock_guard lock(mPlatform.Mutex());
+  // 32 bits per pixel in Z format is what a depth 24 or 32 window takes on this target.
+  if (!mWindow || !image || width <= 0 || height <= 0 || (mDepth != 24 && mDepth != 32))
+    return false;
+  const uint32_t gc = GraphicsContext();
+  if (!gc)
+    return false;
+  xcb_connection_t* connection = mPlatform.GetConnection();
+  // A window with an alpha channel shows the image opaque, as the GL quad does.
+  const bool opaque = mDepth == 32;
+  if (shared && mShm.Put(connection, mWindow, gc, mDepth, image, stride, x, y, width, height, opaque))
+    return true;
+  // The server's limit counts 4-byte units and includes the request's header.
+  const size_t serverBytes = static_cast<size_t>(xcb_get_maximum_request_length(connection)) * 4u;
+  const size_t maxBytes = std::min(bandBytes, serverBytes > 64u ? serverBytes - 64u : serverBytes);
+  const size_t rowBytes = static_cast<size_t>(width) * 4u;
+  const int bandRows = std::max(1, static_cast<int>(maxBytes / rowBytes));
+  for (int top = 0; top < height; top += bandRows)
+  {
+    const int rows = std::min(bandRows, height - top);
+    mPutRows.resize(rowBytes * static_cast<size_t>(rows));
+    CopyImageRows(mPutRows.data(), image, stride, x, y + top, width, rows, opaque);
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, mWindow, gc, static_cast<uint16_t>(width),
+                  static_cast<uint16_t>(rows), static_cast<int16_t>(x), static_cast<int16_t>(y + top), 0, mDepth,
+                  static_cast<uint32_t>(mPutRows.size()), mPutRows.data());
+  }
+  xcb_flush(connection);
   return true;
 }
 

@@ -2,9 +2,11 @@
 #include <GL/glx.h>
 #include <cstdint>
 #include <deque>
+#include <vector>
 #include <xcb/xcb.h>
 
 #include "platform/linux/SDLEvent.h"
+#include "platform/linux/ShmImagePutter.h"
 #include "platform/linux/WindowOptions.h"
 
 class XcbPlatform;
@@ -34,6 +36,16 @@ public:
   uint32_t GetScreenPosition();
   bool PutPixels(int x, int y, int width, int height, int depth, uint32_t byteCount, const void* pixels);
   bool DrawImage(int x, int y, int width, int height, int format, const void* pixels);
+  // Puts the rectangle (x, y, width, height) of a 32-bit image (native-endian xRGB rows of
+  // `stride` bytes, window pixels from the top left) into the window at the same place.
+  // Through shared memory when the server can and `shared` allows; otherwise through the
+  // socket, in requests of at most `bandBytes` of rows (less when the server takes less), so
+  // that one frame never holds the server long. Needs no GL context; false when the window
+  // cannot take it.
+  static constexpr size_t kPutBandBytes = size_t{4} << 20;
+  bool SharesImageMemory() const { return mShm.IsAttached(); }
+  bool PutImageRect(const uint8_t* image, int stride, int x, int y, int width, int height, bool shared = true,
+                    size_t bandBytes = kPutBandBytes);
 
   // Brackets may nest on one thread; only the outermost pair binds, swaps and releases.
   bool DrawBegin();
@@ -79,6 +91,8 @@ private:
   void TranslateButton(const xcb_button_press_event_t& button, bool pressed);
   void TranslateMotion(const xcb_motion_notify_event_t& motion);
   void TranslateConfigure(const xcb_configure_notify_event_t& configure, bool sentByClient);
+  // The window's graphics context, made on first use; 0 when it cannot be made. Mutex held.
+  uint32_t GraphicsContext();
 
   XcbPlatform& mPlatform;
   uint32_t mWindow = 0, mColormap = 0, mGraphicsContext = 0;
@@ -93,4 +107,7 @@ private:
   uint32_t mLastClickTime = 0;
   Point mLastClick;
   std::deque<SDL_Event> mQueue;
+  uint8_t mDepth = 0;
+  std::vector<uint8_t> mPutRows; // one band of rows on its way to the server
+  ShmImagePutter mShm;
 };

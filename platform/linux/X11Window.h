@@ -19,6 +19,12 @@ public:
     mWindow.CopyToWindow(x, y, width, height, windowHeight);
   }
   static bool CanShowRegion() { return RealWindow::CanShowRegion(); }
+  // Puts that rectangle of a 32-bit image into the window without GL (window pixels).
+  bool PutImageRect(const uint8_t* image, int stride, int x, int y, int width, int height, bool shared = true,
+                    size_t bandBytes = RealWindow::kPutBandBytes)
+  {
+    return mWindow.PutImageRect(image, stride, x, y, width, height, shared, bandBytes);
+  }
   void SetVisible(bool shown) { mWindow.SetVisible(shown); }
   bool IsVisible() const { return mWindow.IsVisible(); }
   void Resize(unsigned width, unsigned height) { mWindow.Resize(width, height); }

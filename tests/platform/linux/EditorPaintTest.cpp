@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "core/Zentaril.h"
+#include "editor/controls/DoubleKnob.h"
 #include "editor/layout/EditorFrame.h"
+#include "editor/layout/PageGroups.h"
 #include "editor/layout/ZentarilEditorInstall.h"
 #include "framework/graphics/FontRegistry.h"
 #include "framework/plug/IPlugTaskThread.h"
@@ -172,6 +174,124 @@ TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFa
   instance->dsp.master.outMeters[1].store(0.5f);
   instance->OnIdle();
   EXPECT_FALSE(fader->IsDirty());
+  instance->CloseWindow();
+}
+
+TEST_F(EditorPaint, TheWindowShowsTheWholeImageAfterPageSwitchesAndAMeterFrame)
+{
+  ZentarilInstance instance;
+  IGraphicsLinux* ui = Open(instance);
+  ASSERT_NE(ui, nullptr);
+  const uint32_t window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ui->GetWindow()));
+  auto* frame = static_cast<EditorFrame*>(instance->editorFrame.get());
+
+  // Every pixel of the window against the editor's image, once the server has them all
+  // (the task may draw another frame meanwhile: each try takes the image anew).
+  auto wrongPixels = [&]() {
+    int wrong = -1;
+    for (int attempt = 0; attempt < 100 && wrong != 0; ++attempt)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::vector<uint32_t> image;
+      int width = 0, height = 0;
+      {
+        IPlugTaskThread::ScopeLock lock;
+        width = ui->GetImageWidth();
+        height = ui->GetImageHeight();
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x)
+          {
+            uint32_t p = 0;
+            std::memcpy(&p, ui->GetImageData() + static_cast<size_t>(y) * static_cast<size_t>(ui->GetImageStride()) + static_cast<size_t>(x) * 4, 4);
+            image.push_back(p & 0xFFFFFFu);
+          }
+      }
+      xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        host->Connection(),
+        xcb_get_image(host->Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height), ~0u),
+        nullptr);
+      if (!reply)
+        continue;
+      wrong = static_cast<int>(image.size());
+      if (xcb_get_image_data_length(reply) >= static_cast<int>(image.size() * 4))
+      {
+        const auto* shown = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
+        wrong = 0;
+        for (size_t i = 0; i < image.size(); ++i)
+          wrong += (shown[i] & 0xFFFFFFu) != image[i] ? 1 : 0;
+      }
+      free(reply);
+    }
+    return wrong;
+  };
+
+  for (int i = 0; i < 5; ++i)
+    Tick(instance, *ui);
+  EXPECT_EQ(wrongPixels(), 0) << "after opening";
+  for (const char* page : {kPageAmpMatrix, "3", kPageMain})
+  {
+    {
+      IPlugTaskThread::ScopeLock lock;
+      ShowPageGroup(ui, page, frame);
+    }
+    Tick(instance, *ui);
+    EXPECT_EQ(wrongPixels(), 0) << "after showing page " << page;
+  }
+  instance->dsp.master.outMeters[1].store(0.7f);
+  Tick(instance, *ui);
+  EXPECT_EQ(wrongPixels(), 0) << "after a meter frame";
+  instance->CloseWindow();
+}
+
+TEST_F(EditorPaint, AfterPlayingStopsTheMetersSettleAndThenNothingIsDrawn)
+{
+  ZentarilInstance instance;
+  instance.ActivateAndSettle();
+  IGraphicsLinux* ui = Open(instance);
+  ASSERT_NE(ui, nullptr);
+  {
+    // The main page's double knobs show their route's level inside a Dyn arc.
+    IPlugTaskThread::ScopeLock lock;
+    ui->ForStandardControlsFunc([&](IControl* c) {
+      if (auto* knob = dynamic_cast<DoubleKnob*>(c); knob && !knob->IsHidden())
+        instance.Set(knob->GetSecondParamIdx(), instance->GetParam(knob->GetSecondParamIdx())->GetMax());
+    });
+  }
+  for (int i = 0; i < 5; ++i)
+    Tick(instance, *ui);
+  const uint64_t quiet = Paints(*ui);
+
+  // A chord for half a second, a tick's worth of audio before each tick, as a host plays.
+  const int chord[] = {48, 55, 60, 64};
+  for (int key : chord)
+    instance.NoteOn(key);
+  for (int t = 0; t < 25; ++t)
+  {
+    for (int block = 0; block < 4; ++block)
+      instance.Run(240);
+    Tick(instance, *ui);
+  }
+  ASSERT_GT(Paints(*ui), quiet + 5) << "the chord moved no meter, so this shows nothing";
+
+  // The keys go up in the last audio call; then the host stops calling.
+  for (int key : chord)
+    instance.NoteOff(key);
+  instance.Run(240);
+  constexpr int kBound = 80, kQuietTicks = 20;
+  int lastPaintTick = -1;
+  uint64_t paints = Paints(*ui);
+  for (int t = 0; t < kBound + kQuietTicks && t - lastPaintTick <= kQuietTicks; ++t)
+  {
+    Tick(instance, *ui);
+    if (Paints(*ui) != paints)
+    {
+      paints = Paints(*ui);
+      lastPaintTick = t;
+    }
+  }
+  EXPECT_LT(lastPaintTick, kBound) << "the meters were still drawing " << kBound << " ticks after the audio stopped";
+  EXPECT_GT(lastPaintTick, -1) << "the meters fell to rest without a frame";
   instance->CloseWindow();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -138,6 +139,80 @@ TEST_F(WindowGLTest, ClearedColourReadsBack)
   EXPECT_NEAR(pixel[1], 128, 1);
   EXPECT_NEAR(pixel[2], 191, 1);
   EXPECT_EQ(pixel[3], 255);
+}
+
+TEST_F(WindowGLTest, PutImageRectShowsThatRectangleOfTheImageInPlaceWithoutAContext)
+{
+  X11Window* window = Open(EditorWindowOptions(host->Window()));
+  ASSERT_NE(window, nullptr);
+  window->SetVisible(true);
+  ASSERT_TRUE(PumpUntil(*platform, [&] { return window->IsVisible(); }));
+
+  // Rows wider than the picture, as cairo may lay them out, and no pixel like its neighbours.
+  constexpr int kW = 800, kH = 600, kStride = kW * 4 + 32;
+  auto pixel = [](int x, int y, uint32_t salt) { return ((x * 131u + y * 7919u) ^ salt) & 0xFFFFFFu; };
+  auto image = [&](uint32_t salt) {
+    std::vector<uint8_t> rows(static_cast<size_t>(kStride) * kH);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+      {
+        const uint32_t p = pixel(x, y, salt) | 0xFF000000u;
+        std::memcpy(&rows[static_cast<size_t>(y) * kStride + static_cast<size_t>(x) * 4], &p, 4);
+      }
+    return rows;
+  };
+  const std::vector<uint8_t> before = image(0), after = image(0x5A5A5Au);
+
+  struct Case
+  {
+    const char* what;
+    int x, y, w, h;
+    bool shared;
+    size_t bandBytes;
+  };
+  const Case cases[] = {
+    {"the whole window through shared memory", 0, 0, kW, kH, true, RealWindow::kPutBandBytes},
+    {"a rectangle through shared memory", 120, 75, 301, 203, true, RealWindow::kPutBandBytes},
+    {"the whole window through the socket in one request", 0, 0, kW, kH, false, RealWindow::kPutBandBytes},
+    {"a rectangle in bands of 17 rows and a shorter last one", 120, 75, 301, 203, false, 301 * 4 * 17 + 5},
+    {"the last column, a row per request", kW - 1, 0, 1, kH, false, 4},
+  };
+  xcb_connection_t* server = platform->Xcb().GetConnection();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(window->Real().DrawDepth(), 0);
+    ASSERT_TRUE(window->PutImageRect(before.data(), kStride, 0, 0, kW, kH, c.shared));
+    // In two pieces, as a frame puts its regions: the second lies further on in shared memory.
+    const int top = c.h / 3;
+    ASSERT_TRUE(window->PutImageRect(after.data(), kStride, c.x, c.y, c.w, top, c.shared, c.bandBytes));
+    ASSERT_TRUE(window->PutImageRect(after.data(), kStride, c.x, c.y + top, c.w, c.h - top, c.shared, c.bandBytes));
+    free(xcb_get_input_focus_reply(server, xcb_get_input_focus(server), nullptr)); // the puts are done
+    if (c.shared)
+    {
+      EXPECT_TRUE(window->Real().SharesImageMemory()) << "a local server takes shared memory";
+    }
+
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+      host->Connection(),
+      xcb_get_image(host->Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window->GetHandle(), 0, 0, kW, kH, ~0u), nullptr);
+    ASSERT_NE(reply, nullptr);
+    ASSERT_GE(xcb_get_image_data_length(reply), kW * kH * 4);
+    const auto* shown = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+      {
+        const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        if ((shown[y * kW + x] & 0xFFFFFFu) != pixel(x, y, inside ? 0x5A5A5Au : 0u) && wrong++ == 0)
+        {
+          firstX = x;
+          firstY = y;
+        }
+      }
+    free(reply);
+    EXPECT_EQ(wrong, 0) << "first at " << firstX << "," << firstY;
+  }
 }
 
 TEST_F(WindowGLTest, NestedBracketsBindOnceAndReleaseAtTheOutermostEnd)

@@ -186,6 +186,7 @@ TEST_F(DoubleKnobTest, OwnArcHugsTheBody)
 
 TEST_F(DoubleKnobTest, MetersReachTheKnobOfTheirRoute)
 {
+  SetPlain(KnobDelegate::kDyn, 50.0); // an arc for the levels to fill
   DoubleKnob* am = Attach(KnobDelegate::kDyn, true, 36);
   DoubleKnob* fb = Attach(KnobDelegate::kDyn, true, 47);
   DoubleKnob* none = Attach(KnobDelegate::kDyn, true, 48);
@@ -208,6 +209,52 @@ TEST_F(DoubleKnobTest, MetersReachTheKnobOfTheirRoute)
   am->SetModMeter(0.f, 0.4009f);
   EXPECT_FLOAT_EQ(am->GetModMeter(), 0.4f);
   EXPECT_FALSE(am->IsDirty());
+}
+
+TEST_F(DoubleKnobTest, ALevelChangeThePictureDoesNotShowAsksForNoFrame)
+{
+  struct Case
+  {
+    const char* what;
+    double own, dyn;
+    bool clamp;
+    float from, to;
+    bool redraw;
+  };
+  const Case cases[] = {
+    {"the arc grows", 100.0, 50.0, true, 0.2f, 0.6f, true},
+    {"the arc appears", 100.0, 50.0, true, 0.f, 0.5f, true},
+    {"the arc goes", 100.0, 50.0, true, 0.5f, 0.f, true},
+    {"no Dyn arc to fill", 100.0, 0.0, true, 0.2f, 0.6f, false},
+    {"full either way above one", 100.0, 50.0, true, 2.f, 3.f, false},
+    {"both cut at the sweep's end", 150.0, 100.0, true, 0.6f, 0.9f, false},
+    {"past the end unclamped", 150.0, 100.0, false, 0.6f, 0.9f, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    g.RemoveAllControls();
+    SetPlain(KnobDelegate::kOwn, c.own);
+    SetPlain(KnobDelegate::kDyn, c.dyn);
+    DoubleKnob* knob = Attach(KnobDelegate::kDyn, c.clamp);
+    knob->SetModMeter(0.f, c.from);
+    g.SetAllControlsClean();
+    knob->SetModMeter(0.f, c.to);
+    EXPECT_EQ(knob->IsDirty(), c.redraw);
+    EXPECT_FLOAT_EQ(knob->GetModMeter(), c.to);
+  }
+
+  // A level kept without a frame is the one drawn once the Dyn arc is turned up.
+  g.RemoveAllControls();
+  SetPlain(KnobDelegate::kOwn, 100.0);
+  SetPlain(KnobDelegate::kDyn, 0.0);
+  DoubleKnob* knob = Attach();
+  knob->SetModMeter(0.f, 0.6f);
+  SetPlain(KnobDelegate::kDyn, 50.0);
+  g.Repaint();
+  const auto level = g.ArcsIn(kLevelArc);
+  ASSERT_EQ(level.size(), 1u);
+  EXPECT_FLOAT_EQ(level[0].piece.a2, 0.6f * 67.5f);
 }
 
 TEST_F(DoubleKnobTest, RightClickRunsTheActionAndShowsNothing)
