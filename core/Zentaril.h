@@ -8,6 +8,7 @@
 #include "core/ZentarilLiveState.h"
 #include "core/ZentarilTuning.h"
 #include "engine/EnvCurveBuilder.h"
+#include "engine/KlsCurve.h"
 #include "engine/MorphBaker.h"
 #include "engine/ZentarilDSP.h"
 #include "framework/plug/IPlugTaskThread.h"
@@ -114,9 +115,22 @@ public:
   // Every engine copy of the live non-parameter state (cell modes, cosine modes,
   // routes, user controllers, strips, attack amounts), after a bulk restore.
   void PushNonParamStateToDSP();
-  // The key-scaling editor changed the oscillator's handles in place: its gain table
-  // follows and the active slot keeps the new handles.
-  void OnKlsHandlesEdited(int osc);
+  // The curve and route editors' edits. Each keeps its field in the range a stored sound
+  // may hold, updates the engine's copy or table with it, and has the active slot keep it.
+  void SetKlsHandles(int osc, const KlsHandles& handles);
+  void SetOscEnvHandles(int osc, int stage, const float (&handles)[ZentarilLiveState::kStageHandles]);
+  void SetMonoEnvHandles(int stage, const float (&handles)[ZentarilLiveState::kStageHandles]);
+  void SetOscDecayHandles(int osc, const float (&handles)[ZentarilLiveState::kDecayHandles]);
+  void SetOscAttackHiVel(int osc, float amount);
+  void SetMonoAttackHiVel(float amount);
+  // Sources outside the known ones are dropped; an unknown law leaves the route as it is.
+  void SetModRoute(int route, ModRoute r);
+  // A controller number 0..127, anything else none (-1). Ends a learn in progress first, so
+  // that a controller arriving now cannot overwrite the typed number.
+  void SetUserCC(int slot, int cc);
+  // The oscillator page's view: 0 envelope, 1 wave, 2 key scaling.
+  void SetOscPageView(int osc, int view);
+  const ZentarilLiveState& Live() const { return live; }
 
   // --- hooks of the dispatch, idle handler and teardown: space tables (ZentarilSpaceHost.cpp),
   // slots (ZentarilPresetHost.cpp), curve tables and the baker (ZentarilTables.cpp), and the

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "core/Zentaril.h"
 #include "presets/ZentarilParamIds.h"
@@ -13,6 +14,17 @@ constexpr const char* kAmpLabels[] = {"AM", "Ring", "Pong"};
 constexpr const char* kPhaseLabels[] = {"x0.1", "x1", "x10", "sqrt", "isqrt"};
 constexpr int kNumAmpModes = 3;
 constexpr int kNumPhaseScales = 5;
+
+bool ValidOsc(int osc) { return osc >= 0 && osc < kNumOscs; }
+
+// A curve handle as the editor may leave it: within low..high, a non-finite one at low.
+template <size_t N>
+void StoreHandles(float (&to)[N], const float (&from)[N], float low, float high)
+{
+  for (size_t i = 0; i < N; ++i) to[i] = std::isfinite(from[i]) ? std::clamp(from[i], low, high) : low;
+}
+
+float AttackAmount(float amount) { return std::isfinite(amount) ? std::clamp(amount, 0.f, 1.f) : 0.f; }
 
 bool InGrid(bool amGrid, int row, int column)
 {
@@ -94,10 +106,78 @@ void Zentaril::SetCosineMode(int osc, bool flip, bool mod)
   SyncActiveSlotNonParamState();
 }
 
-void Zentaril::OnKlsHandlesEdited(int osc)
+void Zentaril::SetKlsHandles(int osc, const KlsHandles& handles)
 {
-  if (osc < 0 || osc >= kNumOscs) return;
+  if (!ValidOsc(osc)) return;
+  StoreHandles(live.oscKlsHandles[osc], handles, 0.f, 1.f);
   RebuildOscKlsLut(osc);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscEnvHandles(int osc, int stage, const float (&handles)[ZentarilLiveState::kStageHandles])
+{
+  // The decay stage has its own handle block (SetOscDecayHandles).
+  if (!ValidOsc(osc) || (stage != 0 && stage != 2)) return;
+  StoreHandles(live.oscEnvHandles[osc][stage], handles, 0.f, 1.f);
+  RebuildOscEnvTable(osc, stage);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetMonoEnvHandles(int stage, const float (&handles)[ZentarilLiveState::kStageHandles])
+{
+  if (stage < 0 || stage > 2) return;
+  StoreHandles(live.monoEnvHandles[stage], handles, 0.f, 1.f);
+  RebuildMonoEnvTable(stage);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscDecayHandles(int osc, const float (&handles)[ZentarilLiveState::kDecayHandles])
+{
+  if (!ValidOsc(osc)) return;
+  StoreHandles(live.oscDecayHandles[osc], handles, -1.f, 1.f);
+  RebuildOscEnvTable(osc, 1);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscAttackHiVel(int osc, float amount)
+{
+  if (!ValidOsc(osc)) return;
+  live.oscAttackHiVel[osc] = AttackAmount(amount);
+  dsp.SetAttackHiVel(live.oscAttackHiVel, live.spdAttackHiVel);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetMonoAttackHiVel(float amount)
+{
+  live.spdAttackHiVel = AttackAmount(amount);
+  dsp.SetAttackHiVel(live.oscAttackHiVel, live.spdAttackHiVel);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetModRoute(int route, ModRoute r)
+{
+  if (route < 0 || route >= kNumModRoutes || r.law >= kNumModLaws) return;
+  r.sourceMask &= static_cast<uint16_t>((1u << kNumModSources) - 1);
+  r.pad = 0;
+  live.modRouting[route] = r;
+  dsp.shared.modRoutes[route] = r;
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetUserCC(int slot, int cc)
+{
+  if (slot < 0 || slot >= kNumUserCCs) return;
+  CancelUserCCLearn();
+  const int stored = cc >= 0 && cc <= 127 ? cc : -1;
+  live.userCC[slot] = stored;
+  dsp.shared.userCCs[slot] = stored;
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscPageView(int osc, int view)
+{
+  if (!ValidOsc(osc) || view < 0 || view > 2 || live.showTable[osc] == view) return;
+  live.showTable[osc] = static_cast<uint8_t>(view);
   SyncActiveSlotNonParamState();
 }
 

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "core/ZentarilTransforms.h"
 #include "tests/core/ZentarilFixture.h"
@@ -234,4 +236,95 @@ TEST_F(ZentarilDispatch, EditorOperations)
   EXPECT_EQ(z.learnSlot.load(), 1);
   z.CancelUserCCLearn();
   EXPECT_EQ(z.learnSlot.load(), -1);
+}
+
+TEST_F(ZentarilDispatch, RouteAndControllerEditsKeepTheirRulesInBothCopies)
+{
+  Zentaril& z = *plug;
+  IPlugTaskThread::ScopeLock lock;
+  z.mSlots.SetActiveSlot(1);
+  struct Case
+  {
+    int route;
+    ModRoute edit;
+    bool stored;
+    uint16_t mask;
+    uint8_t law;
+  };
+  const Case cases[] = {
+    {3, {0x0403, 18, 0}, true, 0x0403, 18},
+    {47, {0xFFFF, 0, 9}, true, 0x07FF, 0},  // unknown sources and the pad byte are dropped
+    {12, {0x0001, 19, 0}, false, 0, 0},     // no such law
+    {48, {0x0002, 1, 0}, false, 0, 0},      // no such route
+    {-1, {0x0002, 1, 0}, false, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.route);
+    const ModRoute before = c.route >= 0 && c.route < kNumModRoutes ? z.live.modRouting[c.route] : ModRoute{};
+    z.SetModRoute(c.route, c.edit);
+    if (c.route < 0 || c.route >= kNumModRoutes) continue;
+    const ModRoute live = z.live.modRouting[c.route];
+    const ModRoute engine = plug.Shared().modRoutes[c.route];
+    const ModRoute kept = z.mSlots.Slot(1).modRouting[c.route];
+    EXPECT_EQ(live.sourceMask, c.stored ? c.mask : before.sourceMask);
+    EXPECT_EQ(live.law, c.stored ? c.law : before.law);
+    EXPECT_EQ(live.pad, 0);
+    for (const ModRoute& copy : {engine, kept})
+    {
+      EXPECT_EQ(copy.sourceMask, live.sourceMask);
+      EXPECT_EQ(copy.law, live.law);
+    }
+  }
+
+  // A typed controller ends a learn in progress; a number outside 0..127 means none.
+  for (const auto& [typed, stored] : {std::pair{64, 64}, {0, 0}, {127, 127}, {128, -1}, {-5, -1}})
+  {
+    SCOPED_TRACE(typed);
+    z.StartUserCCLearn(2);
+    z.SetUserCC(2, typed);
+    EXPECT_EQ(z.learnSlot.load(), -1);
+    EXPECT_EQ(z.live.userCC[2], stored);
+    EXPECT_EQ(plug.Shared().userCCs[2].Get(), stored);
+    EXPECT_EQ(z.mSlots.Slot(1).userCC[2], stored);
+  }
+  z.SetUserCC(3, 10);
+  for (int slot = 0; slot < 2; ++slot) EXPECT_EQ(z.live.userCC[slot], -1);
+}
+
+TEST_F(ZentarilDispatch, CurveAndMarkerEditsStayInTheirRanges)
+{
+  Zentaril& z = *plug;
+  IPlugTaskThread::ScopeLock lock;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float stage[ZentarilLiveState::kStageHandles] = {0.1f, 1.5f, -0.5f, 0.9f, nan, 0.2f, 0.3f, 0.4f};
+  z.SetOscEnvHandles(2, 0, stage);
+  const float expected[] = {0.1f, 1.f, 0.f, 0.9f, 0.f, 0.2f, 0.3f, 0.4f};
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), z.live.oscEnvHandles[2][0]));
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), z.mSlots.Slot(0).oscEnvHandles[2][0]));
+  // The decay stage is its own block; an edit aimed at it through the stage handles changes nothing.
+  const float decayBefore = z.live.oscEnvHandles[2][1][0];
+  z.SetOscEnvHandles(2, 1, stage);
+  EXPECT_EQ(z.live.oscEnvHandles[2][1][0], decayBefore);
+  z.SetMonoEnvHandles(2, stage);
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), z.live.monoEnvHandles[2]));
+
+  float decay[ZentarilLiveState::kDecayHandles] = {};
+  decay[0] = -3.f;
+  decay[11] = 0.25f;
+  z.SetOscDecayHandles(5, decay);
+  EXPECT_EQ(z.live.oscDecayHandles[5][0], -1.f);
+  EXPECT_EQ(z.live.oscDecayHandles[5][11], 0.25f);
+
+  z.SetOscAttackHiVel(4, 1.75f);
+  z.SetMonoAttackHiVel(nan);
+  EXPECT_EQ(z.live.oscAttackHiVel[4], 1.f);
+  EXPECT_EQ(z.live.spdAttackHiVel, 0.f);
+  EXPECT_EQ(z.mSlots.Slot(0).oscAttackHiVel[4], 1.f);
+
+  z.SetOscPageView(1, 2);
+  z.SetOscPageView(1, 3);
+  z.SetOscPageView(6, 1);
+  EXPECT_EQ(z.live.showTable[1], 2);
+  EXPECT_EQ(z.mSlots.Slot(0).showTable[1], 2);
 }

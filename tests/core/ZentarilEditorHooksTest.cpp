@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -300,10 +301,8 @@ TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)
   double otherGainsBefore[kKlsTableSize];
   std::copy_n(plug.Tables().klsGain[3], kKlsTableSize, otherGainsBefore);
 
-  // As the editor drags: the record changes in place, then the plug-in hears of it.
-  const float drawn[kKlsRecordSize] = {0.3f, 0.9f, 0.1f, 0.1f, 0.8f, 0.2f, 0.6f, 0.4f, 0.4f, 0.7f, 0.2f};
-  std::copy_n(drawn, kKlsRecordSize, plug->live.oscKlsHandles[4]);
-  plug->OnKlsHandlesEdited(4);
+  const KlsHandles drawn = {0.3f, 0.9f, 0.1f, 0.1f, 0.8f, 0.2f, 0.6f, 0.4f, 0.4f, 0.7f, 0.2f};
+  plug->SetKlsHandles(4, drawn);
 
   double expected[kKlsTableSize];
   BuildKlsLut(plug->live.oscKlsHandles[4], expected);
@@ -318,10 +317,22 @@ TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)
   }
 
   // Oscillators outside 0..5 change nothing.
-  plug->live.oscKlsHandles[4][1] = 0.5f;
-  plug->OnKlsHandlesEdited(-1);
-  plug->OnKlsHandlesEdited(6);
+  const KlsHandles flat = {0.5f, 0.5f, 0.5f, 0.2f, 0.5f, 0.35f, 0.5f, 0.65f, 0.5f, 0.8f, 0.5f};
+  plug->SetKlsHandles(-1, flat);
+  plug->SetKlsHandles(6, flat);
   EXPECT_EQ(plug.Tables().klsGain[4][0], expected[0]);
   EXPECT_EQ(plug->mSlots.Slot(2).oscKlsHandles[4][1], drawn[1]);
+
+  // A handle beyond the curve's square lands on its edge, in the record and in the slot.
+  KlsHandles wild;
+  std::copy_n(drawn, kKlsRecordSize, wild);
+  wild[1] = 7.f;
+  wild[3] = -2.f;
+  wild[5] = std::numeric_limits<float>::quiet_NaN();
+  plug->SetKlsHandles(4, wild);
+  EXPECT_EQ(plug->live.oscKlsHandles[4][1], 1.f);
+  EXPECT_EQ(plug->live.oscKlsHandles[4][3], 0.f);
+  EXPECT_EQ(plug->live.oscKlsHandles[4][5], 0.f);
+  EXPECT_EQ(plug->mSlots.Slot(2).oscKlsHandles[4][1], 1.f);
 }
 } // namespace
