@@ -304,6 +304,49 @@ TEST(ZentarilState, NonFiniteAndOutOfRangeFieldsLoadAsSafeValues)
   }
 }
 
+TEST(ZentarilState, EveryFlagByteLoadsAsZeroOrOne)
+{
+  ZentarilInstance source;
+  const iplug::IByteChunk saved = Save(*source);
+  const int stripMutePos = saved.Size() - 6;
+  struct FlagField
+  {
+    const char* name;
+    int livePos;
+    size_t slotOffset;
+  };
+  const FlagField fields[] = {
+    {"cosine flip", kShowTablePos - 12, offsetof(ZentarilPreset, cosineFlip)},
+    {"cosine mod", kShowTablePos - 6, offsetof(ZentarilPreset, cosineMod)},
+    {"strip mute", stripMutePos, offsetof(ZentarilPreset, oscStripMute)},
+  };
+  // One byte per oscillator: anything but 0 means set.
+  const uint8_t stored[6] = {0x02, 0x80, 0xFF, 0x01, 0x00, 0x7F};
+  const uint8_t loaded[6] = {1, 1, 1, 1, 0, 1};
+  for (const FlagField& field : fields)
+    for (int place = -1; place < Zentaril::kNumSlots; ++place) // -1: the live sound, else a slot
+    {
+      SCOPED_TRACE(std::string(field.name) + (place < 0 ? " live" : " slot " + std::to_string(place)));
+      const int pos = place < 0 ? field.livePos : SlotFieldPos(place, field.slotOffset);
+      iplug::IByteChunk damaged = saved;
+      std::memcpy(damaged.GetData() + pos, stored, 6);
+      ZentarilInstance plug;
+      ASSERT_EQ(plug->UnserializeState(damaged, 0), damaged.Size());
+      const iplug::IByteChunk again = Save(*plug);
+      ASSERT_EQ(again.Size(), saved.Size());
+      for (int osc = 0; osc < 6; ++osc) EXPECT_EQ(again.GetData()[pos + osc], loaded[osc]) << osc;
+      if (place >= 0) continue;
+      const EngineShared& engine = plug.Shared();
+      for (int osc = 0; osc < 6; ++osc)
+      {
+        const uint8_t engineCopy = field.livePos == stripMutePos ? engine.oscStripMute[osc].Get()
+                                   : field.livePos == kShowTablePos - 6 ? engine.osc[osc].cosineMod.Get()
+                                                                        : engine.osc[osc].cosineFlip.Get();
+        EXPECT_EQ(engineCopy, loaded[osc]) << osc;
+      }
+    }
+}
+
 TEST(ZentarilState, ActivationKeepsRestoredStacksCurvesAndSlots)
 {
   ResetSharedTuning(); // another instance's root note would be adopted at activation
