@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/ZentarilEditorHooks.h"
 #include "core/ZentarilLiveState.h"
@@ -121,6 +122,9 @@ public:
   void SetOscEnvHandles(int osc, int stage, const float (&handles)[ZentarilLiveState::kStageHandles]);
   void SetMonoEnvHandles(int stage, const float (&handles)[ZentarilLiveState::kStageHandles]);
   void SetOscDecayHandles(int osc, const float (&handles)[ZentarilLiveState::kDecayHandles]);
+  void SetOscTableHandles(int osc, const TableHandles& handles);
+  // firstShape: the "1" shape, else the "0" shape.
+  void SetOscMorphPoints(int osc, bool firstShape, const MorphPoints& points);
   void SetOscAttackHiVel(int osc, float amount);
   void SetMonoAttackHiVel(float amount);
   // Sources outside the known ones are dropped; an unknown law leaves the route as it is.
@@ -130,7 +134,6 @@ public:
   void SetUserCC(int slot, int cc);
   // The oscillator page's view: 0 envelope, 1 wave, 2 key scaling.
   void SetOscPageView(int osc, int view);
-  const ZentarilLiveState& Live() const { return live; }
 
   // --- hooks of the dispatch, idle handler and teardown: space tables (ZentarilSpaceHost.cpp),
   // slots (ZentarilPresetHost.cpp), curve tables and the baker (ZentarilTables.cpp), and the
@@ -159,49 +162,6 @@ public:
   void RedrawKlsEditor(int osc);
   void RedrawStripSlider(int osc);
   void ShowRouteMetersInEditor();
-
-  // --- state ---
-  DSP dsp;
-  ZentarilLiveState live;
-
-  // The voice tables as last built from the handles, off the audio thread; the
-  // voices read published copies (dsp.voiceTables).
-  std::unique_ptr<VoiceTables> tableDraftStore = std::make_unique<VoiceTables>();
-  VoiceTables& tableDraft = *tableDraftStore;
-  EnvCurveBuilder envCurves{live.oscEnvHandles, live.monoEnvHandles, live.oscDecayHandles,
-                            tableDraft.osc,     tableDraft.decay2,    tableDraft.mono};
-
-  // The user tuning rows the pitch of a note reads.
-  TablePublisher<ZentarilTuningRows> tuningRows{dsp.callGate};
-  // The shared root and tuning this instance saw last (audio and main thread).
-  std::atomic<int> lastSeenRoot{0};
-  std::atomic<int> lastSeenTuning{0};
-  EngineValue<int> octave{0};
-  EngineValue<int> transpose{0};
-
-  // MIDI handling.
-  std::atomic<int> learnSlot{-1};
-  int heldRootKeys = 0;
-
-  // Settings posted for the audio thread; -1 when nothing is posted.
-  std::atomic<int> oversampleRequest{-1};
-  std::atomic<int> maxVoicesRequest{-1};
-  // What the tail extension reports, updated after every block.
-  std::atomic<uint32_t> mTailSamples{0};
-
-  // While set, a Kbd parameter change leaves the key-scaling handles alone.
-  std::atomic<bool> pastingOsc{false};
-
-  // Space tables and wave browsing of the six oscillators (ZentarilSpaceHost.cpp).
-  OscSpaceTables mSpace{*this};
-  WaveBrowser mWaves{mSpace, *this};
-
-  // Slots A/B/C, preset files, the preset tree and the user tuning rows
-  // (ZentarilPresetHost.cpp).
-  PresetSlots mSlots{*this};
-  PresetFiles mPresetFiles{mSlots};
-  PresetBrowser mPresetBrowser{mPresetFiles};
-  UserScalaRows mUserScala{*this};
 
   int ActiveSlot() const { return mSlots.ActiveSlot(); }
   // The user tuning row 0 (major roots) or 1 (minor roots).
@@ -251,18 +211,96 @@ public:
   void ShowNotice(const std::string& heading, const std::string& text) override;
   bool PromptForFile(std::string& fileName, const std::string& folder, PresetFileAction action,
                      const char* extension) override;
+
+  // The plug-in module registers the factory that gives each new instance its
+  // editor; without one an instance has no editor.
+  using EditorFactory = std::shared_ptr<void> (*)(Zentaril& plug);
+  static void SetEditorFactory(EditorFactory factory);
+
+  // --- what the editor reads and reaches ---
+  // The sound state no parameter carries; edits go through the operations above.
+  const ZentarilLiveState& Live() const { return live; }
+  // Whether the mono envelopes hold the key; it only colours the editor's keys, so a
+  // relaxed read of the audio thread's count is enough.
+  bool MonoKeyHeld(int key) const { return dsp.monoKeys.HeldCount(key) != 0; }
+  // The user controller slot waiting for a controller, or -1.
+  int UserCCLearnSlot() const { return learnSlot.load(std::memory_order_acquire); }
+  // The route meters as the idle tick last held them, kNumModRoutes each.
+  const float* RouteMetersIn() const { return heldRouteIn; }
+  const float* RouteMetersOut() const { return heldRouteOut; }
+  // The parts this instance owns: slots, preset files, the preset tree, the user tuning
+  // rows, the space tables and the wave browser.
+  PresetSlots& Slots() { return mSlots; }
+  const PresetSlots& Slots() const { return mSlots; }
+  PresetFiles& PresetFileStore() { return mPresetFiles; }
+  PresetBrowser& PresetBrowse() { return mPresetBrowser; }
+  const PresetBrowser& PresetBrowse() const { return mPresetBrowser; }
+  UserScalaRows& UserScala() { return mUserScala; }
+  const UserScalaRows& UserScala() const { return mUserScala; }
+  OscSpaceTables& SpaceTables() { return mSpace; }
+  WaveBrowser& Waves() { return mWaves; }
+  // Installed by the editor's layout at each build, dropped at each close.
+  EditorHooks& Hooks() { return editorHooks; }
   // The file dialog the editor installs; without one PromptForFile reports failure.
-  std::function<bool(std::string&, const std::string&, PresetFileAction, const char*)> fileDialog;
+  using FileDialog = std::function<bool(std::string&, const std::string&, PresetFileAction, const char*)>;
+  void SetFileDialog(FileDialog dialog) { fileDialog = std::move(dialog); }
+  // The editor's side of this instance (its frame), or null without one.
+  void* EditorSide() const { return editorFrame.get(); }
+
+private:
+  friend struct ZentarilTestAccess;
+
+  // --- state ---
+  DSP dsp;
+  ZentarilLiveState live;
+
+  // The voice tables as last built from the handles, off the audio thread; the
+  // voices read published copies (dsp.voiceTables).
+  std::unique_ptr<VoiceTables> tableDraftStore = std::make_unique<VoiceTables>();
+  VoiceTables& tableDraft = *tableDraftStore;
+  EnvCurveBuilder envCurves{live.oscEnvHandles, live.monoEnvHandles, live.oscDecayHandles,
+                            tableDraft.osc,     tableDraft.decay2,    tableDraft.mono};
+
+  // The user tuning rows the pitch of a note reads.
+  TablePublisher<ZentarilTuningRows> tuningRows{dsp.callGate};
+  // The shared root and tuning this instance saw last (audio and main thread).
+  std::atomic<int> lastSeenRoot{0};
+  std::atomic<int> lastSeenTuning{0};
+  EngineValue<int> octave{0};
+  EngineValue<int> transpose{0};
+
+  // MIDI handling.
+  std::atomic<int> learnSlot{-1};
+  int heldRootKeys = 0;
+
+  // Settings posted for the audio thread; -1 when nothing is posted.
+  std::atomic<int> oversampleRequest{-1};
+  std::atomic<int> maxVoicesRequest{-1};
+  // What the tail extension reports, updated after every block.
+  std::atomic<uint32_t> mTailSamples{0};
+
+  // While set, a Kbd parameter change leaves the key-scaling handles alone.
+  std::atomic<bool> pastingOsc{false};
+
+  // Space tables and wave browsing of the six oscillators (ZentarilSpaceHost.cpp).
+  OscSpaceTables mSpace{*this};
+  WaveBrowser mWaves{mSpace, *this};
+
+  // Slots A/B/C, preset files, the preset tree and the user tuning rows
+  // (ZentarilPresetHost.cpp).
+  PresetSlots mSlots{*this};
+  PresetFiles mPresetFiles{mSlots};
+  PresetBrowser mPresetBrowser{mPresetFiles};
+  UserScalaRows mUserScala{*this};
+
+  // The file dialog the editor installs; without one PromptForFile reports failure.
+  FileDialog fileDialog;
   // Installed by the editor's layout at each build, dropped at each close.
   EditorHooks editorHooks;
   // The editor's side of this instance (its frame), made by the editor factory
   // when one is registered. After editorHooks: it is released first and may
   // still clear them.
   std::shared_ptr<void> editorFrame;
-  // The plug-in module registers the factory that gives each new instance its
-  // editor; without one an instance has no editor.
-  using EditorFactory = std::shared_ptr<void> (*)(Zentaril& plug);
-  static void SetEditorFactory(EditorFactory factory);
 
   // Idle handler.
   float heldOutMeters[MasterSection::kNumMeters] = {};
@@ -270,7 +308,6 @@ public:
   float heldRouteOut[kNumModRoutes] = {};
   int heldKeyTotalShown = 0;
 
-private:
   void ApplyGlobalParam(int index, double v);
   void ApplyOscParam(int osc, int offset, double v);
   void ApplyMatrixParam(int index, double v);

@@ -139,6 +139,25 @@ void Zentaril::SetOscDecayHandles(int osc, const float (&handles)[ZentarilLiveSt
   SyncActiveSlotNonParamState();
 }
 
+void Zentaril::SetOscTableHandles(int osc, const TableHandles& handles)
+{
+  if (!ValidOsc(osc)) return;
+  StoreHandles(live.oscTableHandles[osc], handles, -kTableHandleLimit, kTableHandleLimit);
+  RebuildOscWaveLUT(osc);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscMorphPoints(int osc, bool firstShape, const MorphPoints& points)
+{
+  if (!ValidOsc(osc)) return;
+  float (&to)[ZentarilLiveState::kMorphPoints] = firstShape ? live.morphFirst[osc] : live.morphLast[osc];
+  StoreHandles(to, points, 0.f, 1.f);
+  const float roundness = points[kMorphRoundnessIndex];
+  to[kMorphRoundnessIndex] = std::isfinite(roundness) ? std::clamp(roundness, 0.f, kMorphRoundnessMax) : 0.f;
+  RebuildOscWaveLUT(osc);
+  SyncActiveSlotNonParamState();
+}
+
 void Zentaril::SetOscAttackHiVel(int osc, float amount)
 {
   if (!ValidOsc(osc)) return;

@@ -225,7 +225,7 @@ void KeyboardScalingControl::DrawPianoStrip(IGraphics& g) const
   for (int k = 0; k < kNumKeys; ++k)
   {
     // The counts come from the audio thread and only colour the keys: a relaxed read is enough.
-    const bool held = mPlug && mPlug->dsp.monoKeys.HeldCount(k) != 0;
+    const bool held = mPlug && mPlug->MonoKeyHeld(k);
     const IColor& c = held ? Colors().held : (IsBlackKey(k) ? kBlack : kWhite);
     const float left = r.L + static_cast<float>(k) * keyWidth;
     g.FillRect(c, IRECT(left, StripTop(), left + keyWidth, r.B));

@@ -136,7 +136,7 @@ void DrawSourcesColumn(IGraphics& g, const Zentaril& plug, float x0, float panel
                        const IColor& learnFill, const IBlend* blend)
 {
   DrawHeader(g, x0, panelTop, "Sources", blend);
-  const int learning = plug.learnSlot.load(std::memory_order_acquire);
+  const int learning = plug.UserCCLearnSlot();
   for (int bit = 0; bit < kNumModSources; ++bit)
   {
     const IRECT row = RowRect(x0, panelTop, bit);
@@ -172,7 +172,7 @@ bool PressSources(Zentaril& plug, int route, float x0, float panelTop, float x, 
   const int slot = BadgeSlotAt(x0, panelTop, x, y);
   if (slot >= 0)
   {
-    if (plug.learnSlot.load(std::memory_order_acquire) == slot)
+    if (plug.UserCCLearnSlot() == slot)
       plug.CancelUserCCLearn();
     else
       plug.StartUserCCLearn(slot);

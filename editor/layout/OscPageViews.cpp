@@ -127,8 +127,8 @@ void OscPageViews::RefreshVisibility(int osc)
   if (current && v == kViewKeyScaling && c.klsEditor)
     c.klsEditor->SetDirty(false);
   if (waveView && w == kWaveSpace)
-    mPlug.mWaves.RefreshWaveBrowseUI(osc);
-  mPlug.mWaves.RefreshWaveSheetVisibility();
+    mPlug.Waves().RefreshWaveBrowseUI(osc);
+  mPlug.Waves().RefreshWaveSheetVisibility();
   if (mGraphics)
     mGraphics->SetAllControlsDirty();
 }

@@ -127,6 +127,6 @@ void InstallParamReactions(EditorFrame& frame)
       before(ctx);
     EditorFrame& f = ctx.frame;
     RememberWaveModes(f);
-    ctx.plug.editorHooks.paramChangedInEditor = [&f](int paramIdx) { ReactToParamChange(f, paramIdx); };
+    ctx.plug.Hooks().paramChangedInEditor = [&f](int paramIdx) { ReactToParamChange(f, paramIdx); };
   });
 }
