@@ -328,4 +328,22 @@ TEST_F(ZentarilDispatch, CurveAndMarkerEditsStayInTheirRanges)
   z.SetOscPageView(6, 1);
   EXPECT_EQ(ZentarilTestAccess::Live(z).showTable[1], 2);
   EXPECT_EQ(z.Slots().Slot(0).showTable[1], 2);
+
+  // Drawn waves: tangents within 4 of the axis, morph times 0..1, roundness 0..2.
+  TableHandles table = {};
+  table[5] = 9.f;
+  table[6] = -9.f;
+  table[7] = 0.5f;
+  z.SetOscTableHandles(3, table);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscTableHandles[3][5], 4.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscTableHandles[3][6], -4.f);
+  EXPECT_EQ(z.Slots().Slot(0).oscTableHandles[3][7], 0.5f);
+  MorphPoints morph = {};
+  morph[4] = 1.5f;
+  morph[kMorphRoundnessSlot] = 3.f;
+  z.SetOscMorphPoints(0, false, morph);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).morphLast[0][4], 1.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).morphLast[0][kMorphRoundnessSlot], 2.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).morphFirst[0][4], z.Slots().Slot(0).morphFirst[0][4]);
+  EXPECT_NE(ZentarilTestAccess::Live(z).morphFirst[0][4], 1.f);
 }
