@@ -64,8 +64,8 @@ public:
   void ProcessNoteExpression(const iplug::INoteExpression& expression) override;
   void OnReset() override;
   void OnActivate(bool active) override;
-  void OnAudioCallBegin() override { dsp.BeginAudioCall(); }
-  void OnAudioCallEnd() override { dsp.EndAudioCall(); }
+  void OnAudioCallBegin() override { mDsp.BeginAudioCall(); }
+  void OnAudioCallEnd() override { mDsp.EndAudioCall(); }
   // The editor is closing: every editor hook is dropped (ZentarilEditorHooks.cpp).
   void OnUIClose() override;
 
@@ -149,7 +149,7 @@ public:
   // The editor's curve edits: the stage table follows and reaches the voices.
   void RebuildOscEnvTable(int osc, int stage);
   void RebuildMonoEnvTable(int stage);
-  // Hands the voices a copy of tableDraft (off the audio thread, task lock held).
+  // Hands the voices a copy of mTableDraft (off the audio thread, task lock held).
   void PublishVoiceTables();
   void MirrorParamToActiveSlot(int index, double value);
   void SyncActiveSlotNonParamState() override;
@@ -202,7 +202,7 @@ public:
   void WaveStackKeyImage(int osc, int index, uint8_t out[kSpaceKeyImageSize]) const override;
   void ReplaceWaveStack(int osc, const uint8_t (*images)[kSpaceKeyImageSize], int count) override;
   void RestoreSpaceStackFromSlot(const ZentarilPreset& record) override;
-  void SetPastingOsc(bool pasting) override { pastingOsc = pasting; }
+  void SetPastingOsc(bool pasting) override { mPastingOsc = pasting; }
   void RedrawSlotButtons() override;
   void RefreshOscAfterPaste(int osc) override;
   void ApplyPresetBrowseControls(const PresetBrowseControlsState& state) override;
@@ -219,15 +219,15 @@ public:
 
   // --- what the editor reads and reaches ---
   // The sound state no parameter carries; edits go through the operations above.
-  const ZentarilLiveState& Live() const { return live; }
+  const ZentarilLiveState& Live() const { return mLive; }
   // Whether the mono envelopes hold the key; it only colours the editor's keys, so a
   // relaxed read of the audio thread's count is enough.
-  bool MonoKeyHeld(int key) const { return dsp.monoKeys.HeldCount(key) != 0; }
+  bool MonoKeyHeld(int key) const { return mDsp.monoKeys.HeldCount(key) != 0; }
   // The user controller slot waiting for a controller, or -1.
-  int UserCCLearnSlot() const { return learnSlot.load(std::memory_order_acquire); }
+  int UserCCLearnSlot() const { return mLearnSlot.load(std::memory_order_acquire); }
   // The route meters as the idle tick last held them, kNumModRoutes each.
-  const float* RouteMetersIn() const { return heldRouteIn; }
-  const float* RouteMetersOut() const { return heldRouteOut; }
+  const float* RouteMetersIn() const { return mHeldRouteIn; }
+  const float* RouteMetersOut() const { return mHeldRouteOut; }
   // The parts this instance owns: slots, preset files, the preset tree, the user tuning
   // rows, the space tables and the wave browser.
   PresetSlots& Slots() { return mSlots; }
@@ -240,47 +240,47 @@ public:
   OscSpaceTables& SpaceTables() { return mSpace; }
   WaveBrowser& Waves() { return mWaves; }
   // Installed by the editor's layout at each build, dropped at each close.
-  EditorHooks& Hooks() { return editorHooks; }
+  EditorHooks& Hooks() { return mEditorHooks; }
   // The file dialog the editor installs; without one PromptForFile reports failure.
   using FileDialog = std::function<bool(std::string&, const std::string&, PresetFileAction, const char*)>;
-  void SetFileDialog(FileDialog dialog) { fileDialog = std::move(dialog); }
+  void SetFileDialog(FileDialog dialog) { mFileDialog = std::move(dialog); }
   // The editor's side of this instance (its frame), or null without one.
-  void* EditorSide() const { return editorFrame.get(); }
+  void* EditorSide() const { return mEditorFrame.get(); }
 
 private:
   friend struct ZentarilTestAccess;
 
   // --- state ---
-  DSP dsp;
-  ZentarilLiveState live;
+  DSP mDsp;
+  ZentarilLiveState mLive;
 
   // The voice tables as last built from the handles, off the audio thread; the
-  // voices read published copies (dsp.voiceTables).
-  std::unique_ptr<VoiceTables> tableDraftStore = std::make_unique<VoiceTables>();
-  VoiceTables& tableDraft = *tableDraftStore;
-  EnvCurveBuilder envCurves{live.oscEnvHandles, live.monoEnvHandles, live.oscDecayHandles,
-                            tableDraft.osc,     tableDraft.decay2,    tableDraft.mono};
+  // voices read published copies (mDsp.voiceTables).
+  std::unique_ptr<VoiceTables> mTableDraftStore = std::make_unique<VoiceTables>();
+  VoiceTables& mTableDraft = *mTableDraftStore;
+  EnvCurveBuilder mEnvCurves{mLive.oscEnvHandles, mLive.monoEnvHandles, mLive.oscDecayHandles,
+                            mTableDraft.osc,     mTableDraft.decay2,    mTableDraft.mono};
 
   // The user tuning rows the pitch of a note reads.
-  TablePublisher<ZentarilTuningRows> tuningRows{dsp.callGate};
+  TablePublisher<ZentarilTuningRows> mTuningRows{mDsp.callGate};
   // The shared root and tuning this instance saw last (audio and main thread).
-  std::atomic<int> lastSeenRoot{0};
-  std::atomic<int> lastSeenTuning{0};
-  EngineValue<int> octave{0};
-  EngineValue<int> transpose{0};
+  std::atomic<int> mLastSeenRoot{0};
+  std::atomic<int> mLastSeenTuning{0};
+  EngineValue<int> mOctave{0};
+  EngineValue<int> mTranspose{0};
 
   // MIDI handling.
-  std::atomic<int> learnSlot{-1};
-  int heldRootKeys = 0;
+  std::atomic<int> mLearnSlot{-1};
+  int mHeldRootKeys = 0;
 
   // Settings posted for the audio thread; -1 when nothing is posted.
-  std::atomic<int> oversampleRequest{-1};
-  std::atomic<int> maxVoicesRequest{-1};
+  std::atomic<int> mOversampleRequest{-1};
+  std::atomic<int> mMaxVoicesRequest{-1};
   // What the tail extension reports, updated after every block.
   std::atomic<uint32_t> mTailSamples{0};
 
   // While set, a Kbd parameter change leaves the key-scaling handles alone.
-  std::atomic<bool> pastingOsc{false};
+  std::atomic<bool> mPastingOsc{false};
 
   // Space tables and wave browsing of the six oscillators (ZentarilSpaceHost.cpp).
   OscSpaceTables mSpace{*this};
@@ -294,19 +294,19 @@ private:
   UserScalaRows mUserScala{*this};
 
   // The file dialog the editor installs; without one PromptForFile reports failure.
-  FileDialog fileDialog;
+  FileDialog mFileDialog;
   // Installed by the editor's layout at each build, dropped at each close.
-  EditorHooks editorHooks;
+  EditorHooks mEditorHooks;
   // The editor's side of this instance (its frame), made by the editor factory
-  // when one is registered. After editorHooks: it is released first and may
+  // when one is registered. After mEditorHooks: it is released first and may
   // still clear them.
-  std::shared_ptr<void> editorFrame;
+  std::shared_ptr<void> mEditorFrame;
 
   // Idle handler.
-  float heldOutMeters[MasterSection::kNumMeters] = {};
-  float heldRouteIn[kNumModRoutes] = {};
-  float heldRouteOut[kNumModRoutes] = {};
-  int heldKeyTotalShown = 0;
+  float mHeldOutMeters[MasterSection::kNumMeters] = {};
+  float mHeldRouteIn[kNumModRoutes] = {};
+  float mHeldRouteOut[kNumModRoutes] = {};
+  int mHeldKeyTotalShown = 0;
 
   void ApplyGlobalParam(int index, double v);
   void ApplyOscParam(int osc, int offset, double v);
@@ -349,7 +349,7 @@ private:
   PresetParamRange mParamRanges[kPresetNumParams] = {};
   // Table and morph frame sets; released first at teardown (StopMorphBaker).
   std::unique_ptr<MorphBaker> mBaker =
-    std::make_unique<MorphBaker>(dsp.shared, live.oscTableHandles, live.morphFirst, live.morphLast);
+    std::make_unique<MorphBaker>(mDsp.shared, mLive.oscTableHandles, mLive.morphFirst, mLive.morphLast);
   bool mStateRestored = false;
   std::atomic<bool> mReapplying{false};
   // Set on the audio thread, taken by the next idle tick.
