@@ -116,7 +116,7 @@ void Zentaril::UpdateResoRatio()
 
 void Zentaril::UpdateOscPitch(int osc)
 {
-  auto value = [&](int offset) { return GetParam(OscParam(osc, offset))->Value(); };
+  auto value = [&](int offset) { return ParamValue(OscParam(osc, offset)); };
   const int coarse = static_cast<int>(value(kOscCoarse));
   const int denom = static_cast<int>(value(kOscDenom));
   const int detune = static_cast<int>(value(kOscDetune));

@@ -20,7 +20,7 @@ bool ValidOsc(int osc) { return osc >= 0 && osc < kNumOscs; }
 void Zentaril::BuildKlsHandlesFromParams(int osc)
 {
   if (!ValidOsc(osc)) return;
-  auto value = [&](int offset) { return GetParam(OscParam(osc, offset))->Value(); };
+  auto value = [&](int offset) { return ParamValue(OscParam(osc, offset)); };
   ZentarilBuildKlsHandles(value(kOscKbdBreak), value(kOscKbdLDepth), value(kOscKbdRDepth), value(kOscKbdLCurve),
                           value(kOscKbdRCurve), mLive.oscKlsHandles[osc]);
 }

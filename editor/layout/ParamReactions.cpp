@@ -14,7 +14,7 @@
 
 namespace
 {
-double Value(const Zentaril& plug, int paramIdx) { return plug.GetParam(paramIdx)->Value(); }
+double Value(const Zentaril& plug, int paramIdx) { return plug.ParamValue(paramIdx); }
 
 // The ratio readout and the title read several parameters at once: redraw everything.
 void RedrawAll(Zentaril& plug)

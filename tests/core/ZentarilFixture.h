@@ -57,7 +57,7 @@ public:
     mPlug->GetParam(index)->Set(value);
     mPlug->OnParamChange(index);
   }
-  double Value(int index) const { return mPlug->GetParam(index)->Value(); }
+  double Value(int index) const { return mPlug->ParamValue(index); }
 
   // One idle tick the way the task thread runs it: under the task lock, so it never
   // overlaps the instance's own idle timer.
