@@ -60,7 +60,7 @@ Zentaril::Zentaril(const iplug::InstanceInfo& info)
 {
   // The engine with its 32 voices and the live state with its initial values are
   // members, built before this body runs.
-  dsp.rateCallback = [this] { RefreshSRDependentParams(); };
+  mDsp.rateCallback = [this] { RefreshSRDependentParams(); };
   EnsurePresetDir();
   for (int row = 0; row < UserScalaRows::kRows; ++row)
   {
@@ -71,19 +71,19 @@ Zentaril::Zentaril(const iplug::InstanceInfo& info)
   }
 
   PublishTuningRows();
-  envCurves.RebuildAll();
-  dsp.SetAttackHiVel(live.oscAttackHiVel, live.spdAttackHiVel);
+  mEnvCurves.RebuildAll();
+  mDsp.SetAttackHiVel(mLive.oscAttackHiVel, mLive.spdAttackHiVel);
   RebuildAllOscCustomVizLUTs();
   RebuildAllOscKlsLuts(); // publishes the voice tables
 
   InitZentarilParams(*this);
   FillParamRanges();
 
-  dsp.synth.GetAllocator().mKeyToPitchFn = [this](int key) { return static_cast<float>(MidiNoteToPitch(key)); };
+  mDsp.synth.GetAllocator().mKeyToPitchFn = [this](int key) { return static_cast<float>(MidiNoteToPitch(key)); };
 
-  live.SetInitialRoutes();
-  for (int r = 0; r < kNumModRoutes; ++r) dsp.shared.modRoutes[r] = live.modRouting[r];
-  for (int i = 0; i < kNumUserCCs; ++i) dsp.shared.userCCs[i] = live.userCC[i];
+  mLive.SetInitialRoutes();
+  for (int r = 0; r < kNumModRoutes; ++r) mDsp.shared.modRoutes[r] = mLive.modRouting[r];
+  for (int i = 0; i < kNumUserCCs; ++i) mDsp.shared.userCCs[i] = mLive.userCC[i];
   PushStripModToDSP();
 
   mSlots.SetActiveSlotIndex(0);
@@ -93,7 +93,7 @@ Zentaril::Zentaril(const iplug::InstanceInfo& info)
 
   // The editor installs itself (its window, layout and hooks); without it there is none.
   if (const EditorFactory factory = sEditorFactory.load(std::memory_order_acquire))
-    editorFrame = factory(*this);
+    mEditorFrame = factory(*this);
 
   // The idle timer has been ticking since the base was built; let it reach OnIdle
   // only now that the object is whole.
@@ -115,7 +115,7 @@ void Zentaril::OnParamChangeUI(int index, iplug::EParamSource source)
   // Activation changes no value, and a host reactivates at will: an open editor already
   // shows every value, and its page views must not jump.
   if (source == iplug::kReset || index < 0 || index >= NParams()) return;
-  CallEditorHook(editorHooks.paramChangedInEditor, index);
+  CallEditorHook(mEditorHooks.paramChangedInEditor, index);
 }
 
 void Zentaril::OnActivate(bool active)

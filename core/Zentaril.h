@@ -3,11 +3,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/ZentarilEditorHooks.h"
 #include "core/ZentarilLiveState.h"
 #include "core/ZentarilTuning.h"
 #include "engine/EnvCurveBuilder.h"
+#include "engine/KlsCurve.h"
 #include "engine/MorphBaker.h"
 #include "engine/ZentarilDSP.h"
 #include "framework/plug/IPlugTaskThread.h"
@@ -62,8 +64,8 @@ public:
   void ProcessNoteExpression(const iplug::INoteExpression& expression) override;
   void OnReset() override;
   void OnActivate(bool active) override;
-  void OnAudioCallBegin() override { dsp.BeginAudioCall(); }
-  void OnAudioCallEnd() override { dsp.EndAudioCall(); }
+  void OnAudioCallBegin() override { mDsp.BeginAudioCall(); }
+  void OnAudioCallEnd() override { mDsp.EndAudioCall(); }
   // The editor is closing: every editor hook is dropped (ZentarilEditorHooks.cpp).
   void OnUIClose() override;
 
@@ -114,9 +116,24 @@ public:
   // Every engine copy of the live non-parameter state (cell modes, cosine modes,
   // routes, user controllers, strips, attack amounts), after a bulk restore.
   void PushNonParamStateToDSP();
-  // The key-scaling editor changed the oscillator's handles in place: its gain table
-  // follows and the active slot keeps the new handles.
-  void OnKlsHandlesEdited(int osc);
+  // The curve and route editors' edits. Each keeps its field in the range a stored sound
+  // may hold, updates the engine's copy or table with it, and has the active slot keep it.
+  void SetKlsHandles(int osc, const KlsHandles& handles);
+  void SetOscEnvHandles(int osc, int stage, const float (&handles)[ZentarilLiveState::kStageHandles]);
+  void SetMonoEnvHandles(int stage, const float (&handles)[ZentarilLiveState::kStageHandles]);
+  void SetOscDecayHandles(int osc, const float (&handles)[ZentarilLiveState::kDecayHandles]);
+  void SetOscTableHandles(int osc, const TableHandles& handles);
+  // firstShape: the "1" shape, else the "0" shape.
+  void SetOscMorphPoints(int osc, bool firstShape, const MorphPoints& points);
+  void SetOscAttackHiVel(int osc, float amount);
+  void SetMonoAttackHiVel(float amount);
+  // Sources outside the known ones are dropped; an unknown law leaves the route as it is.
+  void SetModRoute(int route, ModRoute r);
+  // A controller number 0..127, anything else none (-1). Ends a learn in progress first, so
+  // that a controller arriving now cannot overwrite the typed number.
+  void SetUserCC(int slot, int cc);
+  // The oscillator page's view: 0 envelope, 1 wave, 2 key scaling.
+  void SetOscPageView(int osc, int view);
 
   // --- hooks of the dispatch, idle handler and teardown: space tables (ZentarilSpaceHost.cpp),
   // slots (ZentarilPresetHost.cpp), curve tables and the baker (ZentarilTables.cpp), and the
@@ -132,7 +149,7 @@ public:
   // The editor's curve edits: the stage table follows and reaches the voices.
   void RebuildOscEnvTable(int osc, int stage);
   void RebuildMonoEnvTable(int stage);
-  // Hands the voices a copy of tableDraft (off the audio thread, task lock held).
+  // Hands the voices a copy of mTableDraft (off the audio thread, task lock held).
   void PublishVoiceTables();
   void MirrorParamToActiveSlot(int index, double value);
   void SyncActiveSlotNonParamState() override;
@@ -145,49 +162,6 @@ public:
   void RedrawKlsEditor(int osc);
   void RedrawStripSlider(int osc);
   void ShowRouteMetersInEditor();
-
-  // --- state ---
-  DSP dsp;
-  ZentarilLiveState live;
-
-  // The voice tables as last built from the handles, off the audio thread; the
-  // voices read published copies (dsp.voiceTables).
-  std::unique_ptr<VoiceTables> tableDraftStore = std::make_unique<VoiceTables>();
-  VoiceTables& tableDraft = *tableDraftStore;
-  EnvCurveBuilder envCurves{live.oscEnvHandles, live.monoEnvHandles, live.oscDecayHandles,
-                            tableDraft.osc,     tableDraft.decay2,    tableDraft.mono};
-
-  // The user tuning rows the pitch of a note reads.
-  TablePublisher<ZentarilTuningRows> tuningRows{dsp.callGate};
-  // The shared root and tuning this instance saw last (audio and main thread).
-  std::atomic<int> lastSeenRoot{0};
-  std::atomic<int> lastSeenTuning{0};
-  EngineValue<int> octave{0};
-  EngineValue<int> transpose{0};
-
-  // MIDI handling.
-  std::atomic<int> learnSlot{-1};
-  int heldRootKeys = 0;
-
-  // Settings posted for the audio thread; -1 when nothing is posted.
-  std::atomic<int> oversampleRequest{-1};
-  std::atomic<int> maxVoicesRequest{-1};
-  // What the tail extension reports, updated after every block.
-  std::atomic<uint32_t> mTailSamples{0};
-
-  // While set, a Kbd parameter change leaves the key-scaling handles alone.
-  std::atomic<bool> pastingOsc{false};
-
-  // Space tables and wave browsing of the six oscillators (ZentarilSpaceHost.cpp).
-  OscSpaceTables mSpace{*this};
-  WaveBrowser mWaves{mSpace, *this};
-
-  // Slots A/B/C, preset files, the preset tree and the user tuning rows
-  // (ZentarilPresetHost.cpp).
-  PresetSlots mSlots{*this};
-  PresetFiles mPresetFiles{mSlots};
-  PresetBrowser mPresetBrowser{mPresetFiles};
-  UserScalaRows mUserScala{*this};
 
   int ActiveSlot() const { return mSlots.ActiveSlot(); }
   // The user tuning row 0 (major roots) or 1 (minor roots).
@@ -228,7 +202,7 @@ public:
   void WaveStackKeyImage(int osc, int index, uint8_t out[kSpaceKeyImageSize]) const override;
   void ReplaceWaveStack(int osc, const uint8_t (*images)[kSpaceKeyImageSize], int count) override;
   void RestoreSpaceStackFromSlot(const ZentarilPreset& record) override;
-  void SetPastingOsc(bool pasting) override { pastingOsc = pasting; }
+  void SetPastingOsc(bool pasting) override { mPastingOsc = pasting; }
   void RedrawSlotButtons() override;
   void RefreshOscAfterPaste(int osc) override;
   void ApplyPresetBrowseControls(const PresetBrowseControlsState& state) override;
@@ -237,26 +211,103 @@ public:
   void ShowNotice(const std::string& heading, const std::string& text) override;
   bool PromptForFile(std::string& fileName, const std::string& folder, PresetFileAction action,
                      const char* extension) override;
-  // The file dialog the editor installs; without one PromptForFile reports failure.
-  std::function<bool(std::string&, const std::string&, PresetFileAction, const char*)> fileDialog;
-  // Installed by the editor's layout at each build, dropped at each close.
-  EditorHooks editorHooks;
-  // The editor's side of this instance (its frame), made by the editor factory
-  // when one is registered. After editorHooks: it is released first and may
-  // still clear them.
-  std::shared_ptr<void> editorFrame;
+
   // The plug-in module registers the factory that gives each new instance its
   // editor; without one an instance has no editor.
   using EditorFactory = std::shared_ptr<void> (*)(Zentaril& plug);
   static void SetEditorFactory(EditorFactory factory);
 
-  // Idle handler.
-  float heldOutMeters[MasterSection::kNumMeters] = {};
-  float heldRouteIn[kNumModRoutes] = {};
-  float heldRouteOut[kNumModRoutes] = {};
-  int heldKeyTotalShown = 0;
+  // --- what the editor reads and reaches ---
+  // The sound state no parameter carries; edits go through the operations above.
+  const ZentarilLiveState& Live() const { return mLive; }
+  // Whether the mono envelopes hold the key; it only colours the editor's keys, so a
+  // relaxed read of the audio thread's count is enough.
+  bool MonoKeyHeld(int key) const { return mDsp.monoKeys.HeldCount(key) != 0; }
+  // The user controller slot waiting for a controller, or -1.
+  int UserCCLearnSlot() const { return mLearnSlot.load(std::memory_order_acquire); }
+  // The route meters as the idle tick last held them, kNumModRoutes each.
+  const float* RouteMetersIn() const { return mHeldRouteIn; }
+  const float* RouteMetersOut() const { return mHeldRouteOut; }
+  // The parts this instance owns: slots, preset files, the preset tree, the user tuning
+  // rows, the space tables and the wave browser.
+  PresetSlots& Slots() { return mSlots; }
+  const PresetSlots& Slots() const { return mSlots; }
+  PresetFiles& PresetFileStore() { return mPresetFiles; }
+  PresetBrowser& PresetBrowse() { return mPresetBrowser; }
+  const PresetBrowser& PresetBrowse() const { return mPresetBrowser; }
+  UserScalaRows& UserScala() { return mUserScala; }
+  const UserScalaRows& UserScala() const { return mUserScala; }
+  OscSpaceTables& SpaceTables() { return mSpace; }
+  WaveBrowser& Waves() { return mWaves; }
+  // Installed by the editor's layout at each build, dropped at each close.
+  EditorHooks& Hooks() { return mEditorHooks; }
+  // The file dialog the editor installs; without one PromptForFile reports failure.
+  using FileDialog = std::function<bool(std::string&, const std::string&, PresetFileAction, const char*)>;
+  void SetFileDialog(FileDialog dialog) { mFileDialog = std::move(dialog); }
+  // The editor's side of this instance (its frame), or null without one.
+  void* EditorSide() const { return mEditorFrame.get(); }
 
 private:
+  friend struct ZentarilTestAccess;
+
+  // --- state ---
+  DSP mDsp;
+  ZentarilLiveState mLive;
+
+  // The voice tables as last built from the handles, off the audio thread; the
+  // voices read published copies (mDsp.voiceTables).
+  std::unique_ptr<VoiceTables> mTableDraftStore = std::make_unique<VoiceTables>();
+  VoiceTables& mTableDraft = *mTableDraftStore;
+  EnvCurveBuilder mEnvCurves{mLive.oscEnvHandles, mLive.monoEnvHandles, mLive.oscDecayHandles,
+                            mTableDraft.osc,     mTableDraft.decay2,    mTableDraft.mono};
+
+  // The user tuning rows the pitch of a note reads.
+  TablePublisher<ZentarilTuningRows> mTuningRows{mDsp.callGate};
+  // The shared root and tuning this instance saw last (audio and main thread).
+  std::atomic<int> mLastSeenRoot{0};
+  std::atomic<int> mLastSeenTuning{0};
+  EngineValue<int> mOctave{0};
+  EngineValue<int> mTranspose{0};
+
+  // MIDI handling.
+  std::atomic<int> mLearnSlot{-1};
+  int mHeldRootKeys = 0;
+
+  // Settings posted for the audio thread; -1 when nothing is posted.
+  std::atomic<int> mOversampleRequest{-1};
+  std::atomic<int> mMaxVoicesRequest{-1};
+  // What the tail extension reports, updated after every block.
+  std::atomic<uint32_t> mTailSamples{0};
+
+  // While set, a Kbd parameter change leaves the key-scaling handles alone.
+  std::atomic<bool> mPastingOsc{false};
+
+  // Space tables and wave browsing of the six oscillators (ZentarilSpaceHost.cpp).
+  OscSpaceTables mSpace{*this};
+  WaveBrowser mWaves{mSpace, *this};
+
+  // Slots A/B/C, preset files, the preset tree and the user tuning rows
+  // (ZentarilPresetHost.cpp).
+  PresetSlots mSlots{*this};
+  PresetFiles mPresetFiles{mSlots};
+  PresetBrowser mPresetBrowser{mPresetFiles};
+  UserScalaRows mUserScala{*this};
+
+  // The file dialog the editor installs; without one PromptForFile reports failure.
+  FileDialog mFileDialog;
+  // Installed by the editor's layout at each build, dropped at each close.
+  EditorHooks mEditorHooks;
+  // The editor's side of this instance (its frame), made by the editor factory
+  // when one is registered. After mEditorHooks: it is released first and may
+  // still clear them.
+  std::shared_ptr<void> mEditorFrame;
+
+  // Idle handler.
+  float mHeldOutMeters[MasterSection::kNumMeters] = {};
+  float mHeldRouteIn[kNumModRoutes] = {};
+  float mHeldRouteOut[kNumModRoutes] = {};
+  int mHeldKeyTotalShown = 0;
+
   void ApplyGlobalParam(int index, double v);
   void ApplyOscParam(int osc, int offset, double v);
   void ApplyMatrixParam(int index, double v);
@@ -298,7 +349,7 @@ private:
   PresetParamRange mParamRanges[kPresetNumParams] = {};
   // Table and morph frame sets; released first at teardown (StopMorphBaker).
   std::unique_ptr<MorphBaker> mBaker =
-    std::make_unique<MorphBaker>(dsp.shared, live.oscTableHandles, live.morphFirst, live.morphLast);
+    std::make_unique<MorphBaker>(mDsp.shared, mLive.oscTableHandles, mLive.morphFirst, mLive.morphLast);
   bool mStateRestored = false;
   std::atomic<bool> mReapplying{false};
   // Set on the audio thread, taken by the next idle tick.

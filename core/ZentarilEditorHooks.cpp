@@ -18,30 +18,30 @@ bool ValidOsc(int osc) { return osc >= 0 && osc < kNumOscs; }
 void Zentaril::OnUIClose()
 {
   // Dropped before the closing hook runs, so nothing it sets off reaches a control.
-  const std::function<void()> closing = std::move(editorHooks.editorClosing);
-  editorHooks = EditorHooks{};
-  fileDialog = nullptr;
+  const std::function<void()> closing = std::move(mEditorHooks.editorClosing);
+  mEditorHooks = EditorHooks{};
+  mFileDialog = nullptr;
   if (closing) closing();
 }
 
 // --- PresetHost ---
 
-void Zentaril::RedrawSlotButtons() { CallEditorHook(editorHooks.redrawSlotButtons); }
+void Zentaril::RedrawSlotButtons() { CallEditorHook(mEditorHooks.redrawSlotButtons); }
 
 void Zentaril::ApplyPresetBrowseControls(const PresetBrowseControlsState& state)
 {
-  CallEditorHook(editorHooks.applyPresetBrowseControls, state);
+  CallEditorHook(mEditorHooks.applyPresetBrowseControls, state);
 }
 
 void Zentaril::RefreshOscAfterPaste(int osc)
 {
-  if (ValidOsc(osc)) CallEditorHook(editorHooks.refreshOscAfterPaste, osc);
+  if (ValidOsc(osc)) CallEditorHook(mEditorHooks.refreshOscAfterPaste, osc);
 }
 
 void Zentaril::OnUserTuningRowChanged(int row)
 {
   PublishTuningRows();
-  if (row >= 0 && row < UserScalaRows::kRows) CallEditorHook(editorHooks.refreshUserTuningRow, row);
+  if (row >= 0 && row < UserScalaRows::kRows) CallEditorHook(mEditorHooks.refreshUserTuningRow, row);
 }
 
 // --- WaveBrowseHost and OscSpaceHost ---
@@ -52,22 +52,22 @@ std::string Zentaril::CurrentPageName() const
   IPlugTaskThread::ScopeLock lock;
   if (!EditorIsOpen()) return {};
   // An editor without pages shows everything on the main page.
-  return editorHooks.currentPage ? editorHooks.currentPage() : std::string("M");
+  return mEditorHooks.currentPage ? mEditorHooks.currentPage() : std::string("M");
 }
 
 void Zentaril::ApplyWaveBrowseControls(int osc, const WaveBrowseControlsState& state)
 {
-  if (ValidOsc(osc)) CallEditorHook(editorHooks.applyWaveBrowseControls, osc, state);
+  if (ValidOsc(osc)) CallEditorHook(mEditorHooks.applyWaveBrowseControls, osc, state);
 }
 
 bool Zentaril::HasWaveSheet() const
 {
   if (OnProcessingSide()) return false;
   IPlugTaskThread::ScopeLock lock;
-  return EditorIsOpen() && editorHooks.setWaveSheetVisible;
+  return EditorIsOpen() && mEditorHooks.setWaveSheetVisible;
 }
 
-void Zentaril::SetWaveSheetVisible(bool visible) { CallEditorHook(editorHooks.setWaveSheetVisible, visible); }
+void Zentaril::SetWaveSheetVisible(bool visible) { CallEditorHook(mEditorHooks.setWaveSheetVisible, visible); }
 
 void Zentaril::SetAllControlsDirty()
 {
@@ -78,7 +78,7 @@ void Zentaril::SetAllControlsDirty()
 
 void Zentaril::ShowSpaceFallbackAlert(const std::string& text)
 {
-  if (!text.empty()) CallEditorHook(editorHooks.showSpaceFallbackAlert, text);
+  if (!text.empty()) CallEditorHook(mEditorHooks.showSpaceFallbackAlert, text);
 }
 
 void Zentaril::ShowHomeNoticeOnce()
@@ -87,9 +87,9 @@ void Zentaril::ShowHomeNoticeOnce()
   static std::atomic<bool> sShown{false};
   if (sShown.load(std::memory_order_relaxed) || OnProcessingSide() || !ZentarilHomeVariableIgnored()) return;
   IPlugTaskThread::ScopeLock lock;
-  if (!EditorIsOpen() || !editorHooks.showNotice || sShown.exchange(true)) return;
+  if (!EditorIsOpen() || !mEditorHooks.showNotice || sShown.exchange(true)) return;
   const std::string home = ZentarilHomeDir();
-  editorHooks.showNotice("Home folder not used",
+  mEditorHooks.showNotice("Home folder not used",
                          "HOME is not an absolute path, so Zentaril does not use it.\n" +
                            (home.empty() ? std::string("Presets, tunings and wave banks have no folder.")
                                          : "Presets, tunings and wave banks are looked for under " + home + "."));
@@ -99,19 +99,19 @@ void Zentaril::ShowImportAlert(const std::string& text) { ShowNotice("Bank not i
 
 void Zentaril::ShowNotice(const std::string& heading, const std::string& text)
 {
-  if (!text.empty()) CallEditorHook(editorHooks.showNotice, heading, text);
+  if (!text.empty()) CallEditorHook(mEditorHooks.showNotice, heading, text);
 }
 
 // --- the idle tick and the editor operations ---
 
 void Zentaril::RedrawKlsEditor(int osc)
 {
-  if (ValidOsc(osc)) CallEditorHook(editorHooks.redrawKlsEditor, osc);
+  if (ValidOsc(osc)) CallEditorHook(mEditorHooks.redrawKlsEditor, osc);
 }
 
 void Zentaril::RedrawStripSlider(int osc)
 {
-  if (ValidOsc(osc)) CallEditorHook(editorHooks.redrawStripSlider, osc);
+  if (ValidOsc(osc)) CallEditorHook(mEditorHooks.redrawStripSlider, osc);
 }
 
-void Zentaril::ShowRouteMetersInEditor() { CallEditorHook(editorHooks.showRouteMeters); }
+void Zentaril::ShowRouteMetersInEditor() { CallEditorHook(mEditorHooks.showRouteMeters); }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "core/Zentaril.h"
 #include "presets/ZentarilParamIds.h"
@@ -14,6 +15,17 @@ constexpr const char* kPhaseLabels[] = {"x0.1", "x1", "x10", "sqrt", "isqrt"};
 constexpr int kNumAmpModes = 3;
 constexpr int kNumPhaseScales = 5;
 
+bool ValidOsc(int osc) { return osc >= 0 && osc < kNumOscs; }
+
+// A curve handle as the editor may leave it: within low..high, a non-finite one at low.
+template <size_t N>
+void StoreHandles(float (&to)[N], const float (&from)[N], float low, float high)
+{
+  for (size_t i = 0; i < N; ++i) to[i] = std::isfinite(from[i]) ? std::clamp(from[i], low, high) : low;
+}
+
+float AttackAmount(float amount) { return std::isfinite(amount) ? std::clamp(amount, 0.f, 1.f) : 0.f; }
+
 bool InGrid(bool amGrid, int row, int column)
 {
   return row >= 0 && row < (amGrid ? 7 : 6) && column >= 0 && column < 7;
@@ -23,14 +35,14 @@ bool InGrid(bool amGrid, int row, int column)
 int Zentaril::GetAmpMode(int row, int column) const
 {
   if (!InGrid(true, row, column)) return 0;
-  const int mode = live.ampMode[row][column];
+  const int mode = mLive.ampMode[row][column];
   return mode < kNumAmpModes ? mode : 0;
 }
 
 int Zentaril::GetPhaseScale(int row, int column) const
 {
   if (!InGrid(false, row, column)) return 1;
-  const int scale = live.phaseScale[row][column];
+  const int scale = mLive.phaseScale[row][column];
   return scale < kNumPhaseScales ? scale : 1;
 }
 
@@ -44,22 +56,22 @@ std::string Zentaril::MatrixCellLabel(bool amGrid, int row, int column, int stor
 std::string Zentaril::MatrixCellLabel(bool amGrid, int row, int column) const
 {
   if (!InGrid(amGrid, row, column)) return "";
-  return MatrixCellLabel(amGrid, row, column, amGrid ? live.ampMode[row][column] : live.phaseScale[row][column]);
+  return MatrixCellLabel(amGrid, row, column, amGrid ? mLive.ampMode[row][column] : mLive.phaseScale[row][column]);
 }
 
 void Zentaril::SetAmpMode(int row, int column, int mode)
 {
   if (!InGrid(true, row, column) || mode < 0 || mode >= kNumAmpModes) return;
-  live.ampMode[row][column] = static_cast<uint8_t>(mode);
-  dsp.shared.ampMode[row][column] = static_cast<uint8_t>(mode);
+  mLive.ampMode[row][column] = static_cast<uint8_t>(mode);
+  mDsp.shared.ampMode[row][column] = static_cast<uint8_t>(mode);
   SyncActiveSlotNonParamState();
 }
 
 void Zentaril::SetPhaseScale(int row, int column, int scale)
 {
   if (!InGrid(false, row, column) || scale < 0 || scale >= kNumPhaseScales) return;
-  live.phaseScale[row][column] = static_cast<uint8_t>(scale);
-  dsp.shared.phaseScale[row][column] = static_cast<uint8_t>(scale);
+  mLive.phaseScale[row][column] = static_cast<uint8_t>(scale);
+  mDsp.shared.phaseScale[row][column] = static_cast<uint8_t>(scale);
   SyncActiveSlotNonParamState();
 }
 
@@ -67,16 +79,16 @@ void Zentaril::SetStripModScale(int strip, double value)
 {
   if (strip < 0 || strip >= kNumStrips) return;
   const double scale = std::clamp(value, -100.0, 100.0);
-  live.stripModScale[strip] = scale;
-  dsp.shared.stripModScale[strip] = scale;
+  mLive.stripModScale[strip] = scale;
+  mDsp.shared.stripModScale[strip] = scale;
   SyncActiveSlotNonParamState();
 }
 
 void Zentaril::SetOscStripMute(int osc, bool mute)
 {
   if (osc < 0 || osc >= kNumOscs) return;
-  live.oscStripMute[osc] = mute ? 1 : 0;
-  dsp.shared.oscStripMute[osc] = mute ? 1 : 0;
+  mLive.oscStripMute[osc] = mute ? 1 : 0;
+  mDsp.shared.oscStripMute[osc] = mute ? 1 : 0;
   SyncActiveSlotNonParamState();
   RedrawStripSlider(osc);
 }
@@ -84,52 +96,139 @@ void Zentaril::SetOscStripMute(int osc, bool mute)
 void Zentaril::SetCosineMode(int osc, bool flip, bool mod)
 {
   if (osc < 0 || osc >= kNumOscs) return;
-  live.cosineFlip[osc] = flip ? 1 : 0;
-  live.cosineMod[osc] = mod ? 1 : 0;
-  dsp.shared.osc[osc].cosineFlip = live.cosineFlip[osc];
+  mLive.cosineFlip[osc] = flip ? 1 : 0;
+  mLive.cosineMod[osc] = mod ? 1 : 0;
+  mDsp.shared.osc[osc].cosineFlip = mLive.cosineFlip[osc];
   // Their engine values carry the flip's sign.
   OnParamChange(OscParam(osc, kOscCosine));
   OnParamChange(OscParam(osc, kOscCosineDyn));
-  dsp.shared.osc[osc].cosineMod = mod ? 1 : 0;
+  mDsp.shared.osc[osc].cosineMod = mod ? 1 : 0;
   SyncActiveSlotNonParamState();
 }
 
-void Zentaril::OnKlsHandlesEdited(int osc)
+void Zentaril::SetKlsHandles(int osc, const KlsHandles& handles)
 {
-  if (osc < 0 || osc >= kNumOscs) return;
+  if (!ValidOsc(osc)) return;
+  StoreHandles(mLive.oscKlsHandles[osc], handles, 0.f, 1.f);
   RebuildOscKlsLut(osc);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscEnvHandles(int osc, int stage, const float (&handles)[ZentarilLiveState::kStageHandles])
+{
+  // The decay stage has its own handle block (SetOscDecayHandles).
+  if (!ValidOsc(osc) || (stage != 0 && stage != 2)) return;
+  StoreHandles(mLive.oscEnvHandles[osc][stage], handles, 0.f, 1.f);
+  RebuildOscEnvTable(osc, stage);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetMonoEnvHandles(int stage, const float (&handles)[ZentarilLiveState::kStageHandles])
+{
+  if (stage < 0 || stage > 2) return;
+  StoreHandles(mLive.monoEnvHandles[stage], handles, 0.f, 1.f);
+  RebuildMonoEnvTable(stage);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscDecayHandles(int osc, const float (&handles)[ZentarilLiveState::kDecayHandles])
+{
+  if (!ValidOsc(osc)) return;
+  StoreHandles(mLive.oscDecayHandles[osc], handles, -1.f, 1.f);
+  RebuildOscEnvTable(osc, 1);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscTableHandles(int osc, const TableHandles& handles)
+{
+  if (!ValidOsc(osc)) return;
+  StoreHandles(mLive.oscTableHandles[osc], handles, -kTableHandleLimit, kTableHandleLimit);
+  RebuildOscWaveLUT(osc);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscMorphPoints(int osc, bool firstShape, const MorphPoints& points)
+{
+  if (!ValidOsc(osc)) return;
+  float (&to)[ZentarilLiveState::kMorphPoints] = firstShape ? mLive.morphFirst[osc] : mLive.morphLast[osc];
+  StoreHandles(to, points, 0.f, 1.f);
+  const float roundness = points[kMorphRoundnessIndex];
+  to[kMorphRoundnessIndex] = std::isfinite(roundness) ? std::clamp(roundness, 0.f, kMorphRoundnessMax) : 0.f;
+  RebuildOscWaveLUT(osc);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscAttackHiVel(int osc, float amount)
+{
+  if (!ValidOsc(osc)) return;
+  mLive.oscAttackHiVel[osc] = AttackAmount(amount);
+  mDsp.SetAttackHiVel(mLive.oscAttackHiVel, mLive.spdAttackHiVel);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetMonoAttackHiVel(float amount)
+{
+  mLive.spdAttackHiVel = AttackAmount(amount);
+  mDsp.SetAttackHiVel(mLive.oscAttackHiVel, mLive.spdAttackHiVel);
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetModRoute(int route, ModRoute r)
+{
+  if (route < 0 || route >= kNumModRoutes || r.law >= kNumModLaws) return;
+  r.sourceMask &= static_cast<uint16_t>((1u << kNumModSources) - 1);
+  r.pad = 0;
+  mLive.modRouting[route] = r;
+  mDsp.shared.modRoutes[route] = r;
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetUserCC(int slot, int cc)
+{
+  if (slot < 0 || slot >= kNumUserCCs) return;
+  CancelUserCCLearn();
+  const int stored = cc >= 0 && cc <= 127 ? cc : -1;
+  mLive.userCC[slot] = stored;
+  mDsp.shared.userCCs[slot] = stored;
+  SyncActiveSlotNonParamState();
+}
+
+void Zentaril::SetOscPageView(int osc, int view)
+{
+  if (!ValidOsc(osc) || view < 0 || view > 2 || mLive.showTable[osc] == view) return;
+  mLive.showTable[osc] = static_cast<uint8_t>(view);
   SyncActiveSlotNonParamState();
 }
 
 void Zentaril::StartUserCCLearn(int slot)
 {
   if (slot < 0 || slot >= kNumUserCCs) return;
-  learnSlot.store(slot, std::memory_order_release);
+  mLearnSlot.store(slot, std::memory_order_release);
 }
 
-void Zentaril::CancelUserCCLearn() { learnSlot.store(-1, std::memory_order_release); }
+void Zentaril::CancelUserCCLearn() { mLearnSlot.store(-1, std::memory_order_release); }
 
 void Zentaril::PushStripModToDSP()
 {
-  for (int i = 0; i < kNumStrips; ++i) dsp.shared.stripModScale[i] = live.stripModScale[i];
-  for (int k = 0; k < kNumOscs; ++k) dsp.shared.oscStripMute[k] = live.oscStripMute[k];
+  for (int i = 0; i < kNumStrips; ++i) mDsp.shared.stripModScale[i] = mLive.stripModScale[i];
+  for (int k = 0; k < kNumOscs; ++k) mDsp.shared.oscStripMute[k] = mLive.oscStripMute[k];
 }
 
 void Zentaril::PushNonParamStateToDSP()
 {
   for (int row = 0; row < 7; ++row)
-    for (int column = 0; column < 7; ++column) dsp.shared.ampMode[row][column] = live.ampMode[row][column];
+    for (int column = 0; column < 7; ++column) mDsp.shared.ampMode[row][column] = mLive.ampMode[row][column];
   for (int row = 0; row < 6; ++row)
-    for (int column = 0; column < 7; ++column) dsp.shared.phaseScale[row][column] = live.phaseScale[row][column];
+    for (int column = 0; column < 7; ++column) mDsp.shared.phaseScale[row][column] = mLive.phaseScale[row][column];
   for (int osc = 0; osc < kNumOscs; ++osc)
   {
-    dsp.shared.osc[osc].cosineMod = live.cosineMod[osc];
-    dsp.shared.osc[osc].cosineFlip = live.cosineFlip[osc];
+    mDsp.shared.osc[osc].cosineMod = mLive.cosineMod[osc];
+    mDsp.shared.osc[osc].cosineFlip = mLive.cosineFlip[osc];
     OnParamChange(OscParam(osc, kOscCosine));
     OnParamChange(OscParam(osc, kOscCosineDyn));
   }
-  for (int r = 0; r < kNumModRoutes; ++r) dsp.shared.modRoutes[r] = live.modRouting[r];
-  for (int i = 0; i < kNumUserCCs; ++i) dsp.shared.userCCs[i] = live.userCC[i];
-  dsp.SetAttackHiVel(live.oscAttackHiVel, live.spdAttackHiVel);
+  for (int r = 0; r < kNumModRoutes; ++r) mDsp.shared.modRoutes[r] = mLive.modRouting[r];
+  for (int i = 0; i < kNumUserCCs; ++i) mDsp.shared.userCCs[i] = mLive.userCC[i];
+  mDsp.SetAttackHiVel(mLive.oscAttackHiVel, mLive.spdAttackHiVel);
   PushStripModToDSP();
 }

@@ -10,9 +10,9 @@ void Zentaril::OnIdle()
 {
   // Master fader meters: the latest values, the peaks since the previous tick.
   for (int m = 0; m < MasterSection::kNumMeters; ++m)
-    heldOutMeters[m] = dsp.master.outMeters[m].exchange(0.0f);
-  SendControlMsgFromDelegate(kCtrlTagMasterFader, kMsgTagMeter, static_cast<int>(sizeof heldOutMeters),
-                             heldOutMeters);
+    mHeldOutMeters[m] = mDsp.master.outMeters[m].exchange(0.0f);
+  SendControlMsgFromDelegate(kCtrlTagMasterFader, kMsgTagMeter, static_cast<int>(sizeof mHeldOutMeters),
+                             mHeldOutMeters);
 
   // The route meters keep accumulating in the engine while no editor shows them.
   if (EditorIsOpen())
@@ -29,7 +29,7 @@ void Zentaril::OnIdle()
     for (int slot = 0; slot < kNumUserCCs; ++slot)
     {
       const int controller = mLearntCC[slot].exchange(-1, std::memory_order_relaxed);
-      if (controller >= 0) live.userCC[slot] = controller;
+      if (controller >= 0) mLive.userCC[slot] = controller;
     }
     SyncActiveSlotNonParamState();
     SendControlMsgFromDelegate(kCtrlTagKnobSetPane, kMsgTagUserCCLearnt);
@@ -38,8 +38,8 @@ void Zentaril::OnIdle()
 
   TakeKlsRebuilds();
   // Voice tables and tuning rows replaced since: freed once no audio call can hold them.
-  dsp.voiceTables.Collect();
-  tuningRows.Collect();
+  mDsp.voiceTables.Collect();
+  mTuningRows.Collect();
 
   ShowHomeNoticeOnce();
   SpaceIdleTick();
@@ -48,25 +48,25 @@ void Zentaril::OnIdle()
 
   // Key-scaling editors: redraw while keys are held, once more after the last
   // release, and whenever their curve changed off the task thread.
-  const int heldKeyTotal = dsp.monoKeys.HeldTotal();
-  const bool keysChanged = heldKeyTotal > 0 || heldKeyTotal != heldKeyTotalShown;
+  const int heldKeyTotal = mDsp.monoKeys.HeldTotal();
+  const bool keysChanged = heldKeyTotal > 0 || heldKeyTotal != mHeldKeyTotalShown;
   for (int osc = 0; osc < kNumOscs; ++osc)
     if (mKlsRedrawPending[osc].exchange(false, std::memory_order_acq_rel) || keysChanged) RedrawKlsEditor(osc);
-  heldKeyTotalShown = heldKeyTotal;
+  mHeldKeyTotalShown = heldKeyTotal;
 }
 
 void Zentaril::TakeRouteMeters(float takenOut[kNumModRoutes])
 {
   for (int r = 0; r < kNumModRoutes; ++r)
   {
-    const bool engineMinimumLaw = dsp.shared.modRoutes[r].Get().law == kLawMCCV;
-    const float in = dsp.routeMeters.in[r].exchange(0.0f);
-    takenOut[r] = dsp.routeMeters.out[r].exchange(engineMinimumLaw ? 1.0f : 0.0f);
-    heldRouteIn[r] = std::max(heldRouteIn[r], in);
-    if (live.modRouting[r].law == kLawMCCV)
-      heldRouteOut[r] = std::min(heldRouteOut[r], takenOut[r]);
+    const bool engineMinimumLaw = mDsp.shared.modRoutes[r].Get().law == kLawMCCV;
+    const float in = mDsp.routeMeters.in[r].exchange(0.0f);
+    takenOut[r] = mDsp.routeMeters.out[r].exchange(engineMinimumLaw ? 1.0f : 0.0f);
+    mHeldRouteIn[r] = std::max(mHeldRouteIn[r], in);
+    if (mLive.modRouting[r].law == kLawMCCV)
+      mHeldRouteOut[r] = std::min(mHeldRouteOut[r], takenOut[r]);
     else
-      heldRouteOut[r] = std::max(heldRouteOut[r], takenOut[r]);
+      mHeldRouteOut[r] = std::max(mHeldRouteOut[r], takenOut[r]);
   }
 }
 
@@ -74,10 +74,10 @@ void Zentaril::DecayRouteMeters(const float takenOut[kNumModRoutes])
 {
   for (int r = 0; r < kNumModRoutes; ++r)
   {
-    heldRouteIn[r] *= 0.85f;
-    if (live.modRouting[r].law == kLawMCCV)
-      heldRouteOut[r] += (takenOut[r] - heldRouteOut[r]) * 0.15f;
+    mHeldRouteIn[r] *= 0.85f;
+    if (mLive.modRouting[r].law == kLawMCCV)
+      mHeldRouteOut[r] += (takenOut[r] - mHeldRouteOut[r]) * 0.15f;
     else
-      heldRouteOut[r] *= 0.85f;
+      mHeldRouteOut[r] *= 0.85f;
   }
 }

@@ -28,13 +28,13 @@ constexpr int kEqualRootNote = 24;
 
 bool Zentaril::RequestPosted() const
 {
-  return oversampleRequest.load(std::memory_order_acquire) != -1 ||
-         maxVoicesRequest.load(std::memory_order_acquire) != -1;
+  return mOversampleRequest.load(std::memory_order_acquire) != -1 ||
+         mMaxVoicesRequest.load(std::memory_order_acquire) != -1;
 }
 
 void Zentaril::ProcessMidiMsg(const iplug::IMidiMsg& msg)
 {
-  const decltype(dsp)::AudioCallScope call(dsp);
+  const decltype(mDsp)::AudioCallScope call(mDsp);
   // The block that takes a posted setting is silent and resets every voice.
   if (RequestPosted()) return;
   const int kind = msg.mStatus >> 4;
@@ -46,19 +46,19 @@ void Zentaril::ProcessMidiMsg(const iplug::IMidiMsg& msg)
     case kControlChange:
     {
       const int controller = msg.mData1 & 0x7F;
-      dsp.shared.ccValues[controller] = (msg.mData2 & 0x7F) / 127.0;
-      const int slot = learnSlot.load(std::memory_order_acquire);
+      mDsp.shared.ccValues[controller] = (msg.mData2 & 0x7F) / 127.0;
+      const int slot = mLearnSlot.load(std::memory_order_acquire);
       if (slot >= 0 && slot < kNumUserCCs)
       {
-        dsp.shared.userCCs[slot] = controller;
+        mDsp.shared.userCCs[slot] = controller;
         mLearntCC[slot].store(controller, std::memory_order_relaxed);
-        learnSlot.store(-1, std::memory_order_release);
+        mLearnSlot.store(-1, std::memory_order_release);
         // The live state, the slot copy and the editor message follow on the task thread.
         mLearnCompleted.store(true, std::memory_order_release);
       }
       break;
     }
-    case kChannelPressure: dsp.shared.ccValues[kPressureCCIndex] = (msg.mData1 & 0x7F) / 127.0; break;
+    case kChannelPressure: mDsp.shared.ccValues[kPressureCCIndex] = (msg.mData1 & 0x7F) / 127.0; break;
     case kNoteOn:
     case kNoteOff:
     {
@@ -67,7 +67,7 @@ void Zentaril::ProcessMidiMsg(const iplug::IMidiMsg& msg)
       if (HandleRootKey(msg)) return;
       if (kind == kNoteOn && msg.mData2 > 0)
       {
-        const int velocity = zentaril::ShapeVelocity(std::clamp<int>(msg.mData2, 1, 127), dsp.velocityDyn);
+        const int velocity = zentaril::ShapeVelocity(std::clamp<int>(msg.mData2, 1, 127), mDsp.velocityDyn);
         out.mData2 = static_cast<uint8_t>(velocity);
         HandleMonoEnvNoteOn(key, velocity / 127.0);
         StartResoNote(key, velocity);
@@ -95,7 +95,7 @@ bool Zentaril::HandleRootKey(const iplug::IMidiMsg& msg)
   const bool just = tuningChoice == ZentarilTuning::kTuningJust || tuningChoice == ZentarilTuning::kTuningUser;
   if (!pressed)
   {
-    if (just && heldRootKeys > 0) --heldRootKeys;
+    if (just && mHeldRootKeys > 0) --mHeldRootKeys;
     return true;
   }
   if (!just)
@@ -103,10 +103,10 @@ bool Zentaril::HandleRootKey(const iplug::IMidiMsg& msg)
     if (pitchClass != static_cast<int>(GetParam(kRootNote)->Value()) % 12) SetParamAndTellEditor(kRootNote, pitchClass);
     return true;
   }
-  ++heldRootKeys;
-  if (heldRootKeys == 1)
+  ++mHeldRootKeys;
+  if (mHeldRootKeys == 1)
     SetParamAndTellEditor(kRootNote, pitchClass); // the major root of the key
-  else if (heldRootKeys == 2)
+  else if (mHeldRootKeys == 2)
     SetParamAndTellEditor(kRootNote, static_cast<int>(GetParam(kRootNote)->Value()) % 12 + 12); // the minor root of the current one
   else
     SetParamAndTellEditor(kRootNote, kEqualRootNote);
@@ -124,11 +124,11 @@ void Zentaril::SetParamAndTellEditor(int index, double value)
 
 void Zentaril::StartResoNote(int key, int velocity)
 {
-  MasterSection& m = dsp.master;
-  const double frequency = dsp.shared.tuneA * std::exp2(MidiNoteToPitch(key));
+  MasterSection& m = mDsp.master;
+  const double frequency = mDsp.shared.tuneA * std::exp2(MidiNoteToPitch(key));
   if (!(frequency > 0.0) || m.resoMask <= 0) return;
   const double delay =
-    std::min(std::max(m.resoRate / (frequency * dsp.shared.resoRatio) - 1.0, 1.0), m.resoMask - 2.0);
+    std::min(std::max(m.resoRate / (frequency * mDsp.shared.resoRatio) - 1.0, 1.0), m.resoMask - 2.0);
 
   ResoNote* note = nullptr;
   for (ResoNote& r : m.resoNotes)
@@ -154,12 +154,12 @@ void Zentaril::StartResoNote(int key, int velocity)
 
 void Zentaril::ReleaseResoNotes(int key)
 {
-  for (ResoNote& r : dsp.master.resoNotes)
+  for (ResoNote& r : mDsp.master.resoNotes)
     if (r.key == key && !r.released)
     {
       r.released = 1;
       r.target = 0.0;
-      r.step = dsp.master.resoReleaseStep;
+      r.step = mDsp.master.resoReleaseStep;
     }
 }
 
@@ -168,29 +168,29 @@ void Zentaril::ProcessNoteExpression(const iplug::INoteExpression& expression)
   // Dropped like the messages around it while a posted setting waits.
   if (RequestPosted()) return;
   iplug::INoteExpression scaled = expression;
-  scaled.offset = expression.offset * dsp.oversampleFactor;
-  dsp.synth.AddNoteExpressionToQueue(scaled);
+  scaled.offset = expression.offset * mDsp.oversampleFactor;
+  mDsp.synth.AddNoteExpressionToQueue(scaled);
 }
 
 void Zentaril::QueueForSynth(const iplug::IMidiMsg& msg)
 {
   // The voice synth runs at the oversampled rate.
-  if (dsp.oversampleFactor == 1)
+  if (mDsp.oversampleFactor == 1)
   {
-    dsp.QueueMidiMsg(msg);
+    mDsp.QueueMidiMsg(msg);
     return;
   }
   iplug::IMidiMsg scaled = msg;
-  scaled.mOffset = msg.mOffset * dsp.oversampleFactor;
-  dsp.QueueMidiMsg(scaled);
+  scaled.mOffset = msg.mOffset * mDsp.oversampleFactor;
+  mDsp.QueueMidiMsg(scaled);
 }
 
 void Zentaril::HandleMonoEnvNoteOn(int key, double velocity)
 {
-  dsp.MonoEnvNoteOn(key, velocity, static_cast<int>(GetParam(kSpdMonoSrc)->Value()));
+  mDsp.MonoEnvNoteOn(key, velocity, static_cast<int>(GetParam(kSpdMonoSrc)->Value()));
 }
 
-void Zentaril::HandleMonoEnvNoteOff(int key) { dsp.MonoEnvNoteOff(key); }
+void Zentaril::HandleMonoEnvNoteOff(int key) { mDsp.MonoEnvNoteOff(key); }
 
 void Zentaril::UISendNote(int key, bool noteOn, int velocity)
 {

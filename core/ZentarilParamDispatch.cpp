@@ -40,7 +40,7 @@ void Zentaril::OnParamChange(int index)
   const double v = GetParam(index)->Value();
   if (!ReapplyingValues() && SlotsLive() && (index < kFirstSetupParam || index > kLastSetupParam))
     MirrorParamToActiveSlot(index, v);
-  dsp.shared.BumpParamGeneration();
+  mDsp.shared.BumpParamGeneration();
 
   if (index < kOscParamBase)
     ApplyGlobalParam(index, v);
@@ -71,11 +71,11 @@ void Zentaril::RefreshSRDependentParams()
 
 void Zentaril::ApplyGlobalParam(int index, double v)
 {
-  EngineShared& s = dsp.shared;
+  EngineShared& s = mDsp.shared;
   switch (index)
   {
-    case kOctave: octave = static_cast<int>(v); break;
-    case kDyn: dsp.velocityDyn = Percent(v); break;
+    case kOctave: mOctave = static_cast<int>(v); break;
+    case kDyn: mDsp.velocityDyn = Percent(v); break;
     case kAMMaster: s.amMaster = Percent(v); break;
     case kFMMaster: s.fmMaster = Percent(v); break;
     case kSpeed:
@@ -111,22 +111,22 @@ void Zentaril::UpdateResoRatio()
   const double ratio = zentaril::OscRatio(static_cast<int>(GetParam(kResoCoarse)->Value()),
                                           static_cast<int>(GetParam(kResoDenom)->Value()),
                                           static_cast<int>(GetParam(kResoDetune)->Value()));
-  dsp.shared.resoRatio = ratio > 0.0 ? ratio : 1.0;
+  mDsp.shared.resoRatio = ratio > 0.0 ? ratio : 1.0;
 }
 
 void Zentaril::UpdateOscPitch(int osc)
 {
-  auto value = [&](int offset) { return GetParam(OscParam(osc, offset))->Value(); };
+  auto value = [&](int offset) { return ParamValue(OscParam(osc, offset)); };
   const int coarse = static_cast<int>(value(kOscCoarse));
   const int denom = static_cast<int>(value(kOscDenom));
   const int detune = static_cast<int>(value(kOscDetune));
-  dsp.shared.osc[osc].ratio = zentaril::OscRatio(coarse, denom, detune);
-  dsp.shared.osc[osc].fixedFreq = zentaril::OscFixedFrequency(value(kOscFine), coarse, detune);
+  mDsp.shared.osc[osc].ratio = zentaril::OscRatio(coarse, denom, detune);
+  mDsp.shared.osc[osc].fixedFreq = zentaril::OscFixedFrequency(value(kOscFine), coarse, detune);
 }
 
 void Zentaril::ApplyOscParam(int osc, int offset, double v)
 {
-  OscEngineValues& o = dsp.shared.osc[osc];
+  OscEngineValues& o = mDsp.shared.osc[osc];
   const double cosineSign = o.cosineFlip.Get() ? -1.0 : 1.0;
   switch (offset)
   {
@@ -138,10 +138,10 @@ void Zentaril::ApplyOscParam(int osc, int offset, double v)
     case kOscCosine: o.cosine = cosineSign * Percent(v); break;
     case kOscCosPhase: o.cosPhase = (v + 90.0) / 360.0; break;
     case kOscPhase: o.phase = v; break;
-    case kOscAttack: dsp.SetEnvStage(osc, 0, v); break;
-    case kOscDecay: dsp.SetEnvStage(osc, 1, v); break;
+    case kOscAttack: mDsp.SetEnvStage(osc, 0, v); break;
+    case kOscDecay: mDsp.SetEnvStage(osc, 1, v); break;
     case kOscSustain: o.sustain = Percent(v); break;
-    case kOscRelease: dsp.SetEnvStage(osc, 3, v); break;
+    case kOscRelease: mDsp.SetEnvStage(osc, 3, v); break;
     case kOscAB: o.mixAB = Percent(v); break;
     case kOscABC: o.mixABC = Percent(v); break;
     case kOscKbdBreak:
@@ -149,7 +149,7 @@ void Zentaril::ApplyOscParam(int osc, int offset, double v)
     case kOscKbdRDepth:
     case kOscKbdLCurve:
     case kOscKbdRCurve:
-      if (!ReapplyingValues() && SlotsLive() && !pastingOsc)
+      if (!ReapplyingValues() && SlotsLive() && !mPastingOsc)
       {
         // The handles belong to the task thread (the editor drags them there): the
         // idle tick rebuilds them, their table and the slot copy.
@@ -214,18 +214,18 @@ void Zentaril::ApplyMatrixParam(int index, double v)
   if (index < kPhaseMatrixBase)
   {
     const int cell = index - kAmpMatrixBase;
-    dsp.shared.amGrid[cell / kMatrixParamSources][cell % kMatrixParamSources] = Percent(v);
+    mDsp.shared.amGrid[cell / kMatrixParamSources][cell % kMatrixParamSources] = Percent(v);
   }
   else
   {
     const int cell = index - kPhaseMatrixBase;
-    dsp.shared.pmGrid[cell / kMatrixParamSources][cell % kMatrixParamSources] = Percent(v);
+    mDsp.shared.pmGrid[cell / kMatrixParamSources][cell % kMatrixParamSources] = Percent(v);
   }
 }
 
 void Zentaril::ApplySpeedOrSetupParam(int index, double v)
 {
-  EngineShared& s = dsp.shared;
+  EngineShared& s = mDsp.shared;
   switch (index)
   {
     case kSpdMix: s.spdMix = Percent(v); break;
@@ -234,10 +234,10 @@ void Zentaril::ApplySpeedOrSetupParam(int index, double v)
     case kSpdReso: s.spdReso = Percent(v); break;
     case kSpdPower: s.spdPower = v; break;
     case kSpdKeyFollow: s.spdKeyFollow = v; break;
-    case kSpdAttack: dsp.SetMonoEnvStage(0, v); break;
-    case kSpdDecay: dsp.SetMonoEnvStage(1, v); break;
+    case kSpdAttack: mDsp.SetMonoEnvStage(0, v); break;
+    case kSpdDecay: mDsp.SetMonoEnvStage(1, v); break;
     case kSpdSustain: s.spdSustain = Percent(v); break;
-    case kSpdRelease: dsp.SetMonoEnvStage(3, v); break;
+    case kSpdRelease: mDsp.SetMonoEnvStage(3, v); break;
     case kSpdFollowOwn: s.spdFollowOwn = Percent(v); break;
     case kSpdFollowSpd: s.spdFollowSpd = Percent(v); break;
     case kSpdSrcMaster: s.spdSrcMaster = Percent(v); break;
@@ -253,9 +253,9 @@ void Zentaril::ApplySpeedOrSetupParam(int index, double v)
     {
       // Pitches follow by themselves: they read the parameter.
       const int root = static_cast<int>(v);
-      if (root != lastSeenRoot.load(std::memory_order_relaxed))
+      if (root != mLastSeenRoot.load(std::memory_order_relaxed))
       {
-        lastSeenRoot.store(root, std::memory_order_relaxed);
+        mLastSeenRoot.store(root, std::memory_order_relaxed);
         sSharedRootNote.store(root, std::memory_order_release);
       }
       break;
@@ -264,24 +264,24 @@ void Zentaril::ApplySpeedOrSetupParam(int index, double v)
     case kTuning:
     {
       const int t = static_cast<int>(v);
-      if (t != lastSeenTuning.load(std::memory_order_relaxed))
+      if (t != mLastSeenTuning.load(std::memory_order_relaxed))
       {
-        lastSeenTuning.store(t, std::memory_order_relaxed);
+        mLastSeenTuning.store(t, std::memory_order_relaxed);
         sSharedTuning.store(t, std::memory_order_release);
       }
       break;
     }
-    case kTranspose: transpose = static_cast<int>(v); break;
+    case kTranspose: mTranspose = static_cast<int>(v); break;
     case kGlide: s.glide = v / 1000.0; break;
     case kPBLo:
     case kPBHi:
       s.pbLo = static_cast<double>(static_cast<int>(GetParam(kPBLo)->Value()));
       s.pbHi = static_cast<double>(static_cast<int>(GetParam(kPBHi)->Value()));
       // The voices apply the two ranges themselves from a unit bend.
-      dsp.synth.SetPitchBendRange(1.0);
+      mDsp.synth.SetPitchBendRange(1.0);
       break;
-    case kOversample: oversampleRequest.store(static_cast<int>(v), std::memory_order_release); break;
-    case kMaxVoices: maxVoicesRequest.store(static_cast<int>(v), std::memory_order_release); break;
+    case kOversample: mOversampleRequest.store(static_cast<int>(v), std::memory_order_release); break;
+    case kMaxVoices: mMaxVoicesRequest.store(static_cast<int>(v), std::memory_order_release); break;
     case kResoFBDyn: s.resoFbDyn = Percent(v); break;
     default: break;
   }

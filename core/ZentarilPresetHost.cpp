@@ -76,11 +76,11 @@ void Zentaril::FillParamRanges()
   }
 }
 
-void Zentaril::CaptureNonParamState(ZentarilPreset& r) const { CopyNonParamFields(r, live); }
+void Zentaril::CaptureNonParamState(ZentarilPreset& r) const { CopyNonParamFields(r, mLive); }
 
 void Zentaril::ApplyNonParamState(const ZentarilPreset& r)
 {
-  CopyNonParamFields(live, r);
+  CopyNonParamFields(mLive, r);
   PushNonParamStateToDSP();
   ApplyRestoredHandles();
 }
@@ -88,12 +88,12 @@ void Zentaril::ApplyNonParamState(const ZentarilPreset& r)
 void Zentaril::ApplyRestoredHandles()
 {
   IPlugTaskThread::ScopeLock lock; // the table draft's one writer at a time
-  envCurves.RebuildAll();
+  mEnvCurves.RebuildAll();
   RebuildAllOscCustomVizLUTs();
   RebuildAllOscKlsLuts(); // publishes the voice tables
-  dsp.SetAttackHiVel(live.oscAttackHiVel, live.spdAttackHiVel);
+  mDsp.SetAttackHiVel(mLive.oscAttackHiVel, mLive.spdAttackHiVel);
   // The editors show the restored curves once the tables behind them are rebuilt.
-  CallEditorHook(editorHooks.curvesRestored);
+  CallEditorHook(mEditorHooks.curvesRestored);
 }
 
 void Zentaril::CopyActiveTuning(double out[12]) const
@@ -134,8 +134,8 @@ void Zentaril::RestoreSpaceStackFromSlot(const ZentarilPreset& record)
 bool Zentaril::PromptForFile(std::string& fileName, const std::string& folder, PresetFileAction action,
                              const char* extension)
 {
-  if (!fileDialog) return false;
-  return fileDialog(fileName, folder, action, extension);
+  if (!mFileDialog) return false;
+  return mFileDialog(fileName, folder, action, extension);
 }
 
 // --- hooks of the dispatch, the editor operations and construction ---

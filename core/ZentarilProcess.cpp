@@ -22,12 +22,12 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
   // and the other plug-ins on this thread get their mode back when the block ends.
   const DenormalGuard noDenormals;
 
-  const int oversample = oversampleRequest.exchange(-1, std::memory_order_acq_rel);
-  const int maxVoices = maxVoicesRequest.exchange(-1, std::memory_order_acq_rel);
+  const int oversample = mOversampleRequest.exchange(-1, std::memory_order_acq_rel);
+  const int maxVoices = mMaxVoicesRequest.exchange(-1, std::memory_order_acq_rel);
   if (oversample != -1 || maxVoices != -1)
   {
-    if (oversample != -1) dsp.oversampleModeWanted = oversample;
-    if (maxVoices != -1) dsp.SetMaxVoices(DSP::VoiceLimitForChoice(maxVoices));
+    if (oversample != -1) mDsp.oversampleModeWanted = oversample;
+    if (maxVoices != -1) mDsp.SetMaxVoices(DSP::VoiceLimitForChoice(maxVoices));
     OnReset();
     Silence(outputs, nFrames);
     return;
@@ -40,50 +40,50 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
 
   const iplug::ITimeInfo& time = GetTimeInfo();
   const double tempo = time.mTempo > 0.0 ? time.mTempo : 120.0;
-  dsp.shared.tempo = tempo;
-  dsp.transportRunning = time.mTransportIsRunning ? 1 : 0;
+  mDsp.shared.tempo = tempo;
+  mDsp.transportRunning = time.mTransportIsRunning ? 1 : 0;
   // A count-in runs at negative positions, which the host's beats still describe.
-  dsp.shared.beatPos = (time.mTransportIsRunning && time.mHasPPQPos) ? time.mPPQPos : dsp.freeBeatPos;
+  mDsp.shared.beatPos = (time.mTransportIsRunning && time.mHasPPQPos) ? time.mPPQPos : mDsp.freeBeatPos;
 
-  if (dsp.oversampleModeWanted != dsp.oversampleMode) dsp.ApplyOversampleMode(dsp.oversampleModeWanted);
+  if (mDsp.oversampleModeWanted != mDsp.oversampleMode) mDsp.ApplyOversampleMode(mDsp.oversampleModeWanted);
 
-  const double power = dsp.shared.spdPower;
-  if (power != 1.0 && power != dsp.spdPowerBuiltFor) dsp.RebuildSpdPowerLUT(power);
+  const double power = mDsp.shared.spdPower;
+  if (power != 1.0 && power != mDsp.spdPowerBuiltFor) mDsp.RebuildSpdPowerLUT(power);
 
   Silence(outputs, nFrames);
-  if (outputs && outputs[0] && outputs[1] && nFrames > 0) dsp.ProcessBlock(outputs, 2, nFrames);
+  if (outputs && outputs[0] && outputs[1] && nFrames > 0) mDsp.ProcessBlock(outputs, 2, nFrames);
 
-  if (!time.mTransportIsRunning && dsp.baseRate > 0.0)
-    dsp.freeBeatPos += tempo / 60.0 * nFrames / dsp.baseRate;
+  if (!time.mTransportIsRunning && mDsp.baseRate > 0.0)
+    mDsp.freeBeatPos += tempo / 60.0 * nFrames / mDsp.baseRate;
 
-  const int remaining = dsp.silence.Remaining();
-  mTailSamples.store(dsp.Asleep() ? 0u : remaining >= 0 ? static_cast<uint32_t>(remaining) : uint32_t{INT32_MAX},
+  const int remaining = mDsp.silence.Remaining();
+  mTailSamples.store(mDsp.Asleep() ? 0u : remaining >= 0 ? static_cast<uint32_t>(remaining) : uint32_t{INT32_MAX},
                      std::memory_order_relaxed);
 }
 
 bool Zentaril::IsAsleep() const
 {
   // A pending voice or oversampling change, or an offline bake, wakes it too.
-  return dsp.Asleep() && oversampleRequest.load(std::memory_order_relaxed) == -1 &&
-         maxVoicesRequest.load(std::memory_order_relaxed) == -1 &&
+  return mDsp.Asleep() && mOversampleRequest.load(std::memory_order_relaxed) == -1 &&
+         mMaxVoicesRequest.load(std::memory_order_relaxed) == -1 &&
          !(GetRenderingOffline() && mBaker && mBaker->HasPendingWork());
 }
 
 void Zentaril::SkipSilentBlock(int nFrames)
 {
-  dsp.SkipSilentBlock();
+  mDsp.SkipSilentBlock();
   const iplug::ITimeInfo& time = GetTimeInfo();
   const double tempo = time.mTempo > 0.0 ? time.mTempo : 120.0;
-  if (!time.mTransportIsRunning && dsp.baseRate > 0.0)
-    dsp.freeBeatPos += tempo / 60.0 * nFrames / dsp.baseRate;
+  if (!time.mTransportIsRunning && mDsp.baseRate > 0.0)
+    mDsp.freeBeatPos += tempo / 60.0 * nFrames / mDsp.baseRate;
 }
 
 void Zentaril::OnReset()
 {
   // Rate, block size, post-sum chain, mono envelope and its held keys, smoothers,
   // the oversampling mode with the rate callback, and every voice silenced.
-  dsp.Reset(GetSampleRate(), GetBlockSize());
+  mDsp.Reset(GetSampleRate(), GetBlockSize());
   RefreshSRDependentParams();
-  heldRootKeys = 0;
+  mHeldRootKeys = 0;
   AdoptSharedGlobals();
 }

@@ -16,7 +16,7 @@ void Zentaril::PublishTuningRows()
   auto rows = std::make_unique<ZentarilTuningRows>();
   std::copy_n(mUserScala.Row(0), 12, rows->major.begin());
   std::copy_n(mUserScala.Row(1), 12, rows->minor.begin());
-  tuningRows.Publish(std::move(rows));
+  mTuningRows.Publish(std::move(rows));
 }
 
 // On the audio thread inside its call (the gate keeps the rows alive), elsewhere
@@ -26,26 +26,26 @@ ZentarilTuning Zentaril::CurrentTuning() const
   const int root = static_cast<int>(GetParam(kRootNote)->Value());
   ZentarilTuning t;
   t.rootPitchClass = root % 12;
-  if (const ZentarilTuningRows* rows = tuningRows.Current())
+  if (const ZentarilTuningRows* rows = mTuningRows.Current())
     t.RebuildActiveTuningTable(root, static_cast<int>(GetParam(kTuning)->Value()), rows->major.data(),
                                rows->minor.data());
   return t;
 }
 
-double Zentaril::MidiNoteToPitch(int key) const { return CurrentTuning().MidiNoteToPitch(key, octave, transpose); }
+double Zentaril::MidiNoteToPitch(int key) const { return CurrentTuning().MidiNoteToPitch(key, mOctave, mTranspose); }
 
 void Zentaril::SyncSharedGlobals()
 {
   const int root = sSharedRootNote.load(std::memory_order_acquire);
-  if (root != kSharedUnset && root != lastSeenRoot.load(std::memory_order_relaxed))
+  if (root != kSharedUnset && root != mLastSeenRoot.load(std::memory_order_relaxed))
   {
-    lastSeenRoot.store(root, std::memory_order_relaxed); // so the dispatch does not publish it again
+    mLastSeenRoot.store(root, std::memory_order_relaxed); // so the dispatch does not publish it again
     SetParamAndTellEditor(kRootNote, root);
   }
   const int tuningChoice = sSharedTuning.load(std::memory_order_acquire);
-  if (tuningChoice != kSharedUnset && tuningChoice != lastSeenTuning.load(std::memory_order_relaxed))
+  if (tuningChoice != kSharedUnset && tuningChoice != mLastSeenTuning.load(std::memory_order_relaxed))
   {
-    lastSeenTuning.store(tuningChoice, std::memory_order_relaxed);
+    mLastSeenTuning.store(tuningChoice, std::memory_order_relaxed);
     SetParamAndTellEditor(kTuning, tuningChoice);
   }
 }
@@ -64,6 +64,6 @@ void Zentaril::AdoptSharedGlobals()
     lastSeen.store(seen, std::memory_order_relaxed);
     if (current != seen) SetParamAndTellEditor(index, seen);
   };
-  adopt(sSharedRootNote, lastSeenRoot, kRootNote);
-  adopt(sSharedTuning, lastSeenTuning, kTuning);
+  adopt(sSharedRootNote, mLastSeenRoot, kRootNote);
+  adopt(sSharedTuning, mLastSeenTuning, kTuning);
 }

@@ -79,7 +79,7 @@ void Zentaril::SetSpaceParamFromKey(int osc, SpaceKeyParam param, double value)
 
 void Zentaril::PublishOscSpaceTable(int osc, const SpaceTableView* view)
 {
-  if (ValidOsc(osc)) dsp.shared.spaceTables[osc].store(view, std::memory_order_release);
+  if (ValidOsc(osc)) mDsp.shared.spaceTables[osc].store(view, std::memory_order_release);
 }
 
 // The oscillator page's status line while an editor shows one (the space tables
@@ -88,22 +88,22 @@ bool Zentaril::SpaceStatusShown(int osc) const
 {
   if (!ValidOsc(osc) || OnProcessingSide()) return false;
   IPlugTaskThread::ScopeLock lock;
-  return EditorIsOpen() && editorHooks.spaceStatusShown && editorHooks.spaceStatusShown(osc);
+  return EditorIsOpen() && mEditorHooks.spaceStatusShown && mEditorHooks.spaceStatusShown(osc);
 }
 
 std::string Zentaril::SpaceStatusText(int osc) const
 {
   if (!ValidOsc(osc) || OnProcessingSide()) return {};
   IPlugTaskThread::ScopeLock lock;
-  return (EditorIsOpen() && editorHooks.spaceStatusText) ? editorHooks.spaceStatusText(osc) : std::string();
+  return (EditorIsOpen() && mEditorHooks.spaceStatusText) ? mEditorHooks.spaceStatusText(osc) : std::string();
 }
 
 void Zentaril::SetSpaceStatusText(int osc, const std::string& text)
 {
-  if (ValidOsc(osc)) CallEditorHook(editorHooks.setSpaceStatusText, osc, text);
+  if (ValidOsc(osc)) CallEditorHook(mEditorHooks.setSpaceStatusText, osc, text);
 }
 
-int Zentaril::OscPageView(int osc) const { return ValidOsc(osc) ? live.showTable[osc] : 0; }
+int Zentaril::OscPageView(int osc) const { return ValidOsc(osc) ? mLive.showTable[osc] : 0; }
 
 // --- hooks of the dispatch, idle handler and teardown ---
 
@@ -120,5 +120,5 @@ void Zentaril::SpaceIdleTick() { mSpace.IdleTick(); }
 void Zentaril::ReleaseSpaceTables()
 {
   // The voices stop reading before the tables leave through the retire queue.
-  for (auto& table : dsp.shared.spaceTables) table.store(nullptr, std::memory_order_release);
+  for (auto& table : mDsp.shared.spaceTables) table.store(nullptr, std::memory_order_release);
 }

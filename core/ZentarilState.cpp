@@ -38,25 +38,25 @@ bool Zentaril::SerializeState(iplug::IByteChunk& chunk) const
 
 void Zentaril::PutFixedBlocks(iplug::IByteChunk& chunk) const
 {
-  chunk.Put(&live.ampMode);
-  chunk.Put(&live.phaseScale);
+  chunk.Put(&mLive.ampMode);
+  chunk.Put(&mLive.phaseScale);
   // Kept for the format; a load makes both anew from the parameters and the rows.
   const ZentarilTuning tuning = CurrentTuning();
   chunk.Put(&tuning.activeTuning);
   const int32_t rootPitchClass = tuning.rootPitchClass;
   chunk.Put(&rootPitchClass);
-  chunk.Put(&live.cosineFlip);
-  chunk.Put(&live.cosineMod);
-  chunk.Put(&live.showTable);
-  chunk.Put(&live.oscEnvHandles);
-  chunk.Put(&live.monoEnvHandles);
-  chunk.Put(&live.oscTableHandles);
-  chunk.Put(&live.morphFirst);
-  chunk.Put(&live.morphLast);
-  chunk.Put(&live.oscKlsHandles);
-  chunk.Put(&live.oscDecayHandles);
-  chunk.Put(&live.oscAttackHiVel);
-  chunk.Put(&live.spdAttackHiVel);
+  chunk.Put(&mLive.cosineFlip);
+  chunk.Put(&mLive.cosineMod);
+  chunk.Put(&mLive.showTable);
+  chunk.Put(&mLive.oscEnvHandles);
+  chunk.Put(&mLive.monoEnvHandles);
+  chunk.Put(&mLive.oscTableHandles);
+  chunk.Put(&mLive.morphFirst);
+  chunk.Put(&mLive.morphLast);
+  chunk.Put(&mLive.oscKlsHandles);
+  chunk.Put(&mLive.oscDecayHandles);
+  chunk.Put(&mLive.oscAttackHiVel);
+  chunk.Put(&mLive.spdAttackHiVel);
   const int32_t active = mSlots.ActiveSlot();
   chunk.Put(&active);
   for (int n = 0; n < kNumSlots; ++n)
@@ -69,11 +69,11 @@ void Zentaril::PutFixedBlocks(iplug::IByteChunk& chunk) const
   chunk.Put(&mUserScala.Row(1));
   PutName(chunk, mUserScala.RowName(0));
   PutName(chunk, mUserScala.RowName(1));
-  chunk.Put(&live.modRouting);
-  const int32_t userCC[kNumUserCCs] = {live.userCC[0], live.userCC[1], live.userCC[2]};
+  chunk.Put(&mLive.modRouting);
+  const int32_t userCC[kNumUserCCs] = {mLive.userCC[0], mLive.userCC[1], mLive.userCC[2]};
   chunk.Put(&userCC);
-  chunk.Put(&live.stripModScale);
-  chunk.Put(&live.oscStripMute);
+  chunk.Put(&mLive.stripModScale);
+  chunk.Put(&mLive.oscStripMute);
 }
 
 int Zentaril::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
@@ -106,24 +106,24 @@ void Zentaril::ApplyStateRecord(const ZentarilStateRecord& record)
   mSlots.SetSlotsLive(false);
 
   SetAndApplyParams(sound.params);
-  std::memcpy(live.ampMode, sound.ampMode, sizeof live.ampMode);
-  std::memcpy(live.phaseScale, sound.phaseScale, sizeof live.phaseScale);
-  std::copy(std::begin(sound.cosineFlip), std::end(sound.cosineFlip), live.cosineFlip);
-  std::copy(std::begin(sound.cosineMod), std::end(sound.cosineMod), live.cosineMod);
-  std::copy(std::begin(sound.showTable), std::end(sound.showTable), live.showTable);
-  std::memcpy(live.oscEnvHandles, sound.oscEnvHandles, sizeof live.oscEnvHandles);
-  std::memcpy(live.monoEnvHandles, sound.monoEnvHandles, sizeof live.monoEnvHandles);
-  std::memcpy(live.oscTableHandles, sound.oscTableHandles, sizeof live.oscTableHandles);
-  std::memcpy(live.morphFirst, sound.morphFirst, sizeof live.morphFirst);
-  std::memcpy(live.morphLast, sound.morphLast, sizeof live.morphLast);
-  std::memcpy(live.oscKlsHandles, sound.oscKlsHandles, sizeof live.oscKlsHandles);
-  std::memcpy(live.oscDecayHandles, sound.oscDecayHandles, sizeof live.oscDecayHandles);
-  std::copy(std::begin(sound.oscAttackHiVel), std::end(sound.oscAttackHiVel), live.oscAttackHiVel);
-  live.spdAttackHiVel = sound.spdAttackHiVel;
-  std::copy(std::begin(sound.modRouting), std::end(sound.modRouting), live.modRouting);
-  std::copy(std::begin(sound.userCC), std::end(sound.userCC), live.userCC);
-  std::copy(std::begin(sound.stripModScale), std::end(sound.stripModScale), live.stripModScale);
-  std::copy(std::begin(sound.oscStripMute), std::end(sound.oscStripMute), live.oscStripMute);
+  std::memcpy(mLive.ampMode, sound.ampMode, sizeof mLive.ampMode);
+  std::memcpy(mLive.phaseScale, sound.phaseScale, sizeof mLive.phaseScale);
+  std::copy(std::begin(sound.cosineFlip), std::end(sound.cosineFlip), mLive.cosineFlip);
+  std::copy(std::begin(sound.cosineMod), std::end(sound.cosineMod), mLive.cosineMod);
+  std::copy(std::begin(sound.showTable), std::end(sound.showTable), mLive.showTable);
+  std::memcpy(mLive.oscEnvHandles, sound.oscEnvHandles, sizeof mLive.oscEnvHandles);
+  std::memcpy(mLive.monoEnvHandles, sound.monoEnvHandles, sizeof mLive.monoEnvHandles);
+  std::memcpy(mLive.oscTableHandles, sound.oscTableHandles, sizeof mLive.oscTableHandles);
+  std::memcpy(mLive.morphFirst, sound.morphFirst, sizeof mLive.morphFirst);
+  std::memcpy(mLive.morphLast, sound.morphLast, sizeof mLive.morphLast);
+  std::memcpy(mLive.oscKlsHandles, sound.oscKlsHandles, sizeof mLive.oscKlsHandles);
+  std::memcpy(mLive.oscDecayHandles, sound.oscDecayHandles, sizeof mLive.oscDecayHandles);
+  std::copy(std::begin(sound.oscAttackHiVel), std::end(sound.oscAttackHiVel), mLive.oscAttackHiVel);
+  mLive.spdAttackHiVel = sound.spdAttackHiVel;
+  std::copy(std::begin(sound.modRouting), std::end(sound.modRouting), mLive.modRouting);
+  std::copy(std::begin(sound.userCC), std::end(sound.userCC), mLive.userCC);
+  std::copy(std::begin(sound.stripModScale), std::end(sound.stripModScale), mLive.stripModScale);
+  std::copy(std::begin(sound.oscStripMute), std::end(sound.oscStripMute), mLive.oscStripMute);
   // The engine's copies: cell modes, cosine modes (and the flip's sign), routes, user
   // controllers, attack amounts and strips; then every table the handles feed.
   PushNonParamStateToDSP();

@@ -20,44 +20,44 @@ bool ValidOsc(int osc) { return osc >= 0 && osc < kNumOscs; }
 void Zentaril::BuildKlsHandlesFromParams(int osc)
 {
   if (!ValidOsc(osc)) return;
-  auto value = [&](int offset) { return GetParam(OscParam(osc, offset))->Value(); };
+  auto value = [&](int offset) { return ParamValue(OscParam(osc, offset)); };
   ZentarilBuildKlsHandles(value(kOscKbdBreak), value(kOscKbdLDepth), value(kOscKbdRDepth), value(kOscKbdLCurve),
-                          value(kOscKbdRCurve), live.oscKlsHandles[osc]);
+                          value(kOscKbdRCurve), mLive.oscKlsHandles[osc]);
 }
 
 void Zentaril::RebuildOscKlsLut(int osc)
 {
   if (!ValidOsc(osc)) return;
   IPlugTaskThread::ScopeLock lock;
-  BuildKlsLut(live.oscKlsHandles[osc], tableDraft.klsGain[osc]);
+  BuildKlsLut(mLive.oscKlsHandles[osc], mTableDraft.klsGain[osc]);
   PublishVoiceTables();
 }
 
 void Zentaril::RebuildAllOscKlsLuts()
 {
   IPlugTaskThread::ScopeLock lock;
-  for (int osc = 0; osc < kNumOscs; ++osc) BuildKlsLut(live.oscKlsHandles[osc], tableDraft.klsGain[osc]);
+  for (int osc = 0; osc < kNumOscs; ++osc) BuildKlsLut(mLive.oscKlsHandles[osc], mTableDraft.klsGain[osc]);
   PublishVoiceTables();
 }
 
 void Zentaril::RebuildOscEnvTable(int osc, int stage)
 {
   IPlugTaskThread::ScopeLock lock;
-  envCurves.RecalcOscEnvLUT(osc, stage);
+  mEnvCurves.RecalcOscEnvLUT(osc, stage);
   PublishVoiceTables();
 }
 
 void Zentaril::RebuildMonoEnvTable(int stage)
 {
   IPlugTaskThread::ScopeLock lock;
-  envCurves.RecalcMonoEnvLUT(stage);
+  mEnvCurves.RecalcMonoEnvLUT(stage);
   PublishVoiceTables();
 }
 
 void Zentaril::PublishVoiceTables()
 {
   IPlugTaskThread::ScopeLock lock;
-  dsp.voiceTables.Publish(std::make_unique<VoiceTables>(tableDraft));
+  mDsp.voiceTables.Publish(std::make_unique<VoiceTables>(mTableDraft));
 }
 
 void Zentaril::TakeKlsRebuilds()
@@ -67,7 +67,7 @@ void Zentaril::TakeKlsRebuilds()
   {
     if (!mKlsRebuildPending[osc].exchange(false, std::memory_order_acq_rel)) continue;
     BuildKlsHandlesFromParams(osc);
-    BuildKlsLut(live.oscKlsHandles[osc], tableDraft.klsGain[osc]);
+    BuildKlsLut(mLive.oscKlsHandles[osc], mTableDraft.klsGain[osc]);
     RequestKlsRedraw(osc);
     any = true;
   }

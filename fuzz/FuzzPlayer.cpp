@@ -8,6 +8,7 @@
 #include "framework/clap/IPlugCLAP.h"
 #include "framework/clap/clap_abi.h"
 #include "framework/plug/IPlugTaskThread.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 namespace
 {
@@ -93,7 +94,7 @@ void FuzzPlayer::ExpectFiniteOutputInEverySlot(const char* what)
   {
     {
       IPlugTaskThread::ScopeLock lock;
-      mPlug->mSlots.SetActiveSlot((active + 1 + slot) % Zentaril::kNumSlots);
+      mPlug->Slots().SetActiveSlot((active + 1 + slot) % Zentaril::kNumSlots);
     }
     ExpectFiniteOutput(what);
   }
@@ -103,12 +104,12 @@ void FuzzPlayer::ApplyRecord(const ZentarilPreset& record)
 {
   IPlugTaskThread::ScopeLock lock;
   const int active = mPlug->ActiveSlot();
-  mPlug->mSlots.StoreSlot(active, record);
-  mPlug->mSlots.RecallSlot(active);
+  mPlug->Slots().StoreSlot(active, record);
+  mPlug->Slots().RecallSlot(active);
 }
 
 void FuzzPlayer::Restore()
 {
   if (mPlug->UnserializeState(mInitial, 0) != mInitial.Size()) FuzzFail("restore", "the first state was refused");
-  mPlug->dsp.HardResetAllVoices();
+  ZentarilTestAccess::Dsp(*mPlug).HardResetAllVoices();
 }

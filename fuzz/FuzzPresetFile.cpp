@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   bool loaded = false;
   {
     IPlugTaskThread::ScopeLock lock;
-    loaded = player.Plug().mPresetFiles.ApplyPresetFromFile(InputPath().c_str());
+    loaded = player.Plug().PresetFileStore().ApplyPresetFromFile(InputPath().c_str());
   }
   if (!loaded)
   {

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!std::isfinite(semitones)) FuzzFail(".scl", "a degree that is not finite");
   {
     IPlugTaskThread::ScopeLock lock;
-    plug.mUserScala.SetRow(0, row, "fuzz.scl");
+    plug.UserScala().SetRow(0, row, "fuzz.scl");
     plug.GetParam(kTuning)->Set(ZentarilTuning::kTuningUser);
     plug.OnParamChange(kTuning);
   }

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
   Write(out / "StateChunk" / "edit", std::string("\x01\x20\x10\x40\x03\xff\xff\xff\x7f", 9));
 
   ZentarilPreset record;
-  player.Plug().mSlots.CaptureLiveState(record);
+  player.Plug().Slots().CaptureLiveState(record);
   Write(out / "PresetFile" / "live.zenp", ZentarilPresetJsonText(record, "Seed"));
 
   const dx7fixture::Bytes bank = dx7fixture::BulkDump(0);

@@ -1,11 +1,11 @@
 #include "presets/ProgramLauncher.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "framework/plug/ProgramSearch.h"
 
 namespace
 {
@@ -15,12 +15,6 @@ struct PreparedCommand
   std::vector<std::string> args;
   std::vector<char*> argv;
 };
-
-bool IsExecutableFile(const std::string& path)
-{
-  struct stat info{};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
 
 int WaitForExit(pid_t pid)
 {
@@ -60,29 +54,6 @@ int WaitForExit(pid_t pid)
 }
 } // namespace
 
-std::string ZentarilFindProgram(const std::string& name)
-{
-  if (name.empty())
-    return {};
-  if (name.find('/') != std::string::npos)
-    return IsExecutableFile(name) ? name : std::string();
-  const char* pathVariable = std::getenv("PATH");
-  const std::string searchPath = pathVariable != nullptr ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= searchPath.size())
-  {
-    size_t end = searchPath.find(':', start);
-    if (end == std::string::npos)
-      end = searchPath.size();
-    const std::string dir = end > start ? searchPath.substr(start, end - start) : std::string(".");
-    const std::string candidate = dir + "/" + name;
-    if (IsExecutableFile(candidate))
-      return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
 bool ZentarilRunFirstSucceedingInBackground(const std::vector<std::vector<std::string>>& commands)
 {
   // Everything the detached process needs is built here, before forking.
@@ -91,7 +62,7 @@ bool ZentarilRunFirstSucceedingInBackground(const std::vector<std::vector<std::s
   {
     if (command.empty())
       continue;
-    std::string path = ZentarilFindProgram(command.front());
+    std::string path = FindProgramOnPath(command.front());
     if (path.empty())
       continue;
     prepared.push_back({std::move(path), command, {}});

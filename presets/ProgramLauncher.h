@@ -2,10 +2,6 @@
 #include <string>
 #include <vector>
 
-// The full path of an executable regular file named name on PATH (or name itself when
-// it holds a '/'); empty when there is none.
-std::string ZentarilFindProgram(const std::string& name);
-
 // Runs the commands (argument vectors; no shell) one after another in a detached
 // process, stopping at the first that exits with status 0; input and output go to
 // /dev/null. Returns at once: false when no command's program exists or no process

@@ -151,7 +151,7 @@ int RunRedrawBench(int frames)
             IPlugTaskThread::ScopeLock lock;
             ui = dynamic_cast<IGraphicsLinux*>(plug->GetUI());
           }
-          auto* frame = static_cast<EditorFrame*>(plug->editorFrame.get());
+          auto* frame = static_cast<EditorFrame*>(plug->EditorSide());
           if (ui && frame)
           {
             std::printf("editor %u x %u, %s\n", width, height,

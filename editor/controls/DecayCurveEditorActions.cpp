@@ -10,19 +10,14 @@ using iplug::igraphics::IControl;
 
 static_assert(DecayCurveControl::kShapeSize == ZentarilLiveState::kDecayHandles);
 
-namespace
-{
-constexpr int kDecayStage = 1;
-}
-
 IActionFunction MakeOscDecayEditFunc(Zentaril& plug, int osc)
 {
   if (osc < 0 || osc >= ZentarilLiveState::kOscs) return [](IControl*) {};
   return [&plug, osc](IControl* caller) {
     const auto* editor = dynamic_cast<const DecayCurveControl*>(caller);
     if (!editor) return;
-    std::copy(std::begin(editor->mShape), std::end(editor->mShape), plug.live.oscDecayHandles[osc]);
-    plug.RebuildOscEnvTable(osc, kDecayStage);
-    plug.SyncActiveSlotNonParamState();
+    float handles[ZentarilLiveState::kDecayHandles];
+    std::copy(std::begin(editor->mShape), std::end(editor->mShape), handles);
+    plug.SetOscDecayHandles(osc, handles);
   };
 }

@@ -114,8 +114,8 @@ void CosineDoubleKnob::Draw(IGraphics& g)
   DoubleKnob::Draw(g);
   if (!mPlug || !ValidOsc(mOsc))
     return;
-  const bool flip = mPlug->live.cosineFlip[mOsc] != 0;
-  const bool modulated = mPlug->live.cosineMod[mOsc] != 0;
+  const bool flip = mPlug->Live().cosineFlip[mOsc] != 0;
+  const bool modulated = mPlug->Live().cosineMod[mOsc] != 0;
   const char* badge = BadgeText(flip, modulated);
   if (!*badge)
     return;

@@ -18,12 +18,6 @@ constexpr int kReleaseStage = 2;
 
 bool ValidOsc(int osc) { return osc >= 0 && osc < ZentarilLiveState::kOscs; }
 bool ValidStage(int stage) { return stage >= kAttackStage && stage <= kReleaseStage; }
-
-void PushAttackMarkers(Zentaril& plug)
-{
-  plug.dsp.SetAttackHiVel(plug.live.oscAttackHiVel, plug.live.spdAttackHiVel);
-  plug.SyncActiveSlotNonParamState();
-}
 } // namespace
 
 IActionFunction MakeOscCurveEditFunc(Zentaril& plug, int osc, int stage)
@@ -33,9 +27,9 @@ IActionFunction MakeOscCurveEditFunc(Zentaril& plug, int osc, int stage)
   return [&plug, osc, stage](IControl* caller) {
     const auto* editor = dynamic_cast<const CubicBezierLUTControl*>(caller);
     if (!editor) return;
-    editor->GetHandles(plug.live.oscEnvHandles[osc][stage]);
-    plug.RebuildOscEnvTable(osc, stage);
-    plug.SyncActiveSlotNonParamState();
+    float handles[ZentarilLiveState::kStageHandles];
+    editor->GetHandles(handles);
+    plug.SetOscEnvHandles(osc, stage, handles);
   };
 }
 
@@ -45,27 +39,21 @@ IActionFunction MakeMonoCurveEditFunc(Zentaril& plug, int stage)
   return [&plug, stage](IControl* caller) {
     const auto* editor = dynamic_cast<const CubicBezierLUTControl*>(caller);
     if (!editor) return;
-    editor->GetHandles(plug.live.monoEnvHandles[stage]);
-    plug.RebuildMonoEnvTable(stage);
-    plug.SyncActiveSlotNonParamState();
+    float handles[ZentarilLiveState::kStageHandles];
+    editor->GetHandles(handles);
+    plug.SetMonoEnvHandles(stage, handles);
   };
 }
 
 std::function<void(float)> MakeOscAttackMarkerFunc(Zentaril& plug, int osc)
 {
   if (!ValidOsc(osc)) return [](float) {};
-  return [&plug, osc](float x) {
-    plug.live.oscAttackHiVel[osc] = x;
-    PushAttackMarkers(plug);
-  };
+  return [&plug, osc](float x) { plug.SetOscAttackHiVel(osc, x); };
 }
 
 std::function<void(float)> MakeMonoAttackMarkerFunc(Zentaril& plug)
 {
-  return [&plug](float x) {
-    plug.live.spdAttackHiVel = x;
-    PushAttackMarkers(plug);
-  };
+  return [&plug](float x) { plug.SetMonoAttackHiVel(x); };
 }
 
 std::function<void(float)> MakeParamMarkerFunc(Zentaril& plug, int paramIdx)

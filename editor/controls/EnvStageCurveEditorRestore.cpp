@@ -12,7 +12,7 @@ constexpr int kDecayStage = 1;
 
 void PushRestoredCurvesToEditors(const Zentaril& plug, const CurveEditorSet& editors)
 {
-  const ZentarilLiveState& live = plug.live;
+  const ZentarilLiveState& live = plug.Live();
   for (int osc = 0; osc < CurveEditorSet::kOscs; ++osc)
   {
     for (int stage = 0; stage < CurveEditorSet::kStages; ++stage)

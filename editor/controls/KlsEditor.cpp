@@ -62,10 +62,10 @@ KeyboardScalingControl::KeyboardScalingControl(const IRECT& bounds, int osc, Zen
 {
 }
 
-float* KeyboardScalingControl::Handles() const
+const float* KeyboardScalingControl::Handles() const
 {
   if (!mPlug || mOsc < 0 || mOsc >= ZentarilLiveState::kOscs) return nullptr;
-  return mPlug->live.oscKlsHandles[mOsc];
+  return mPlug->Live().oscKlsHandles[mOsc];
 }
 
 int KeyboardScalingControl::KeyAt(float x) const
@@ -76,15 +76,10 @@ int KeyboardScalingControl::KeyAt(float x) const
   return key >= static_cast<float>(kNumKeys - 1) ? kNumKeys - 1 : static_cast<int>(key);
 }
 
-void KeyboardScalingControl::HandlesEdited()
-{
-  mPlug->RebuildOscKlsLut(mOsc);
-  mPlug->SyncActiveSlotNonParamState();
-}
 
 void KeyboardScalingControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
-  float* h = Handles();
+  const float* h = Handles();
   if (!h) return;
   const IRECT& r = mRECT;
   struct Candidate
@@ -131,7 +126,7 @@ void KeyboardScalingControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 
 void KeyboardScalingControl::OnMouseDrag(float x, float y, float, float, const IMouseMod&)
 {
-  float* h = Handles();
+  const float* h = Handles();
   if (!h) return;
   const IRECT& r = mRECT;
   if (mHeldNote >= 0)
@@ -152,8 +147,10 @@ void KeyboardScalingControl::OnMouseDrag(float x, float y, float, float, const I
   if (mDragTarget == kNone) return;
   const float nx = Limit((x - r.L) / r.W(), 0.f, 1.f);
   const float ny = Limit(1.f - (y - r.T) / r.H(), 0.f, 1.f);
-  DragHandle(h, nx, ny);
-  HandlesEdited();
+  KlsHandles edited;
+  std::copy(h, h + kKlsRecordSize, edited);
+  DragHandle(edited, nx, ny);
+  mPlug->SetKlsHandles(mOsc, edited);
   SetDirty(false);
 }
 
@@ -214,10 +211,8 @@ void KeyboardScalingControl::OnMouseUp(float, float, const IMouseMod&)
 
 void KeyboardScalingControl::OnMouseDblClick(float, float, const IMouseMod&)
 {
-  float* h = Handles();
-  if (!h) return;
-  std::copy(std::begin(kFlatHandles), std::end(kFlatHandles), h);
-  HandlesEdited();
+  if (!Handles()) return;
+  mPlug->SetKlsHandles(mOsc, kFlatHandles);
   SetDirty(false);
 }
 
@@ -230,7 +225,7 @@ void KeyboardScalingControl::DrawPianoStrip(IGraphics& g) const
   for (int k = 0; k < kNumKeys; ++k)
   {
     // The counts come from the audio thread and only colour the keys: a relaxed read is enough.
-    const bool held = mPlug && mPlug->dsp.monoKeys.HeldCount(k) != 0;
+    const bool held = mPlug && mPlug->MonoKeyHeld(k);
     const IColor& c = held ? Colors().held : (IsBlackKey(k) ? kBlack : kWhite);
     const float left = r.L + static_cast<float>(k) * keyWidth;
     g.FillRect(c, IRECT(left, StripTop(), left + keyWidth, r.B));

@@ -6,9 +6,8 @@ class Zentaril;
 
 // The editor of an oscillator's keyboard level scaling: a left and a right cubic
 // curve meeting at 0 dB at the break point, drawn over a strip of 128 piano keys
-// that plays the key under the pointer and lights the keys being held. Edits the
-// plug-in's handle record in place and has the plug-in rebuild the gain table after
-// every change.
+// that plays the key under the pointer and lights the keys being held. Each edit hands
+// the plug-in a whole new handle record, and the plug-in rebuilds the gain table.
 class KeyboardScalingControl : public iplug::igraphics::IControl
 {
 public:
@@ -46,11 +45,9 @@ public:
 
 private:
   // The oscillator's record in the plug-in; null without a plug-in or for a bad oscillator.
-  float* Handles() const;
+  const float* Handles() const;
   // The key under x on the strip, clamped to 0..127.
   int KeyAt(float x) const;
   float StripTop() const { return mRECT.B - mRECT.H() / 8.f; }
-  // The gain table follows the record and the active slot keeps it.
-  void HandlesEdited();
   void DragHandle(float* h, float nx, float ny);
 };

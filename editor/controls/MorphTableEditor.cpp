@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "framework/graphics/IGraphics.h"
 
@@ -82,9 +83,10 @@ void SampleMorphView(const float* times, float roundness, float out[kMorphViewCo
     for (int pass = 0; pass < 2; ++pass) MovingAverage(out, h);
 }
 
-MorphTableControl::MorphTableControl(const IRECT& bounds, MorphPoints* points, const char* caption,
-                                     float handleRadius)
-  : IControl(bounds, kNoParameter, nullptr), mPoints(points), mCaption(caption), mHandleRadius(handleRadius)
+MorphTableControl::MorphTableControl(const IRECT& bounds, const MorphPoints* points, StoreFunc store,
+                                     const char* caption, float handleRadius)
+  : IControl(bounds, kNoParameter, nullptr), mPoints(points), mCaption(caption), mHandleRadius(handleRadius),
+    mStore(std::move(store))
 {
   for (const char* name : kMorphShapeNames) mMenu.AddItem(name);
   mMenu.SetFunction([this](IPopupMenu* menu) {
@@ -97,18 +99,20 @@ void MorphTableControl::FireAction()
   if (auto action = GetActionFunction()) action(this);
 }
 
-void MorphTableControl::SelectShape(int shape)
+void MorphTableControl::Store(const MorphPoints& points)
 {
-  if (shape < 0 || shape >= kNumMorphShapes || !mPoints) return;
-  std::copy(std::begin(kMorphShapeX[shape]), std::end(kMorphShapeX[shape]), std::begin(*mPoints));
+  if (mStore) mStore(points);
   SetDirty(false);
   FireAction();
 }
 
-void MorphTableControl::SetTimeFromPointer(int vertex, float x)
+void MorphTableControl::SelectShape(int shape)
 {
-  // A vertex never passes its neighbours; sharing a time makes a vertical edge.
-  Time(vertex) = Limit((x - mRECT.L) / mRECT.W(), Time(vertex - 1), Time(vertex + 1));
+  if (shape < 0 || shape >= kNumMorphShapes || !mPoints) return;
+  MorphPoints points;
+  std::copy(std::begin(*mPoints), std::end(*mPoints), std::begin(points));
+  std::copy(std::begin(kMorphShapeX[shape]), std::end(kMorphShapeX[shape]), std::begin(points));
+  Store(points);
 }
 
 void MorphTableControl::OnMouseDown(float x, float y, const IMouseMod& mod)
@@ -152,14 +156,17 @@ void MorphTableControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 void MorphTableControl::OnMouseDrag(float x, float y, float, float, const IMouseMod&)
 {
   if (!mPoints) return;
-  if (mDragTarget == kRoundnessTarget)
-    Roundness() = Limit(mSavedRoundness + (mPressY - y) / kRoundnessDragPixels, 0.f, kMaxRoundness);
-  else if (mDragTarget >= kFirstInnerVertex && mDragTarget <= kLastInnerVertex)
-    SetTimeFromPointer(mDragTarget, x);
+  MorphPoints points;
+  std::copy(std::begin(*mPoints), std::end(*mPoints), std::begin(points));
+  const int v = mDragTarget;
+  if (v == kRoundnessTarget)
+    points[kMorphRoundnessSlot] = Limit(mSavedRoundness + (mPressY - y) / kRoundnessDragPixels, 0.f, kMaxRoundness);
+  else if (v >= kFirstInnerVertex && v <= kLastInnerVertex)
+    // A vertex never passes its neighbours; sharing a time makes a vertical edge.
+    points[v] = Limit((x - mRECT.L) / mRECT.W(), points[v - 1], points[v + 1]);
   else
     return;
-  SetDirty(false);
-  FireAction();
+  Store(points);
 }
 
 void MorphTableControl::OnMouseUp(float, float, const IMouseMod&)
@@ -171,10 +178,10 @@ void MorphTableControl::OnMouseUp(float, float, const IMouseMod&)
 void MorphTableControl::OnMouseDblClick(float, float, const IMouseMod&)
 {
   if (!mPoints) return;
-  for (int i = 0; i < kMorphVertexCount; ++i) Time(i) = static_cast<float>(i) / (kMorphVertexCount - 1);
-  Roundness() = 0.f;
-  SetDirty(false);
-  FireAction();
+  MorphPoints points;
+  for (int i = 0; i < kMorphVertexCount; ++i) points[i] = static_cast<float>(i) / (kMorphVertexCount - 1);
+  points[kMorphRoundnessSlot] = 0.f;
+  Store(points);
 }
 
 std::string MorphTableControl::RoundnessLabel() const

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/MorphWave.h"
@@ -21,8 +22,8 @@ void SampleMorphView(const float* times, float roundness, float out[kMorphViewCo
 
 // The editor of one morph shape: ten vertices at fixed levels whose times the user
 // drags, a roundness dragged vertically on the empty area, and a menu of preset
-// shapes on a right click. Edits the plug-in's record in place and runs the action
-// after every edit; the page's action marks the morph frames for rebaking.
+// shapes on a right click. Each edit hands the store function a new record (the page's
+// stores it in the plug-in, which marks the morph frames for rebaking), then runs the action.
 class MorphTableControl : public iplug::igraphics::IControl
 {
 public:
@@ -31,8 +32,11 @@ public:
   // Pixels of upward drag that add 1 to the roundness.
   static constexpr float kRoundnessDragPixels = 125.f;
 
-  MorphTableControl(const iplug::igraphics::IRECT& bounds, MorphPoints* points, const char* caption,
-                    float handleRadius);
+  using StoreFunc = std::function<void(const MorphPoints&)>;
+
+  // Shows points it does not own; every edit hands a whole new record to store.
+  MorphTableControl(const iplug::igraphics::IRECT& bounds, const MorphPoints* points, StoreFunc store,
+                    const char* caption, float handleRadius);
   ~MorphTableControl() override = default;
 
   void OnMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
@@ -47,7 +51,7 @@ public:
   std::string RoundnessLabel() const;
   const iplug::igraphics::IPopupMenu& GetMenu() const { return mMenu; }
 
-  MorphPoints* mPoints;
+  const MorphPoints* mPoints;
   const char* mCaption;
   float mHandleRadius;
   int mDragTarget = kNoTarget;
@@ -55,10 +59,11 @@ public:
   float mSavedRoundness = 0.f;
 
 private:
-  float& Time(int i) const { return (*mPoints)[i]; }
-  float& Roundness() const { return (*mPoints)[kMorphRoundnessSlot]; }
-  void SetTimeFromPointer(int vertex, float x);
+  float Time(int i) const { return (*mPoints)[i]; }
+  float Roundness() const { return (*mPoints)[kMorphRoundnessSlot]; }
+  void Store(const MorphPoints& points);
   void SelectShape(int shape);
 
+  StoreFunc mStore;
   iplug::igraphics::IPopupMenu mMenu{"", 0, false};
 };

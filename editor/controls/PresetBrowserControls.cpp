@@ -72,22 +72,22 @@ LoadButton::LoadButton(const IRECT& bounds, Zentaril* plug, const IVStyle& style
   SetActionFunction([this](IControl* caller) {
     if (mPlug)
     {
-      if (mPlug->mPresetBrowser.IsBrowsing())
-        mPlug->mPresetBrowser.ExitPresetBrowse();
+      if (mPlug->PresetBrowse().IsBrowsing())
+        mPlug->PresetBrowse().ExitPresetBrowse();
       else
       {
-        mPlug->mPresetBrowser.RevealLoadControls();
-        if (!mPlug->mPresetBrowser.IsBrowsing() && mPlug->editorHooks.showNotice)
-          mPlug->editorHooks.showNotice("No presets yet", NoPresetsText());
+        mPlug->PresetBrowse().RevealLoadControls();
+        if (!mPlug->PresetBrowse().IsBrowsing() && mPlug->Hooks().showNotice)
+          mPlug->Hooks().showNotice("No presets yet", NoPresetsText());
       }
       RefreshPresetBrowseControlsInEditor(*mPlug);
     }
     Release(caller);
   });
   mMenu.SetFunction([this](IPopupMenu* menu) {
-    if (menu && mPlug && menu->GetChosenItemIdx() == 0 && !mPlug->mPresetFiles.RevealPresetLocation() &&
-        mPlug->editorHooks.showNotice)
-      mPlug->editorHooks.showNotice("Program missing", "Showing the preset folder needs xdg-open (or a file manager "
+    if (menu && mPlug && menu->GetChosenItemIdx() == 0 && !mPlug->PresetFileStore().RevealPresetLocation() &&
+        mPlug->Hooks().showNotice)
+      mPlug->Hooks().showNotice("Program missing", "Showing the preset folder needs xdg-open (or a file manager "
                                                        "answering gdbus), and neither is installed.\n"
                                                        "Install the xdg-utils package and try again.");
   });
@@ -107,7 +107,7 @@ void LoadButton::OnMouseDown(float x, float y, const IMouseMod& mod)
 void LoadButton::Draw(IGraphics& g)
 {
   IVButtonControl::Draw(g);
-  if (mPlug && mPlug->mPresetBrowser.IsBrowsing())
+  if (mPlug && mPlug->PresetBrowse().IsBrowsing())
     DrawPresetSelectionAccent(g, mRECT);
 }
 
@@ -124,7 +124,7 @@ void BrowseDropDown::OnMouseDown(float, float, const IMouseMod&)
   IGraphics* ui = GetUI();
   if (!mPlug || !ui)
     return;
-  const PresetBrowser& browser = mPlug->mPresetBrowser;
+  const PresetBrowser& browser = mPlug->PresetBrowse();
   const int n = browser.CountAt(mLevel);
   if (n <= 0)
     return;
@@ -145,7 +145,7 @@ void BrowseDropDown::OnPopupMenuSelection(IPopupMenu* menu, int)
   const int n = menu->GetChosenItemIdx();
   if (n < 0)
     return;
-  PresetBrowser& browser = mPlug->mPresetBrowser;
+  PresetBrowser& browser = mPlug->PresetBrowse();
   switch (mLevel)
   {
   case EBrowseLevel::topFolder: browser.SelectTopFolder(n); break;
@@ -164,7 +164,7 @@ void BrowseDropDown::Draw(IGraphics& g)
   g.DrawRect(kFg, mRECT, &mBlend);
   if (!mPlug)
     return;
-  const PresetBrowser& browser = mPlug->mPresetBrowser;
+  const PresetBrowser& browser = mPlug->PresetBrowse();
   const std::string name = NameAt(browser, mLevel, SelectedIndex(browser.State(), mLevel));
   if (!name.empty())
     g.DrawText(kText, name.c_str(), mRECT, &mBlend);
@@ -181,9 +181,9 @@ BrowseQuickButton::BrowseQuickButton(const IRECT& bounds, EBrowseLevel level, in
     if (mPlug)
     {
       if (mLevel == EBrowseLevel::folder)
-        mPlug->mPresetBrowser.SelectFolder(mIndex);
+        mPlug->PresetBrowse().SelectFolder(mIndex);
       else
-        mPlug->mPresetBrowser.SelectPreset(mIndex);
+        mPlug->PresetBrowse().SelectPreset(mIndex);
       RefreshPresetBrowseControlsInEditor(*mPlug);
     }
     Release(caller);
@@ -194,7 +194,7 @@ bool BrowseQuickButton::Selected() const
 {
   if (!mPlug)
     return false;
-  const PresetBrowseState& state = mPlug->mPresetBrowser.State();
+  const PresetBrowseState& state = mPlug->PresetBrowse().State();
   return (mLevel == EBrowseLevel::folder ? state.folderIndex : state.presetIndex) == mIndex;
 }
 
@@ -214,7 +214,7 @@ BrowseArrowButton::BrowseArrowButton(const IRECT& bounds, int step, const char* 
       [plug, step](IControl* caller) {
         if (plug)
         {
-          plug->mPresetBrowser.StepPreset(step);
+          plug->PresetBrowse().StepPreset(step);
           RefreshPresetBrowseControlsInEditor(*plug);
         }
         Release(caller);
@@ -258,7 +258,7 @@ void AttachPresetBrowserColumn(IGraphics& g, Zentaril* plug, const HouseStyles& 
 
 PresetBrowseControlsState PresetBrowseControlsFor(const Zentaril& plug)
 {
-  const PresetBrowseState& browse = plug.mPresetBrowser.State();
+  const PresetBrowseState& browse = plug.PresetBrowse().State();
   PresetBrowseControlsState state;
   state.browsing = browse.browsing;
   state.shown = browse.browsing && plug.CurrentPageName() == "M";

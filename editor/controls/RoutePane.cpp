@@ -81,7 +81,7 @@ int KnobSetPane::ModeRowSelected() const
 {
   const int osc = mRoute / kRoutesPerOsc;
   if (IsSineRoute()) return static_cast<int>(mPlug->GetParam(OscParam(osc, kOscWaveMode))->Value());
-  return mPlug->live.cosineFlip[osc] + 2 * mPlug->live.cosineMod[osc];
+  return mPlug->Live().cosineFlip[osc] + 2 * mPlug->Live().cosineMod[osc];
 }
 
 void KnobSetPane::PressMode(int row)

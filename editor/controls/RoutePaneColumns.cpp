@@ -29,14 +29,6 @@ IText PaneText(const char* font, float size, EAlign align, const IColor& color)
 }
 
 bool ValidRoute(int route) { return route >= 0 && route < kNumModRoutes; }
-
-// Both copies: the voices read only the engine's.
-void StoreRoute(Zentaril& plug, int route, const ModRoute& r)
-{
-  plug.live.modRouting[route] = r;
-  plug.dsp.shared.modRoutes[route] = r;
-  plug.SyncActiveSlotNonParamState();
-}
 } // namespace
 
 const PaneLook& Look()
@@ -88,7 +80,7 @@ std::string LawLabel(int law)
 
 ModRoute ReadRoute(const Zentaril& plug, int route)
 {
-  if (ValidRoute(route)) return plug.live.modRouting[route];
+  if (ValidRoute(route)) return plug.Live().modRouting[route];
   ModRoute velocityOnly;
   velocityOnly.sourceMask = 1;
   return velocityOnly;
@@ -144,7 +136,7 @@ void DrawSourcesColumn(IGraphics& g, const Zentaril& plug, float x0, float panel
                        const IColor& learnFill, const IBlend* blend)
 {
   DrawHeader(g, x0, panelTop, "Sources", blend);
-  const int learning = plug.learnSlot.load(std::memory_order_acquire);
+  const int learning = plug.UserCCLearnSlot();
   for (int bit = 0; bit < kNumModSources; ++bit)
   {
     const IRECT row = RowRect(x0, panelTop, bit);
@@ -152,7 +144,7 @@ void DrawSourcesColumn(IGraphics& g, const Zentaril& plug, float x0, float panel
     const int slot = bit - kFirstUserRow;
     if (slot < 0 || slot >= kNumUserCCs) continue;
     const IRECT badge = BadgeRect(row);
-    const int cc = plug.live.userCC[slot];
+    const int cc = plug.Live().userCC[slot];
     char text[16] = "L";
     if (learning != slot)
     {
@@ -180,7 +172,7 @@ bool PressSources(Zentaril& plug, int route, float x0, float panelTop, float x, 
   const int slot = BadgeSlotAt(x0, panelTop, x, y);
   if (slot >= 0)
   {
-    if (plug.learnSlot.load(std::memory_order_acquire) == slot)
+    if (plug.UserCCLearnSlot() == slot)
       plug.CancelUserCCLearn();
     else
       plug.StartUserCCLearn(slot);
@@ -188,9 +180,9 @@ bool PressSources(Zentaril& plug, int route, float x0, float panelTop, float x, 
   }
   if (ValidRoute(route))
   {
-    ModRoute r = plug.live.modRouting[route];
+    ModRoute r = plug.Live().modRouting[route];
     r.sourceMask = static_cast<uint16_t>(r.sourceMask ^ (1u << row));
-    StoreRoute(plug, route, r);
+    plug.SetModRoute(route, r);
   }
   return true;
 }
@@ -201,9 +193,9 @@ bool PressMods(Zentaril& plug, int route, float x0, float panelTop, float x, flo
   if (row < 0) return false;
   if (ValidRoute(route))
   {
-    ModRoute r = plug.live.modRouting[route];
+    ModRoute r = plug.Live().modRouting[route];
     r.law = static_cast<uint8_t>(row);
-    StoreRoute(plug, route, r);
+    plug.SetModRoute(route, r);
   }
   return true;
 }
@@ -214,7 +206,7 @@ bool OpenBadgeEntry(IControl& pane, const Zentaril& plug, float x0, float panelT
   IGraphics* ui = pane.GetUI();
   if (slot < 0 || !ui) return false;
   char text[16] = "";
-  const int cc = plug.live.userCC[slot];
+  const int cc = plug.Live().userCC[slot];
   if (cc >= 0) std::snprintf(text, sizeof text, "%d", cc);
   ui->CreateTextEntry(pane, Look().entry, BadgeRect(RowRect(x0, panelTop, kFirstUserRow + slot)), text, slot);
   return true;
@@ -231,12 +223,7 @@ int ParseUserCC(const char* text)
 bool CompleteBadgeEntry(Zentaril& plug, const char* text, int slot)
 {
   if (slot < 0 || slot >= kNumUserCCs) return false;
-  // First, so that a controller arriving now cannot overwrite the typed number.
-  plug.CancelUserCCLearn();
-  const int cc = ParseUserCC(text);
-  plug.live.userCC[slot] = cc;
-  plug.dsp.shared.userCCs[slot] = cc;
-  plug.SyncActiveSlotNonParamState();
+  plug.SetUserCC(slot, ParseUserCC(text));
   return true;
 }
 } // namespace routepane

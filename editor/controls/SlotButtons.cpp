@@ -22,7 +22,7 @@ SlotButton::SlotButton(const IRECT& bounds, const char* label, int slot, Zentari
   SetActionFunction([this](IControl* caller) {
     if (mPlug)
     {
-      mPlug->mSlots.SetActiveSlot(mSlot);
+      mPlug->Slots().SetActiveSlot(mSlot);
       RedrawSlotButtonsInEditor(*mPlug);
     }
     Release(caller);
@@ -49,9 +49,9 @@ void SlotButton::OnMenuChoice(int item)
   if (!mPlug)
     return;
   if (item == 0)
-    mPlug->mSlots.CopySlotToClipboard(mSlot);
+    mPlug->Slots().CopySlotToClipboard(mSlot);
   else if (item == 1)
-    mPlug->mSlots.PasteClipboardToSlot(mSlot);
+    mPlug->Slots().PasteClipboardToSlot(mSlot);
 }
 
 void SlotButton::Draw(IGraphics& g)

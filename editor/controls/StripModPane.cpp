@@ -51,7 +51,7 @@ IRECT SliderSetPane::ColRect(int c) const
 
 IRECT SliderSetPane::ScaleRowRect() const { return RowRect(ColRect(kColMode).L, PanelRect().T, 0); }
 
-double SliderSetPane::Scale() const { return ValidStrip() ? mPlug->live.stripModScale[mStrip] : kDefaultScale; }
+double SliderSetPane::Scale() const { return ValidStrip() ? mPlug->Live().stripModScale[mStrip] : kDefaultScale; }
 
 std::string SliderSetPane::Title() const
 {

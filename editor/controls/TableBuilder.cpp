@@ -1,6 +1,8 @@
 #include "editor/controls/TableBuilder.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "framework/graphics/IGraphics.h"
 
@@ -47,9 +49,16 @@ const TableHandles TableBuilderControl::kDefaultHandles = {
   0.5833f, -0.524f, 0.6667f, -1.f,            // tangents 4, 5
   0.8333f, -1.f,   0.9167f, -0.524f};         // tangents 6, 7
 
-TableBuilderControl::TableBuilderControl(const IRECT& bounds, TableHandles* table)
-  : IControl(bounds, kNoParameter, nullptr), mTable(table)
+TableBuilderControl::TableBuilderControl(const IRECT& bounds, const TableHandles* table, StoreFunc store)
+  : IControl(bounds, kNoParameter, nullptr), mTable(table), mStore(std::move(store))
 {
+}
+
+void TableBuilderControl::Store(const TableHandles& handles)
+{
+  if (mStore) mStore(handles);
+  SetDirty(false);
+  if (auto action = GetActionFunction()) action(this);
 }
 
 float TableBuilderControl::ScreenX(float x) const { return mRECT.L + Limit(x, 0.f, 1.f) * mRECT.W(); }
@@ -89,43 +98,45 @@ void TableBuilderControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 void TableBuilderControl::OnMouseDrag(float x, float y, float, float, const IMouseMod&)
 {
   if (mDragTarget == kNoTarget || !mTable) return;
+  TableHandles h;
+  std::copy(std::begin(*mTable), std::end(*mTable), std::begin(h));
   const float nx = (x - mRECT.L) / mRECT.W();
   const float nv = Limit(2.f * (mRECT.B - y) / mRECT.H() - 1.f, -1.f, 1.f);
 
   // An anchor carries its two tangents along, unclamped: the wave builder limits the result.
   auto moveTangent = [&](int k, float dx, float dv) {
-    At(TangentX(k)) += dx;
-    At(TangentV(k)) += dv;
+    h[TangentX(k)] += dx;
+    h[TangentV(k)] += dv;
   };
   switch (mDragTarget)
   {
     case 1:
     {
-      const float t = Limit(nx, kAnchorGap, At(kA2X) - kAnchorGap);
+      const float t = Limit(nx, kAnchorGap, h[kA2X] - kAnchorGap);
       const float v = Limit(nv, 0.f, 1.f);
-      const float dx = t - At(kA1X), dv = v - At(kA1V);
-      At(kA1X) = t;
-      At(kA1V) = v;
+      const float dx = t - h[kA1X], dv = v - h[kA1V];
+      h[kA1X] = t;
+      h[kA1V] = v;
       moveTangent(1, dx, dv);
       moveTangent(2, dx, dv);
       break;
     }
     case 2:
     {
-      const float t = Limit(nx, At(kA1X) + kAnchorGap, At(kA3X) - kAnchorGap);
-      const float dx = t - At(kA2X);
-      At(kA2X) = t;
+      const float t = Limit(nx, h[kA1X] + kAnchorGap, h[kA3X] - kAnchorGap);
+      const float dx = t - h[kA2X];
+      h[kA2X] = t;
       moveTangent(3, dx, 0.f);
       moveTangent(4, dx, 0.f);
       break;
     }
     case 3:
     {
-      const float t = Limit(nx, At(kA2X) + kAnchorGap, 1.f - kAnchorGap);
+      const float t = Limit(nx, h[kA2X] + kAnchorGap, 1.f - kAnchorGap);
       const float v = Limit(nv, -1.f, 0.f);
-      const float dx = t - At(kA3X), dv = v - At(kA3V);
-      At(kA3X) = t;
-      At(kA3V) = v;
+      const float dx = t - h[kA3X], dv = v - h[kA3V];
+      h[kA3X] = t;
+      h[kA3V] = v;
       moveTangent(5, dx, dv);
       moveTangent(6, dx, dv);
       break;
@@ -134,13 +145,12 @@ void TableBuilderControl::OnMouseDrag(float x, float y, float, float, const IMou
     {
       const int k = mDragTarget - kFirstTangentTarget;
       if (k < 0 || k >= kNumTangents) return;
-      At(TangentX(k)) = Limit(nx, 0.f, 1.f);
-      At(TangentV(k)) = nv;
+      h[TangentX(k)] = Limit(nx, 0.f, 1.f);
+      h[TangentV(k)] = nv;
       break;
     }
   }
-  SetDirty(false);
-  if (auto action = GetActionFunction()) action(this);
+  Store(h);
 }
 
 void TableBuilderControl::OnMouseUp(float, float, const IMouseMod&) { mDragTarget = kNoTarget; }
@@ -148,9 +158,7 @@ void TableBuilderControl::OnMouseUp(float, float, const IMouseMod&) { mDragTarge
 void TableBuilderControl::OnMouseDblClick(float, float, const IMouseMod&)
 {
   if (!mTable) return;
-  std::copy(std::begin(kDefaultHandles), std::end(kDefaultHandles), std::begin(*mTable));
-  SetDirty(false);
-  if (auto action = GetActionFunction()) action(this);
+  Store(kDefaultHandles);
 }
 
 void TableBuilderControl::DrawAnchor(IGraphics& g, float x, float v, const IColor& c) const

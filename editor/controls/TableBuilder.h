@@ -1,11 +1,14 @@
 #pragma once
+#include <functional>
+
 #include "engine/TableWave.h"
 #include "framework/graphics/IControl.h"
 
 // The editor of an oscillator's drawn wave: one cycle through a peak, a zero
 // crossing and a trough, four cubic segments each shaped by two tangent handles.
-// Edits the plug-in's handle record in place and runs the action after every edit;
-// the page's action rebuilds the wave.
+// Shows a handle record it does not own; every edit hands a whole new record to the
+// store function (the page's stores it in the plug-in, which rebuilds the wave), then
+// runs the action.
 class TableBuilderControl : public iplug::igraphics::IControl
 {
 public:
@@ -14,7 +17,9 @@ public:
   static constexpr int kFirstTangentTarget = 11;
   static constexpr int kNumTangents = 8;
 
-  TableBuilderControl(const iplug::igraphics::IRECT& bounds, TableHandles* table);
+  using StoreFunc = std::function<void(const TableHandles&)>;
+
+  TableBuilderControl(const iplug::igraphics::IRECT& bounds, const TableHandles* table, StoreFunc store);
   ~TableBuilderControl() override = default;
 
   void OnMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
@@ -38,11 +43,14 @@ public:
   // The sine-like cycle a double click restores.
   static const TableHandles kDefaultHandles;
 
-  TableHandles* mTable;
+  const TableHandles* mTable;
   float mHandleRadius = 5.f;
   int mDragTarget = kNoTarget;
 
 private:
-  float& At(int i) const { return (*mTable)[i]; }
+  float At(int i) const { return (*mTable)[i]; }
+  void Store(const TableHandles& handles);
+
+  StoreFunc mStore;
   void DrawTangentHandle(iplug::igraphics::IGraphics& g, int tangent, const iplug::igraphics::IColor& c) const;
 };

@@ -2,11 +2,14 @@
 
 #include "core/Zentaril.h"
 
-iplug::igraphics::IActionFunction MakeOscWaveEditFunc(Zentaril& plug, int osc)
+TableBuilderControl::StoreFunc MakeOscTableStoreFunc(Zentaril& plug, int osc)
 {
-  if (osc < 0 || osc >= ZentarilLiveState::kOscs) return [](iplug::igraphics::IControl*) {};
-  return [&plug, osc](iplug::igraphics::IControl*) {
-    plug.RebuildOscWaveLUT(osc);
-    plug.SyncActiveSlotNonParamState();
-  };
+  if (osc < 0 || osc >= ZentarilLiveState::kOscs) return [](const TableHandles&) {};
+  return [&plug, osc](const TableHandles& handles) { plug.SetOscTableHandles(osc, handles); };
+}
+
+MorphTableControl::StoreFunc MakeOscMorphStoreFunc(Zentaril& plug, int osc, bool firstShape)
+{
+  if (osc < 0 || osc >= ZentarilLiveState::kOscs) return [](const MorphPoints&) {};
+  return [&plug, osc, firstShape](const MorphPoints& points) { plug.SetOscMorphPoints(osc, firstShape, points); };
 }

@@ -93,7 +93,7 @@ void TuningField::OnTextEntryCompletion(const char* str, int)
   double semitones = 0.0;
   if (!mPlug || !ParseUserTuningEntry(str, semitones))
     return;
-  mPlug->mUserScala.SetUserTableValue(mRow, mDegree, semitones);
+  mPlug->UserScala().SetUserTableValue(mRow, mDegree, semitones);
   RefreshUserTuningRow(*mPlug, mRow);
 }
 
@@ -137,10 +137,10 @@ void AttachUserTuningRow(IGraphics& g, Zentaril* plug, const HouseStyles& styles
       caller->SetDirty(false);
     };
   };
-  const auto load = [row](Zentaril& p) { p.mUserScala.LoadUserScl(row); };
+  const auto load = [row](Zentaril& p) { p.UserScala().LoadUserScl(row); };
   const auto save = [row](Zentaril& p) {
-    if (p.mUserScala.SaveUserScl(row) == FileSaveResult::writeFailed && p.editorHooks.showNotice)
-      p.editorHooks.showNotice("Tuning not saved", "The Scala file could not be written there.\n"
+    if (p.UserScala().SaveUserScl(row) == FileSaveResult::writeFailed && p.Hooks().showNotice)
+      p.Hooks().showNotice("Tuning not saved", "The Scala file could not be written there.\n"
                                                    "Choose a folder you may write to.");
   };
   const float top = cy - 10.5f + y + 66.15f;
@@ -172,7 +172,7 @@ void RefreshUserTuningRow(const Zentaril& plug, int row)
   }
   if (auto* caption = dynamic_cast<ITextControl*>(ui->GetControlWithTag(kCtrlTagTuningCaptionFirst + row)))
   {
-    const std::string& name = plug.mUserScala.RowName(row);
+    const std::string& name = plug.UserScala().RowName(row);
     caption->SetStr(name.empty() ? "(unsaved)" : name.c_str());
     caption->SetDirty(false);
   }

@@ -11,7 +11,7 @@ using namespace iplug::igraphics;
 
 namespace
 {
-WaveBrowser* BrowserOf(Zentaril* plug) { return plug ? &plug->mWaves : nullptr; }
+WaveBrowser* BrowserOf(Zentaril* plug) { return plug ? &plug->Waves() : nullptr; }
 
 // A menu-like box: translucent fill and a 1-pixel outline.
 void DrawBox(IGraphics& g, const IRECT& r, const IColor& fill, const IColor& outline)

@@ -66,7 +66,7 @@ WaveBrowserControlSet AttachWaveBrowserControls(IGraphics& g, int osc, WaveBrows
 WaveBrowserControlSet AttachWaveBrowserControls(IGraphics& g, int osc, Zentaril* plug,
                                                 const IVStyle& smallButtonStyle, const char* group)
 {
-  return AttachWaveBrowserControls(g, osc, plug ? &plug->mWaves : nullptr, smallButtonStyle, group);
+  return AttachWaveBrowserControls(g, osc, plug ? &plug->Waves() : nullptr, smallButtonStyle, group);
 }
 
 void ShowWaveBrowserControls(const WaveBrowserControlSet& set, const WaveBrowseControlsState& state)

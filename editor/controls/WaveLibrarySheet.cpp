@@ -30,7 +30,7 @@ bool Holds(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end
 } // namespace
 
 WaveSheetPane::WaveSheetPane(const IRECT& bounds, Zentaril* plug)
-  : WaveSheetPane(bounds, plug ? &plug->mWaves : nullptr)
+  : WaveSheetPane(bounds, plug ? &plug->Waves() : nullptr)
 {
 }
 

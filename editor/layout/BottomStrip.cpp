@@ -38,7 +38,7 @@ StripSliders AttachBottomStrip(IGraphics& g, Zentaril* plug, const HouseStyles& 
     if (plug)
     {
       if (s != bottomstrip::kMasterStrip)
-        slider->mIsMuted = [plug, s] { return plug->live.oscStripMute[s] != 0; };
+        slider->mIsMuted = [plug, s] { return plug->Live().oscStripMute[s] != 0; };
       slider->mIsFlipped = [plug, s] {
         const iplug::IParam* flip = plug->GetParam(kMFlipBase + s);
         return flip && flip->Value() >= 0.5;
@@ -73,7 +73,7 @@ void RefreshStripModBands(const Zentaril& plug, IControl* const (&sliders)[botto
     if (!slider)
       continue;
     const int route = ZentarilLiveState::kFirstStripRoute + s;
-    const ModRoute& live = plug.live.modRouting[route];
-    slider->UpdateModBand(live.sourceMask != 0 || live.law != 0, plug.live.stripModScale[s], plug.heldRouteOut[route]);
+    const ModRoute& live = plug.Live().modRouting[route];
+    slider->UpdateModBand(live.sourceMask != 0 || live.law != 0, plug.Live().stripModScale[s], plug.RouteMetersOut()[route]);
   }
 }

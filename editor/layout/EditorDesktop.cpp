@@ -14,12 +14,12 @@ void InstallEditorDesktop(Zentaril& plug, iplug::igraphics::IGraphics& g)
     return;
   Zentaril* p = &plug;
   host->SetNoticeHandler([p](const std::string& text) {
-    if (p->editorHooks.showNotice)
-      p->editorHooks.showNotice("Program missing", text);
+    if (p->Hooks().showNotice)
+      p->Hooks().showNotice("Program missing", text);
   });
-  plug.fileDialog = [host](std::string& fileName, const std::string& folder, PresetFileAction action,
-                           const char* extension) {
+  plug.SetFileDialog([host](std::string& fileName, const std::string& folder, PresetFileAction action,
+                            const char* extension) {
     std::string startFolder = folder;
     return host->PromptForFile(fileName, startFolder, action == PresetFileAction::save, extension);
-  };
+  });
 }

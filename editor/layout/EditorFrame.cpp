@@ -30,7 +30,7 @@ void PageBuildContext::AttachToGroup(IControl* control, int tag) const
   g.AttachControl(control, tag, group);
 }
 
-EditorFrame::~EditorFrame() { mPlug.editorHooks = EditorHooks{}; }
+EditorFrame::~EditorFrame() { mPlug.Hooks() = EditorHooks{}; }
 
 bool EditorFrame::SetPageBuilder(const char* group, PageBuilder builder)
 {
@@ -143,9 +143,9 @@ void EditorFrame::RefreshUserEditorRow(int row)
     refreshers.userEditorRow(row);
 }
 
-void EditorFrame::RefreshWaveSheetVisibility() { mPlug.mWaves.RefreshWaveSheetVisibility(); }
+void EditorFrame::RefreshWaveSheetVisibility() { mPlug.Waves().RefreshWaveSheetVisibility(); }
 
-void EditorFrame::RefreshPresetBrowseUI() { mPlug.mPresetBrowser.RefreshPresetBrowseUI(); }
+void EditorFrame::RefreshPresetBrowseUI() { mPlug.PresetBrowse().RefreshPresetBrowseUI(); }
 
 void EditorFrame::SetOscMode(int osc, bool on, bool isLfo, bool fixed)
 {

@@ -39,18 +39,18 @@ void ApplyOscItem(EditorFrame& frame, int osc, const char* item)
     // Turning an oscillator off keeps its kind.
     setMode(false, ParamOn(plug, OscParam(osc, kOscIsLFO)), ParamOn(plug, OscParam(osc, kOscFixed)));
   else if (std::strcmp(item, "Copy Osc") == 0)
-    CopyOscToClipboard(plug.mSlots, osc);
+    CopyOscToClipboard(plug.Slots(), osc);
   else if (std::strcmp(item, "Paste Osc") == 0)
-    PasteOscFromClipboard(plug.mSlots, osc);
+    PasteOscFromClipboard(plug.Slots(), osc);
 }
 
 void ApplyMasterItem(EditorFrame& frame, const char* item)
 {
   Zentaril& plug = frame.Plug();
   if (std::strcmp(item, "Copy ADSR + Curves") == 0)
-    CopyMasterToClipboard(plug.mSlots);
+    CopyMasterToClipboard(plug.Slots());
   else if (std::strcmp(item, "Paste ADSR + Curves") == 0)
-    PasteMasterFromClipboard(plug.mSlots);
+    PasteMasterFromClipboard(plug.Slots());
 }
 } // namespace
 

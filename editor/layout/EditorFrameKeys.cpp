@@ -37,9 +37,9 @@ bool HandleFrameKey(EditorFrame& frame, const IKeyPress& key, bool isUp)
   Zentaril& plug = frame.Plug();
   if (SamePage(page, kPageMain))
   {
-    if (!plug.mPresetBrowser.IsBrowsing())
+    if (!plug.PresetBrowse().IsBrowsing())
       return false;
-    plug.mPresetBrowser.StepPreset(step);
+    plug.PresetBrowse().StepPreset(step);
     return true;
   }
   const int osc = OscPageIndex(page);
@@ -47,8 +47,8 @@ bool HandleFrameKey(EditorFrame& frame, const IKeyPress& key, bool isUp)
     return false;
   const iplug::IParam* waveMode = plug.GetParam(OscParam(osc, kOscWaveMode));
   const bool spaceWaves = waveMode && static_cast<int>(waveMode->Value()) == kWaveModeSpace;
-  if (!plug.mWaves.IsBrowsingWaves(osc) || !spaceWaves || plug.OscPageView(osc) != kWaveView)
+  if (!plug.Waves().IsBrowsingWaves(osc) || !spaceWaves || plug.OscPageView(osc) != kWaveView)
     return false;
-  plug.mWaves.StepWave(osc, step);
+  plug.Waves().StepWave(osc, step);
   return true;
 }

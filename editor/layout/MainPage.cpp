@@ -58,8 +58,8 @@ T* Add(IGraphics& g, T* control, int tag = kNoTag)
 // dialog was answered or cancelled. A file that could not be written is said so.
 void SavePresetAndRelease(Zentaril& plug, IControl* button)
 {
-  if (plug.mPresetFiles.PromptSavePreset() == FileSaveResult::writeFailed && plug.editorHooks.showNotice)
-    plug.editorHooks.showNotice("Preset not saved", "The preset file could not be written there.\n"
+  if (plug.PresetFileStore().PromptSavePreset() == FileSaveResult::writeFailed && plug.Hooks().showNotice)
+    plug.Hooks().showNotice("Preset not saved", "The preset file could not be written there.\n"
                                                     "Choose a folder you may write to.");
   button->SetValue(0.0);
   button->SetDirty(false);
@@ -67,8 +67,8 @@ void SavePresetAndRelease(Zentaril& plug, IControl* button)
 
 void InstallPresetHooks(Zentaril& plug)
 {
-  plug.editorHooks.redrawSlotButtons = [&plug] { RedrawSlotButtonsInEditor(plug); };
-  plug.editorHooks.applyPresetBrowseControls = [&plug](const PresetBrowseControlsState& state) {
+  plug.Hooks().redrawSlotButtons = [&plug] { RedrawSlotButtonsInEditor(plug); };
+  plug.Hooks().applyPresetBrowseControls = [&plug](const PresetBrowseControlsState& state) {
     ApplyPresetBrowseControlsInEditor(plug, state);
   };
 }

@@ -145,19 +145,19 @@ void AttachEnvelopeView(PageBuild& b)
   b.Attach(field(596.f, b.P(kOscRelease), "Release", b.time), adsr);
 
   auto* attack = new CubicBezierLUTControl(IRECT(36.f, 224.f, 260.f, 448.f), kLutSize, true, kHandleRadius, false, true);
-  attack->SetHandlesNoCallback(plug.live.oscEnvHandles[k][0]);
+  attack->SetHandlesNoCallback(plug.Live().oscEnvHandles[k][0]);
   // Gold, like the rest of the page, rather than the editor's default blue.
   attack->mMarkerLineColor = IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.9f);
   attack->mMarkerFlagColor = IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.85f);
   attack->mMarkerHeight = 28.f;
-  attack->SetMarkerNoCallback(std::clamp(plug.live.oscAttackHiVel[k], 0.f, 1.f));
+  attack->SetMarkerNoCallback(std::clamp(plug.Live().oscAttackHiVel[k], 0.f, 1.f));
   attack->mMarkerAction = MakeOscAttackMarkerFunc(plug, k);
   attack->SetActionFunction(MakeOscCurveEditFunc(plug, k, 0));
   b.controls.envEditor[0] = b.Attach(attack, b.controls.envEditors);
 
   auto* decay = new DecayCurveControl(IRECT(288.f, 224.f, 512.f, 448.f));
   decay->mHandleRadius = kHandleRadius;
-  decay->SetShapeNoCallback(plug.live.oscDecayHandles[k]);
+  decay->SetShapeNoCallback(plug.Live().oscDecayHandles[k]);
   decay->SetActionFunction(MakeOscDecayEditFunc(plug, k));
   if (const iplug::IParam* decayLo = plug.GetParam(b.P(kOscDecayLo)))
     decay->SetMarkerNoCallback(static_cast<float>(decayLo->Value() / 100.0));
@@ -167,7 +167,7 @@ void AttachEnvelopeView(PageBuild& b)
 
   auto* release =
     new CubicBezierLUTControl(IRECT(540.f, 224.f, 764.f, 448.f), kLutSize, true, kHandleRadius, true, false);
-  release->SetHandlesNoCallback(plug.live.oscEnvHandles[k][2]);
+  release->SetHandlesNoCallback(plug.Live().oscEnvHandles[k][2]);
   release->SetActionFunction(MakeOscCurveEditFunc(plug, k, 2));
   b.controls.envEditor[2] = b.Attach(release, b.controls.envEditors);
 }
@@ -194,16 +194,17 @@ void AttachWaveEditors(PageBuild& b)
 {
   Zentaril& plug = b.plug;
   const int k = b.osc;
-  auto* table = new TableBuilderControl(IRECT(208.f, 224.f, 592.f, 448.f), &plug.live.oscTableHandles[k]);
+  const ZentarilLiveState& live = plug.Live();
+  auto* table = new TableBuilderControl(IRECT(208.f, 224.f, 592.f, 448.f), &live.oscTableHandles[k],
+                                        MakeOscTableStoreFunc(plug, k));
   table->mHandleRadius = kHandleRadius;
-  table->SetActionFunction(MakeOscWaveEditFunc(plug, k));
   b.controls.tableEditor = b.Attach(table, b.controls.table);
 
-  auto* first = new MorphTableControl(IRECT(36.f, 224.f, 394.f, 448.f), &plug.live.morphFirst[k], "1", kHandleRadius);
-  first->SetActionFunction(MakeOscWaveEditFunc(plug, k));
+  auto* first = new MorphTableControl(IRECT(36.f, 224.f, 394.f, 448.f), &live.morphFirst[k],
+                                      MakeOscMorphStoreFunc(plug, k, true), "1", kHandleRadius);
   b.controls.morphFirst = b.Attach(first, b.controls.morph);
-  auto* last = new MorphTableControl(IRECT(406.f, 224.f, 764.f, 448.f), &plug.live.morphLast[k], "0", kHandleRadius);
-  last->SetActionFunction(MakeOscWaveEditFunc(plug, k));
+  auto* last = new MorphTableControl(IRECT(406.f, 224.f, 764.f, 448.f), &live.morphLast[k],
+                                     MakeOscMorphStoreFunc(plug, k, false), "0", kHandleRadius);
   b.controls.morphLast = b.Attach(last, b.controls.morph);
 }
 

@@ -94,8 +94,7 @@ void OscPageViews::SetView(int osc, int view)
     view = kViewEnvelope;
   if (View(osc) == view)
     return;
-  mPlug.live.showTable[osc] = static_cast<uint8_t>(view);
-  mPlug.SyncActiveSlotNonParamState();
+  mPlug.SetOscPageView(osc, view);
   RefreshVisibility(osc);
 }
 
@@ -109,11 +108,7 @@ void OscPageViews::RefreshVisibility(int osc)
   // A Sine oscillator has no wave view: its page falls back to the envelope for good.
   if (v == kViewWave && w == kWaveSine)
     v = kViewEnvelope;
-  if (v != View(osc))
-  {
-    mPlug.live.showTable[osc] = static_cast<uint8_t>(v);
-    mPlug.SyncActiveSlotNonParamState();
-  }
+  mPlug.SetOscPageView(osc, v);
 
   const bool waveView = current && v == kViewWave;
   OscPageControls& c = mControls[osc];
@@ -132,8 +127,8 @@ void OscPageViews::RefreshVisibility(int osc)
   if (current && v == kViewKeyScaling && c.klsEditor)
     c.klsEditor->SetDirty(false);
   if (waveView && w == kWaveSpace)
-    mPlug.mWaves.RefreshWaveBrowseUI(osc);
-  mPlug.mWaves.RefreshWaveSheetVisibility();
+    mPlug.Waves().RefreshWaveBrowseUI(osc);
+  mPlug.Waves().RefreshWaveSheetVisibility();
   if (mGraphics)
     mGraphics->SetAllControlsDirty();
 }

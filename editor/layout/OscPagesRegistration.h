@@ -35,7 +35,7 @@ struct OscPagesLink
 // restore hook another page installed before).
 inline void InstallOscPageHooks(EditorFrame& frame, const std::shared_ptr<OscPageViews>& views)
 {
-  EditorHooks& hooks = frame.Plug().editorHooks;
+  EditorHooks& hooks = frame.Plug().Hooks();
   hooks.applyWaveBrowseControls = [views](int osc, const WaveBrowseControlsState& state) {
     views->ApplyWaveBrowseControls(osc, state);
   };

@@ -14,7 +14,7 @@
 
 namespace
 {
-double Value(const Zentaril& plug, int paramIdx) { return plug.GetParam(paramIdx)->Value(); }
+double Value(const Zentaril& plug, int paramIdx) { return plug.ParamValue(paramIdx); }
 
 // The ratio readout and the title read several parameters at once: redraw everything.
 void RedrawAll(Zentaril& plug)
@@ -127,6 +127,6 @@ void InstallParamReactions(EditorFrame& frame)
       before(ctx);
     EditorFrame& f = ctx.frame;
     RememberWaveModes(f);
-    ctx.plug.editorHooks.paramChangedInEditor = [&f](int paramIdx) { ReactToParamChange(f, paramIdx); };
+    ctx.plug.Hooks().paramChangedInEditor = [&f](int paramIdx) { ReactToParamChange(f, paramIdx); };
   });
 }

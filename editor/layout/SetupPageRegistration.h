@@ -18,7 +18,7 @@ inline void RegisterSetupPage(EditorFrame& frame)
     page->Attach(ctx.g, ctx.styles);
     Zentaril* plug = &ctx.plug;
     // Scala loads and saves reach the rows through the plug-in.
-    ctx.plug.editorHooks.refreshUserTuningRow = [plug](int row) { RefreshUserTuningRow(*plug, row); };
+    ctx.plug.Hooks().refreshUserTuningRow = [plug](int row) { RefreshUserTuningRow(*plug, row); };
   });
   frame.refreshers.glideKnobVisibility = [page] { page->RefreshGlideKnobVisibility(); };
   frame.refreshers.tuningEditVisibility = [page] { page->RefreshTuningEditVisibility(); };

@@ -149,14 +149,14 @@ void AttachMonoEnvEditor(SpeedPageAttacher& b, int stage)
   constexpr float kDx[] = {-252.f, 0.f, 252.f};
   auto* editor = new CubicBezierLUTControl(zgrid::GridBox(kSide, kSide, kDx[stage], zgrid::yr8),
                                            CubicBezierLUTControl::kMaxLutSize, true, 5.f, stage != 0, stage <= 1);
-  editor->SetHandlesNoCallback(b.plug.live.monoEnvHandles[stage]);
+  editor->SetHandlesNoCallback(b.plug.Live().monoEnvHandles[stage]);
   editor->SetActionFunction(MakeMonoCurveEditFunc(b.plug, stage));
   if (stage == 0)
   {
     editor->mMarkerLineColor = IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.9f);
     editor->mMarkerFlagColor = IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.85f);
     editor->mMarkerHeight = 28.f;
-    editor->SetMarkerNoCallback(b.plug.live.spdAttackHiVel);
+    editor->SetMarkerNoCallback(b.plug.Live().spdAttackHiVel);
     editor->mMarkerAction = MakeMonoAttackMarkerFunc(b.plug);
   }
   else if (stage == 1)

@@ -35,7 +35,7 @@ inline void RegisterSpeedPage(EditorFrame& frame)
   frame.SetPageBuilder(kPageSpeed, [view](PageBuildContext& ctx) {
     EditorFrame& f = ctx.frame;
     f.PageState<SpeedPageLink>().view = view;
-    EditorHooks& hooks = ctx.plug.editorHooks;
+    EditorHooks& hooks = ctx.plug.Hooks();
     hooks.curvesRestored = [before = std::move(hooks.curvesRestored), view, &plug = ctx.plug] {
       if (before)
         before();

@@ -41,8 +41,8 @@ void RegisterBottomStrip(EditorFrame& frame)
     // Each idle pass: the double knobs' meters and the strips' modulation bands.
     Zentaril& plug = ctx.plug;
     IGraphics& g = ctx.g;
-    plug.editorHooks.showRouteMeters = [&plug, &g, &f] {
-      PushRouteMeters(g, plug.heldRouteIn, plug.heldRouteOut);
+    plug.Hooks().showRouteMeters = [&plug, &g, &f] {
+      PushRouteMeters(g, plug.RouteMetersIn(), plug.RouteMetersOut());
       RefreshStripModBands(plug, f.mStripSliders);
     };
   });
@@ -54,7 +54,7 @@ void RegisterOverlays(EditorFrame& frame)
   frame.SetOverlayBuilder(EOverlay::SliderSetPane, [](const IRECT& b, Zentaril& p) { return new SliderSetPane(b, p); });
   frame.SetOverlayBuilder(EOverlay::WaveSheetPane, [](const IRECT& b, Zentaril& p) {
     auto* sheet = new WaveSheetPane(b, &p);
-    p.editorHooks.setWaveSheetVisible = [sheet](bool visible) {
+    p.Hooks().setWaveSheetVisible = [sheet](bool visible) {
       sheet->Hide(!visible);
       sheet->SetDirty(false);
     };
@@ -62,8 +62,8 @@ void RegisterOverlays(EditorFrame& frame)
   });
   frame.SetOverlayBuilder(EOverlay::FallbackAlert, [](const IRECT& b, Zentaril& p) {
     auto* alert = new SpaceFallbackAlert(b);
-    p.editorHooks.showSpaceFallbackAlert = [alert](const std::string& text) { alert->ShowMessage(text); };
-    p.editorHooks.showNotice = [alert](const std::string& heading, const std::string& text) {
+    p.Hooks().showSpaceFallbackAlert = [alert](const std::string& text) { alert->ShowMessage(text); };
+    p.Hooks().showNotice = [alert](const std::string& heading, const std::string& text) {
       alert->ShowNotice(heading, text);
     };
     return alert;

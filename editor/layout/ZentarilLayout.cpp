@@ -82,23 +82,23 @@ bool LoadFirstPresetOnFirstOpening(EditorFrame& frame)
     return false;
   frame.mFirstLayoutDone = true;
   Zentaril& plug = frame.Plug();
-  if (plug.StateRestored() || !plug.mPresetFiles.CurrentPresetPath().empty())
+  if (plug.StateRestored() || !plug.PresetFileStore().CurrentPresetPath().empty())
     return false;
   const std::string root = ZentarilPresetDir();
   const std::string path = ZentarilFirstPresetInTree(root.c_str());
-  const bool loaded = !path.empty() && plug.mPresetFiles.ApplyPresetFromFile(path);
+  const bool loaded = !path.empty() && plug.PresetFileStore().ApplyPresetFromFile(path);
   // Fallback messages of this load are never shown, even those still waiting for an
   // idle tick.
-  plug.mSpace.DiscardPendingSpaceAlerts();
+  plug.SpaceTables().DiscardPendingSpaceAlerts();
   if (!loaded)
     return false;
-  plug.mPresetBrowser.EnterPresetBrowse(path.c_str());
+  plug.PresetBrowse().EnterPresetBrowse(path.c_str());
   return true;
 }
 
 void InstallFrameHooks(EditorFrame& frame)
 {
-  EditorHooks& hooks = frame.Plug().editorHooks;
+  EditorHooks& hooks = frame.Plug().Hooks();
   hooks.currentPage = [&frame] {
     const char* page = frame.CurrentPage();
     return std::string(page ? page : "");

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "framework/plug/ProgramSearch.h"
+
 extern char** environ;
 
 namespace
@@ -252,27 +254,4 @@ int RunSubprocess(const SubprocessRequest& request, std::string& output, int* ex
   return kRunOk;
 }
 
-bool ProgramIsInstalled(const std::string& name)
-{
-  if (name.empty())
-    return false;
-  const auto executable = [](const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
-  };
-  if (name.find('/') != std::string::npos)
-    return executable(name);
-  const char* path = std::getenv("PATH");
-  const std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= folders.size())
-  {
-    const size_t colon = std::min(folders.find(':', start), folders.size());
-    // An empty entry names the current folder, as execvp reads it.
-    const std::string folder = colon == start ? "." : folders.substr(start, colon - start);
-    if (executable(folder + "/" + name))
-      return true;
-    start = colon + 1;
-  }
-  return false;
-}
+bool ProgramIsInstalled(const std::string& name) { return !FindProgramOnPath(name).empty(); }

@@ -63,9 +63,10 @@ bool DesktopOpenURL(const char* url)
 std::vector<std::string> DesktopRevealPathArgs(const char* path)
 {
   const std::string uri = std::string("file://") + (path ? path : "");
+  std::string items("[");
+  items.append(GVariantQuoted(uri)).append("]");
   return {"gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1", "--object-path",
-          "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItems",
-          "[" + GVariantQuoted(uri) + "]", ""};
+          "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItems", items, ""};
 }
 
 bool DesktopRevealPath(const char* path)

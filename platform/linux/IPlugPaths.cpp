@@ -143,7 +143,7 @@ std::shared_ptr<Resource> LoadRcResource(const char* name, const char* type)
   return Resource::fromFile(path.c_str());
 }
 
-void AppSupportPath(std::string& path, bool) { path = "~"; }
+void AppSupportPath(std::string& path, bool) { path.assign(1, '~'); }
 
 void SandboxSafeAppSupportPath(std::string& path, const char*) { AppSupportPath(path, false); }
 

@@ -6,6 +6,7 @@
 #include "core/Zentaril.h"
 #include "presets/ZentarilParamIds.h"
 #include "tests/framework/clap/ClapTestHost.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 // The plug-in driven through its CLAP functions, as a host drives it.
 using namespace claptest;
@@ -44,7 +45,7 @@ struct PlayingZentaril
   {
     for (int i = 0; i < Zentaril::DSP::kNumVoices; ++i)
     {
-      const auto& in = z().dsp.GetVoice(i)->GetInputs();
+      const auto& in = ZentarilTestAccess::Dsp(z()).GetVoice(i)->GetInputs();
       if (in.key == key && in.gate) return i;
     }
     return -1;
@@ -104,10 +105,10 @@ TEST(ZentarilClap, OversampleChangeWhilePlayingGivesOneSilentBlock)
   EXPECT_TRUE(p.Run(change));
   EXPECT_EQ(p.VoiceOf(60), -1);
   EXPECT_EQ(p.VoiceOf(64), -1);
-  EXPECT_EQ(p.z().dsp.oversampleFactor, 4);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(p.z()).oversampleFactor, 4);
   p.Run(NoteOn(67));
   EXPECT_GE(p.VoiceOf(67), 0);
-  EXPECT_EQ(p.z().dsp.oversampleFactor, 4);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(p.z()).oversampleFactor, 4);
 }
 
 namespace

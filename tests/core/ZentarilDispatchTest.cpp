@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "core/ZentarilTransforms.h"
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 class ZentarilDispatch : public ::testing::Test
 {
@@ -22,14 +25,14 @@ TEST(ZentarilConstruction, EngineKeepsItsOwnValuesUntilActivation)
   // "Osc2" defaults to 0 but the engine still holds its constructor value.
   EXPECT_EQ(plug.Value(kOsc2Level), 0.0);
   EXPECT_EQ(plug.Shared().stripLevel[1].Get(), 1.0);
-  EXPECT_EQ(plug->oversampleRequest.load(), -1);
-  EXPECT_EQ(plug->maxVoicesRequest.load(), -1);
+  EXPECT_EQ(ZentarilTestAccess::OversampleRequest(*plug).load(), -1);
+  EXPECT_EQ(ZentarilTestAccess::MaxVoicesRequest(*plug).load(), -1);
   ASSERT_TRUE(plug.Activate());
   EXPECT_EQ(plug.Shared().stripLevel[1].Get(), 0.0);
   EXPECT_EQ(plug.Shared().stripLevel[0].Get(), 0.5);
   // Activation posts both settings for the first block.
-  EXPECT_EQ(plug->oversampleRequest.load(), 1);
-  EXPECT_EQ(plug->maxVoicesRequest.load(), 4);
+  EXPECT_EQ(ZentarilTestAccess::OversampleRequest(*plug).load(), 1);
+  EXPECT_EQ(ZentarilTestAccess::MaxVoicesRequest(*plug).load(), 4);
 }
 
 TEST(ZentarilConstruction, NonParameterStateStartsAtItsInitialValues)
@@ -40,38 +43,38 @@ TEST(ZentarilConstruction, NonParameterStateStartsAtItsInitialValues)
     const Zentaril& z = **p;
     for (int k = 0; k < kNumOscs; ++k)
     {
-      EXPECT_EQ(z.live.modRouting[6 * k + 4].law, k + 1);
-      EXPECT_EQ(z.live.modRouting[6 * k + 5].law, k + 1);
-      EXPECT_EQ(z.live.modRouting[6 * k].law, 0);
-      EXPECT_EQ(z.live.modRouting[6 * k].sourceMask, 1);
+      EXPECT_EQ(ZentarilTestAccess::Live(z).modRouting[6 * k + 4].law, k + 1);
+      EXPECT_EQ(ZentarilTestAccess::Live(z).modRouting[6 * k + 5].law, k + 1);
+      EXPECT_EQ(ZentarilTestAccess::Live(z).modRouting[6 * k].law, 0);
+      EXPECT_EQ(ZentarilTestAccess::Live(z).modRouting[6 * k].sourceMask, 1);
     }
-    for (int r = 40; r <= 46; ++r) EXPECT_EQ(z.live.modRouting[r].sourceMask, 0);
-    EXPECT_EQ(z.live.modRouting[47].sourceMask, 1);
-    EXPECT_EQ(z.live.modRouting[47].law, 0);
+    for (int r = 40; r <= 46; ++r) EXPECT_EQ(ZentarilTestAccess::Live(z).modRouting[r].sourceMask, 0);
+    EXPECT_EQ(ZentarilTestAccess::Live(z).modRouting[47].sourceMask, 1);
+    EXPECT_EQ(ZentarilTestAccess::Live(z).modRouting[47].law, 0);
     for (int r = 0; r < kNumModRoutes; ++r)
     {
-      const ModRoute engine = z.dsp.shared.modRoutes[r];
-      EXPECT_EQ(engine.sourceMask, z.live.modRouting[r].sourceMask);
-      EXPECT_EQ(engine.law, z.live.modRouting[r].law);
+      const ModRoute engine = ZentarilTestAccess::Dsp(z).shared.modRoutes[r];
+      EXPECT_EQ(engine.sourceMask, ZentarilTestAccess::Live(z).modRouting[r].sourceMask);
+      EXPECT_EQ(engine.law, ZentarilTestAccess::Live(z).modRouting[r].law);
     }
     for (int i = 0; i < 3; ++i)
     {
-      EXPECT_EQ(z.live.userCC[i], -1);
-      EXPECT_EQ(z.dsp.shared.userCCs[i].Get(), -1);
+      EXPECT_EQ(ZentarilTestAccess::Live(z).userCC[i], -1);
+      EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.userCCs[i].Get(), -1);
     }
-    for (int s = 0; s < kNumStrips; ++s) EXPECT_EQ(z.dsp.shared.stripModScale[s].Get(), 50.0);
-    EXPECT_EQ(z.live.ampMode[6][6], 0);
-    EXPECT_EQ(z.live.phaseScale[5][6], 1);
-    EXPECT_FLOAT_EQ(z.live.morphFirst[2][9], 1.0f);
-    EXPECT_FLOAT_EQ(z.live.oscKlsHandles[3][9], 0.8f);
-    EXPECT_EQ(z.learnSlot.load(), -1);
+    for (int s = 0; s < kNumStrips; ++s) EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.stripModScale[s].Get(), 50.0);
+    EXPECT_EQ(ZentarilTestAccess::Live(z).ampMode[6][6], 0);
+    EXPECT_EQ(ZentarilTestAccess::Live(z).phaseScale[5][6], 1);
+    EXPECT_FLOAT_EQ(ZentarilTestAccess::Live(z).morphFirst[2][9], 1.0f);
+    EXPECT_FLOAT_EQ(ZentarilTestAccess::Live(z).oscKlsHandles[3][9], 0.8f);
+    EXPECT_EQ(z.UserCCLearnSlot(), -1);
     EXPECT_TRUE(z.SlotsLive());
     // The envelope tables were built from the handles; the voices take them at their first call.
     const VoiceTables& tables = p->Tables();
     EXPECT_NEAR(tables.osc[0][0][1023], 1.0, 1e-6);
     p->AudioCall([] {});
-    EXPECT_EQ(z.dsp.GetVoice(31)->envs[5].attackLUT, &tables.osc[5][0][0]);
-    EXPECT_EQ(z.dsp.monoEnv.releaseLUT, &tables.mono[2][0]);
+    EXPECT_EQ(ZentarilTestAccess::Dsp(z).GetVoice(31)->envs[5].attackLUT, &tables.osc[5][0][0]);
+    EXPECT_EQ(ZentarilTestAccess::Dsp(z).monoEnv.releaseLUT, &tables.mono[2][0]);
   }
   const ZentarilTuning::Table major = ZentarilTuning::JustTable(false), minor = ZentarilTuning::JustTable(true);
   EXPECT_TRUE(std::equal(major.begin(), major.end(), a->UserTuningRow(0)));
@@ -168,10 +171,10 @@ TEST_F(ZentarilDispatch, OversampleAndMaxVoicesArePostedOnly)
 {
   plug.Set(kOversample, 3.0);
   plug.Set(kMaxVoices, 0.0);
-  EXPECT_EQ(plug->oversampleRequest.load(), 3);
-  EXPECT_EQ(plug->maxVoicesRequest.load(), 0);
-  EXPECT_EQ(plug->dsp.oversampleMode, 1);
-  EXPECT_EQ(plug->dsp.voiceLimit, 16);
+  EXPECT_EQ(ZentarilTestAccess::OversampleRequest(*plug).load(), 3);
+  EXPECT_EQ(ZentarilTestAccess::MaxVoicesRequest(*plug).load(), 0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).oversampleMode, 1);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).voiceLimit, 16);
 }
 
 TEST_F(ZentarilDispatch, RateDependentValuesFollowTheOversampling)
@@ -181,13 +184,13 @@ TEST_F(ZentarilDispatch, RateDependentValuesFollowTheOversampling)
   EXPECT_DOUBLE_EQ(at2x, zentaril::SpeedCoefficient(-6.0, 1, ZentarilInstance::kRate));
   plug.Set(kOversample, 2.0);
   plug.Run(); // takes the setting: reset, rate callback
-  EXPECT_EQ(plug->dsp.oversampleFactor, 4);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).oversampleFactor, 4);
   EXPECT_DOUBLE_EQ(plug.Shared().speed.Get(), zentaril::SpeedCoefficient(-6.0, 2, ZentarilInstance::kRate));
   // Envelope increments follow the running rate.
   plug.Set(OscParam(1, kOscAttack), 10.0);
-  EXPECT_DOUBLE_EQ(plug->dsp.GetVoice(0)->envs[1].attackInc.Get(), 1.0 / (4 * ZentarilInstance::kRate * 0.010));
+  EXPECT_DOUBLE_EQ(ZentarilTestAccess::Dsp(*plug).GetVoice(0)->envs[1].attackInc.Get(), 1.0 / (4 * ZentarilInstance::kRate * 0.010));
   plug.Set(kSpdDecay, 100.0);
-  EXPECT_DOUBLE_EQ(plug->dsp.monoEnv.decayInc.Get(), 1.0 / (4 * ZentarilInstance::kRate * 0.100));
+  EXPECT_DOUBLE_EQ(ZentarilTestAccess::Dsp(*plug).monoEnv.decayInc.Get(), 1.0 / (4 * ZentarilInstance::kRate * 0.100));
 }
 
 TEST_F(ZentarilDispatch, RootNoteEqualPublishesTheWholeValue)
@@ -215,23 +218,132 @@ TEST_F(ZentarilDispatch, EditorOperations)
   EXPECT_EQ(z.MatrixCellLabel(true, 2, 3), "Pong");
   z.SetAmpMode(2, 3, 3); // out of range: nothing
   EXPECT_EQ(z.GetAmpMode(2, 3), 2);
-  z.live.phaseScale[1][1] = 9; // a stored value beyond the table
+  ZentarilTestAccess::Live(z).phaseScale[1][1] = 9; // a stored value beyond the table
   EXPECT_EQ(z.GetPhaseScale(1, 1), 1);
   EXPECT_EQ(z.MatrixCellLabel(false, 1, 1), "x1");
   z.SetPhaseScale(5, 6, 4);
   EXPECT_EQ(z.MatrixCellLabel(false, 5, 6), "isqrt");
 
   z.SetStripModScale(2, 250.0);
-  EXPECT_EQ(z.live.stripModScale[2], 100.0);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).stripModScale[2], 100.0);
   EXPECT_EQ(plug.Shared().stripModScale[2].Get(), 100.0);
   z.SetStripModScale(7, 10.0);
-  for (int s = 0; s < kNumStrips; ++s) EXPECT_NE(z.live.stripModScale[s], 10.0);
+  for (int s = 0; s < kNumStrips; ++s) EXPECT_NE(ZentarilTestAccess::Live(z).stripModScale[s], 10.0);
   z.SetOscStripMute(5, true);
   EXPECT_EQ(plug.Shared().oscStripMute[5].Get(), 1);
 
   z.StartUserCCLearn(1);
   z.StartUserCCLearn(3);
-  EXPECT_EQ(z.learnSlot.load(), 1);
+  EXPECT_EQ(z.UserCCLearnSlot(), 1);
   z.CancelUserCCLearn();
-  EXPECT_EQ(z.learnSlot.load(), -1);
+  EXPECT_EQ(z.UserCCLearnSlot(), -1);
+}
+
+TEST_F(ZentarilDispatch, RouteAndControllerEditsKeepTheirRulesInBothCopies)
+{
+  Zentaril& z = *plug;
+  IPlugTaskThread::ScopeLock lock;
+  z.Slots().SetActiveSlot(1);
+  struct Case
+  {
+    int route;
+    ModRoute edit;
+    bool stored;
+    uint16_t mask;
+    uint8_t law;
+  };
+  const Case cases[] = {
+    {3, {0x0403, 18, 0}, true, 0x0403, 18},
+    {47, {0xFFFF, 0, 9}, true, 0x07FF, 0},  // unknown sources and the pad byte are dropped
+    {12, {0x0001, 19, 0}, false, 0, 0},     // no such law
+    {48, {0x0002, 1, 0}, false, 0, 0},      // no such route
+    {-1, {0x0002, 1, 0}, false, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.route);
+    const ModRoute before = c.route >= 0 && c.route < kNumModRoutes ? ZentarilTestAccess::Live(z).modRouting[c.route] : ModRoute{};
+    z.SetModRoute(c.route, c.edit);
+    if (c.route < 0 || c.route >= kNumModRoutes) continue;
+    const ModRoute live = ZentarilTestAccess::Live(z).modRouting[c.route];
+    const ModRoute engine = plug.Shared().modRoutes[c.route];
+    const ModRoute kept = z.Slots().Slot(1).modRouting[c.route];
+    EXPECT_EQ(live.sourceMask, c.stored ? c.mask : before.sourceMask);
+    EXPECT_EQ(live.law, c.stored ? c.law : before.law);
+    EXPECT_EQ(live.pad, 0);
+    for (const ModRoute& copy : {engine, kept})
+    {
+      EXPECT_EQ(copy.sourceMask, live.sourceMask);
+      EXPECT_EQ(copy.law, live.law);
+    }
+  }
+
+  // A typed controller ends a learn in progress; a number outside 0..127 means none.
+  for (const auto& [typed, stored] : {std::pair{64, 64}, {0, 0}, {127, 127}, {128, -1}, {-5, -1}})
+  {
+    SCOPED_TRACE(typed);
+    z.StartUserCCLearn(2);
+    z.SetUserCC(2, typed);
+    EXPECT_EQ(z.UserCCLearnSlot(), -1);
+    EXPECT_EQ(ZentarilTestAccess::Live(z).userCC[2], stored);
+    EXPECT_EQ(plug.Shared().userCCs[2].Get(), stored);
+    EXPECT_EQ(z.Slots().Slot(1).userCC[2], stored);
+  }
+  z.SetUserCC(3, 10);
+  for (int slot = 0; slot < 2; ++slot) EXPECT_EQ(ZentarilTestAccess::Live(z).userCC[slot], -1);
+}
+
+TEST_F(ZentarilDispatch, CurveAndMarkerEditsStayInTheirRanges)
+{
+  Zentaril& z = *plug;
+  IPlugTaskThread::ScopeLock lock;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float stage[ZentarilLiveState::kStageHandles] = {0.1f, 1.5f, -0.5f, 0.9f, nan, 0.2f, 0.3f, 0.4f};
+  z.SetOscEnvHandles(2, 0, stage);
+  const float expected[] = {0.1f, 1.f, 0.f, 0.9f, 0.f, 0.2f, 0.3f, 0.4f};
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), ZentarilTestAccess::Live(z).oscEnvHandles[2][0]));
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), z.Slots().Slot(0).oscEnvHandles[2][0]));
+  // The decay stage is its own block; an edit aimed at it through the stage handles changes nothing.
+  const float decayBefore = ZentarilTestAccess::Live(z).oscEnvHandles[2][1][0];
+  z.SetOscEnvHandles(2, 1, stage);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscEnvHandles[2][1][0], decayBefore);
+  z.SetMonoEnvHandles(2, stage);
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), ZentarilTestAccess::Live(z).monoEnvHandles[2]));
+
+  float decay[ZentarilLiveState::kDecayHandles] = {};
+  decay[0] = -3.f;
+  decay[11] = 0.25f;
+  z.SetOscDecayHandles(5, decay);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscDecayHandles[5][0], -1.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscDecayHandles[5][11], 0.25f);
+
+  z.SetOscAttackHiVel(4, 1.75f);
+  z.SetMonoAttackHiVel(nan);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscAttackHiVel[4], 1.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).spdAttackHiVel, 0.f);
+  EXPECT_EQ(z.Slots().Slot(0).oscAttackHiVel[4], 1.f);
+
+  z.SetOscPageView(1, 2);
+  z.SetOscPageView(1, 3);
+  z.SetOscPageView(6, 1);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).showTable[1], 2);
+  EXPECT_EQ(z.Slots().Slot(0).showTable[1], 2);
+
+  // Drawn waves: tangents within 4 of the axis, morph times 0..1, roundness 0..2.
+  TableHandles table = {};
+  table[5] = 9.f;
+  table[6] = -9.f;
+  table[7] = 0.5f;
+  z.SetOscTableHandles(3, table);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscTableHandles[3][5], 4.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscTableHandles[3][6], -4.f);
+  EXPECT_EQ(z.Slots().Slot(0).oscTableHandles[3][7], 0.5f);
+  MorphPoints morph = {};
+  morph[4] = 1.5f;
+  morph[kMorphRoundnessSlot] = 3.f;
+  z.SetOscMorphPoints(0, false, morph);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).morphLast[0][4], 1.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).morphLast[0][kMorphRoundnessSlot], 2.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).morphFirst[0][4], z.Slots().Slot(0).morphFirst[0][4]);
+  EXPECT_NE(ZentarilTestAccess::Live(z).morphFirst[0][4], 1.f);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "framework/plug/IPlugTaskThread.h"
 #include "tests/core/ProcessingSideFlush.h"
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 // The editor hooks as the layout installs them: every hook writes its call into a log,
 // and the instance's editor is opened off screen when a test asks for it. The task lock
@@ -120,7 +122,7 @@ using Calls = std::vector<std::string>;
 TEST_F(ZentarilEditorHooksTest, EachOperationReachesItsHookOnceWhileTheEditorIsOpen)
 {
   OpenEditor(plug);
-  InstallRecorders(plug->editorHooks);
+  InstallRecorders(plug->Hooks());
   for (const Operation& op : Operations())
   {
     calls.clear();
@@ -131,8 +133,8 @@ TEST_F(ZentarilEditorHooksTest, EachOperationReachesItsHookOnceWhileTheEditorIsO
 
 TEST_F(ZentarilEditorHooksTest, NothingReachesTheHooksWithoutAnEditor)
 {
-  InstallRecorders(plug->editorHooks);
-  plug->editorHooks.currentPage = [] { return std::string("3"); };
+  InstallRecorders(plug->Hooks());
+  plug->Hooks().currentPage = [] { return std::string("3"); };
   for (const Operation& op : Operations())
   {
     calls.clear();
@@ -147,7 +149,7 @@ TEST_F(ZentarilEditorHooksTest, NothingReachesTheHooksWithoutAnEditor)
 TEST_F(ZentarilEditorHooksTest, ArgumentsOutsideTheirRangeNeverReachTheHooks)
 {
   OpenEditor(plug);
-  InstallRecorders(plug->editorHooks);
+  InstallRecorders(plug->Hooks());
   plug->RedrawKlsEditor(-1);
   plug->RedrawKlsEditor(6);
   plug->RedrawStripSlider(6);
@@ -165,8 +167,8 @@ TEST_F(ZentarilEditorHooksTest, PageAndWaveSheetFollowTheInstalledHooks)
   EXPECT_EQ(plug->CurrentPageName(), "M");
   EXPECT_FALSE(plug->HasWaveSheet());
 
-  plug->editorHooks.currentPage = [] { return std::string("4"); };
-  plug->editorHooks.setWaveSheetVisible = [](bool) {};
+  plug->Hooks().currentPage = [] { return std::string("4"); };
+  plug->Hooks().setWaveSheetVisible = [](bool) {};
   EXPECT_EQ(plug->CurrentPageName(), "4");
   EXPECT_TRUE(plug->HasWaveSheet());
 }
@@ -186,19 +188,19 @@ TEST_F(ZentarilEditorHooksTest, SetAllControlsDirtyMarksTheOpenEditorsControls)
 TEST_F(ZentarilEditorHooksTest, ClosingDropsEveryHookBeforeTheClosingHookRuns)
 {
   OpenEditor(plug);
-  InstallRecorders(plug->editorHooks);
-  plug->editorHooks.currentPage = [] { return std::string("S"); };
-  plug->editorHooks.editorClosing = [this] {
+  InstallRecorders(plug->Hooks());
+  plug->Hooks().currentPage = [] { return std::string("S"); };
+  plug->Hooks().editorClosing = [this] {
     Log("editorClosing");
-    EXPECT_TRUE(NoHookSet(plug->editorHooks));
+    EXPECT_TRUE(NoHookSet(plug->Hooks()));
     // The controls still exist, but nothing reaches them any more.
     plug->RedrawSlotButtons();
   };
-  plug->fileDialog = [](std::string&, const std::string&, PresetFileAction, const char*) { return true; };
+  ZentarilTestAccess::FileDialog(*plug) = [](std::string&, const std::string&, PresetFileAction, const char*) { return true; };
   plug->CloseWindow();
   EXPECT_EQ(calls, Calls{"editorClosing()"});
-  EXPECT_TRUE(NoHookSet(plug->editorHooks));
-  EXPECT_FALSE(plug->fileDialog) << "the dialog belonged to the closed editor";
+  EXPECT_TRUE(NoHookSet(plug->Hooks()));
+  EXPECT_FALSE(ZentarilTestAccess::FileDialog(*plug)) << "the dialog belonged to the closed editor";
 
   // The next editor starts without hooks until its layout installs them.
   OpenEditor(plug);
@@ -213,7 +215,7 @@ TEST_F(ZentarilEditorHooksTest, ClosingDropsEveryHookBeforeTheClosingHookRuns)
 TEST(ZentarilEditor, AnInstanceWithoutTheEditorFactoryHasNoEditor)
 {
   ZentarilInstance bare;
-  EXPECT_EQ(bare->editorFrame, nullptr);
+  EXPECT_EQ(ZentarilTestAccess::EditorFrame(*bare), nullptr);
   EXPECT_EQ(bare->OpenWindow(nullptr), nullptr);
   EXPECT_FALSE(bare->EditorIsOpen());
 }
@@ -230,7 +232,7 @@ TEST(ZentarilEditorHooks, AnInstanceGoingWithItsEditorOpenClosesItFirst)
   int closings = 0;
   {
     IPlugTaskThread::ScopeLock lock;
-    p->editorHooks.editorClosing = [&closings] { ++closings; };
+    p->Hooks().editorClosing = [&closings] { ++closings; };
   }
   other.reset();
   EXPECT_EQ(closings, 1);
@@ -240,9 +242,9 @@ TEST_F(ZentarilEditorHooksTest, KeyScalingRedrawsWaitForTheIdleTick)
 {
   OpenEditor(plug);
   plug.Idle();  // takes whatever construction left pending
-  InstallRecorders(plug->editorHooks);
+  InstallRecorders(plug->Hooks());
   // Space tables missing from the test's wave bank may raise alerts at any tick.
-  plug->editorHooks.showSpaceFallbackAlert = nullptr;
+  plug->Hooks().showSpaceFallbackAlert = nullptr;
 
   // Neither the processing side nor the main thread redraws at once.
   FlushOnProcessingSide(*plug, OscParam(2, kOscKbdBreak), 40.0);
@@ -260,7 +262,7 @@ TEST_F(ZentarilEditorHooksTest, RecallsRaiseFallbackAlertsOnlyForOscillatorsInSp
 {
   OpenEditor(plug);
   plug.Idle();
-  InstallRecorders(plug->editorHooks);
+  InstallRecorders(plug->Hooks());
   const auto alerts = [this] {
     Calls found;
     for (const std::string& call : calls)
@@ -269,20 +271,20 @@ TEST_F(ZentarilEditorHooksTest, RecallsRaiseFallbackAlertsOnlyForOscillatorsInSp
   };
   // The test's wave bank is empty: every key is missing.
   ZentarilPreset record;
-  plug->mSlots.CaptureLiveState(record);
+  plug->Slots().CaptureLiveState(record);
   for (int k = 0; k < kNumOscs; ++k)
   {
     record.params[OscParam(k, kOscWaveMode)] = 0;
     record.params[OscParam(k, kOscSpacePlanet)] = 5;
   }
-  plug->mSlots.ApplyRecord(record);
+  plug->Slots().ApplyRecord(record);
   plug.Idle();
   EXPECT_EQ(alerts(), Calls{});
 
   record.params[OscParam(2, kOscWaveMode)] = 3;
   record.params[OscParam(2, kOscSpacePlanet)] = 6;
   calls.clear();
-  plug->mSlots.ApplyRecord(record);
+  plug->Slots().ApplyRecord(record);
   plug.Idle();
   const Calls shown = alerts();
   ASSERT_EQ(shown.size(), 1u);
@@ -295,33 +297,43 @@ TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)
   ResetSharedTuning();
   ZentarilInstance plug;
   IPlugTaskThread::ScopeLock lock;
-  plug->mSlots.SetActiveSlot(2);
-  const ZentarilPreset slot0Before = plug->mSlots.Slot(0);
+  plug->Slots().SetActiveSlot(2);
+  const ZentarilPreset slot0Before = plug->Slots().Slot(0);
   double otherGainsBefore[kKlsTableSize];
   std::copy_n(plug.Tables().klsGain[3], kKlsTableSize, otherGainsBefore);
 
-  // As the editor drags: the record changes in place, then the plug-in hears of it.
-  const float drawn[kKlsRecordSize] = {0.3f, 0.9f, 0.1f, 0.1f, 0.8f, 0.2f, 0.6f, 0.4f, 0.4f, 0.7f, 0.2f};
-  std::copy_n(drawn, kKlsRecordSize, plug->live.oscKlsHandles[4]);
-  plug->OnKlsHandlesEdited(4);
+  const KlsHandles drawn = {0.3f, 0.9f, 0.1f, 0.1f, 0.8f, 0.2f, 0.6f, 0.4f, 0.4f, 0.7f, 0.2f};
+  plug->SetKlsHandles(4, drawn);
 
   double expected[kKlsTableSize];
-  BuildKlsLut(plug->live.oscKlsHandles[4], expected);
+  BuildKlsLut(ZentarilTestAccess::Live(*plug).oscKlsHandles[4], expected);
   for (int key = 0; key < kKlsTableSize; ++key) EXPECT_EQ(plug.Tables().klsGain[4][key], expected[key]) << key;
   EXPECT_NE(expected[0], expected[127]);  // the drawn curve, not the flat default
   for (int key = 0; key < kKlsTableSize; ++key) EXPECT_EQ(plug.Tables().klsGain[3][key], otherGainsBefore[key]);
 
   for (int i = 0; i < kKlsRecordSize; ++i)
   {
-    EXPECT_EQ(plug->mSlots.Slot(2).oscKlsHandles[4][i], drawn[i]) << i;
-    EXPECT_EQ(plug->mSlots.Slot(0).oscKlsHandles[4][i], slot0Before.oscKlsHandles[4][i]) << i;
+    EXPECT_EQ(plug->Slots().Slot(2).oscKlsHandles[4][i], drawn[i]) << i;
+    EXPECT_EQ(plug->Slots().Slot(0).oscKlsHandles[4][i], slot0Before.oscKlsHandles[4][i]) << i;
   }
 
   // Oscillators outside 0..5 change nothing.
-  plug->live.oscKlsHandles[4][1] = 0.5f;
-  plug->OnKlsHandlesEdited(-1);
-  plug->OnKlsHandlesEdited(6);
+  const KlsHandles flat = {0.5f, 0.5f, 0.5f, 0.2f, 0.5f, 0.35f, 0.5f, 0.65f, 0.5f, 0.8f, 0.5f};
+  plug->SetKlsHandles(-1, flat);
+  plug->SetKlsHandles(6, flat);
   EXPECT_EQ(plug.Tables().klsGain[4][0], expected[0]);
-  EXPECT_EQ(plug->mSlots.Slot(2).oscKlsHandles[4][1], drawn[1]);
+  EXPECT_EQ(plug->Slots().Slot(2).oscKlsHandles[4][1], drawn[1]);
+
+  // A handle beyond the curve's square lands on its edge, in the record and in the slot.
+  KlsHandles wild;
+  std::copy_n(drawn, kKlsRecordSize, wild);
+  wild[1] = 7.f;
+  wild[3] = -2.f;
+  wild[5] = std::numeric_limits<float>::quiet_NaN();
+  plug->SetKlsHandles(4, wild);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).oscKlsHandles[4][1], 1.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).oscKlsHandles[4][3], 0.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).oscKlsHandles[4][5], 0.f);
+  EXPECT_EQ(plug->Slots().Slot(2).oscKlsHandles[4][1], 1.f);
 }
 } // namespace

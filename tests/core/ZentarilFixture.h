@@ -10,6 +10,7 @@
 #include "presets/ZentarilParamIds.h"
 #include "framework/clap/clap_abi.h"
 #include "framework/plug/IPlugTaskThread.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 // One Zentaril built the way the factory builds it, driven directly: parameter
 // changes as the host delivers them, MIDI messages and blocks on the test thread.
@@ -38,9 +39,9 @@ public:
 
   Zentaril* operator->() const { return mPlug.get(); }
   Zentaril& operator*() const { return *mPlug; }
-  EngineShared& Shared() const { return mPlug->dsp.shared; }
+  EngineShared& Shared() const { return ZentarilTestAccess::Dsp(*mPlug).shared; }
   // The voice tables published last (the voices take them at their next audio call).
-  const VoiceTables& Tables() const { return *mPlug->dsp.voiceTables.Latest(); }
+  const VoiceTables& Tables() const { return *ZentarilTestAccess::Dsp(*mPlug).voiceTables.Latest(); }
 
   bool Activate(double rate = kRate) { return mPlug->ClapActivate(rate, 1, kMaxBlock); }
   // Activation and the silent block that takes the posted settings.
@@ -56,7 +57,7 @@ public:
     mPlug->GetParam(index)->Set(value);
     mPlug->OnParamChange(index);
   }
-  double Value(int index) const { return mPlug->GetParam(index)->Value(); }
+  double Value(int index) const { return mPlug->ParamValue(index); }
 
   // One idle tick the way the task thread runs it: under the task lock, so it never
   // overlaps the instance's own idle timer.
@@ -121,7 +122,7 @@ public:
     int busy = 0;
     for (int i = 0; i < Zentaril::DSP::kNumVoices; ++i)
     {
-      const auto* voice = mPlug->dsp.GetVoice(i);
+      const auto* voice = ZentarilTestAccess::Dsp(*mPlug).GetVoice(i);
       busy += (voice->GetBusy() && !voice->IsParked()) ? 1 : 0;
     }
     return busy;
@@ -131,7 +132,7 @@ public:
   {
     for (int i = 0; i < Zentaril::DSP::kNumVoices; ++i)
     {
-      const auto& in = mPlug->dsp.GetVoice(i)->GetInputs();
+      const auto& in = ZentarilTestAccess::Dsp(*mPlug).GetVoice(i)->GetInputs();
       if (in.key == key && in.gate) return i;
     }
     return -1;

@@ -57,7 +57,7 @@ struct HostedZentaril : ::testing::Test
   ZentarilPreset ChangedSound()
   {
     ZentarilPreset record;
-    Plug().mSlots.CaptureLiveState(record);
+    Plug().Slots().CaptureLiveState(record);
     const PresetParamRange* ranges = Plug().ParamRanges();
     for (int i = 0; i < kPresetNumParams; ++i)
     {
@@ -89,8 +89,8 @@ TEST_F(HostedZentaril, SlotRecallAndPresetLoadReachTheHostsView)
   // Slot B holds another sound; choosing it recalls it.
   std::vector<double> before = plugin.PluginParamValues();
   ASSERT_EQ(plugin.HostParamValues(), before);
-  Plug().mSlots.StoreSlot(1, ChangedSound());
-  Plug().mSlots.SetActiveSlot(1);
+  Plug().Slots().StoreSlot(1, ChangedSound());
+  Plug().Slots().SetActiveSlot(1);
   Play(1);
   ExpectHostInStep(before, "slot recall");
   const size_t rescansAfterRecall = plugin.Callbacks().RescanCount();
@@ -100,7 +100,7 @@ TEST_F(HostedZentaril, SlotRecallAndPresetLoadReachTheHostsView)
   before = plugin.PluginParamValues();
   const std::string path = ZentarilPresetDir() + "host-view.zenp";
   ASSERT_TRUE(SaveZentarilPresetJson(path.c_str(), ChangedSound(), "host-view"));
-  ASSERT_TRUE(Plug().mPresetFiles.ApplyPresetFromFile(path));
+  ASSERT_TRUE(Plug().PresetFileStore().ApplyPresetFromFile(path));
   ExpectHostInStep(before, "preset load");
   EXPECT_GT(plugin.Callbacks().RescanCount(), rescansAfterRecall);
   std::filesystem::remove(path);

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 class ZentarilMidi : public ::testing::Test
 {
@@ -26,15 +27,15 @@ TEST_F(ZentarilMidi, RootKeysInJustTuningCountHeldKeys)
   plug.NoteOn(47);
   EXPECT_EQ(Root(), 24); // Equal
   // None of them sounds or reaches the mono envelope.
-  EXPECT_EQ(plug->dsp.synth.NumQueuedMessages(), 0);
-  EXPECT_EQ(plug->dsp.monoKeys.HeldTotal(), 0);
-  EXPECT_EQ(plug->heldRootKeys, 3);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).synth.NumQueuedMessages(), 0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).monoKeys.HeldTotal(), 0);
+  EXPECT_EQ(ZentarilTestAccess::HeldRootKeys(*plug), 3);
   plug.NoteOff(40);
   plug.NoteOff(36);
   plug.NoteOn(43, 0); // velocity 0 releases too
-  EXPECT_EQ(plug->heldRootKeys, 0);
+  EXPECT_EQ(ZentarilTestAccess::HeldRootKeys(*plug), 0);
   plug.NoteOff(47); // never below 0
-  EXPECT_EQ(plug->heldRootKeys, 0);
+  EXPECT_EQ(ZentarilTestAccess::HeldRootKeys(*plug), 0);
   plug.NoteOn(45);
   EXPECT_EQ(Root(), 9);
   // The dispatch ran: the tuning follows and the host heard of it.
@@ -53,10 +54,10 @@ TEST_F(ZentarilMidi, RootKeysInEqualTuningPickTheMajorRoot)
   EXPECT_EQ(Root(), 7);
   plug.NoteOn(2);
   EXPECT_EQ(Root(), 2);
-  EXPECT_EQ(plug->heldRootKeys, 0);
+  EXPECT_EQ(ZentarilTestAccess::HeldRootKeys(*plug), 0);
   // Keys outside the octave play.
   plug.NoteOn(12);
-  EXPECT_EQ(plug->dsp.synth.NumQueuedMessages(), 1);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).synth.NumQueuedMessages(), 1);
 }
 
 TEST_F(ZentarilMidi, DynReshapesVelocities)
@@ -72,11 +73,11 @@ TEST_F(ZentarilMidi, DynReshapesVelocities)
   {
     plug.Set(kDyn, c.dyn);
     plug.NoteOn(key, c.in);
-    EXPECT_DOUBLE_EQ(plug->dsp.lastVelocity.Get(), c.out / 127.0) << c.dyn << " " << c.in;
+    EXPECT_DOUBLE_EQ(ZentarilTestAccess::Dsp(*plug).lastVelocity.Get(), c.out / 127.0) << c.dyn << " " << c.in;
     plug.Run(8);
     const int voice = plug.VoiceOf(key);
     ASSERT_GE(voice, 0);
-    EXPECT_DOUBLE_EQ(plug->dsp.GetVoice(voice)->GetInputs().velocity, c.out / 127.0);
+    EXPECT_DOUBLE_EQ(ZentarilTestAccess::Dsp(*plug).GetVoice(voice)->GetInputs().velocity, c.out / 127.0);
     ++key;
   }
 }
@@ -88,20 +89,20 @@ TEST_F(ZentarilMidi, LearnCompletesOnTheAudioThreadAndReachesTheIdleTick)
   // The engine hears the controller at once.
   EXPECT_EQ(plug.Shared().userCCs[1].Get(), 7);
   EXPECT_DOUBLE_EQ(plug.Shared().ccValues[7].Get(), 64 / 127.0);
-  EXPECT_EQ(plug->learnSlot.load(), -1);
+  EXPECT_EQ(plug->UserCCLearnSlot(), -1);
   // The 20 ms idle timer takes the completion into the live state.
   for (int i = 0; i < 200 && plug->LearnCompletionPending(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(plug->LearnCompletionPending());
   {
     IPlugTaskThread::ScopeLock lock;
-    EXPECT_EQ(plug->live.userCC[0], -1);
-    EXPECT_EQ(plug->live.userCC[1], 7);
-    EXPECT_EQ(plug->live.userCC[2], -1);
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[0], -1);
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[1], 7);
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[2], -1);
   }
   // A later controller is only a value.
   plug.Controller(9, 127);
-  EXPECT_EQ(plug->live.userCC[1], 7);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[1], 7);
   EXPECT_DOUBLE_EQ(plug.Shared().ccValues[9].Get(), 1.0);
 }
 
@@ -112,45 +113,45 @@ TEST_F(ZentarilMidi, PressureAndStrayBytes)
   plug->ProcessMidiMsg(iplug::IMidiMsg(0, 0xF8, 0, 0));
   plug->ProcessMidiMsg(iplug::IMidiMsg(0, 0x40, 60, 100));
   plug->ProcessMidiMsg(iplug::IMidiMsg(0, 0x90, 200, 100));
-  EXPECT_EQ(plug->dsp.synth.NumQueuedMessages(), 1); // the pressure only
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).synth.NumQueuedMessages(), 1); // the pressure only
 }
 
 TEST_F(ZentarilMidi, NotesDriveMonoEnvelopeAndResonator)
 {
   plug.NoteOn(60, 127);
-  EXPECT_EQ(plug->dsp.noteHeld.Get(), 1);
-  const ResoNote& first = plug->dsp.master.resoNotes[0];
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).noteHeld.Get(), 1);
+  const ResoNote& first = ZentarilTestAccess::Dsp(*plug).master.resoNotes[0];
   EXPECT_EQ(first.key, 60);
   EXPECT_DOUBLE_EQ(first.target, 1.0);
   EXPECT_EQ(first.seq, 1u);
   EXPECT_GE(first.delay, 1.0);
   plug.NoteOn(60, 0); // a velocity-0 note-on is a note-off
-  EXPECT_EQ(plug->dsp.noteHeld.Get(), 0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).noteHeld.Get(), 0);
   EXPECT_EQ(first.released, 1);
   EXPECT_EQ(first.target, 0.0);
 
   // 33 notes: the 33rd takes over the record that started first among the held ones.
   for (int k = 0; k < 33; ++k) plug.NoteOn(30 + k);
   int found = 0;
-  for (const ResoNote& r : plug->dsp.master.resoNotes) found += r.key == 62 ? 1 : 0;
+  for (const ResoNote& r : ZentarilTestAccess::Dsp(*plug).master.resoNotes) found += r.key == 62 ? 1 : 0;
   EXPECT_EQ(found, 1);
-  for (const ResoNote& r : plug->dsp.master.resoNotes) EXPECT_NE(r.key, 30);
+  for (const ResoNote& r : ZentarilTestAccess::Dsp(*plug).master.resoNotes) EXPECT_NE(r.key, 30);
 }
 
 TEST_F(ZentarilMidi, OffsetsScaleWithTheOversampling)
 {
   plug.Set(kOversample, 2.0); // 4x
   plug.Run(8);
-  ASSERT_EQ(plug->dsp.oversampleFactor, 4);
+  ASSERT_EQ(ZentarilTestAccess::Dsp(*plug).oversampleFactor, 4);
   // 8 host frames are 32 frames for the voice synth: offset 10 -> 40 waits, 7 -> 28 plays.
   plug.NoteOn(60, 100, 10);
   plug.Run(8);
-  EXPECT_EQ(plug->dsp.synth.NumQueuedMessages(), 1);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).synth.NumQueuedMessages(), 1);
   plug.Run(8);
-  EXPECT_EQ(plug->dsp.synth.NumQueuedMessages(), 0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).synth.NumQueuedMessages(), 0);
   plug.NoteOn(62, 100, 7);
   plug.Run(8);
-  EXPECT_EQ(plug->dsp.synth.NumQueuedMessages(), 0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).synth.NumQueuedMessages(), 0);
   EXPECT_GE(plug.VoiceOf(62), 0);
 }
 
@@ -162,7 +163,7 @@ TEST_F(ZentarilMidi, EditorNotesPlayAtTheNextBlock)
   plug.Run(8);
   const int voice = plug.VoiceOf(64);
   ASSERT_GE(voice, 0);
-  EXPECT_DOUBLE_EQ(plug->dsp.GetVoice(voice)->GetInputs().velocity, 90 / 127.0);
+  EXPECT_DOUBLE_EQ(ZentarilTestAccess::Dsp(*plug).GetVoice(voice)->GetInputs().velocity, 90 / 127.0);
   plug->UISendNote(64, false, 0);
   plug->ProcessQueuedMidiFromUI();
   plug.Run(8);

@@ -2,6 +2,7 @@
 
 #include "framework/plug/IByteChunk.h"
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 class ZentarilProcess : public ::testing::Test
 {
@@ -14,14 +15,14 @@ TEST_F(ZentarilProcess, FirstBlockAfterActivationIsSilentAndDropsItsMidi)
 {
   ASSERT_TRUE(plug.Activate());
   plug.NoteOn(60);
-  EXPECT_EQ(plug->dsp.synth.NumQueuedMessages(), 0);
-  EXPECT_EQ(plug->dsp.monoKeys.HeldTotal(), 0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).synth.NumQueuedMessages(), 0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).monoKeys.HeldTotal(), 0);
   plug.Run();
   EXPECT_TRUE(plug.Silent());
   EXPECT_EQ(plug.BusyVoices(), 0);
-  EXPECT_EQ(plug->oversampleRequest.load(), -1);
-  EXPECT_EQ(plug->dsp.voiceLimit, 16);
-  EXPECT_EQ(plug->dsp.oversampleFactor, 2);
+  EXPECT_EQ(ZentarilTestAccess::OversampleRequest(*plug).load(), -1);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).voiceLimit, 16);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).oversampleFactor, 2);
 
   plug.NoteOn(60);
   plug.Run();
@@ -58,8 +59,8 @@ TEST_F(ZentarilProcess, OversampleChangeWhilePlayingGivesOneSilentBlock)
   plug.Run();
   EXPECT_TRUE(plug.Silent());
   EXPECT_EQ(plug.BusyVoices(), 0);
-  EXPECT_EQ(plug->dsp.oversampleFactor, 4);
-  EXPECT_EQ(plug->dsp.synth.GetSampleRate(), 4 * ZentarilInstance::kRate);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).oversampleFactor, 4);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).synth.GetSampleRate(), 4 * ZentarilInstance::kRate);
   plug.NoteOn(62);
   plug.Run();
   EXPECT_GE(plug.VoiceOf(62), 0);
@@ -71,15 +72,15 @@ TEST_F(ZentarilProcess, MaxVoicesOneIsMonophonic)
   plug.Set(kGlide, 100.0);
   plug.Set(kMaxVoices, 0.0);
   plug.Run();
-  EXPECT_EQ(plug->dsp.voiceLimit, 1);
-  EXPECT_EQ(plug->dsp.synth.GetPolyMode(), iplug::VoiceAllocator::kPolyModeMono);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).voiceLimit, 1);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).synth.GetPolyMode(), iplug::VoiceAllocator::kPolyModeMono);
   plug.NoteOn(60);
   plug.Run();
   plug.NoteOn(64);
   plug.Run();
   EXPECT_EQ(plug.BusyVoices(), 1);
   EXPECT_EQ(plug.VoiceOf(64), 0);
-  const auto* voice = plug->dsp.GetVoice(0);
+  const auto* voice = ZentarilTestAccess::Dsp(*plug).GetVoice(0);
   EXPECT_TRUE(voice->monoMode);
   // Legato: the held note glides to the new key instead of restarting.
   EXPECT_TRUE(voice->glideSamples > 0 || voice->glideRemaining > 0);
@@ -90,7 +91,7 @@ TEST_F(ZentarilProcess, MaxVoicesOneIsMonophonic)
   plug.NoteOn(64);
   plug.Run();
   EXPECT_EQ(plug.BusyVoices(), 2);
-  EXPECT_FALSE(plug->dsp.GetVoice(0)->monoMode);
+  EXPECT_FALSE(ZentarilTestAccess::Dsp(*plug).GetVoice(0)->monoMode);
 }
 
 TEST_F(ZentarilProcess, TheCallersFloatingPointModeComesBackAfterEveryBlock)
@@ -114,9 +115,9 @@ TEST_F(ZentarilProcess, FreeBeatPositionRunsWhileTheTransportStands)
   iplug::ITimeInfo stopped;
   stopped.mTempo = 120.0;
   plug->SetTimeInfo(stopped);
-  const double start = plug->dsp.freeBeatPos;
+  const double start = ZentarilTestAccess::Dsp(*plug).freeBeatPos;
   for (int i = 0; i < 375; ++i) plug.Run(64); // 24000 samples
-  EXPECT_NEAR(plug->dsp.freeBeatPos - start, 1.0, 1e-9);
+  EXPECT_NEAR(ZentarilTestAccess::Dsp(*plug).freeBeatPos - start, 1.0, 1e-9);
 
   iplug::ITimeInfo running;
   running.mTempo = 0.0; // replaced by 120
@@ -124,11 +125,11 @@ TEST_F(ZentarilProcess, FreeBeatPositionRunsWhileTheTransportStands)
   running.mPPQPos = 17.5;
   running.mHasPPQPos = true;
   plug->SetTimeInfo(running);
-  const double held = plug->dsp.freeBeatPos;
+  const double held = ZentarilTestAccess::Dsp(*plug).freeBeatPos;
   plug.Run(64);
   EXPECT_EQ(plug.Shared().beatPos.Get(), 17.5);
   EXPECT_EQ(plug.Shared().tempo.Get(), 120.0);
-  EXPECT_EQ(plug->dsp.freeBeatPos, held);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).freeBeatPos, held);
 
   // A count-in: negative positions are the host's too.
   running.mPPQPos = -2.25;
@@ -146,19 +147,19 @@ TEST_F(ZentarilProcess, FreeBeatPositionRunsWhileTheTransportStands)
 TEST_F(ZentarilProcess, SpeedPowerTablesAreBuiltOncePerValue)
 {
   plug.ActivateAndSettle();
-  EXPECT_EQ(plug->dsp.spdPowerBuiltFor, -1.0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).spdPowerBuiltFor, -1.0);
   plug.Set(kSpdPower, 2.0);
   plug.Run();
-  EXPECT_EQ(plug->dsp.spdPowerBuiltFor, 2.0);
-  EXPECT_DOUBLE_EQ(plug->dsp.spdPowerLut[0][2], 0.0);
-  EXPECT_DOUBLE_EQ(plug->dsp.spdPowerLut[0][8195], 1.0);
-  plug->dsp.spdPowerLut[1][100] = 42.0; // marks the table
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).spdPowerBuiltFor, 2.0);
+  EXPECT_DOUBLE_EQ(ZentarilTestAccess::Dsp(*plug).spdPowerLut[0][2], 0.0);
+  EXPECT_DOUBLE_EQ(ZentarilTestAccess::Dsp(*plug).spdPowerLut[0][8195], 1.0);
+  ZentarilTestAccess::Dsp(*plug).spdPowerLut[1][100] = 42.0; // marks the table
   plug.Set(kSpdPower, 1.0);
   plug.Run();
   plug.Set(kSpdPower, 2.0);
   plug.Run();
-  EXPECT_EQ(plug->dsp.spdPowerBuiltFor, 2.0);
-  EXPECT_EQ(plug->dsp.spdPowerLut[1][100], 42.0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).spdPowerBuiltFor, 2.0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).spdPowerLut[1][100], 42.0);
 }
 
 TEST_F(ZentarilProcess, ResetClearsTheHeldRootKeys)
@@ -167,9 +168,9 @@ TEST_F(ZentarilProcess, ResetClearsTheHeldRootKeys)
   plug.Set(kRootOctave, 1.0);
   plug.NoteOn(14);
   plug.NoteOn(60); // a sounding key, held through the reset
-  ASSERT_EQ(plug->heldRootKeys, 1);
+  ASSERT_EQ(ZentarilTestAccess::HeldRootKeys(*plug), 1);
   plug->OnReset();
-  EXPECT_EQ(plug->heldRootKeys, 0);
-  EXPECT_EQ(plug->dsp.monoKeys.HeldTotal(), 0);
+  EXPECT_EQ(ZentarilTestAccess::HeldRootKeys(*plug), 0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).monoKeys.HeldTotal(), 0);
   EXPECT_EQ(plug.BusyVoices(), 0);
 }

@@ -1,4 +1,5 @@
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 // Two instances in one process share "Root Note" and "Tuning".
 class ZentarilSharedTuning : public ::testing::Test
@@ -39,7 +40,7 @@ TEST_F(ZentarilSharedTuning, AChangeInOneReachesTheOtherAtItsNextBlock)
   EXPECT_EQ(sSharedRootNote.load(), 2);
   a.Run();
   EXPECT_EQ(a.Value(kRootNote), 2.0);
-  EXPECT_EQ(a->lastSeenRoot.load(), 2);
+  EXPECT_EQ(ZentarilTestAccess::LastSeenRoot(*a).load(), 2);
   EXPECT_EQ(a->CurrentTuning().rootPitchClass, 2);
   // Taken over, not published again: a later change in b still wins.
   b.Set(kRootNote, 21.0);
@@ -55,5 +56,5 @@ TEST_F(ZentarilSharedTuning, TheFirstInstanceClaimsTheUnsetValues)
   // "Root Note" C (0) is not published by the dispatch; the reset claims it.
   EXPECT_EQ(sSharedRootNote.load(), 0);
   EXPECT_EQ(sSharedTuning.load(), 1);
-  EXPECT_EQ(only->lastSeenRoot.load(), 0);
+  EXPECT_EQ(ZentarilTestAccess::LastSeenRoot(*only).load(), 0);
 }

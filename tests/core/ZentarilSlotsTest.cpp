@@ -6,6 +6,7 @@
 #include "presets/PresetPaths.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/presets/DX7SyxFixtures.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 // Slots, preset files and the preset tree, through the plug-in.
 
@@ -23,8 +24,8 @@ TEST(ZentarilSlots, ConstructionCapturesTheLiveSoundIntoAllThreeSlots)
   EXPECT_EQ(plug->ActiveSlot(), 0);
   for (int n = 0; n < Zentaril::kNumSlots; ++n)
   {
-    EXPECT_EQ(plug->mSlots.Slot(n).params[kSine], plug.Value(kSine));
-    EXPECT_EQ(plug->mSlots.Slot(n).modRouting[4].law, plug->live.modRouting[4].law);
+    EXPECT_EQ(plug->Slots().Slot(n).params[kSine], plug.Value(kSine));
+    EXPECT_EQ(plug->Slots().Slot(n).modRouting[4].law, ZentarilTestAccess::Live(*plug).modRouting[4].law);
   }
 }
 
@@ -34,25 +35,25 @@ TEST(ZentarilSlots, EditsFollowTheActiveSlotAndRecallLeavesSetupAlone)
   const double initialSine = plug.Value(kSine);
   plug.Set(kSine, 40.0);
   plug->SetAmpMode(1, 2, 2);
-  EXPECT_EQ(plug->mSlots.Slot(0).params[kSine], 40.0);
-  EXPECT_EQ(plug->mSlots.Slot(0).ampMode[7 * 1 + 2], 2);
-  EXPECT_EQ(plug->mSlots.Slot(1).params[kSine], initialSine);
+  EXPECT_EQ(plug->Slots().Slot(0).params[kSine], 40.0);
+  EXPECT_EQ(plug->Slots().Slot(0).ampMode[7 * 1 + 2], 2);
+  EXPECT_EQ(plug->Slots().Slot(1).params[kSine], initialSine);
 
-  plug->mSlots.SetActiveSlot(1);
+  plug->Slots().SetActiveSlot(1);
   EXPECT_EQ(plug.Value(kSine), initialSine);
-  EXPECT_EQ(plug->live.ampMode[1][2], 0);
-  EXPECT_EQ(plug->dsp.shared.ampMode[1][2].Get(), 0);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).ampMode[1][2], 0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).shared.ampMode[1][2].Get(), 0);
   EXPECT_DOUBLE_EQ(plug.Shared().osc[0].sine.Get(), initialSine / 100.0);
 
   // Setup parameters belong to the instance, not to the sound.
   plug.Set(kTuneA, 442.0);
   plug.Set(kMaxVoices, 4);
-  plug->mSlots.SetActiveSlot(0);
+  plug->Slots().SetActiveSlot(0);
   EXPECT_EQ(plug.Value(kSine), 40.0);
-  EXPECT_EQ(plug->live.ampMode[1][2], 2);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).ampMode[1][2], 2);
   EXPECT_EQ(plug.Value(kTuneA), 442.0);
   EXPECT_EQ(plug.Value(kMaxVoices), 4.0);
-  EXPECT_EQ(plug->mSlots.Slot(1).params[kTuneA], plug->mSlots.Slot(0).params[kTuneA]);
+  EXPECT_EQ(plug->Slots().Slot(1).params[kTuneA], plug->Slots().Slot(0).params[kTuneA]);
 }
 
 TEST(ZentarilSlots, LearnCompletionSyncsTheActiveSlot)
@@ -64,9 +65,9 @@ TEST(ZentarilSlots, LearnCompletionSyncsTheActiveSlot)
   plug.Run();
   plug.Idle(); // or the instance's own timer got there first
   EXPECT_FALSE(plug->LearnCompletionPending());
-  EXPECT_EQ(plug->live.userCC[1], 21);
-  EXPECT_EQ(plug->mSlots.Slot(0).userCC[1], 21);
-  EXPECT_EQ(plug->mSlots.Slot(1).userCC[1], -1);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[1], 21);
+  EXPECT_EQ(plug->Slots().Slot(0).userCC[1], 21);
+  EXPECT_EQ(plug->Slots().Slot(1).userCC[1], -1);
 }
 
 TEST(ZentarilPresets, SavedPresetLoadsBackIntoTheActiveSlot)
@@ -76,7 +77,7 @@ TEST(ZentarilPresets, SavedPresetLoadsBackIntoTheActiveSlot)
   plug.Set(kAMMaster, 70.0);
   plug->SetPhaseScale(2, 3, 4);
   ZentarilPreset record;
-  plug->mPresetFiles.BuildLiveRecord(record);
+  plug->PresetFileStore().BuildLiveRecord(record);
   const std::string path = ZentarilPresetDir() + "Mine/Test.zenp";
   fs::create_directories(ZentarilPresetDir() + "Mine");
   ASSERT_TRUE(SaveZentarilPresetJson(path.c_str(), record, "Test"));
@@ -84,21 +85,21 @@ TEST(ZentarilPresets, SavedPresetLoadsBackIntoTheActiveSlot)
   plug.Set(kSine, 5.0);
   plug.Set(kAMMaster, 10.0);
   plug->SetPhaseScale(2, 3, 0);
-  plug->mSlots.SetActiveSlot(2);
-  ASSERT_TRUE(plug->mPresetFiles.ApplyPresetFromFile(path));
+  plug->Slots().SetActiveSlot(2);
+  ASSERT_TRUE(plug->PresetFileStore().ApplyPresetFromFile(path));
   EXPECT_EQ(plug.Value(kSine), 33.0);
   EXPECT_EQ(plug.Value(kAMMaster), 70.0);
-  EXPECT_EQ(plug->live.phaseScale[2][3], 4);
-  EXPECT_EQ(plug->mSlots.Slot(2).params[kSine], 33.0);
-  EXPECT_EQ(plug->mSlots.Slot(0).params[kSine], 5.0);
-  EXPECT_EQ(plug->mPresetFiles.CurrentPresetPath(), path);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).phaseScale[2][3], 4);
+  EXPECT_EQ(plug->Slots().Slot(2).params[kSine], 33.0);
+  EXPECT_EQ(plug->Slots().Slot(0).params[kSine], 5.0);
+  EXPECT_EQ(plug->PresetFileStore().CurrentPresetPath(), path);
 
   // The same sound saved again is the same file.
   ZentarilPreset again;
-  plug->mPresetFiles.BuildLiveRecord(again);
+  plug->PresetFileStore().BuildLiveRecord(again);
   EXPECT_EQ(ZentarilPresetJsonText(again, "Test"), ZentarilPresetJsonText(record, "Test"));
 
-  EXPECT_FALSE(plug->mPresetFiles.ApplyPresetFromFile(ZentarilPresetDir() + "Mine/Missing.zenp"));
+  EXPECT_FALSE(plug->PresetFileStore().ApplyPresetFromFile(ZentarilPresetDir() + "Mine/Missing.zenp"));
   EXPECT_EQ(plug.Value(kSine), 33.0);
 }
 
@@ -106,13 +107,13 @@ TEST(ZentarilPresets, SavingWithoutAnEditorAsksNothing)
 {
   ZentarilInstance plug;
   bool asked = false;
-  plug->fileDialog = [&](std::string&, const std::string&, PresetFileAction, const char*)
+  ZentarilTestAccess::FileDialog(*plug) = [&](std::string&, const std::string&, PresetFileAction, const char*)
   {
     asked = true;
     return true;
   };
-  plug->mPresetFiles.PromptSavePreset();
-  plug->mUserScala.SaveUserScl(0);
+  plug->PresetFileStore().PromptSavePreset();
+  plug->UserScala().SaveUserScl(0);
   EXPECT_FALSE(asked);
 }
 
@@ -125,14 +126,14 @@ TEST(ZentarilPresets, LoadButtonConvertsDX7BanksInTheTree)
     std::ofstream out(root + "Brass.syx", std::ios::binary);
     out.write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
   }
-  plug->mPresetBrowser.RevealLoadControls();
+  plug->PresetBrowse().RevealLoadControls();
   EXPECT_FALSE(fs::exists(root + "Brass.syx"));
   EXPECT_TRUE(fs::exists(root + "RetiredOriginalSYX/Brass.syx"));
   EXPECT_TRUE(fs::exists(root + "Brass/1/VOICE 00.zenp"));
   EXPECT_TRUE(fs::exists(root + "Brass/4/VOICE 31.zenp"));
-  EXPECT_TRUE(plug->mPresetBrowser.IsBrowsing());
+  EXPECT_TRUE(plug->PresetBrowse().IsBrowsing());
 
-  ASSERT_TRUE(plug->mPresetFiles.ApplyPresetFromFile(root + "Brass/2/VOICE 09.zenp"));
+  ASSERT_TRUE(plug->PresetFileStore().ApplyPresetFromFile(root + "Brass/2/VOICE 09.zenp"));
   fs::remove_all(root + "Brass");
   fs::remove_all(root + "RetiredOriginalSYX");
 }

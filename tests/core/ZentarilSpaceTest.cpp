@@ -26,21 +26,21 @@ TEST(ZentarilSpace, SpaceModeOscillatorPlaysItsBankTable)
 {
   spctest::TempHome home;
   ZentarilInstance plug;
-  const SpaceTableKey key = plug->mSpace.OscSpaceKeyFromParams(kOsc);
+  const SpaceTableKey key = plug->SpaceTables().OscSpaceKeyFromParams(kOsc);
   WriteTableFor(key, 3);
 
   EXPECT_EQ(Published(plug, kOsc), nullptr);
   plug.Set(OscParam(kOsc, kOscWaveMode), 3);
-  ASSERT_TRUE(plug->mSpace.HasOscSpaceTable(kOsc));
+  ASSERT_TRUE(plug->SpaceTables().HasOscSpaceTable(kOsc));
   const SpaceTableView* view = Published(plug, kOsc);
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view, &plug->mSpace.OscSpaceTable(kOsc)->view);
-  EXPECT_EQ(plug->mSpace.SpaceFallbackText(kOsc), "");
+  EXPECT_EQ(view, &plug->SpaceTables().OscSpaceTable(kOsc)->view);
+  EXPECT_EQ(plug->SpaceTables().SpaceFallbackText(kOsc), "");
 
   // Another planet without a file: the voices fall back and the message waits.
   plug.Set(OscParam(kOsc, kOscSpacePlanet), 6);
   EXPECT_EQ(Published(plug, kOsc), nullptr);
-  EXPECT_NE(plug->mSpace.SpaceFallbackText(kOsc), "");
+  EXPECT_NE(plug->SpaceTables().SpaceFallbackText(kOsc), "");
 
   plug.Idle();
   plug->ReleaseSpaceTables();
@@ -56,22 +56,22 @@ TEST(ZentarilSpace, RecalledStackPlaysItsAverage)
   WriteTableFor(second, 2);
 
   ZentarilPreset record;
-  plug->mSlots.CopySlot(1, record);
+  plug->Slots().CopySlot(1, record);
   first.ToBytes(record.spaceStack[kOsc][0]);
   second.ToBytes(record.spaceStack[kOsc][1]);
   record.spaceStackCount[kOsc] = 2;
   record.params[OscParam(kOsc, kOscWaveMode)] = 3;
-  plug->mSlots.StoreSlot(1, record);
+  plug->Slots().StoreSlot(1, record);
 
-  plug->mSlots.SetActiveSlot(1);
-  EXPECT_EQ(plug->mSpace.WaveStackCount(kOsc), 2);
+  plug->Slots().SetActiveSlot(1);
+  EXPECT_EQ(plug->SpaceTables().WaveStackCount(kOsc), 2);
   ASSERT_NE(Published(plug, kOsc), nullptr);
-  EXPECT_EQ(Published(plug, kOsc), &plug->mSpace.OscSpaceTable(kOsc)->view);
+  EXPECT_EQ(Published(plug, kOsc), &plug->SpaceTables().OscSpaceTable(kOsc)->view);
 
   // Changing the planet empties the stack of the live slot and of its record.
   plug.Set(OscParam(kOsc, kOscSpacePlanet), 2);
-  EXPECT_EQ(plug->mSpace.WaveStackCount(kOsc), 0);
-  EXPECT_EQ(plug->mSlots.Slot(1).spaceStackCount[kOsc], 0);
+  EXPECT_EQ(plug->SpaceTables().WaveStackCount(kOsc), 0);
+  EXPECT_EQ(plug->Slots().Slot(1).spaceStackCount[kOsc], 0);
 }
 
 TEST(ZentarilSpace, StateChunkRestoresStacksAndRequestsTheirTables)
@@ -84,12 +84,12 @@ TEST(ZentarilSpace, StateChunkRestoresStacksAndRequestsTheirTables)
   {
     ZentarilInstance source;
     source.Set(OscParam(kOsc, kOscWaveMode), 3);
-    source->mSpace.SetWaveStack(kOsc, {first, second});
+    source->SpaceTables().SetWaveStack(kOsc, {first, second});
     source->SyncActiveSlotNonParamState();
     ASSERT_TRUE(source->SerializeState(saved));
   }
   ZentarilInstance plug;
   ASSERT_EQ(plug->UnserializeState(saved, 0), saved.Size());
-  EXPECT_EQ(plug->mSpace.WaveStackCount(kOsc), 2);
+  EXPECT_EQ(plug->SpaceTables().WaveStackCount(kOsc), 2);
   EXPECT_NE(Published(plug, kOsc), nullptr);
 }

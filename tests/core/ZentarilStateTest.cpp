@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 // The state chunk: layout, round trip, and what a foreign, short or damaged chunk does.
 
@@ -36,7 +37,7 @@ void PutInt(iplug::IByteChunk& chunk, int pos, int32_t value) { std::memcpy(chun
 void MakeDistinct(ZentarilInstance& plug)
 {
   Zentaril& z = *plug;
-  z.mSlots.SetActiveSlot(2);
+  z.Slots().SetActiveSlot(2);
   plug.Set(OscParam(1, kOscSine), 37.0);
   plug.Set(OscParam(3, kOscCosine), 50.0);
   plug.Set(kAMMaster, 81.0);
@@ -45,26 +46,26 @@ void MakeDistinct(ZentarilInstance& plug)
   z.SetAmpMode(2, 3, 2);
   z.SetPhaseScale(4, 5, 4);
   z.SetCosineMode(3, true, true);
-  z.live.showTable[4] = 2;
-  z.live.oscEnvHandles[5][2][7] = 0.125f;
-  z.live.monoEnvHandles[1][3] = 0.375f;
-  z.live.oscTableHandles[2][20] = 0.625f;
-  z.live.morphFirst[1][4] = 0.25f;
-  z.live.morphLast[0][10] = 0.75f;
-  z.live.oscKlsHandles[3][1] = 0.5f;
-  z.live.oscDecayHandles[4][11] = 0.875f;
-  z.live.oscAttackHiVel[0] = 0.3f;
-  z.live.spdAttackHiVel = 0.6f;
-  z.mSlots.Slot(1).params[kAMMaster] = 12.0;
-  z.mSlots.Slot(0).ampMode[5] = 1;
+  ZentarilTestAccess::Live(z).showTable[4] = 2;
+  ZentarilTestAccess::Live(z).oscEnvHandles[5][2][7] = 0.125f;
+  ZentarilTestAccess::Live(z).monoEnvHandles[1][3] = 0.375f;
+  ZentarilTestAccess::Live(z).oscTableHandles[2][20] = 0.625f;
+  ZentarilTestAccess::Live(z).morphFirst[1][4] = 0.25f;
+  ZentarilTestAccess::Live(z).morphLast[0][10] = 0.75f;
+  ZentarilTestAccess::Live(z).oscKlsHandles[3][1] = 0.5f;
+  ZentarilTestAccess::Live(z).oscDecayHandles[4][11] = 0.875f;
+  ZentarilTestAccess::Live(z).oscAttackHiVel[0] = 0.3f;
+  ZentarilTestAccess::Live(z).spdAttackHiVel = 0.6f;
+  z.Slots().Slot(1).params[kAMMaster] = 12.0;
+  z.Slots().Slot(0).ampMode[5] = 1;
   ZentarilTuningRow row;
   std::copy(z.UserTuningRow(1), z.UserTuningRow(1) + 12, row);
   row[3] = 3.25;
-  z.mUserScala.SetRow(1, row, "minor7");
-  z.mUserScala.SetRow(0, z.UserTuningRow(0), "major1");
+  z.UserScala().SetRow(1, row, "minor7");
+  z.UserScala().SetRow(0, z.UserTuningRow(0), "major1");
   z.OnUserTuningRowChanged(1);
-  z.live.modRouting[10] = ModRoute{0x0102, 3, 0};
-  z.live.userCC[1] = 74;
+  ZentarilTestAccess::Live(z).modRouting[10] = ModRoute{0x0102, 3, 0};
+  ZentarilTestAccess::Live(z).userCC[1] = 74;
   z.SetStripModScale(6, -20.0);
   z.SetOscStripMute(2, true);
 }
@@ -74,8 +75,8 @@ TEST(ZentarilState, SizeIsFixedPlusTheNameBytes)
 {
   ZentarilInstance plug;
   EXPECT_EQ(Save(*plug).Size(), kEmptyNamesSize);
-  plug->mUserScala.SetRow(0, plug->UserTuningRow(0), "abcdef");
-  plug->mUserScala.SetRow(1, plug->UserTuningRow(1), "ghijkl");
+  plug->UserScala().SetRow(0, plug->UserTuningRow(0), "abcdef");
+  plug->UserScala().SetRow(1, plug->UserTuningRow(1), "ghijkl");
   const iplug::IByteChunk chunk = Save(*plug);
   EXPECT_EQ(chunk.Size(), kEmptyNamesSize + 12);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.GetData()), 4), "1NEZ");
@@ -103,20 +104,20 @@ TEST(ZentarilState, RoundTripRestoresEveryBlockByteForByte)
 
   const Zentaril& z = *b;
   EXPECT_EQ(b.Value(OscParam(1, kOscSine)), 37.0);
-  EXPECT_EQ(z.live.ampMode[2][3], 2);
-  EXPECT_EQ(z.dsp.shared.ampMode[2][3].Get(), 2);
-  EXPECT_EQ(z.dsp.shared.osc[3].cosineMod.Get(), 1);
-  EXPECT_EQ(z.dsp.shared.osc[3].cosine.Get(), -0.5); // the flip's sign
+  EXPECT_EQ(ZentarilTestAccess::Live(z).ampMode[2][3], 2);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.ampMode[2][3].Get(), 2);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.osc[3].cosineMod.Get(), 1);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.osc[3].cosine.Get(), -0.5); // the flip's sign
   EXPECT_EQ(z.ActiveSlot(), 2);
-  EXPECT_EQ(z.mSlots.Slot(1).params[kAMMaster], 12.0);
-  EXPECT_EQ(z.mUserScala.RowName(1), "minor7");
+  EXPECT_EQ(z.Slots().Slot(1).params[kAMMaster], 12.0);
+  EXPECT_EQ(z.UserScala().RowName(1), "minor7");
   EXPECT_EQ(z.UserTuningRow(1)[3], 3.25);
   // Root D minor with the user tuning: the active table is user row B.
   EXPECT_EQ(z.CurrentTuning().activeTuning[3], 3.25);
-  EXPECT_EQ(z.dsp.shared.modRoutes[10].Get().sourceMask, 0x0102);
-  EXPECT_EQ(z.dsp.shared.userCCs[1].Get(), 74);
-  EXPECT_EQ(z.dsp.shared.stripModScale[6].Get(), -20.0);
-  EXPECT_EQ(z.dsp.shared.oscStripMute[2].Get(), 1);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.modRoutes[10].Get().sourceMask, 0x0102);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.userCCs[1].Get(), 74);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.stripModScale[6].Get(), -20.0);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.oscStripMute[2].Get(), 1);
   EXPECT_TRUE(z.SlotsLive());
 }
 
@@ -155,7 +156,7 @@ TEST(ZentarilState, EveryTruncationFailsAndChangesNothing)
 
   ZentarilInstance plug;
   plug.Set(kAMMaster, 33.0);
-  plug->live.oscKlsHandles[2][4] = 0.7019f;
+  ZentarilTestAccess::Live(*plug).oscKlsHandles[2][4] = 0.7019f;
   const iplug::IByteChunk before = Save(*plug);
   // Every length from the last byte missing down to the version missing.
   for (int size = cut.Size() - 1; size >= 8; --size)
@@ -278,16 +279,16 @@ TEST(ZentarilState, NonFiniteAndOutOfRangeFieldsLoadAsSafeValues)
   ASSERT_EQ(plug->UnserializeState(damaged, 0), damaged.Size());
   const Zentaril& z = *plug;
   const ZentarilPreset defaults;
-  EXPECT_EQ(z.live.monoEnvHandles[0][0], defaults.monoEnvHandles[0][0]);
-  EXPECT_EQ(z.live.oscEnvHandles[0][0][0], defaults.oscEnvHandles[0][0][0]);
-  EXPECT_EQ(z.live.oscEnvHandles[0][0][1], 1.0f);
-  EXPECT_EQ(z.live.oscAttackHiVel[3], 0.0f);
-  EXPECT_EQ(z.live.oscKlsHandles[0][1], 1.0f);
-  EXPECT_EQ(z.live.stripModScale[0], 50.0);
-  EXPECT_EQ(z.live.stripModScale[1], 100.0);
-  EXPECT_EQ(z.live.oscStripMute[5], 1);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).monoEnvHandles[0][0], defaults.monoEnvHandles[0][0]);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscEnvHandles[0][0][0], defaults.oscEnvHandles[0][0][0]);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscEnvHandles[0][0][1], 1.0f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscAttackHiVel[3], 0.0f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscKlsHandles[0][1], 1.0f);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).stripModScale[0], 50.0);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).stripModScale[1], 100.0);
+  EXPECT_EQ(ZentarilTestAccess::Live(z).oscStripMute[5], 1);
   EXPECT_EQ(plug.Value(kAMMaster), plug->GetParam(kAMMaster)->GetDefault());
-  EXPECT_TRUE(std::isfinite(z.mSlots.Slot(1).monoEnvHandles[0][0]));
+  EXPECT_TRUE(std::isfinite(z.Slots().Slot(1).monoEnvHandles[0][0]));
 
   plug.ActivateAndSettle();
   double peak = 0.0;
@@ -298,10 +299,53 @@ TEST(ZentarilState, NonFiniteAndOutOfRangeFieldsLoadAsSafeValues)
     SCOPED_TRACE(slot);
     {
       IPlugTaskThread::ScopeLock lock;
-      plug->mSlots.SetActiveSlot(slot);
+      plug->Slots().SetActiveSlot(slot);
     }
     EXPECT_TRUE(PlaysFinite(plug));
   }
+}
+
+TEST(ZentarilState, EveryFlagByteLoadsAsZeroOrOne)
+{
+  ZentarilInstance source;
+  const iplug::IByteChunk saved = Save(*source);
+  const int stripMutePos = saved.Size() - 6;
+  struct FlagField
+  {
+    const char* name;
+    int livePos;
+    size_t slotOffset;
+  };
+  const FlagField fields[] = {
+    {"cosine flip", kShowTablePos - 12, offsetof(ZentarilPreset, cosineFlip)},
+    {"cosine mod", kShowTablePos - 6, offsetof(ZentarilPreset, cosineMod)},
+    {"strip mute", stripMutePos, offsetof(ZentarilPreset, oscStripMute)},
+  };
+  // One byte per oscillator: anything but 0 means set.
+  const uint8_t stored[6] = {0x02, 0x80, 0xFF, 0x01, 0x00, 0x7F};
+  const uint8_t loaded[6] = {1, 1, 1, 1, 0, 1};
+  for (const FlagField& field : fields)
+    for (int place = -1; place < Zentaril::kNumSlots; ++place) // -1: the live sound, else a slot
+    {
+      SCOPED_TRACE(std::string(field.name) + (place < 0 ? " live" : " slot " + std::to_string(place)));
+      const int pos = place < 0 ? field.livePos : SlotFieldPos(place, field.slotOffset);
+      iplug::IByteChunk damaged = saved;
+      std::memcpy(damaged.GetData() + pos, stored, 6);
+      ZentarilInstance plug;
+      ASSERT_EQ(plug->UnserializeState(damaged, 0), damaged.Size());
+      const iplug::IByteChunk again = Save(*plug);
+      ASSERT_EQ(again.Size(), saved.Size());
+      for (int osc = 0; osc < 6; ++osc) EXPECT_EQ(again.GetData()[pos + osc], loaded[osc]) << osc;
+      if (place >= 0) continue;
+      const EngineShared& engine = plug.Shared();
+      for (int osc = 0; osc < 6; ++osc)
+      {
+        const uint8_t engineCopy = field.livePos == stripMutePos ? engine.oscStripMute[osc].Get()
+                                   : field.livePos == kShowTablePos - 6 ? engine.osc[osc].cosineMod.Get()
+                                                                        : engine.osc[osc].cosineFlip.Get();
+        EXPECT_EQ(engineCopy, loaded[osc]) << osc;
+      }
+    }
 }
 
 TEST(ZentarilState, ActivationKeepsRestoredStacksCurvesAndSlots)
@@ -331,7 +375,7 @@ TEST(ZentarilState, ActivationKeepsRestoredStacksCurvesAndSlots)
   plug.ActivateAndSettle();
   plug.Idle();
   EXPECT_EQ(plug->WaveStackCount(0), 3);
-  EXPECT_EQ(plug->live.oscKlsHandles[0][3], 0.7019f);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).oscKlsHandles[0][3], 0.7019f);
   const iplug::IByteChunk again = Save(*plug);
   ASSERT_EQ(again.Size(), restored.Size());
   for (int i = 0; i < again.Size(); ++i)
@@ -341,7 +385,7 @@ TEST(ZentarilState, ActivationKeepsRestoredStacksCurvesAndSlots)
   plug.Set(OscParam(0, kOscSpaceTune), 1.0);
   plug.Set(OscParam(0, kOscKbdLDepth), 40.0);
   EXPECT_EQ(plug->WaveStackCount(0), 0);
-  EXPECT_NE(plug->live.oscKlsHandles[0][3], 0.7019f);
+  EXPECT_NE(ZentarilTestAccess::Live(*plug).oscKlsHandles[0][3], 0.7019f);
 }
 
 TEST(ZentarilState, NamesAndOutOfRangeIndicesAreReadSafely)
@@ -367,8 +411,8 @@ TEST(ZentarilState, NamesAndOutOfRangeIndicesAreReadSafely)
     padded.PutBytes(saved.GetData() + kNameALengthPos + 4, saved.Size() - kNameALengthPos - 4);
     ZentarilInstance plug;
     EXPECT_EQ(plug->UnserializeState(padded, 0), kEmptyNamesSize + 10);
-    EXPECT_EQ(plug->mUserScala.RowName(0), "ab");
-    EXPECT_EQ(plug->live.userCC[0], -1);
+    EXPECT_EQ(plug->UserScala().RowName(0), "ab");
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[0], -1);
   }
   // An active slot of 7 and a page view of 5 come back as 0.
   {
@@ -376,10 +420,10 @@ TEST(ZentarilState, NamesAndOutOfRangeIndicesAreReadSafely)
     PutInt(odd, kActiveSlotPos, 7);
     odd.GetData()[kShowTablePos + 1] = 5;
     ZentarilInstance plug;
-    plug->mSlots.SetActiveSlotIndex(1);
+    plug->Slots().SetActiveSlotIndex(1);
     EXPECT_EQ(plug->UnserializeState(odd, 0), kEmptyNamesSize);
     EXPECT_EQ(plug->ActiveSlot(), 0);
-    EXPECT_EQ(plug->live.showTable[1], 0);
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).showTable[1], 0);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/KlsCurve.h"
 #include "tests/core/ProcessingSideFlush.h"
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 // Key-scaling gains and baked frame sets through the plug-in.
 
@@ -60,9 +61,9 @@ TEST(ZentarilTables, KeyScalingSurvivesASlotRoundTrip)
   ZentarilInstance plug;
   plug.Set(OscParam(3, kOscKbdLDepth), -100.0);
   const double scaled = plug.Tables().klsGain[3][0];
-  plug->mSlots.SetActiveSlot(1);
+  plug->Slots().SetActiveSlot(1);
   EXPECT_NE(plug.Tables().klsGain[3][0], scaled);
-  plug->mSlots.SetActiveSlot(0);
+  plug->Slots().SetActiveSlot(0);
   EXPECT_EQ(plug.Tables().klsGain[3][0], scaled);
 }
 
@@ -89,8 +90,8 @@ TEST(ZentarilTables, KbdAutomationOnTheAudioThreadWaitsForTheTaskThread)
   plug.Idle();
   KlsHandles handles;
   KlsHandlesOfParams(plug, 2, handles);
-  EXPECT_TRUE(std::equal(handles, handles + kKlsRecordSize, plug->live.oscKlsHandles[2]));
-  EXPECT_TRUE(std::equal(handles, handles + kKlsRecordSize, plug->mSlots.Slot(plug->ActiveSlot()).oscKlsHandles[2]));
+  EXPECT_TRUE(std::equal(handles, handles + kKlsRecordSize, ZentarilTestAccess::Live(*plug).oscKlsHandles[2]));
+  EXPECT_TRUE(std::equal(handles, handles + kKlsRecordSize, plug->Slots().Slot(plug->ActiveSlot()).oscKlsHandles[2]));
   double gains[kKlsKeys];
   BuildKlsLut(handles, gains);
   EXPECT_TRUE(std::equal(gains, gains + kKlsKeys, plug.Tables().klsGain[2]));
@@ -115,7 +116,7 @@ TEST(ZentarilTables, KbdAutomationWhileAHandleIsDraggedAndTheStateSaved)
       for (int step = 0; !done.load(); ++step)
       {
         IPlugTaskThread::ScopeLock lock;
-        plug->live.oscKlsHandles[kDragged][1] = 0.2f + 0.001f * static_cast<float>(step % 500);
+        ZentarilTestAccess::Live(*plug).oscKlsHandles[kDragged][1] = 0.2f + 0.001f * static_cast<float>(step % 500);
         plug->RebuildOscKlsLut(kDragged);
         plug->SyncActiveSlotNonParamState();
       }
@@ -148,10 +149,10 @@ TEST(ZentarilTables, KbdAutomationWhileAHandleIsDraggedAndTheStateSaved)
   for (int osc : {kDragged, kAutomated})
   {
     double gains[kKlsKeys];
-    BuildKlsLut(plug->live.oscKlsHandles[osc], gains);
+    BuildKlsLut(ZentarilTestAccess::Live(*plug).oscKlsHandles[osc], gains);
     EXPECT_TRUE(std::equal(gains, gains + kKlsKeys, plug.Tables().klsGain[osc])) << "osc " << osc;
   }
   KlsHandles automated;
   KlsHandlesOfParams(plug, kAutomated, automated);
-  EXPECT_TRUE(std::equal(automated, automated + kKlsRecordSize, plug->live.oscKlsHandles[kAutomated]));
+  EXPECT_TRUE(std::equal(automated, automated + kKlsRecordSize, ZentarilTestAccess::Live(*plug).oscKlsHandles[kAutomated]));
 }

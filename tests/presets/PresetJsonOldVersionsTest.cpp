@@ -139,7 +139,7 @@ TEST(PresetJsonVersions, OlderDecayArrayTakesSustainFromTheParameter)
 {
   std::string decay66;
   for (int i = 0; i < 66; ++i)
-    decay66 += (i ? "," : "") + std::to_string(i % 11 * 0.05);
+    decay66.append(i ? "," : "").append(std::to_string(i % 11 * 0.05));
   for (const auto& [sustain, expected] : {std::pair{100.0, 0.99f}, {0.0, 0.01f}, {50.0, 0.5f}})
   {
     ZentarilPreset source = Source();
@@ -189,7 +189,7 @@ TEST(PresetJsonVersions, SetupParametersAndShortParamsKeepTheRecordValues)
   EXPECT_EQ(loaded.params[200], 17.0);
   std::string full;
   for (int i = 0; i < 420; ++i)
-    full += (i ? "," : "") + std::string(i == 402 ? "440" : "1");
+    full.append(i ? "," : "").append(i == 402 ? "440" : "1");
   ASSERT_TRUE(ZentarilParsePresetJson(PresetText(Source()).Values("params", full).Text(), loaded));
   EXPECT_EQ(loaded.params[402], 431.0);
   EXPECT_EQ(loaded.params[412], 1.0);

@@ -313,7 +313,7 @@ TEST_F(WaveBrowserTest, QuickPagesAndVisibility)
   {
     SpcSpec s = Spec(1, 0, 3, 1000.0 + i);
     s.key.year = int16_t(1950 + i);
-    WriteSpc(home.Bank() / "Earth" / ("e" + std::to_string(i) + ".spc"), s);
+    WriteSpc(home.Bank() / "Earth" / std::string("e").append(std::to_string(i)).append(".spc"), s);
   }
   host.page = "5";
   browser.EnterWaveBrowse(4);

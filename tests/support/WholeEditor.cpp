@@ -6,6 +6,7 @@
 #include "editor/layout/PageGroups.h"
 #include "framework/graphics/IVectorBase.h"
 #include "editor/layout/ZentarilEditorInstall.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 
@@ -14,8 +15,8 @@ namespace edtest
 WholeEditor::WholeEditor(bool openNow)
 {
   // The module's whole editor, as the editor factory gives it to every instance.
-  if (!plug->editorFrame)
-    plug->editorFrame = MakeZentarilEditor(*plug);
+  if (!ZentarilTestAccess::EditorFrame(*plug))
+    ZentarilTestAccess::EditorFrame(*plug) = MakeZentarilEditor(*plug);
   Zentaril* p = &*plug;
   plug->SetMakeGraphicsFunc([p] { return new IGraphicsCairo(p, 800, 600); });
   if (openNow)
@@ -65,7 +66,7 @@ void WholeEditor::Close()
   in.Bind(nullptr);
 }
 
-EditorFrame& WholeEditor::Frame() const { return *static_cast<EditorFrame*>(plug->editorFrame.get()); }
+EditorFrame& WholeEditor::Frame() const { return *static_cast<EditorFrame*>(ZentarilTestAccess::EditorFrame(*plug).get()); }
 
 void WholeEditor::ShowPage(const char* page) { ShowPageGroup(ui, page, &Frame()); }
 

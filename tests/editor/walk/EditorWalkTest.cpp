@@ -150,7 +150,7 @@ TEST_F(EditorWalk, EveryViewOfEveryPageKeepsItsControlsReachable)
          ASSERT_TRUE(SaveZentarilPresetJson((root + file).c_str(), ZentarilPreset{}, ""));
        }
        in.ClickCentre(Labelled("M", "Load"));
-       ASSERT_TRUE(plug->mPresetBrowser.State().browsing);
+       ASSERT_TRUE(plug->PresetBrowse().State().browsing);
      }},
     {"1", "keys", [&] { in.ClickCentre(Labelled("1", "KeyS")); }},
     {"1", "table", [&] { ShowWaveView(0, 1); }},
@@ -159,7 +159,7 @@ TEST_F(EditorWalk, EveryViewOfEveryPageKeepsItsControlsReachable)
     {"1", "browse", [&] {
        ShowWaveView(0, 3);
        in.ClickCentre(Labelled("1", "Load"));
-       ASSERT_TRUE(plug->mWaves.IsBrowsingWaves(0));
+       ASSERT_TRUE(plug->Waves().IsBrowsingWaves(0));
      }},
     {"4", "lfo", [&] { Change(OscParam(3, kOscIsLFO), 1.0); }},
     {"S", "mods", [&] { in.ClickCentre(Labelled("S", "Mods")); }},
@@ -173,7 +173,7 @@ TEST_F(EditorWalk, EveryViewOfEveryPageKeepsItsControlsReachable)
     SCOPED_TRACE(std::string(view.page) + " " + view.name);
     // Each view from a closed wave browser: an open one stays open across pages.
     for (int osc = 0; osc < 6; ++osc)
-      plug->mWaves.ExitWaveBrowse(osc);
+      plug->Waves().ExitWaveBrowse(osc);
     ShowPage(view.page);
     view.reach();
     CheckNothingCovered(std::string("page-") + view.page + "-" + view.name);
@@ -185,7 +185,7 @@ TEST_F(EditorWalk, WhileBrowsingWavesTheBrowserRowsStayReachableAndPanesOpenAbov
   ShowPage("1");
   ShowWaveView(0, 3);
   in.ClickCentre(Labelled("1", "Load"));
-  ASSERT_TRUE(plug->mWaves.IsBrowsingWaves(0));
+  ASSERT_TRUE(plug->Waves().IsBrowsingWaves(0));
   auto* sheet = dynamic_cast<WaveSheetPane*>(Frame().mWaveSheetPane);
   ASSERT_NE(sheet, nullptr);
   ASSERT_FALSE(sheet->IsHidden());
@@ -241,11 +241,11 @@ TEST_F(EditorWalk, ALongWaveListReachesItsLastWave)
     table.period = 1000.0 + i;
     spctest::WriteBankTable(key, table);
   }
-  plug->mWaves.RefreshWaveCatalog();
+  plug->Waves().RefreshWaveCatalog();
   ShowPage("1");
   ShowWaveView(0, 3);
   in.ClickCentre(Labelled("1", "Load"));
-  ASSERT_TRUE(plug->mWaves.IsBrowsingWaves(0));
+  ASSERT_TRUE(plug->Waves().IsBrowsingWaves(0));
 
   WaveListMenu* list = nullptr;
   for (IControl* c : Group("1"))

@@ -185,7 +185,7 @@ TEST_P(OverSamplerFactor, InputsAreInterpolatedWithoutImages)
 
 INSTANTIATE_TEST_SUITE_P(Factors, OverSamplerFactor,
                          ::testing::Values(iplug::kNone, iplug::k2x, iplug::k4x, iplug::k8x, iplug::k16x),
-                         [](const auto& info) { return "x" + std::to_string(1 << static_cast<int>(info.param)); });
+                         [](const auto& info) { return std::string("x").append(std::to_string(1 << static_cast<int>(info.param))); });
 
 TEST(OverSampler, FactorOneRunsOnTheCallersBuffers)
 {

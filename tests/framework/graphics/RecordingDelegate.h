@@ -23,8 +23,8 @@ public:
     if (iplug::IParam* p = Param(paramIdx))
       p->SetNormalized(normalized);
   }
-  void BeginInformHostOfParamChangeFromUI(int paramIdx) override { log += "B" + std::to_string(paramIdx) + " "; }
-  void EndInformHostOfParamChangeFromUI(int paramIdx) override { log += "E" + std::to_string(paramIdx) + " "; }
+  void BeginInformHostOfParamChangeFromUI(int paramIdx) override { Log('B', paramIdx); }
+  void EndInformHostOfParamChangeFromUI(int paramIdx) override { Log('E', paramIdx); }
   const iplug::IParam* GetParam(int paramIdx) const override
   {
     return paramIdx >= 0 && paramIdx < NParams() ? mParams[static_cast<size_t>(paramIdx)].get() : nullptr;
@@ -45,5 +45,12 @@ public:
   std::string log;
 
 private:
+  void Log(char gesture, int paramIdx)
+  {
+    log += gesture;
+    log += std::to_string(paramIdx);
+    log += ' ';
+  }
+
   std::vector<std::unique_ptr<iplug::IParam>> mParams;
 };

@@ -24,6 +24,7 @@
 #include "tests/platform/linux/XvfbServer.h"
 
 #include <xcb/xcb.h>
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug;
 using namespace iplug::igraphics;
@@ -52,8 +53,8 @@ protected:
   // The module's editor of `instance`, open inside the host's window.
   IGraphicsLinux* Open(ZentarilInstance& instance)
   {
-    if (!instance->editorFrame)
-      instance->editorFrame = MakeZentarilEditor(*instance);
+    if (!ZentarilTestAccess::EditorFrame(*instance))
+      ZentarilTestAccess::EditorFrame(*instance) = MakeZentarilEditor(*instance);
     if (!instance->OpenWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(host->Window()))))
       return nullptr;
     IPlugTaskThread::ScopeLock lock;
@@ -126,12 +127,12 @@ TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFa
   EXPECT_EQ(Paints(*ui), settled) << "ten idle ticks with nothing changing drew a frame";
 
   IPlugTaskThread::ScopeLock lock;
-  IControl* fader = static_cast<EditorFrame*>(instance->editorFrame.get())->mStripSliders[6];
+  IControl* fader = static_cast<EditorFrame*>(ZentarilTestAccess::EditorFrame(*instance).get())->mStripSliders[6];
   ASSERT_NE(fader, nullptr);
   const IRECT r = fader->GetRECT().GetPixelAligned();
   const std::vector<uint32_t> before =
     ImageColumn(*ui, static_cast<int>(r.MW()), static_cast<int>(r.T), static_cast<int>(r.H()));
-  instance->dsp.master.outMeters[1].store(0.5f);
+  ZentarilTestAccess::Dsp(*instance).master.outMeters[1].store(0.5f);
   instance->OnIdle();
   std::vector<IControl*> dirty;
   ui->ForAllControlsFunc([&](IControl* c) {
@@ -171,7 +172,7 @@ TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFa
                           << (first >= 0 ? drawn[static_cast<size_t>(first)] : 0u);
 
   // The same values again, as the next idle tick sends while nothing plays: no frame.
-  instance->dsp.master.outMeters[1].store(0.5f);
+  ZentarilTestAccess::Dsp(*instance).master.outMeters[1].store(0.5f);
   instance->OnIdle();
   EXPECT_FALSE(fader->IsDirty());
   instance->CloseWindow();

@@ -11,6 +11,7 @@
 #include "framework/plug/IByteChunk.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/editor/controls/curves/CurveEditorTestSupport.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace curvetest;
 
@@ -23,7 +24,7 @@ protected:
   CubicBezierLUTControl* AttachStageEditor(bool mono, int osc, int stage)
   {
     auto* editor = new CubicBezierLUTControl(kEditorRect, 1024, true, 5.f, stage != 0, stage <= 1);
-    editor->SetHandlesNoCallback(mono ? plug->live.monoEnvHandles[stage] : plug->live.oscEnvHandles[osc][stage]);
+    editor->SetHandlesNoCallback(mono ? ZentarilTestAccess::Live(*plug).monoEnvHandles[stage] : ZentarilTestAccess::Live(*plug).oscEnvHandles[osc][stage]);
     editor->SetActionFunction(mono ? MakeMonoCurveEditFunc(*plug, stage) : MakeOscCurveEditFunc(*plug, osc, stage));
     screen.g.AttachControl(editor);
     return editor;
@@ -32,7 +33,7 @@ protected:
   DecayCurveControl* AttachDecayEditor(int osc)
   {
     auto* editor = new DecayCurveControl(kEditorRect);
-    editor->SetShapeNoCallback(plug->live.oscDecayHandles[osc]);
+    editor->SetShapeNoCallback(ZentarilTestAccess::Live(*plug).oscDecayHandles[osc]);
     editor->SetActionFunction(MakeOscDecayEditFunc(*plug, osc));
     screen.g.AttachControl(editor);
     return editor;
@@ -67,7 +68,7 @@ TEST_F(CurveActions, StageEditRebuildsTheTableAsARestoreWould)
     SCOPED_TRACE(testing::Message() << (c.mono ? "mono" : "osc ") << c.osc << " stage " << c.stage);
     screen.g.RemoveAllControls();
     CubicBezierLUTControl* editor = AttachStageEditor(c.mono, c.osc, c.stage);
-    const double* table = c.mono ? plug->tableDraft.mono[c.stage] : plug->tableDraft.osc[c.osc][c.stage];
+    const double* table = c.mono ? ZentarilTestAccess::TableDraft(*plug).mono[c.stage] : ZentarilTestAccess::TableDraft(*plug).osc[c.osc][c.stage];
     const std::vector<double> before(table, table + zlut::kEnvLUTSize);
 
     // A bend from the empty area moves all four handles.
@@ -77,9 +78,9 @@ TEST_F(CurveActions, StageEditRebuildsTheTableAsARestoreWould)
 
     float shown[8];
     editor->GetHandles(shown);
-    const float* stored = c.mono ? plug->live.monoEnvHandles[c.stage] : plug->live.oscEnvHandles[c.osc][c.stage];
-    const float* slot = c.mono ? plug->mSlots.Slot(plug->ActiveSlot()).monoEnvHandles[c.stage]
-                               : plug->mSlots.Slot(plug->ActiveSlot()).oscEnvHandles[c.osc][c.stage];
+    const float* stored = c.mono ? ZentarilTestAccess::Live(*plug).monoEnvHandles[c.stage] : ZentarilTestAccess::Live(*plug).oscEnvHandles[c.osc][c.stage];
+    const float* slot = c.mono ? plug->Slots().Slot(plug->ActiveSlot()).monoEnvHandles[c.stage]
+                               : plug->Slots().Slot(plug->ActiveSlot()).oscEnvHandles[c.osc][c.stage];
     EXPECT_EQ(std::memcmp(stored, shown, sizeof shown), 0);
     EXPECT_EQ(std::memcmp(slot, shown, sizeof shown), 0);
     EXPECT_FALSE(std::equal(before.begin(), before.end(), table));
@@ -91,7 +92,7 @@ TEST_F(CurveActions, StageEditRebuildsTheTableAsARestoreWould)
 
     ZentarilInstance other;
     RestoreInto(other);
-    const double* restored = c.mono ? other->tableDraft.mono[c.stage] : other->tableDraft.osc[c.osc][c.stage];
+    const double* restored = c.mono ? ZentarilTestAccess::TableDraft(*other).mono[c.stage] : ZentarilTestAccess::TableDraft(*other).osc[c.osc][c.stage];
     EXPECT_TRUE(SameTable(table, restored));
   }
 }
@@ -105,19 +106,19 @@ TEST_F(CurveActions, DecayEditRebuildsBothDecayTablesAsARestoreWould)
   screen.Drag(mx, my, kEditorRect.L + 0.3f * kEditorRect.W(), editor->LevelY(0.8f));
   ASSERT_NEAR(editor->mShape[1], 0.3f, 1e-5);
 
-  EXPECT_EQ(std::memcmp(plug->live.oscDecayHandles[osc], editor->mShape, sizeof editor->mShape), 0);
-  EXPECT_EQ(std::memcmp(plug->mSlots.Slot(plug->ActiveSlot()).oscDecayHandles[osc], editor->mShape,
+  EXPECT_EQ(std::memcmp(ZentarilTestAccess::Live(*plug).oscDecayHandles[osc], editor->mShape, sizeof editor->mShape), 0);
+  EXPECT_EQ(std::memcmp(plug->Slots().Slot(plug->ActiveSlot()).oscDecayHandles[osc], editor->mShape,
                         sizeof editor->mShape), 0);
   double decay[zlut::kEnvLUTSize];
   double decay2[zlut::kEnvLUTSize];
   zlut::BuildDecayLUTs(editor->mShape, decay, decay2);
-  EXPECT_TRUE(SameTable(plug->tableDraft.osc[osc][1], decay));
-  EXPECT_TRUE(SameTable(plug->tableDraft.decay2[osc], decay2));
+  EXPECT_TRUE(SameTable(ZentarilTestAccess::TableDraft(*plug).osc[osc][1], decay));
+  EXPECT_TRUE(SameTable(ZentarilTestAccess::TableDraft(*plug).decay2[osc], decay2));
 
   ZentarilInstance other;
   RestoreInto(other);
-  EXPECT_TRUE(SameTable(other->tableDraft.osc[osc][1], decay));
-  EXPECT_TRUE(SameTable(other->tableDraft.decay2[osc], decay2));
+  EXPECT_TRUE(SameTable(ZentarilTestAccess::TableDraft(*other).osc[osc][1], decay));
+  EXPECT_TRUE(SameTable(ZentarilTestAccess::TableDraft(*other).decay2[osc], decay2));
 }
 
 TEST_F(CurveActions, AttackMarkersReachTheEngineAndTheSlot)
@@ -134,26 +135,26 @@ TEST_F(CurveActions, AttackMarkersReachTheEngineAndTheSlot)
     CubicBezierLUTControl* editor = AttachStageEditor(c.mono, c.osc, 0);
     editor->mMarkerHeight = 28.f;
     editor->mMarkerAction = c.mono ? MakeMonoAttackMarkerFunc(*plug) : MakeOscAttackMarkerFunc(*plug, c.osc);
-    editor->SetMarkerNoCallback(c.mono ? plug->live.spdAttackHiVel : plug->live.oscAttackHiVel[c.osc]);
+    editor->SetMarkerNoCallback(c.mono ? ZentarilTestAccess::Live(*plug).spdAttackHiVel : ZentarilTestAccess::Live(*plug).oscAttackHiVel[c.osc]);
     const float x = kEditorRect.L + editor->mMarkerX * kEditorRect.W();
     screen.Drag(x, kEditorRect.T + 10.f, kEditorRect.L + 0.25f * kEditorRect.W(), kEditorRect.T + 100.f);
 
-    const auto& slot = plug->mSlots.Slot(plug->ActiveSlot());
+    const auto& slot = plug->Slots().Slot(plug->ActiveSlot());
     if (c.mono)
     {
-      EXPECT_FLOAT_EQ(plug->live.spdAttackHiVel, 0.25f);
-      EXPECT_DOUBLE_EQ(plug.Shared().spdAttackHiVel.Get(), plug->live.spdAttackHiVel);
-      EXPECT_EQ(slot.spdAttackHiVel, plug->live.spdAttackHiVel);
+      EXPECT_FLOAT_EQ(ZentarilTestAccess::Live(*plug).spdAttackHiVel, 0.25f);
+      EXPECT_DOUBLE_EQ(plug.Shared().spdAttackHiVel.Get(), ZentarilTestAccess::Live(*plug).spdAttackHiVel);
+      EXPECT_EQ(slot.spdAttackHiVel, ZentarilTestAccess::Live(*plug).spdAttackHiVel);
     }
     else
     {
-      EXPECT_FLOAT_EQ(plug->live.oscAttackHiVel[c.osc], 0.25f);
-      EXPECT_DOUBLE_EQ(plug.Shared().osc[c.osc].attackHiVel.Get(), plug->live.oscAttackHiVel[c.osc]);
-      EXPECT_EQ(slot.oscAttackHiVel[c.osc], plug->live.oscAttackHiVel[c.osc]);
+      EXPECT_FLOAT_EQ(ZentarilTestAccess::Live(*plug).oscAttackHiVel[c.osc], 0.25f);
+      EXPECT_DOUBLE_EQ(plug.Shared().osc[c.osc].attackHiVel.Get(), ZentarilTestAccess::Live(*plug).oscAttackHiVel[c.osc]);
+      EXPECT_EQ(slot.oscAttackHiVel[c.osc], ZentarilTestAccess::Live(*plug).oscAttackHiVel[c.osc]);
     }
   }
   // Each marker wrote only its own point.
-  EXPECT_EQ(plug->live.oscAttackHiVel[1], 0.f);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).oscAttackHiVel[1], 0.f);
   EXPECT_DOUBLE_EQ(plug.Shared().osc[0].attackHiVel.Get(), 0.25);
 }
 
@@ -177,7 +178,7 @@ TEST_F(CurveActions, DecayLowMarkersSetTheirParameterInPercent)
     screen.Press(x0, y);
     screen.DragTo(kEditorRect.L + 0.4f * kEditorRect.W(), y);
     EXPECT_NEAR(plug.Value(c.param), 40.0, 1e-4);
-    EXPECT_NEAR(plug->mSlots.Slot(plug->ActiveSlot()).params[c.param], 40.0, 1e-4);
+    EXPECT_NEAR(plug->Slots().Slot(plug->ActiveSlot()).params[c.param], 40.0, 1e-4);
     screen.DragTo(kEditorRect.R + 30.f, y);
     screen.Release(kEditorRect.R + 30.f, y);
     EXPECT_EQ(plug.Value(c.param), 100.0);
@@ -186,7 +187,7 @@ TEST_F(CurveActions, DecayLowMarkersSetTheirParameterInPercent)
 
 TEST_F(CurveActions, FunctionsForMissingStagesChangeNothing)
 {
-  const ZentarilLiveState before = plug->live;
+  const ZentarilLiveState before = ZentarilTestAccess::Live(*plug);
   CubicBezierLUTControl stage(kEditorRect, 1024, true, 5.f, false, true);
   const float bent[8] = {0.6f, 0.1f, 0.3f, 0.95f, 0.5f, 0.5f, 0.45f, 0.2f};
   stage.SetHandlesNoCallback(bent);
@@ -205,10 +206,10 @@ TEST_F(CurveActions, FunctionsForMissingStagesChangeNothing)
   MakeOscAttackMarkerFunc(*plug, 6)(0.5f);
   MakeParamMarkerFunc(*plug, 9999)(0.5f);
 
-  EXPECT_EQ(std::memcmp(before.oscEnvHandles, plug->live.oscEnvHandles, sizeof before.oscEnvHandles), 0);
-  EXPECT_EQ(std::memcmp(before.monoEnvHandles, plug->live.monoEnvHandles, sizeof before.monoEnvHandles), 0);
-  EXPECT_EQ(std::memcmp(before.oscDecayHandles, plug->live.oscDecayHandles, sizeof before.oscDecayHandles), 0);
-  EXPECT_EQ(std::memcmp(before.oscAttackHiVel, plug->live.oscAttackHiVel, sizeof before.oscAttackHiVel), 0);
+  EXPECT_EQ(std::memcmp(before.oscEnvHandles, ZentarilTestAccess::Live(*plug).oscEnvHandles, sizeof before.oscEnvHandles), 0);
+  EXPECT_EQ(std::memcmp(before.monoEnvHandles, ZentarilTestAccess::Live(*plug).monoEnvHandles, sizeof before.monoEnvHandles), 0);
+  EXPECT_EQ(std::memcmp(before.oscDecayHandles, ZentarilTestAccess::Live(*plug).oscDecayHandles, sizeof before.oscDecayHandles), 0);
+  EXPECT_EQ(std::memcmp(before.oscAttackHiVel, ZentarilTestAccess::Live(*plug).oscAttackHiVel, sizeof before.oscAttackHiVel), 0);
 }
 
 TEST_F(CurveActions, RestoredCurvesReachOpenEditorsWithoutActions)
@@ -230,13 +231,13 @@ TEST_F(CurveActions, RestoredCurvesReachOpenEditorsWithoutActions)
   const float attack[8] = {0.7f, 0.2f, 0.9f, 0.6f, 0.3f, 0.1f, 0.8f, 0.95f};
   const float release[8] = {0.1f, 0.9f, 0.2f, 0.8f, 0.4f, 0.4f, 0.6f, 0.6f};
   const float shape[12] = {0.9f, 0.99f, 1.4f, -0.05f, 0.3f, 0.02f, -0.3f, 0.3f, -0.1f, -0.1f, 0.1f, 0.f};
-  std::copy(std::begin(attack), std::end(attack), plug->live.oscEnvHandles[1][0]);
-  std::copy(std::begin(release), std::end(release), plug->live.oscEnvHandles[1][2]);
-  std::copy(std::begin(attack), std::end(attack), plug->live.monoEnvHandles[0]);
-  std::copy(std::begin(release), std::end(release), plug->live.monoEnvHandles[2]);
-  std::copy(std::begin(shape), std::end(shape), plug->live.oscDecayHandles[1]);
-  plug->live.oscAttackHiVel[1] = 1.5f;
-  plug->live.spdAttackHiVel = 0.35f;
+  std::copy(std::begin(attack), std::end(attack), ZentarilTestAccess::Live(*plug).oscEnvHandles[1][0]);
+  std::copy(std::begin(release), std::end(release), ZentarilTestAccess::Live(*plug).oscEnvHandles[1][2]);
+  std::copy(std::begin(attack), std::end(attack), ZentarilTestAccess::Live(*plug).monoEnvHandles[0]);
+  std::copy(std::begin(release), std::end(release), ZentarilTestAccess::Live(*plug).monoEnvHandles[2]);
+  std::copy(std::begin(shape), std::end(shape), ZentarilTestAccess::Live(*plug).oscDecayHandles[1]);
+  ZentarilTestAccess::Live(*plug).oscAttackHiVel[1] = 1.5f;
+  ZentarilTestAccess::Live(*plug).spdAttackHiVel = 0.35f;
 
   PushRestoredCurvesToEditors(*plug, set);
   EXPECT_EQ(actions, 0);
@@ -253,5 +254,5 @@ TEST_F(CurveActions, RestoredCurvesReachOpenEditorsWithoutActions)
   const float wantShape[12] = {0.9f, 0.95f, 1.f, -0.05f, 0.3f, 0.02f, -0.3f, 0.3f, -0.1f, -0.1f, 0.1f, 0.01f};
   EXPECT_EQ(std::memcmp(set.oscDecay[1]->mShape, wantShape, sizeof wantShape), 0);
   // The editors hold copies: the plug-in's block keeps what was restored.
-  EXPECT_EQ(plug->live.oscDecayHandles[1][1], 0.99f);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).oscDecayHandles[1][1], 0.99f);
 }

@@ -5,6 +5,7 @@
 #include "editor/controls/KlsEditor.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/editor/controls/drawn/DrawnFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace drawntest;
 
@@ -27,7 +28,7 @@ protected:
     Load(KeyboardScalingControl::kFlatHandles);
   }
 
-  float* Handles() { return plug->live.oscKlsHandles[kOsc]; }
+  float* Handles() { return ZentarilTestAccess::Live(*plug).oscKlsHandles[kOsc]; }
   void Load(const float (&h)[kKlsRecordSize]) { std::copy(std::begin(h), std::end(h), Handles()); }
   void ExpectHandles(const float (&want)[kKlsRecordSize])
   {
@@ -37,9 +38,9 @@ protected:
   void ExpectTablesFollowTheRecord()
   {
     double gains[kKlsKeys];
-    BuildKlsLut(plug->live.oscKlsHandles[kOsc], gains);
+    BuildKlsLut(ZentarilTestAccess::Live(*plug).oscKlsHandles[kOsc], gains);
     for (int k = 0; k < kKlsKeys; ++k) ASSERT_DOUBLE_EQ(plug.Tables().klsGain[kOsc][k], gains[k]) << "key " << k;
-    const float* stored = plug->mSlots.Slot(plug->ActiveSlot()).oscKlsHandles[kOsc];
+    const float* stored = plug->Slots().Slot(plug->ActiveSlot()).oscKlsHandles[kOsc];
     for (int i = 0; i < kKlsRecordSize; ++i) EXPECT_EQ(stored[i], Handles()[i]) << "index " << i;
   }
   // The editor's queued notes, played the way the start of a block plays them.
@@ -48,7 +49,7 @@ protected:
     plug->ProcessQueuedMidiFromUI();
     std::vector<int> held;
     for (int k = 0; k < kKlsKeys; ++k)
-      if (plug->dsp.monoKeys.HeldCount(k) != 0) held.push_back(k);
+      if (ZentarilTestAccess::Dsp(*plug).monoKeys.HeldCount(k) != 0) held.push_back(k);
     return held;
   }
 

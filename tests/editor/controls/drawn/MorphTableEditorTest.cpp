@@ -21,7 +21,11 @@ const float kEven[kMorphRecordSize] = {0.f,        1.f / 9.f, 2.f / 9.f, 3.f / 9
 class MorphEditor : public ::testing::Test
 {
 protected:
-  MorphEditor() : editor(new MorphTableControl(kBounds, &points, "1", 5.f))
+  MorphEditor()
+    : editor(new MorphTableControl(
+        kBounds, &points,
+        [this](const MorphPoints& edited) { std::copy(std::begin(edited), std::end(edited), std::begin(points)); },
+        "1", 5.f))
   {
     Load(kEven);
     editor.c->SetActionFunction([this](IControl*) { ++actions; });

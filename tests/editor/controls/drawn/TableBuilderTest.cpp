@@ -16,7 +16,10 @@ float Y(float v) { return 448.f - 112.f * (v + 1.f); }
 class TableBuilder : public ::testing::Test
 {
 protected:
-  TableBuilder() : editor(new TableBuilderControl(kBounds, &table))
+  TableBuilder()
+    : editor(new TableBuilderControl(kBounds, &table, [this](const TableHandles& edited) {
+        std::copy(std::begin(edited), std::end(edited), std::begin(table));
+      }))
   {
     std::copy(std::begin(TableBuilderControl::kDefaultHandles), std::end(TableBuilderControl::kDefaultHandles),
               std::begin(table));

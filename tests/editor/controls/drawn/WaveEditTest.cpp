@@ -9,6 +9,7 @@
 #include "framework/graphics/controls/IPopupMenuControl.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/editor/controls/drawn/DrawnFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 // An edit in the table and morph editors, through the page's wave-edit action, ends
 // in the frames the engine's own builders make from the edited record, and in the
@@ -53,17 +54,17 @@ TEST(WaveEdit, TableDragRebakesTheFramesFromTheEditedHandles)
   ASSERT_NE(first, nullptr);
 
   OffscreenEditor<TableBuilderControl> editor(
-    new TableBuilderControl(IRECT(208, 224, 592, 448), &plug->live.oscTableHandles[kOsc]));
-  editor.c->SetActionFunction(MakeOscWaveEditFunc(*plug, kOsc));
-  const float peakX = 208.f + 384.f * plug->live.oscTableHandles[kOsc][0];
-  const float peakY = 448.f - 112.f * (plug->live.oscTableHandles[kOsc][1] + 1.f);
+    new TableBuilderControl(IRECT(208, 224, 592, 448), &ZentarilTestAccess::Live(*plug).oscTableHandles[kOsc],
+                            MakeOscTableStoreFunc(*plug, kOsc)));
+  const float peakX = 208.f + 384.f * ZentarilTestAccess::Live(*plug).oscTableHandles[kOsc][0];
+  const float peakY = 448.f - 112.f * (ZentarilTestAccess::Live(*plug).oscTableHandles[kOsc][1] + 1.f);
   editor.Drag(peakX, peakY + 2.f, peakX - 40.f, peakY + 60.f);
 
   std::vector<FrameSample> want(kMorphFrameSetValues);
-  BuildMorphFramesTable(want.data(), plug->live.oscTableHandles[kOsc]);
+  BuildMorphFramesTable(want.data(), ZentarilTestAccess::Live(*plug).oscTableHandles[kOsc]);
   ExpectSameFrames(PumpUntilReplaced(plug, first), want);
-  const float* stored = plug->mSlots.Slot(plug->ActiveSlot()).oscTableHandles[kOsc];
-  for (int i = 0; i < kTableRecordSize; ++i) EXPECT_EQ(stored[i], plug->live.oscTableHandles[kOsc][i]) << i;
+  const float* stored = plug->Slots().Slot(plug->ActiveSlot()).oscTableHandles[kOsc];
+  for (int i = 0; i < kTableRecordSize; ++i) EXPECT_EQ(stored[i], ZentarilTestAccess::Live(*plug).oscTableHandles[kOsc][i]) << i;
 }
 
 TEST(WaveEdit, MorphShapeChoiceRebakesTheFramesFromBothShapes)
@@ -74,18 +75,18 @@ TEST(WaveEdit, MorphShapeChoiceRebakesTheFramesFromBothShapes)
   ASSERT_NE(first, nullptr);
 
   OffscreenEditor<MorphTableControl> editor(
-    new MorphTableControl(IRECT(406, 224, 764, 448), &plug->live.morphLast[kOsc], "0", 5.f));
-  editor.c->SetActionFunction(MakeOscWaveEditFunc(*plug, kOsc));
+    new MorphTableControl(IRECT(406, 224, 764, 448), &ZentarilTestAccess::Live(*plug).morphLast[kOsc],
+                          MakeOscMorphStoreFunc(*plug, kOsc, false), "0", 5.f));
   editor.Press(500, 300, kRight);
   editor.Release();
   const IRECT pulse = editor.g.GetPopupMenuControl()->GetItemRect(0, 2);
   editor.Press(pulse.MW(), pulse.MH());
   editor.Release();
-  ASSERT_FLOAT_EQ(plug->live.morphLast[kOsc][3], 0.15f);
+  ASSERT_FLOAT_EQ(ZentarilTestAccess::Live(*plug).morphLast[kOsc][3], 0.15f);
 
   std::vector<FrameSample> want(kMorphFrameSetValues);
-  BuildMorphFramesMorph(want.data(), plug->live.morphFirst[kOsc], plug->live.morphLast[kOsc]);
+  BuildMorphFramesMorph(want.data(), ZentarilTestAccess::Live(*plug).morphFirst[kOsc], ZentarilTestAccess::Live(*plug).morphLast[kOsc]);
   ExpectSameFrames(PumpUntilReplaced(plug, first), want);
-  const float* stored = plug->mSlots.Slot(plug->ActiveSlot()).morphLast[kOsc];
-  for (int i = 0; i < kMorphRecordSize; ++i) EXPECT_EQ(stored[i], plug->live.morphLast[kOsc][i]) << i;
+  const float* stored = plug->Slots().Slot(plug->ActiveSlot()).morphLast[kOsc];
+  for (int i = 0; i < kMorphRecordSize; ++i) EXPECT_EQ(stored[i], ZentarilTestAccess::Live(*plug).morphLast[kOsc][i]) << i;
 }

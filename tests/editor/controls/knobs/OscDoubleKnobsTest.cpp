@@ -8,6 +8,7 @@
 #include "framework/graphics/controls/ITextEntryControl.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/editor/controls/knobs/KnobTestKit.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace knobtest;
 
@@ -111,13 +112,13 @@ TEST_F(OscDoubleKnobsTest, ContextChoicesSetWaveAndCosineModes)
   EXPECT_DOUBLE_EQ(plug.Value(OscParam(kOsc, kOscWaveMode)), 1.0);
 
   cosine->OnContextSelection(3);
-  EXPECT_EQ(plug->live.cosineFlip[kOsc], 1);
-  EXPECT_EQ(plug->live.cosineMod[kOsc], 1);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).cosineFlip[kOsc], 1);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).cosineMod[kOsc], 1);
   cosine->OnContextSelection(4);
-  EXPECT_EQ(plug->live.cosineFlip[kOsc], 1);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).cosineFlip[kOsc], 1);
   cosine->OnContextSelection(2);
-  EXPECT_EQ(plug->live.cosineFlip[kOsc], 0);
-  EXPECT_EQ(plug->live.cosineMod[kOsc], 1);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).cosineFlip[kOsc], 0);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).cosineMod[kOsc], 1);
 }
 
 TEST_F(OscDoubleKnobsTest, CosineBadgeShowsTheCosineMode)

@@ -28,6 +28,7 @@
 #include "tests/core/ZentarilFixture.h"
 #include "tests/space/SpcFixture.h"
 #include "tests/support/WholeEditor.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 
@@ -253,7 +254,7 @@ TEST_F(MainPageEditor, SaveAsksForAFileOnceAndNeverStaysPressed)
     const std::string target = (home.Path() / "Mine").string();
     int asked = 0;
     PresetFileAction action = PresetFileAction::open;
-    plug->fileDialog = [&](std::string& fileName, const std::string&, PresetFileAction a, const char*) {
+    ZentarilTestAccess::FileDialog(*plug) = [&](std::string& fileName, const std::string&, PresetFileAction a, const char*) {
       ++asked;
       action = a;
       if (c.answered)
@@ -313,7 +314,7 @@ TEST_F(MainPageEditor, BrowserControlsShowOnlyWhileBrowsingOnTheMainPage)
     ASSERT_TRUE(SaveZentarilPresetJson((root + name).c_str(), record, ""));
   }
   Click(*ui->GetControlWithTag(kCtrlTagLoadButton));
-  ASSERT_TRUE(plug->mPresetBrowser.State().browsing);
+  ASSERT_TRUE(plug->PresetBrowse().State().browsing);
   // Drop-downs and arrows, one folder button, two preset buttons.
   const std::vector<int> browsing = {6, 7, 8, 9, 10, 11, 19, 20};
   EXPECT_EQ(browserShown(), browsing);
@@ -335,7 +336,7 @@ TEST_F(MainPageEditor, SlotButtonsRedrawWhenThePlugInChangesTheActiveSlot)
   ui->PaintAll();
   for (int tag = 1; tag <= 3; ++tag)
     EXPECT_FALSE(ui->GetControlWithTag(tag)->IsDirty()) << tag;
-  plug->mSlots.SetActiveSlot(2);
+  plug->Slots().SetActiveSlot(2);
   for (int tag = 1; tag <= 3; ++tag)
     EXPECT_TRUE(ui->GetControlWithTag(tag)->IsDirty()) << tag;
 }

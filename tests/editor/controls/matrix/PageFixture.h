@@ -48,7 +48,7 @@ protected:
         }
     return rows;
   }
-  double Value(int index) const { return plug->GetParam(index)->Value(); }
+  double Value(int index) const { return plug->ParamValue(index); }
 
   static inline const iplug::igraphics::IMouseMod kLeft{true};
   static inline const iplug::igraphics::IMouseMod kRight{false, true};

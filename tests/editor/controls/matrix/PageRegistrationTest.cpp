@@ -10,6 +10,7 @@
 #include "framework/plug/IPlugTaskThread.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/support/EditorInput.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 
@@ -121,10 +122,10 @@ TEST_F(PageRegistrationTest, RestoredCurvesReachTheMonoEditors)
   Build();
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 8; ++i)
-      plug->live.monoEnvHandles[s][i] = 0.1f * static_cast<float>(s + 1) + 0.05f * static_cast<float>(i % 4);
-  plug->live.spdAttackHiVel = 0.7f;
-  ASSERT_TRUE(plug->editorHooks.curvesRestored);
-  plug->editorHooks.curvesRestored();
+      ZentarilTestAccess::Live(*plug).monoEnvHandles[s][i] = 0.1f * static_cast<float>(s + 1) + 0.05f * static_cast<float>(i % 4);
+  ZentarilTestAccess::Live(*plug).spdAttackHiVel = 0.7f;
+  ASSERT_TRUE(plug->Hooks().curvesRestored);
+  plug->Hooks().curvesRestored();
 
   const SpeedPageControls& controls = FindSpeedPageView(frame)->Controls();
   for (int s = 0; s < 3; ++s)
@@ -132,7 +133,7 @@ TEST_F(PageRegistrationTest, RestoredCurvesReachTheMonoEditors)
     float shown[8];
     controls.monoEnvEditors[s]->GetHandles(shown);
     for (int i = 0; i < 8; ++i)
-      EXPECT_FLOAT_EQ(shown[i], plug->live.monoEnvHandles[s][i]) << "stage " << s;
+      EXPECT_FLOAT_EQ(shown[i], ZentarilTestAccess::Live(*plug).monoEnvHandles[s][i]) << "stage " << s;
   }
   EXPECT_FLOAT_EQ(controls.monoEnvEditors[0]->mMarkerX, 0.7f);
 }

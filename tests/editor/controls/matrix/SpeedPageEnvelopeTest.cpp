@@ -4,6 +4,7 @@
 #include "editor/controls/EnvStageCurveEditor.h"
 #include "editor/layout/SpeedPage.h"
 #include "tests/editor/controls/matrix/PageFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 
@@ -24,8 +25,8 @@ class SpeedPageEnvelopeTest : public PageTest
 protected:
   SpeedPageEnvelopeTest()
   {
-    StoreHandles(plug->live.monoEnvHandles);
-    plug->live.spdAttackHiVel = 0.3f;
+    StoreHandles(ZentarilTestAccess::Live(*plug).monoEnvHandles);
+    ZentarilTestAccess::Live(*plug).spdAttackHiVel = 0.3f;
     plug.Set(kSpdDecayLo, 60.0);
     AttachSpeedPage(g, *plug, styles, view, nullptr);
     view.RefreshVisibility();
@@ -52,7 +53,7 @@ TEST_F(SpeedPageEnvelopeTest, EditorsOpenOnTheStoredCurvesAndMarkers)
     float shown[8];
     Editor(s).GetHandles(shown);
     for (int i = 0; i < 8; ++i)
-      EXPECT_FLOAT_EQ(shown[i], plug->live.monoEnvHandles[s][i]) << "stage " << s << " float " << i;
+      EXPECT_FLOAT_EQ(shown[i], ZentarilTestAccess::Live(*plug).monoEnvHandles[s][i]) << "stage " << s << " float " << i;
   }
   EXPECT_FLOAT_EQ(Editor(0).mMarkerX, 0.3f);
   EXPECT_FLOAT_EQ(Editor(1).mMarkerX, 0.6f);
@@ -64,7 +65,7 @@ TEST_F(SpeedPageEnvelopeTest, ACurveEditWritesOnlyItsOwnStageBack)
   {
     SCOPED_TRACE(s);
     float before[3][8];
-    std::copy(&plug->live.monoEnvHandles[0][0], &plug->live.monoEnvHandles[0][0] + 24, &before[0][0]);
+    std::copy(&ZentarilTestAccess::Live(*plug).monoEnvHandles[0][0], &ZentarilTestAccess::Live(*plug).monoEnvHandles[0][0] + 24, &before[0][0]);
     const IRECT& r = Editor(s).GetRECT();
     g.OnMouseDblClick(r.L + 0.5f * r.W(), r.B - 3.f, kLeft);
 
@@ -73,14 +74,14 @@ TEST_F(SpeedPageEnvelopeTest, ACurveEditWritesOnlyItsOwnStageBack)
     EXPECT_FALSE(std::equal(std::begin(shown), std::end(shown), std::begin(before[s])));
     for (int o = 0; o < 3; ++o)
       for (int i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ(plug->live.monoEnvHandles[o][i], o == s ? shown[i] : before[o][i]) << "stage " << o;
+        EXPECT_FLOAT_EQ(ZentarilTestAccess::Live(*plug).monoEnvHandles[o][i], o == s ? shown[i] : before[o][i]) << "stage " << o;
   }
 }
 
 TEST_F(SpeedPageEnvelopeTest, AttackMarkerSetsTheHighVelocityPointEverywhere)
 {
   DragMarker(0, 0.4f);
-  EXPECT_NEAR(plug->live.spdAttackHiVel, 0.4f, 1e-5f);
+  EXPECT_NEAR(ZentarilTestAccess::Live(*plug).spdAttackHiVel, 0.4f, 1e-5f);
   EXPECT_NEAR(plug.Shared().spdAttackHiVel.Get(), 0.4, 1e-5);
   EXPECT_EQ(Value(kSpdDecayLo), 60.0);
 }
@@ -89,7 +90,7 @@ TEST_F(SpeedPageEnvelopeTest, DecayMarkerSetsDecayLowInPercent)
 {
   DragMarker(1, 0.4f);
   EXPECT_NEAR(Value(kSpdDecayLo), 40.0, 1e-4);
-  EXPECT_FLOAT_EQ(plug->live.spdAttackHiVel, 0.3f);
+  EXPECT_FLOAT_EQ(ZentarilTestAccess::Live(*plug).spdAttackHiVel, 0.3f);
 }
 
 TEST_F(SpeedPageEnvelopeTest, DecayMarkerFollowsTheParameterWithinTheSquare)

@@ -10,6 +10,7 @@
 #include "editor/controls/TableBuilder.h"
 #include "framework/graphics/controls/IVToggleControl.h"
 #include "tests/editor/controls/oscpages/OscPagesFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 using namespace oscpages;
@@ -161,7 +162,7 @@ TEST_F(OscPagesEditor, TheStoredViewAndWaveModeDecideWhatThePageShows)
   {
     SCOPED_TRACE("wave mode " + std::to_string(c.waveMode) + ", view " + std::to_string(c.storedView));
     SetParam(P(k, kOscWaveMode), c.waveMode);
-    plug->live.showTable[k] = static_cast<uint8_t>(c.storedView);
+    ZentarilTestAccess::Live(*plug).showTable[k] = static_cast<uint8_t>(c.storedView);
     Show(k);
     EXPECT_EQ(plug->OscPageView(k), c.shownView);
     OscPageControls& page = Page(k);
@@ -206,7 +207,7 @@ TEST_F(OscPagesEditor, SpaceViewShowsItsFieldsWhileTheClosedBrowserStaysHidden)
   OpenEditor();
   const int k = 0;
   SetParam(P(k, kOscWaveMode), kWaveSpace);
-  plug->live.showTable[k] = kViewWave;
+  ZentarilTestAccess::Live(*plug).showTable[k] = kViewWave;
   Show(k);
   const OscPageControls& page = Page(k);
   EXPECT_EQ(BoundTo(k, P(k, kOscSpaceXFade)).size(), 1u);
@@ -321,9 +322,9 @@ TEST_F(OscPagesEditor, TurningAnLfoOffKeepsItsKindAndDisablesEverythingOfItButTh
 
 TEST_F(OscPagesEditor, CurveAndWaveEditorsShowAndEditTheirOscillatorsRecords)
 {
-  plug->live.oscEnvHandles[2][2][1] = 0.9f;
-  plug->live.oscEnvHandles[2][0][1] = 0.7f;
-  plug->live.oscAttackHiVel[2] = 0.25f;
+  ZentarilTestAccess::Live(*plug).oscEnvHandles[2][2][1] = 0.9f;
+  ZentarilTestAccess::Live(*plug).oscEnvHandles[2][0][1] = 0.7f;
+  ZentarilTestAccess::Live(*plug).oscAttackHiVel[2] = 0.25f;
   SetParam(P(2, kOscDecayLo), 40.0);
   OpenEditor();
   OscPageControls& page = Page(2);
@@ -336,20 +337,20 @@ TEST_F(OscPagesEditor, CurveAndWaveEditorsShowAndEditTheirOscillatorsRecords)
   EXPECT_FALSE(page.envEditor[2]->mShowMarker);
   EXPECT_TRUE(page.envEditor[2]->mInvertY);
   EXPECT_FLOAT_EQ(page.decayEditor->mMarkerX, 0.4f);
-  EXPECT_EQ(page.tableEditor->mTable, &plug->live.oscTableHandles[2]);
-  EXPECT_EQ(page.morphFirst->mPoints, &plug->live.morphFirst[2]);
-  EXPECT_EQ(page.morphLast->mPoints, &plug->live.morphLast[2]);
+  EXPECT_EQ(page.tableEditor->mTable, &ZentarilTestAccess::Live(*plug).oscTableHandles[2]);
+  EXPECT_EQ(page.morphFirst->mPoints, &ZentarilTestAccess::Live(*plug).morphFirst[2]);
+  EXPECT_EQ(page.morphLast->mPoints, &ZentarilTestAccess::Live(*plug).morphLast[2]);
   EXPECT_STREQ(page.morphFirst->mCaption, "1");
 
   // A reset of the release curve on page 3 writes oscillator 3's release block only.
   float otherRelease[8];
-  std::copy(std::begin(plug->live.oscEnvHandles[1][2]), std::end(plug->live.oscEnvHandles[1][2]), otherRelease);
-  plug->live.showTable[2] = kViewEnvelope;
+  std::copy(std::begin(ZentarilTestAccess::Live(*plug).oscEnvHandles[1][2]), std::end(ZentarilTestAccess::Live(*plug).oscEnvHandles[1][2]), otherRelease);
+  ZentarilTestAccess::Live(*plug).showTable[2] = kViewEnvelope;
   Show(2);
   const IRECT r = page.envEditor[2]->GetRECT();
   ui->OnMouseDblClick(r.MW(), r.MH(), IMouseMod(true, false));
-  EXPECT_NE(plug->live.oscEnvHandles[2][2][1], 0.9f);
-  EXPECT_TRUE(std::equal(std::begin(otherRelease), std::end(otherRelease), plug->live.oscEnvHandles[1][2]));
+  EXPECT_NE(ZentarilTestAccess::Live(*plug).oscEnvHandles[2][2][1], 0.9f);
+  EXPECT_TRUE(std::equal(std::begin(otherRelease), std::end(otherRelease), ZentarilTestAccess::Live(*plug).oscEnvHandles[1][2]));
 
   // Moving the decay-low marker from the plug-in side.
   page.decayEditor->mMarkerAction(0.6f);
@@ -381,16 +382,16 @@ TEST_F(OscPagesEditor, SpaceCurveCaptionOffersLatitudeExceptForTheAscendant)
 TEST_F(OscPagesEditor, ClosingForgetsThePagesAndLaterRefreshesTouchOnlyTheStoredView)
 {
   OpenEditor();
-  EXPECT_TRUE(plug->editorHooks.applyWaveBrowseControls);
+  EXPECT_TRUE(plug->Hooks().applyWaveBrowseControls);
   std::shared_ptr<OscPageViews> views = Frame().FindPageState<OscPagesLink>()->views;
   CloseEditor();
   EXPECT_EQ(Frame().FindPageState<OscPagesLink>(), nullptr);
   EXPECT_EQ(views->Graphics(), nullptr);
   EXPECT_TRUE(views->Controls(0).adsr.empty());
-  EXPECT_FALSE(plug->editorHooks.applyWaveBrowseControls);
+  EXPECT_FALSE(plug->Hooks().applyWaveBrowseControls);
 
   SetParam(P(0, kOscWaveMode), kWaveSine);
-  plug->live.showTable[0] = kViewWave;
+  ZentarilTestAccess::Live(*plug).showTable[0] = kViewWave;
   Frame().RefreshOscPageVisibility(0);
   Frame().RefreshOscDisabledStates();
   EXPECT_EQ(plug->OscPageView(0), kViewEnvelope);

@@ -7,6 +7,7 @@
 #include "editor/layout/BottomStripSlider.h"
 #include "editor/layout/HouseStyles.h"
 #include "tests/editor/controls/pages1/Pages1Fixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 
@@ -303,14 +304,14 @@ TEST_F(BottomStrip, IdleBandsFollowRouteScaleAndLevel)
     {"clipped at the bottom", 0.1, 100.0, 0.0, 0.0f, 0.6f, 0.0f},
     {"scale 0", 0.3, 0.0, 0.8, 0.3f, 0.3f, 0.3f},
   };
-  plug->live.modRouting[route].sourceMask = 1;
+  ZentarilTestAccess::Live(*plug).modRouting[route].sourceMask = 1;
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     Paint();
     Slider(1)->SetValue(c.value);
-    plug->live.stripModScale[1] = c.scale;
-    plug->heldRouteOut[route] = static_cast<float>(c.level);
+    ZentarilTestAccess::Live(*plug).stripModScale[1] = c.scale;
+    ZentarilTestAccess::HeldRouteOut(*plug)[route] = static_cast<float>(c.level);
     RefreshStripModBands(*plug, kept);
     EXPECT_TRUE(Slider(1)->mBandOn);
     EXPECT_NEAR(Slider(1)->mBandLo, c.lo, 1e-6);
@@ -324,22 +325,22 @@ TEST_F(BottomStrip, IdleBandsFollowRouteScaleAndLevel)
 
   // Movements within 0.001 do not redraw; a law alone also routes the strip.
   Slider(1)->SetValue(0.5);
-  plug->live.stripModScale[1] = 40.0;
-  plug->heldRouteOut[route] = 0.25f;
+  ZentarilTestAccess::Live(*plug).stripModScale[1] = 40.0;
+  ZentarilTestAccess::HeldRouteOut(*plug)[route] = 0.25f;
   RefreshStripModBands(*plug, kept);
   Paint();
-  plug->heldRouteOut[route] = 0.252f; // the position moves 0.0008
+  ZentarilTestAccess::HeldRouteOut(*plug)[route] = 0.252f; // the position moves 0.0008
   RefreshStripModBands(*plug, kept);
   EXPECT_FALSE(Slider(1)->IsDirty());
   EXPECT_NEAR(Slider(1)->mBandPos, 0.4f, 1e-6);
-  plug->live.modRouting[route] = ModRoute{0, 3, 0};
-  plug->heldRouteOut[route] = 1.0f;
+  ZentarilTestAccess::Live(*plug).modRouting[route] = ModRoute{0, 3, 0};
+  ZentarilTestAccess::HeldRouteOut(*plug)[route] = 1.0f;
   RefreshStripModBands(*plug, kept);
   EXPECT_TRUE(Slider(1)->IsDirty());
   EXPECT_NEAR(Slider(1)->mBandPos, 0.7f, 1e-6);
 
   // The route loses its source and law: the band goes, once.
-  plug->live.modRouting[route] = ModRoute{};
+  ZentarilTestAccess::Live(*plug).modRouting[route] = ModRoute{};
   Paint();
   RefreshStripModBands(*plug, kept);
   EXPECT_FALSE(Slider(1)->mBandOn);
@@ -352,7 +353,7 @@ TEST_F(BottomStrip, IdleBandsFollowRouteScaleAndLevel)
 
   // Null entries and other controls are passed over.
   IControl* mixed[7] = {nullptr, g.GetPopupMenuControl(), nullptr, nullptr, nullptr, nullptr, Slider(6)};
-  plug->live.modRouting[46].law = 2;
+  ZentarilTestAccess::Live(*plug).modRouting[46].law = 2;
   RefreshStripModBands(*plug, mixed);
   EXPECT_TRUE(Master()->mBandOn);
 }

@@ -6,6 +6,7 @@
 #include "framework/graphics/IGraphicsCairo.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/support/EditorInput.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 // A real plug-in instance and an off-screen editor of 800 x 600 to attach panes to;
 // events are injected by coordinates, drawing is read back by pixel. Like the editor's
@@ -30,9 +31,9 @@ protected:
     const iplug::igraphics::IColor c = g.GetPixel(x, y);
     return c.R > 120 && c.G > 100;
   }
-  const ModRoute& LiveRoute(int route) const { return plug->live.modRouting[route]; }
+  const ModRoute& LiveRoute(int route) const { return ZentarilTestAccess::Live(*plug).modRouting[route]; }
   ModRoute EngineRoute(int route) const { return plug.Shared().modRoutes[route].Get(); }
-  const ModRoute& SlotRoute(int route) const { return plug->mSlots.Slot(plug->ActiveSlot()).modRouting[route]; }
+  const ModRoute& SlotRoute(int route) const { return plug->Slots().Slot(plug->ActiveSlot()).modRouting[route]; }
 
   static inline const iplug::igraphics::IMouseMod kLeft{true};
 

@@ -4,6 +4,7 @@
 #include "editor/controls/RoutePane.h"
 #include "framework/graphics/controls/ITextEntryControl.h"
 #include "tests/editor/controls/panes/PaneFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 
@@ -112,13 +113,13 @@ TEST_F(RoutePane, OpensAndClosesAndEachEndsALearn)
     plug->StartUserCCLearn(1);
     pane->Open(8);
     EXPECT_FALSE(pane->IsHidden());
-    EXPECT_EQ(plug->learnSlot.load(), -1);
+    EXPECT_EQ(plug->UserCCLearnSlot(), -1);
     plug->StartUserCCLearn(2); // armed while open
     Paint();
     Click(c.x, c.y);
     EXPECT_TRUE(pane->IsHidden());
     EXPECT_TRUE(pane->IsDirty());
-    EXPECT_EQ(plug->learnSlot.load(), -1);
+    EXPECT_EQ(plug->UserCCLearnSlot(), -1);
     EXPECT_EQ(pane->Route(), 8); // kept while hidden
   }
 }
@@ -126,7 +127,7 @@ TEST_F(RoutePane, OpensAndClosesAndEachEndsALearn)
 TEST_F(RoutePane, PressesOutsideRowsChangeNothingAndDoNotRedraw)
 {
   pane->Open(7);
-  plug->live.modRouting[7] = {0x5, 3, 0};
+  ZentarilTestAccess::Live(*plug).modRouting[7] = {0x5, 3, 0};
   const float misses[][2] = {
     {kSourcesX3 + 60.f, 91.f},         // the Sources header
     {kModsX3 + 60.f, 60.f},            // the title
@@ -175,7 +176,7 @@ TEST_F(RoutePane, SourceRowsToggleTheirBitInEveryCopy)
     Click(kSourcesX2 + 60.f, RowY(bit));
     EXPECT_EQ(LiveRoute(10).sourceMask, mask ^ (1u << bit));
   }
-  EXPECT_EQ(plug->learnSlot.load(), -1);
+  EXPECT_EQ(plug->UserCCLearnSlot(), -1);
 }
 
 TEST_F(RoutePane, ModRowsSetTheLaw)
@@ -247,8 +248,8 @@ TEST_F(RoutePane, CosineRouteModeRowsSetFlipAndMod)
   {
     SCOPED_TRACE(c.row);
     Click(kModeX + 60.f, RowY(c.row));
-    EXPECT_EQ(plug->live.cosineFlip[osc], c.flip);
-    EXPECT_EQ(plug->live.cosineMod[osc], c.mod);
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).cosineFlip[osc], c.flip);
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).cosineMod[osc], c.mod);
     EXPECT_EQ(plug.Shared().osc[osc].cosineMod.Get(), c.mod ? 1 : 0);
     Paint();
     for (int r = 0; r < 4; ++r) EXPECT_EQ(Selected(kModeX, r), r == c.row) << r;
@@ -271,16 +272,16 @@ TEST_F(RoutePane, BadgesArmMoveAndDisarmTheLearn)
     return c.R > 100;
   };
   Click(BadgeX(kSourcesX2), RowY(kUserRow));
-  EXPECT_EQ(plug->learnSlot.load(), 0);
+  EXPECT_EQ(plug->UserCCLearnSlot(), 0);
   Paint();
   EXPECT_TRUE(badgeIsLearning(0));
   Click(BadgeX(kSourcesX2), RowY(kUserRow + 2));
-  EXPECT_EQ(plug->learnSlot.load(), 2);
+  EXPECT_EQ(plug->UserCCLearnSlot(), 2);
   Paint();
   EXPECT_FALSE(badgeIsLearning(0));
   EXPECT_TRUE(badgeIsLearning(2));
   Click(BadgeX(kSourcesX2), RowY(kUserRow + 2));
-  EXPECT_EQ(plug->learnSlot.load(), -1);
+  EXPECT_EQ(plug->UserCCLearnSlot(), -1);
   Paint();
   EXPECT_FALSE(badgeIsLearning(2));
   EXPECT_EQ(LiveRoute(36).sourceMask, before.sourceMask); // badges toggle no source
@@ -292,7 +293,7 @@ TEST_F(RoutePane, LearntControllerRedrawsThePaneAndClosingCancels)
   Click(BadgeX(kSourcesX2), RowY(kUserRow + 1));
   plug.Controller(21, 100);
   plug.Idle(); // the learnt controller reaches the live state on the task thread
-  EXPECT_EQ(plug->live.userCC[1], 21);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[1], 21);
   EXPECT_EQ(plug.Shared().userCCs[1].Get(), 21);
   Paint();
   g.SendControlMsgFromDelegate(Zentaril::kCtrlTagKnobSetPane, iplug::FourCC("cMET"), 0, nullptr);
@@ -304,8 +305,8 @@ TEST_F(RoutePane, LearntControllerRedrawsThePaneAndClosingCancels)
   Click(BadgeX(kSourcesX2), RowY(kUserRow));
   Click(5.f, 5.f);
   plug.Controller(30, 1);
-  EXPECT_EQ(plug->live.userCC[0], -1);
-  EXPECT_EQ(plug->live.userCC[1], 21);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[0], -1);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[1], 21);
 }
 
 TEST_F(RoutePane, TypedControllerNumbers)
@@ -323,13 +324,13 @@ TEST_F(RoutePane, TypedControllerNumbers)
     DoubleClick(BadgeX(kSourcesX3), RowY(kUserRow + 2));
     ASSERT_TRUE(g.IsInTextEntry());
     EXPECT_EQ(g.GetControlInTextEntry(), pane);
-    EXPECT_EQ(plug->learnSlot.load(), 2); // the double click's first press armed it
+    EXPECT_EQ(plug->UserCCLearnSlot(), 2); // the double click's first press armed it
     TypeEntry(c.typed);
     EXPECT_FALSE(g.IsInTextEntry());
-    EXPECT_EQ(plug->live.userCC[2], c.stored);
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[2], c.stored);
     EXPECT_EQ(plug.Shared().userCCs[2].Get(), c.stored);
-    EXPECT_EQ(plug->mSlots.Slot(plug->ActiveSlot()).userCC[2], c.stored);
-    EXPECT_EQ(plug->learnSlot.load(), -1);
+    EXPECT_EQ(plug->Slots().Slot(plug->ActiveSlot()).userCC[2], c.stored);
+    EXPECT_EQ(plug->UserCCLearnSlot(), -1);
   }
   // The entry opens on the current number, empty when unassigned.
   DoubleClick(BadgeX(kSourcesX3), RowY(kUserRow + 2));
@@ -338,14 +339,14 @@ TEST_F(RoutePane, TypedControllerNumbers)
   DoubleClick(BadgeX(kSourcesX3), RowY(kUserRow + 2));
   EXPECT_STREQ(g.GetTextEntryControl()->GetStr(), "");
   TypeEntry("5");
-  EXPECT_EQ(plug->live.userCC[0], -1);
-  EXPECT_EQ(plug->live.userCC[1], -1);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[0], -1);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[1], -1);
 
   // Only badges open an entry, and only slots 0..2 take a result.
   DoubleClick(kSourcesX3 + 60.f, RowY(kUserRow));
   EXPECT_FALSE(g.IsInTextEntry());
   pane->OnTextEntryCompletion("9", 3);
   pane->OnTextEntryCompletion("9", -1);
-  EXPECT_EQ(plug->live.userCC[0], -1);
-  EXPECT_EQ(plug->live.userCC[2], 5);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[0], -1);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[2], 5);
 }

@@ -4,6 +4,7 @@
 
 #include "editor/controls/StripModPane.h"
 #include "tests/editor/controls/panes/PaneFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 
@@ -36,7 +37,7 @@ protected:
     }
     g.OnMouseUp(kScaleX, lastY, kLeft);
   }
-  double LiveScale(int strip) const { return plug->live.stripModScale[strip]; }
+  double LiveScale(int strip) const { return ZentarilTestAccess::Live(*plug).stripModScale[strip]; }
 
   SliderSetPane* pane = nullptr;
 };
@@ -59,20 +60,20 @@ TEST_F(StripPane, OpensOnAStripAndItsRoute)
     EXPECT_FALSE(pane->IsHidden());
     EXPECT_EQ(pane->Route(), c.route);
     EXPECT_EQ(pane->Title(), c.title);
-    EXPECT_EQ(plug->learnSlot.load(), -1);
+    EXPECT_EQ(plug->UserCCLearnSlot(), -1);
     EXPECT_EQ(pane->PanelRect(), IRECT(147.f, 51.f, 653.f, 549.f));
   }
   EXPECT_EQ(pane->ColRect(1), IRECT(325.f, 81.f, 475.f, 535.f));
 
   // The master strip edits route 46 and no oscillator strip's route.
-  const ModRoute osc6 = plug->live.modRouting[45];
+  const ModRoute osc6 = ZentarilTestAccess::Live(*plug).modRouting[45];
   Click(kSourcesX + 60.f, RowY(10));
   Click(kModsX + 60.f, RowY(17));
-  EXPECT_EQ(plug->live.modRouting[46].sourceMask & (1u << 10), 1u << 10);
-  EXPECT_EQ(plug->live.modRouting[46].law, 17);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).modRouting[46].sourceMask & (1u << 10), 1u << 10);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).modRouting[46].law, 17);
   EXPECT_EQ(plug.Shared().modRoutes[46].Get().law, 17);
-  EXPECT_EQ(plug->live.modRouting[45].sourceMask, osc6.sourceMask);
-  EXPECT_EQ(plug->live.modRouting[45].law, osc6.law);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).modRouting[45].sourceMask, osc6.sourceMask);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).modRouting[45].law, osc6.law);
 
   for (const auto& [x, y] : {std::pair{20.f, 20.f}, std::pair{636.f, 68.f}})
   {
@@ -80,7 +81,7 @@ TEST_F(StripPane, OpensOnAStripAndItsRoute)
     plug->StartUserCCLearn(1);
     Click(x, y);
     EXPECT_TRUE(pane->IsHidden());
-    EXPECT_EQ(plug->learnSlot.load(), -1);
+    EXPECT_EQ(plug->UserCCLearnSlot(), -1);
   }
 }
 
@@ -91,7 +92,7 @@ TEST_F(StripPane, DraggingTheDialChangesTheScale)
   DragScale({RowY(0) - 10.f, RowY(0) - 40.f}); // 40 pixels up
   EXPECT_DOUBLE_EQ(LiveScale(2), 70.0);
   EXPECT_DOUBLE_EQ(plug.Shared().stripModScale[2].Get(), 70.0);
-  EXPECT_DOUBLE_EQ(plug->mSlots.Slot(plug->ActiveSlot()).stripModScale[2], 70.0);
+  EXPECT_DOUBLE_EQ(plug->Slots().Slot(plug->ActiveSlot()).stripModScale[2], 70.0);
   DragScale({RowY(0) - 62.f}); // 31 more would pass +100: held there
   EXPECT_DOUBLE_EQ(LiveScale(2), 100.0);
   DragScale({RowY(0) + 200.f, RowY(0) + 400.f}); // 400 down from +100
@@ -149,18 +150,18 @@ TEST_F(StripPane, ScaleTextAndDial)
 TEST_F(StripPane, SharesTheRoutePaneColumnsAndBadges)
 {
   pane->Open(4); // route 44
-  const ModRoute before = plug->live.modRouting[44];
+  const ModRoute before = ZentarilTestAccess::Live(*plug).modRouting[44];
   Click(kSourcesX + 60.f, RowY(1));
-  EXPECT_EQ(plug->live.modRouting[44].sourceMask, before.sourceMask ^ 2u);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).modRouting[44].sourceMask, before.sourceMask ^ 2u);
   EXPECT_EQ(plug.Shared().modRoutes[44].Get().sourceMask, before.sourceMask ^ 2u);
   Click(kModsX + 60.f, RowY(14));
-  EXPECT_EQ(plug->live.modRouting[44].law, 14);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).modRouting[44].law, 14);
 
   DoubleClick(kSourcesX + 131.f, RowY(kUserRow + 1));
   ASSERT_TRUE(g.IsInTextEntry());
   TypeEntry("11");
-  EXPECT_EQ(plug->live.userCC[1], 11);
-  EXPECT_EQ(plug->learnSlot.load(), -1);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).userCC[1], 11);
+  EXPECT_EQ(plug->UserCCLearnSlot(), -1);
 
   Paint();
   g.SendControlMsgFromDelegate(Zentaril::kCtrlTagSliderSetPane, Zentaril::kMsgTagUserCCLearnt, 0, nullptr);
@@ -187,7 +188,7 @@ TEST_F(StripPane, LearnBadgeTakesTheStripColour)
 TEST_F(StripPane, StripOutsideTheTableEditsNoRoute)
 {
   ModRoute before[kNumModRoutes];
-  for (int r = 0; r < kNumModRoutes; ++r) before[r] = plug->live.modRouting[r];
+  for (int r = 0; r < kNumModRoutes; ++r) before[r] = ZentarilTestAccess::Live(*plug).modRouting[r];
   pane->Open(-1);
   EXPECT_EQ(pane->Route(), -1);
   EXPECT_EQ(pane->Scale(), 50.0);
@@ -196,8 +197,8 @@ TEST_F(StripPane, StripOutsideTheTableEditsNoRoute)
   DragScale({RowY(0) - 20.f});
   for (int r = 0; r < kNumModRoutes; ++r)
   {
-    EXPECT_EQ(plug->live.modRouting[r].sourceMask, before[r].sourceMask) << r;
-    EXPECT_EQ(plug->live.modRouting[r].law, before[r].law) << r;
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).modRouting[r].sourceMask, before[r].sourceMask) << r;
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).modRouting[r].law, before[r].law) << r;
   }
   for (int s = 0; s < 7; ++s) EXPECT_EQ(LiveScale(s), 50.0) << s;
 }

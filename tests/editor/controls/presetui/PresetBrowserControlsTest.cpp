@@ -53,7 +53,7 @@ protected:
     ASSERT_TRUE(SaveZentarilPresetJson(path.c_str(), record, ""));
   }
   double Loaded() const { return plug.Value(kAMMaster); }
-  const PresetBrowseState& State() const { return plug->mPresetBrowser.State(); }
+  const PresetBrowseState& State() const { return plug->PresetBrowse().State(); }
 
   // Opens a drop-down and answers with the texts of its menu.
   std::vector<std::string> OpenDropDown(int tag)
@@ -125,7 +125,7 @@ TEST_F(PresetBrowse, LoadOpensAtTheFirstPresetAndClosesAgain)
   ASSERT_TRUE(State().browsing);
   EXPECT_EQ(load->GetValue(), 0.0);
   EXPECT_EQ(Loaded(), before); // opening positions without loading
-  EXPECT_EQ(plug->mPresetBrowser.PresetNameAt(State().presetIndex), "01");
+  EXPECT_EQ(plug->PresetBrowse().PresetNameAt(State().presetIndex), "01");
   // One folder, twelve presets: quick button "A" and "1".."8".
   EXPECT_EQ(ShownTags(), (Tags{6, 7, 8, 9, 10, 11, 19, 20, 21, 22, 23, 24, 25, 26}));
   EXPECT_TRUE(AccentShown(kCtrlTagLoadButton));
@@ -150,7 +150,7 @@ TEST_F(PresetBrowse, RightPressOnLoadOnlyOffersReveal)
 TEST_F(PresetBrowse, RevealWithoutAnyOpenerSaysWhatToInstall)
 {
   std::vector<std::string> notices;
-  plug->editorHooks.showNotice = [&](const std::string& heading, const std::string& text) {
+  plug->Hooks().showNotice = [&](const std::string& heading, const std::string& text) {
     notices.push_back(heading + ": " + text);
   };
   const char* path = std::getenv("PATH");
@@ -191,7 +191,7 @@ TEST_F(PresetBrowse, DropDownsChooseTopFolderFolderAndPreset)
   ClickTag(kCtrlTagLoadButton);
   EXPECT_EQ(OpenDropDown(kCtrlTagBrowseTop), (Names{"Keys", "Pads", "Solo"}));
   ChooseItem(1); // "Pads": its first folder, and that folder's first preset, load
-  EXPECT_EQ(plug->mPresetBrowser.FolderNameAt(State().folderIndex), "Cold");
+  EXPECT_EQ(plug->PresetBrowse().FolderNameAt(State().folderIndex), "Cold");
   EXPECT_EQ(Loaded(), 13.0);
   EXPECT_EQ(ShownTags(), (Tags{6, 7, 8, 9, 10, 11, 12, 19}));
 
@@ -214,7 +214,7 @@ TEST_F(PresetBrowse, DropDownsChooseTopFolderFolderAndPreset)
   OpenDropDown(kCtrlTagBrowseFolder);
   Type(kVK_ESCAPE);
   EXPECT_EQ(Loaded(), 12.0);
-  EXPECT_EQ(plug->mPresetBrowser.FolderNameAt(State().folderIndex), "Warm");
+  EXPECT_EQ(plug->PresetBrowse().FolderNameAt(State().folderIndex), "Warm");
 
   // A top folder without folders: the folder drop-down opens no menu.
   OpenDropDown(kCtrlTagBrowseTop);

@@ -20,7 +20,7 @@ protected:
         kCtrlTagSlotFirst + s, "M"));
     // Three different sounds, told apart by "AM Master".
     for (int s = 0; s < 3; ++s)
-      plug->mSlots.Slot(s).params[kAMMaster] = 50.0 + 50.0 * s;
+      plug->Slots().Slot(s).params[kAMMaster] = 50.0 + 50.0 * s;
   }
 
   void MenuChoice(int slot, int item)
@@ -61,7 +61,7 @@ TEST_F(SlotButtons, RightPressOnlyOpensCopyPaste)
   EXPECT_EQ(plug->ActiveSlot(), 0);
   Type(kVK_ESCAPE); // dismissed: nothing
   EXPECT_FALSE(Popup().IsActive());
-  EXPECT_FALSE(plug->mSlots.SlotClipboardFilled());
+  EXPECT_FALSE(plug->Slots().SlotClipboardFilled());
 }
 
 TEST_F(SlotButtons, CopyBPasteCBecomesLiveOnlyWhenActive)
@@ -69,7 +69,7 @@ TEST_F(SlotButtons, CopyBPasteCBecomesLiveOnlyWhenActive)
   const double liveBefore = plug.Value(kAMMaster);
   MenuChoice(1, 0); // B: Copy
   MenuChoice(2, 1); // C: Paste
-  EXPECT_DOUBLE_EQ(plug->mSlots.Slot(2).params[kAMMaster], 100.0);
+  EXPECT_DOUBLE_EQ(plug->Slots().Slot(2).params[kAMMaster], 100.0);
   EXPECT_DOUBLE_EQ(plug.Value(kAMMaster), liveBefore); // C is not the active slot
   EXPECT_EQ(plug->ActiveSlot(), 0);
 
@@ -87,6 +87,6 @@ TEST_F(SlotButtons, PasteBeforeAnyCopyChangesNothing)
   for (int slot = 0; slot < 3; ++slot)
     MenuChoice(slot, 1);
   for (int slot = 0; slot < 3; ++slot)
-    EXPECT_DOUBLE_EQ(plug->mSlots.Slot(slot).params[kAMMaster], 50.0 + 50.0 * slot);
+    EXPECT_DOUBLE_EQ(plug->Slots().Slot(slot).params[kAMMaster], 50.0 + 50.0 * slot);
   EXPECT_EQ(plug->ActiveSlot(), 0);
 }

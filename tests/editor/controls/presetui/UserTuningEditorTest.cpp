@@ -6,6 +6,7 @@
 #include "editor/controls/UserTuningEditor.h"
 #include "editor/layout/LayoutGrid.h"
 #include "presets/ScalaFile.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 
@@ -20,7 +21,7 @@ protected:
     AttachUserTuningRow(*ui, &*plug, styles, 1, zgrid::yr7 + 21.f);
     RefreshUserTuningRow(*plug, 0);
     RefreshUserTuningRow(*plug, 1);
-    plug->fileDialog = [this](std::string& name, const std::string& folder, PresetFileAction action,
+    ZentarilTestAccess::FileDialog(*plug) = [this](std::string& name, const std::string& folder, PresetFileAction action,
                               const char* extension) {
       dialogs.push_back({folder, action, extension ? extension : ""});
       name = answer;
@@ -102,7 +103,7 @@ TEST_F(TuningRows, RefreshShowsCentsRootAndName)
     row[d] = d * 1.0123456;
   row[0] = 0.25; // the root cell shows 1/1 whatever the table holds
   const std::string before = Text(57);
-  plug->mUserScala.SetRow(1, row, "just.scl");
+  plug->UserScala().SetRow(1, row, "just.scl");
   EXPECT_EQ(Text(57), before);
   RefreshUserTuningRow(*plug, 1);
   EXPECT_EQ(Text(56), "1/1");

@@ -315,7 +315,7 @@ TEST_F(SetupPageEditor, TuningRowsAreFilledAndFollowTheirTables)
   EXPECT_STREQ(static_cast<ITextControl*>(ui->GetControlWithTag(43))->GetStr(), "(unsaved)");
 
   // A table change made through the plug-in reaches the open editor's row.
-  plug->mUserScala.SetUserTableValue(1, 7, 7.0195);
+  plug->UserScala().SetUserTableValue(1, 7, 7.0195);
   EXPECT_STREQ(static_cast<ITextControl*>(ui->GetControlWithTag(TuningCellTag(1, 7)))->GetStr(), "701.950");
 }
 
@@ -327,7 +327,7 @@ TEST_F(SetupPageEditor, RefreshersDoNothingWithoutAnEditor)
   Frame().RefreshTuningEditVisibility();
   Frame().RefreshGlideKnobVisibility();
   Frame().RefreshUserEditorRow(0);
-  plug->mUserScala.SetUserTableValue(0, 4, 4.0);
+  plug->UserScala().SetUserTableValue(0, 4, 4.0);
 
   // Rules run on an editor that lacks the page's controls skip every missing tag.
   Open();

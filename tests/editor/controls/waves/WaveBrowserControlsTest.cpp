@@ -267,7 +267,7 @@ TEST(WaveControlsOnThePlugin, ActOnTheInstancesBrowser)
   g.AttachControl(sheet, 70);
   sheet->Hide(true);
   g.OnMouseDown(274.f, 195.f, kLeft);
-  EXPECT_TRUE(plug->mWaves.IsBrowsingWaves(3));
+  EXPECT_TRUE(plug->Waves().IsBrowsingWaves(3));
   EXPECT_EQ(sheet->ActingOsc(), 3);
   EXPECT_TRUE(sheet->BrowseMode());
 }

@@ -18,6 +18,7 @@
 #include "framework/graphics/controls/IBitmapControl.h"
 #include "framework/plug/IPlugTaskThread.h"
 #include "tests/core/ZentarilFixture.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 
@@ -33,7 +34,7 @@ class LayerCache : public ::testing::Test
 protected:
   LayerCache()
   {
-    plug->editorFrame = MakeZentarilEditor(*plug);
+    ZentarilTestAccess::EditorFrame(*plug) = MakeZentarilEditor(*plug);
     Zentaril* p = &*plug;
     plug->SetMakeGraphicsFunc([p] {
       auto* g = new IGraphicsCairo(p, 800, 600);
@@ -51,7 +52,7 @@ protected:
   }
   ~LayerCache() override { plug->CloseWindow(); }
 
-  EditorFrame& Frame() const { return *static_cast<EditorFrame*>(plug->editorFrame.get()); }
+  EditorFrame& Frame() const { return *static_cast<EditorFrame*>(ZentarilTestAccess::EditorFrame(*plug).get()); }
 
   std::vector<uint8_t> Pixels() const
   {

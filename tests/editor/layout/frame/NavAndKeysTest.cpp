@@ -4,6 +4,7 @@
 #include "framework/graphics/controls/IPopupMenuControl.h"
 #include "presets/PresetClipboards.h"
 #include "tests/editor/layout/frame/FrameHarness.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 
@@ -175,8 +176,8 @@ TEST_F(NavAndKeysTest, OscillatorItemsSetTheKindAndClearTheStripMute)
     plug->SetOscStripMute(osc, true);
     Choose(osc, c.item);
     EXPECT_EQ(OscKind(osc), c.kindAfter);
-    EXPECT_EQ(plug->live.oscStripMute[osc], 0);
-    EXPECT_EQ(plug->dsp.shared.oscStripMute[osc].Get(), 0);
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).oscStripMute[osc], 0);
+    EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).shared.oscStripMute[osc].Get(), 0);
   }
 
   // An oscillator page's own mode switch takes over once installed.
@@ -249,8 +250,8 @@ TEST_F(NavAndKeysTest, ArrowKeysStepWavesOnlyInTheSpaceWaveViewWhileBrowsing)
   const auto ready = [&] {
     ShowPageGroup(g.get(), "2", &frame);
     plug.Set(OscParam(osc, kOscWaveMode), 3.0);
-    plug->live.showTable[osc] = 1;
-    plug->mWaves.EnterWaveBrowse(osc);
+    ZentarilTestAccess::Live(*plug).showTable[osc] = 1;
+    plug->Waves().EnterWaveBrowse(osc);
   };
   ready();
   EXPECT_TRUE(Key(kVK_RIGHT));
@@ -266,9 +267,9 @@ TEST_F(NavAndKeysTest, ArrowKeysStepWavesOnlyInTheSpaceWaveViewWhileBrowsing)
   const Case cases[] = {
     {"key release", [] {}, kVK_DOWN, true},
     {"not an arrow", [] {}, kVK_HOME, false},
-    {"page view", [&] { plug->live.showTable[osc] = 0; }, kVK_UP, false},
+    {"page view", [&] { ZentarilTestAccess::Live(*plug).showTable[osc] = 0; }, kVK_UP, false},
     {"wave mode", [&] { plug.Set(OscParam(osc, kOscWaveMode), 1.0); }, kVK_UP, false},
-    {"browser closed", [&] { plug->mWaves.ExitWaveBrowse(osc); }, kVK_UP, false},
+    {"browser closed", [&] { plug->Waves().ExitWaveBrowse(osc); }, kVK_UP, false},
     {"another oscillator's page", [&] { ShowPageGroup(g.get(), "3", &frame); }, kVK_UP, false},
     {"setup page", [&] { ShowPageGroup(g.get(), kPageSetup, &frame); }, kVK_UP, false},
     {"no page", [&] { ShowPageGroup(g.get(), nullptr, &frame); }, kVK_UP, false},

@@ -20,7 +20,7 @@ protected:
     const double before = plug.Value(kMaster);
     plug.Set(kMaster, master);
     ZentarilPreset record;
-    plug->mPresetFiles.BuildLiveRecord(record);
+    plug->PresetFileStore().BuildLiveRecord(record);
     plug.Set(kMaster, before);
     const std::string path = ZentarilPresetDir() + relativePath;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -166,8 +166,8 @@ TEST_F(SetupUILayoutTest, FirstOpeningLoadsTheFirstPresetOfTheTreeOnce)
   Build();
   EXPECT_TRUE(frame.mFirstLayoutDone);
   EXPECT_DOUBLE_EQ(plug.Value(kMaster), 77.0);
-  EXPECT_EQ(plug->mPresetFiles.CurrentPresetPath(), first);
-  EXPECT_TRUE(plug->mPresetBrowser.IsBrowsing());
+  EXPECT_EQ(plug->PresetFileStore().CurrentPresetPath(), first);
+  EXPECT_TRUE(plug->PresetBrowse().IsBrowsing());
 
   // The main page's arrows step through the folder while browsing.
   EXPECT_TRUE(Key(kVK_RIGHT));
@@ -177,11 +177,11 @@ TEST_F(SetupUILayoutTest, FirstOpeningLoadsTheFirstPresetOfTheTreeOnce)
 
   // Later openings of the same instance load nothing by themselves.
   plug.Set(kMaster, 50.0);
-  plug->mPresetBrowser.ExitPresetBrowse();
+  plug->PresetBrowse().ExitPresetBrowse();
   Close();
   Build();
   EXPECT_DOUBLE_EQ(plug.Value(kMaster), 50.0);
-  EXPECT_FALSE(plug->mPresetBrowser.IsBrowsing());
+  EXPECT_FALSE(plug->PresetBrowse().IsBrowsing());
   EXPECT_FALSE(Key(kVK_RIGHT));
 }
 
@@ -208,7 +208,7 @@ TEST_F(SetupUILayoutTest, FirstOpeningLoadsNothingAfterARestoreOrAChosenPresetOr
     }
     if (c == PresetChosen)
     {
-      ASSERT_TRUE(fresh->mPresetFiles.ApplyPresetFromFile(beta));
+      ASSERT_TRUE(fresh->PresetFileStore().ApplyPresetFromFile(beta));
     }
     const double before = fresh.Value(kMaster);
 
@@ -216,7 +216,7 @@ TEST_F(SetupUILayoutTest, FirstOpeningLoadsNothingAfterARestoreOrAChosenPresetOr
     SetupUILayout(&freshUI, freshFrame);
     EXPECT_TRUE(freshFrame.mFirstLayoutDone);
     EXPECT_DOUBLE_EQ(fresh.Value(kMaster), before);
-    EXPECT_FALSE(fresh->mPresetBrowser.IsBrowsing());
+    EXPECT_FALSE(fresh->PresetBrowse().IsBrowsing());
     freshFrame.OnUIClose();
   }
 }
@@ -241,7 +241,7 @@ TEST_F(SetupUILayoutTest, FrameAnswersThePlugInsHooksUntilTheEditorCloses)
     slider = frame.mStripSliders[2] = ctx.Attach(new StandInControl(IRECT(0, 500, 10, 510)));
   });
   Build();
-  EditorHooks& hooks = plug->editorHooks;
+  EditorHooks& hooks = plug->Hooks();
   ASSERT_TRUE(hooks.currentPage && hooks.redrawStripSlider && hooks.editorClosing);
   EXPECT_EQ(hooks.currentPage(), "M");
   ShowPageGroup(g.get(), kPageSetup, &frame);
@@ -256,7 +256,7 @@ TEST_F(SetupUILayoutTest, FrameAnswersThePlugInsHooksUntilTheEditorCloses)
   hooks.redrawStripSlider(-1);
 
   Close();
-  EXPECT_FALSE(plug->editorHooks.currentPage);
+  EXPECT_FALSE(plug->Hooks().currentPage);
   EXPECT_EQ(frame.mStripSliders[2], nullptr);
 }
 
@@ -266,9 +266,9 @@ TEST_F(SetupUILayoutTest, AFrameGoneBeforeItsPlugInLeavesNoHookBehind)
     EditorFrame shortLived{*plug};
     RecordingGraphics ui(&*plug);
     SetupUILayout(&ui, shortLived);
-    ASSERT_TRUE(plug->editorHooks.editorClosing);
+    ASSERT_TRUE(plug->Hooks().editorClosing);
   }
-  EXPECT_FALSE(plug->editorHooks.editorClosing);
-  EXPECT_FALSE(plug->editorHooks.currentPage);
+  EXPECT_FALSE(plug->Hooks().editorClosing);
+  EXPECT_FALSE(plug->Hooks().currentPage);
   plug->OnUIClose(); // as the host's close would: reaches nothing that is gone
 }

@@ -33,6 +33,7 @@
 #include "tests/core/ZentarilFixture.h"
 #include "tests/space/SpcFixture.h"
 #include "tests/support/WholeEditor.h"
+#include "tests/support/ZentarilTestAccess.h"
 
 using namespace iplug::igraphics;
 using namespace oscpages;
@@ -108,7 +109,7 @@ protected:
 
 TEST_F(ReactionsEditor, SetupRulesFollowTuningAndMaxVoices)
 {
-  ASSERT_NE(plug->editorFrame, nullptr);
+  ASSERT_NE(ZentarilTestAccess::EditorFrame(*plug), nullptr);
   ShowPage(kPageSetup);
   Change(kTuning, 0);
   Change(kMaxVoices, 4);
@@ -187,7 +188,7 @@ TEST_F(ReactionsEditor, WaveModeTurnsThePageToTheViewOfTheNewMode)
 
     Change(OscParam(c.osc, kOscWaveMode), c.toMode);
     EXPECT_EQ(Views().View(c.osc), c.expectView);
-    EXPECT_EQ(plug->live.showTable[c.osc], c.expectView);
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).showTable[c.osc], c.expectView);
     const OscPageControls& page = Page(c.osc);
     ASSERT_NE(page.klsEditor, nullptr);
     EXPECT_TRUE(page.klsEditor->IsHidden());
@@ -263,15 +264,15 @@ TEST_F(ReactionsEditor, NothingReactsWhileTheEditorIsClosedAndEachBuildReinstall
 {
   const int wave = OscParam(0, kOscWaveMode);
   Close();
-  EXPECT_FALSE(plug->editorHooks.paramChangedInEditor);
+  EXPECT_FALSE(plug->Hooks().paramChangedInEditor);
   ChangeHookOnly(wave, kWaveTable);
   Change(kTuning, kUserTuning);
-  EXPECT_EQ(plug->live.showTable[0], kViewEnvelope) << "the stored view did not follow";
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).showTable[0], kViewEnvelope) << "the stored view did not follow";
 
   Open();
-  EXPECT_TRUE(plug->editorHooks.paramChangedInEditor);
+  EXPECT_TRUE(plug->Hooks().paramChangedInEditor);
   ChangeHookOnly(wave, kWaveMorph);
-  EXPECT_EQ(plug->live.showTable[0], kViewWave);
+  EXPECT_EQ(ZentarilTestAccess::Live(*plug).showTable[0], kViewWave);
 }
 
 TEST_F(ReactionsEditor, ActivationLeavesTheOpenEditorsViewsAlone)
@@ -336,7 +337,7 @@ TEST_F(ReactionsEditor, StoredViewsSurviveSlotSwitchesPresetsAndTheHostsState)
   plug->CaptureToSlot(1);
   const std::string preset = ZentarilPresetDir() + "Views.zenp";
   ZentarilPreset record;
-  plug->mPresetFiles.BuildLiveRecord(record);
+  plug->PresetFileStore().BuildLiveRecord(record);
   ASSERT_TRUE(SaveZentarilPresetJson(preset.c_str(), record, ""));
   iplug::IByteChunk state;
   ASSERT_TRUE(plug->SerializeState(state));
@@ -352,16 +353,16 @@ TEST_F(ReactionsEditor, StoredViewsSurviveSlotSwitchesPresetsAndTheHostsState)
     int mode, view;
   };
   const Case cases[] = {
-    {"slot B", [&] { plug->mSlots.SetActiveSlot(1); }, kWaveMorph, kViewKeyScaling},
-    {"slot A", [&] { plug->mSlots.SetActiveSlot(0); }, kWaveSpace, kViewEnvelope},
-    {"preset", [&] { ASSERT_TRUE(plug->mPresetFiles.ApplyPresetFromFile(preset)); }, kWaveMorph, kViewKeyScaling},
+    {"slot B", [&] { plug->Slots().SetActiveSlot(1); }, kWaveMorph, kViewKeyScaling},
+    {"slot A", [&] { plug->Slots().SetActiveSlot(0); }, kWaveSpace, kViewEnvelope},
+    {"preset", [&] { ASSERT_TRUE(plug->PresetFileStore().ApplyPresetFromFile(preset)); }, kWaveMorph, kViewKeyScaling},
     {"host state", [&] { ASSERT_GT(plug->UnserializeState(state, 0), 0); }, kWaveMorph, kViewKeyScaling},
   };
   for (const Case& c : cases)
   {
     c.restore();
     EXPECT_EQ(plug.Value(wave), c.mode) << c.name;
-    EXPECT_EQ(plug->live.showTable[osc], c.view) << c.name;
+    EXPECT_EQ(ZentarilTestAccess::Live(*plug).showTable[osc], c.view) << c.name;
     EXPECT_EQ(Views().View(osc), c.view) << c.name;
     ASSERT_NE(Page(osc).klsEditor, nullptr);
     EXPECT_EQ(Page(osc).klsEditor->IsHidden(), c.view != kViewKeyScaling) << c.name;
@@ -422,9 +423,9 @@ TEST_F(ReactionsEditor, EveryControlShowsTheValuesOfALoadedHostState)
 TEST_F(ReactionsEditor, ClosingTheEditorCancelsAnArmedLearn)
 {
   plug->StartUserCCLearn(1);
-  ASSERT_EQ(plug->learnSlot.load(), 1);
+  ASSERT_EQ(plug->UserCCLearnSlot(), 1);
   Close();
-  EXPECT_EQ(plug->learnSlot.load(), -1);
+  EXPECT_EQ(plug->UserCCLearnSlot(), -1);
 }
 
 TEST_F(ReactionsEditor, AnOscillatorModeReachesTheHostAsOneGesturePerParameter)
@@ -467,7 +468,7 @@ TEST_F(ReactionsEditor, AFailedPresetSaveSaysSoAndKeepsTheCurrentPreset)
 {
   ShowPage(kPageMain);
   const std::string unwritable = (home.Path() / "no/such/folder/Lead").string();
-  plug->fileDialog = [&](std::string& name, const std::string&, PresetFileAction, const char*) {
+  ZentarilTestAccess::FileDialog(*plug) = [&](std::string& name, const std::string&, PresetFileAction, const char*) {
     name = unwritable;
     return true;
   };
@@ -478,12 +479,12 @@ TEST_F(ReactionsEditor, AFailedPresetSaveSaysSoAndKeepsTheCurrentPreset)
   ASSERT_NE(alert, nullptr);
   EXPECT_FALSE(alert->IsHidden());
   EXPECT_EQ(alert->Heading(), "Preset not saved");
-  EXPECT_EQ(plug->mPresetFiles.CurrentPresetPath(), "");
+  EXPECT_EQ(plug->PresetFileStore().CurrentPresetPath(), "");
 
   // The alert goes on the next press; the space messages keep their own heading.
   ui->OnMouseDown(400.f, 300.f, left);
   EXPECT_TRUE(alert->IsHidden());
-  plug->editorHooks.showSpaceFallbackAlert("Osc 1: gone");
+  plug->Hooks().showSpaceFallbackAlert("Osc 1: gone");
   EXPECT_EQ(alert->Heading(), SpaceFallbackAlert::kSpaceHeading);
 }
 } // namespace
