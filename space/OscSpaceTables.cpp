@@ -114,10 +114,12 @@ void OscSpaceTables::IdleTick()
     if (clears & (1u << k)) ClearWaveStack(k);
     if (requests & (1u << k)) RequestOscSpaceTable(k);
   }
+  const bool retryMissing = mTicksToMissingRetry == 0;
+  mTicksToMissingRetry = retryMissing ? kMissingRetryTicks - 1 : mTicksToMissingRetry - 1;
   for (int k = 0; k < kNumOscs; ++k)
   {
     if (mHost.WaveMode(k) != kSpaceWaveMode) continue;
-    if (!(requests & (1u << k)) && !HasOscSpaceTable(k)) RequestOscSpaceTable(k);
+    if (retryMissing && !(requests & (1u << k)) && !HasOscSpaceTable(k)) RequestOscSpaceTable(k);
     RefreshSpaceStatus(k);
   }
   FlushSpaceFallbackAlerts();

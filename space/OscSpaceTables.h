@@ -31,6 +31,9 @@ public:
   static constexpr int kNumOscs = 6;
   static constexpr size_t kMaxStack = 8;
   static constexpr int kSpaceWaveMode = 3;
+  // Idle ticks between searches for a Space oscillator's missing table: a table copied
+  // into the bank shows up within half a second, without searching the disk every tick.
+  static constexpr int kMissingRetryTicks = 25;
 
   // Which space parameter changed, for the parameter dispatch.
   enum class SpaceParam { Mode, Planet, Tune, Mod, DateOrPlace, Curve };
@@ -115,6 +118,7 @@ private:
     std::string line;
   };
   std::vector<PendingAlert> mPendingSpaceAlerts;
+  int mTicksToMissingRetry = 0; // idle tick only
 
   // Read by the parameter dispatch on any thread.
   std::atomic<int32_t> mSpacePlanetExtra[kNumOscs] = {};

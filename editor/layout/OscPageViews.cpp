@@ -222,7 +222,8 @@ void OscPageViews::ApplyWaveBrowseControls(int osc, const WaveBrowseControlsStat
 
 void OscPageViews::RedrawKlsEditor(int osc)
 {
-  if (ValidOsc(osc) && mControls[osc].klsEditor)
+  // A hidden editor is drawn afresh when its view is shown.
+  if (ValidOsc(osc) && mControls[osc].klsEditor && !mControls[osc].klsEditor->IsHidden())
     mControls[osc].klsEditor->SetDirty(false);
 }
 

@@ -325,13 +325,15 @@ TEST_F(OscSpaceTablesTest, IdleTickRetriesSpaceOscillatorsAndKeepsTheirStatusLin
   tables.IdleTick();
   EXPECT_EQ(host.status[0], "\u2026");
   ASSERT_EQ(host.alerts.size(), 1u);
+  for (int tick = 1; tick < OscSpaceTables::kMissingRetryTicks; ++tick) tables.IdleTick();
+  EXPECT_EQ(host.publishCount, 1) << "a missing table is not searched for at every tick";
   tables.IdleTick();
-  EXPECT_EQ(host.publishCount, 2) << "a missing table is asked for every tick";
+  EXPECT_EQ(host.publishCount, 2) << "a missing table is asked for again";
   EXPECT_EQ(host.statusSets, 1) << "an unchanged line is not set again";
   EXPECT_EQ(host.alerts.size(), 1u);
 
   WriteBankTable(PlanetKey(2), Sized(4, 9.99));
-  tables.IdleTick();
+  for (int tick = 0; tick < OscSpaceTables::kMissingRetryTicks; ++tick) tables.IdleTick();
   EXPECT_EQ(host.status[0], "4 p \u00B7 a 9.9900 d \u00B7 x 1.50  \u00B7 d 0.75");
   EXPECT_TRUE(host.status[1].empty()) << "oscillators in other modes are left alone";
 

@@ -184,7 +184,7 @@ TEST_F(EditorPaint, TheWindowShowsTheWholeImageAfterPageSwitchesAndAMeterFrame)
   IGraphicsLinux* ui = Open(instance);
   ASSERT_NE(ui, nullptr);
   const uint32_t window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ui->GetWindow()));
-  auto* frame = static_cast<EditorFrame*>(instance->editorFrame.get());
+  auto* frame = static_cast<EditorFrame*>(ZentarilTestAccess::EditorFrame(*instance).get());
 
   // Every pixel of the window against the editor's image, once the server has them all
   // (the task may draw another frame meanwhile: each try takes the image anew).
@@ -239,7 +239,7 @@ TEST_F(EditorPaint, TheWindowShowsTheWholeImageAfterPageSwitchesAndAMeterFrame)
     Tick(instance, *ui);
     EXPECT_EQ(wrongPixels(), 0) << "after showing page " << page;
   }
-  instance->dsp.master.outMeters[1].store(0.7f);
+  ZentarilTestAccess::Dsp(*instance).master.outMeters[1].store(0.7f);
   Tick(instance, *ui);
   EXPECT_EQ(wrongPixels(), 0) << "after a meter frame";
   instance->CloseWindow();

@@ -237,6 +237,7 @@ TEST_F(ReactionsEditor, RedrawsOnlyWhatDependsOnTheParameter)
     {kOscKeyMode, 1, kNone},
   };
   const int osc = 1;
+  Page(osc).klsEditor->Hide(false); // the KeyS view; a hidden editor is drawn when shown
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.offset);
@@ -251,6 +252,10 @@ TEST_F(ReactionsEditor, RedrawsOnlyWhatDependsOnTheParameter)
       case kKlsEditor: EXPECT_EQ(dirty, std::vector<IControl*>{static_cast<IControl*>(Page(osc).klsEditor)}); break;
     }
   }
+  Page(osc).klsEditor->Hide(true);
+  CleanAll();
+  ChangeHookOnly(OscParam(osc, kOscKbdBreak), 40);
+  EXPECT_TRUE(DirtyControls().empty()) << "a hidden key-scaling editor waits until it is shown";
   // Parameters outside the oscillator blocks that nothing depends on.
   for (const int index : {int(kOctave), int(kMaster), AmpMatrixParam(2, 3), int(kSpdMix), int(kGlide), int(kResoFBDyn)})
   {
