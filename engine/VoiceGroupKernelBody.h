@@ -198,37 +198,48 @@ ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
   return e1 + t * ((e2 - e0) * 0.5 + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
 }
 
+// Each lane's four points lie side by side. AVX-512 gathers them (fewer
+// instructions than turning eight rows into columns); AVX2 loads them as rows
+// and turns the rows into columns. Floats widen to double exactly.
+using D4 = double __attribute__((vector_size(4 * sizeof(double))));
+using F4 = float __attribute__((vector_size(4 * sizeof(float))));
+ZEN_INLINE D4 RowAt(const double* p)
+{
+  D4 r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
+}
+ZEN_INLINE D4 RowAt(const float* p)
+{
+  F4 f;
+  std::memcpy(&f, p, sizeof f);
+  return __builtin_convertvector(f, D4);
+}
+
 // zlut::CatmullRom of the four points from base + i[l] on every lane.
-ZEN_INLINE V ReadRows(const double* base, I32 i, V t)
+template <typename T>
+ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
 {
   V e0, e1, e2, e3;
 #if defined(__AVX512F__)
-  // Each lane's four points lie side by side: load them as rows of four and
-  // turn the rows into columns (cheaper than four gathers).
-  using V4 = double __attribute__((vector_size(4 * sizeof(double))));
-  V4 r[8];
-  for (int l = 0; l < 8; ++l) std::memcpy(&r[l], base + i[l], sizeof(V4));
-  V4 c[2][4];
-  for (int h = 0; h < 2; ++h)
+  const __m256i idx = (__m256i)i;
+  if constexpr (sizeof(T) == 8)
   {
-    const V4 t0 = __builtin_shufflevector(r[4 * h], r[4 * h + 1], 0, 4, 2, 6);
-    const V4 t1 = __builtin_shufflevector(r[4 * h], r[4 * h + 1], 1, 5, 3, 7);
-    const V4 t2 = __builtin_shufflevector(r[4 * h + 2], r[4 * h + 3], 0, 4, 2, 6);
-    const V4 t3 = __builtin_shufflevector(r[4 * h + 2], r[4 * h + 3], 1, 5, 3, 7);
-    c[h][0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-    c[h][1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-    c[h][2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-    c[h][3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    e0 = (V)_mm512_i32gather_pd(idx, base, 8);
+    e1 = (V)_mm512_i32gather_pd(idx, base + 1, 8);
+    e2 = (V)_mm512_i32gather_pd(idx, base + 2, 8);
+    e3 = (V)_mm512_i32gather_pd(idx, base + 3, 8);
   }
-  e0 = __builtin_shufflevector(c[0][0], c[1][0], 0, 1, 2, 3, 4, 5, 6, 7);
-  e1 = __builtin_shufflevector(c[0][1], c[1][1], 0, 1, 2, 3, 4, 5, 6, 7);
-  e2 = __builtin_shufflevector(c[0][2], c[1][2], 0, 1, 2, 3, 4, 5, 6, 7);
-  e3 = __builtin_shufflevector(c[0][3], c[1][3], 0, 1, 2, 3, 4, 5, 6, 7);
+  else
+  {
+    e0 = (V)_mm512_cvtps_pd(_mm256_i32gather_ps(base, idx, 4));
+    e1 = (V)_mm512_cvtps_pd(_mm256_i32gather_ps(base + 1, idx, 4));
+    e2 = (V)_mm512_cvtps_pd(_mm256_i32gather_ps(base + 2, idx, 4));
+    e3 = (V)_mm512_cvtps_pd(_mm256_i32gather_ps(base + 3, idx, 4));
+  }
 #elif defined(__AVX__)
-  // Each lane's four points lie side by side: load them as rows and turn
-  // the rows into columns.
-  V r[4];
-  for (int l = 0; l < 4; ++l) std::memcpy(&r[l], base + i[l], sizeof(V));
+  D4 r[4];
+  for (int l = 0; l < 4; ++l) r[l] = RowAt(base + i[l]);
   const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
   const V t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
   const V t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
@@ -240,33 +251,13 @@ ZEN_INLINE V ReadRows(const double* base, I32 i, V t)
 #else
   for (int l = 0; l < kWidth; ++l)
   {
-    const double* e = base + i[l];
+    const T* e = base + i[l];
     e0[l] = e[0];
     e1[l] = e[1];
     e2[l] = e[2];
     e3[l] = e[3];
   }
 #endif
-  return CatmullRomV(e0, e1, e2, e3, t);
-}
-
-// The same from single-precision rows (frame sets): each lane's four points
-// widened to double, as the scalar read does.
-ZEN_INLINE V ReadRows(const float* base, I32 i, V t)
-{
-  using F4 = float __attribute__((vector_size(4 * sizeof(float))));
-  using D4 = double __attribute__((vector_size(4 * sizeof(double))));
-  V e0, e1, e2, e3;
-  for (int l = 0; l < kWidth; ++l)
-  {
-    F4 f;
-    std::memcpy(&f, base + i[l], sizeof f);
-    const D4 d = __builtin_convertvector(f, D4);
-    e0[l] = d[0];
-    e1[l] = d[1];
-    e2[l] = d[2];
-    e3[l] = d[3];
-  }
   return CatmullRomV(e0, e1, e2, e3, t);
 }
 
