@@ -1,5 +1,6 @@
 // Picks the copy of the group render built for the widest vectors this
-// processor has (each computes the same), and gathers a group's matrix cells.
+// processor has (each computes the same), gathers a group's matrix cells and
+// settles its held rows.
 #include <atomic>
 #include <cstring>
 
@@ -97,6 +98,24 @@ bool SameOnEveryLane(const Lanes& v, int lanes)
   return true;
 }
 } // namespace
+
+void SettleHeldRows(GroupState& g)
+{
+  const uint32_t all = g.lanes >= 32 ? ~0u : (1u << g.lanes) - 1u;
+  const auto spread = [&g](Lanes* rows, const Lanes& hold, uint32_t lanes)
+  {
+    for (int l = 0; l < g.lanes; ++l)
+      if ((lanes >> l) & 1u)
+        for (int ci = 0; ci < g.frames; ++ci) rows[ci][l] = hold[l];
+  };
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    g.envHeld[k] = (g.envHoldLanes[k] & all) == all;
+    if (!g.envHeld[k]) spread(g.env[k], g.envHold[k], g.envHoldLanes[k]);
+  }
+  g.noteHeld = (g.noteHoldLanes & all) == all;
+  if (!g.noteHeld) spread(g.noteFreq, g.noteHold, g.noteHoldLanes);
+}
 
 void BuildCells(GroupState& g)
 {

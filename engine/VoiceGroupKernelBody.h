@@ -222,20 +222,28 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
 {
   V e0, e1, e2, e3;
 #if defined(__AVX512F__)
+  // Masked forms with a zero start: the plain ones leave their start undefined.
   const __m256i idx = (__m256i)i;
   if constexpr (sizeof(T) == 8)
   {
-    e0 = (V)_mm512_i32gather_pd(idx, base, 8);
-    e1 = (V)_mm512_i32gather_pd(idx, base + 1, 8);
-    e2 = (V)_mm512_i32gather_pd(idx, base + 2, 8);
-    e3 = (V)_mm512_i32gather_pd(idx, base + 3, 8);
+    const auto gather = [idx](const double* at)
+    { return (V)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, idx, at, 8); };
+    e0 = gather(base);
+    e1 = gather(base + 1);
+    e2 = gather(base + 2);
+    e3 = gather(base + 3);
   }
   else
   {
-    e0 = (V)_mm512_cvtps_pd(_mm256_i32gather_ps(base, idx, 4));
-    e1 = (V)_mm512_cvtps_pd(_mm256_i32gather_ps(base + 1, idx, 4));
-    e2 = (V)_mm512_cvtps_pd(_mm256_i32gather_ps(base + 2, idx, 4));
-    e3 = (V)_mm512_cvtps_pd(_mm256_i32gather_ps(base + 3, idx, 4));
+    const auto gather = [idx](const float* at)
+    {
+      using F8 = float __attribute__((vector_size(8 * sizeof(float))));
+      return __builtin_convertvector((F8)_mm256_mmask_i32gather_ps(_mm256_setzero_ps(), 0xFF, idx, at, 4), V);
+    };
+    e0 = gather(base);
+    e1 = gather(base + 1);
+    e2 = gather(base + 2);
+    e3 = gather(base + 3);
   }
 #elif defined(__AVX__)
   D4 r[4];
@@ -612,7 +620,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     return;
   }
   const X(&master)[2] = sx.master;
-  const X env = LoadW<N>(g.env[k][ci] + o);
+  const X env = LoadW<N>((g.envHeld[k] ? g.envHold[k] : g.env[k][ci]) + o);
   const int at = voiceroute::kPerOsc * k;
 
   X s1 = zero, s2 = zero, lfoFm = zero;
@@ -652,7 +660,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
 
   X inc = g.isLFO[k]   ? LoadW<N>(g.lfoInc[k] + o)
           : g.fixed[k] ? LoadW<N>(g.fixedInc[k] + o)
-                       : LoadW<N>(g.noteFreq[ci] + o) * LoadW<N>(g.ratio[k] + o) * g.invRate;
+                       : LoadW<N>((g.noteHeld ? g.noteHold : g.noteFreq[ci]) + o) * LoadW<N>(g.ratio[k] + o)
+                             * g.invRate;
   if (lfoRate)
   {
     // max(0, 1 + fm); a lane without LFO input multiplies by exactly 1.
