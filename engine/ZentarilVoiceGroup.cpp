@@ -255,11 +255,13 @@ void ZentarilVoice<T>::LoadGroupState(voicegroup::GroupState& g, int lane)
     g.spaceCounter[k][lane] = spaceFrameCounter[k];
     g.spaceCounterInit[k][lane] =
         oscSyncMode == 0 ? 0 : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * frames / 4)));
+    // Only the stages the group runs itself (StoreGroupLane's).
+    const int stages = g.speedInVoice[k] ? 0 : g.stages[k];
     for (int ch = 0; ch < 2; ++ch)
     {
       g.oscOut[ch][k][lane] = oscOut[ch][k];
       g.lfoOut[ch][k][lane] = lfoOut[ch][k];
-      for (int j = 0; j < spd::kMaxStages; ++j)
+      for (int j = 0; j < stages; ++j)
       {
         g.spdPos[k][ch][j][lane] = oscState[k].speed.ch[ch].pos[j];
         g.spdVel[k][ch][j][lane] = oscState[k].speed.ch[ch].vel[j];
