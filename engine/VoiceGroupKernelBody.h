@@ -727,9 +727,11 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   const auto read = [table](V p) { return CosRead(table, p); };
   X w0 = Each(p1, read);
   X w1 = Each(p2, read);
-  X w2 = Each(p3, read);
-
   const uint8_t wave = g.wave[k];
+  // A space table's stacked arrays make the third value without its cosine.
+  const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
+  X w2 = stackedThird ? zero : Each(p3, read);
+
   if (wave != 0)
   {
     // Drawn frames or a space table turn the three cosine reads into the wave.
