@@ -147,6 +147,15 @@ struct GroupState
   // of the previous block; and the lanes' output.
   alignas(64) Lanes env[kNumOscs][kChunk] = {};
   alignas(64) Lanes noteFreq[kChunk] = {};
+  // An envelope or note frequency that holds through the chunk is one value
+  // a lane (bit l of the mask marks lane l); a row held on every lane is read
+  // from there (envHeld, noteHeld), the others are spread over the chunk.
+  uint32_t envHoldLanes[kNumOscs] = {};
+  uint32_t noteHoldLanes = 0;
+  bool envHeld[kNumOscs] = {};
+  bool noteHeld = false;
+  alignas(64) Lanes envHold[kNumOscs] = {};
+  alignas(64) Lanes noteHold = {};
   alignas(64) Lanes spdKeyFollow[kChunk] = {};
   alignas(64) Lanes spdMasterFollow[kChunk] = {};
   alignas(64) Lanes spdFollowTerm[kChunk] = {};
@@ -158,6 +167,16 @@ struct GroupState
 
 // Gathers the cells of every row from the lanes' amounts (after every lane is loaded).
 void BuildCells(GroupState& g);
+
+// Lane l's envelope k at chunk sample ci, held or not.
+inline double EnvAt(const GroupState& g, int k, int ci, int lane)
+{
+  return (g.envHoldLanes[k] >> lane) & 1u ? g.envHold[k][lane] : g.env[k][ci][lane];
+}
+
+// After every lane has prepared the chunk: rows held on every lane are read
+// as held, the held lanes of the others are spread over the chunk.
+void SettleHeldRows(GroupState& g);
 
 // The oscillators of every lane over g.frames samples of the chunk, in the
 // widest vectors the processor has (every copy computes the same).

@@ -1,7 +1,9 @@
 // Picks the copy of the group render built for the widest vectors this
-// processor has (each computes the same), and gathers a group's matrix cells.
+// processor has (each computes the same), gathers a group's matrix cells and
+// settles its held rows.
 #include <atomic>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 #include "engine/MatrixCells.h"
 #include "engine/VoiceGroup.h"
@@ -90,13 +92,42 @@ void RenderChunk(GroupState& g)
 
 namespace
 {
-bool SameOnEveryLane(const Lanes& v, int lanes)
+// Whether some lane's amount is not 0, and whether every lane has lane 0's bits.
+struct Spread
 {
-  for (int l = 1; l < lanes; ++l)
-    if (std::memcmp(&v[l], &v[0], sizeof(double)) != 0) return false;
-  return true;
+  bool used = false;
+  bool uniform = true;
+};
+Spread SpreadOf(const Lanes& v, int lanes)
+{
+  Spread r;
+  const uint64_t first = std::bit_cast<uint64_t>(v[0]);
+  for (int l = 0; l < lanes; ++l)
+  {
+    r.used = r.used || v[l] != 0.0;
+    r.uniform = r.uniform && std::bit_cast<uint64_t>(v[l]) == first;
+  }
+  return r;
 }
 } // namespace
+
+void SettleHeldRows(GroupState& g)
+{
+  const uint32_t all = g.lanes >= 32 ? ~0u : (1u << g.lanes) - 1u;
+  const auto spread = [&g](Lanes* rows, const Lanes& hold, uint32_t lanes)
+  {
+    for (int l = 0; l < g.lanes; ++l)
+      if ((lanes >> l) & 1u)
+        for (int ci = 0; ci < g.frames; ++ci) rows[ci][l] = hold[l];
+  };
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    g.envHeld[k] = (g.envHoldLanes[k] & all) == all;
+    if (!g.envHeld[k]) spread(g.env[k], g.envHold[k], g.envHoldLanes[k]);
+  }
+  g.noteHeld = (g.noteHoldLanes & all) == all;
+  if (!g.noteHeld) spread(g.noteFreq, g.noteHold, g.noteHoldLanes);
+}
 
 void BuildCells(GroupState& g)
 {
@@ -105,30 +136,26 @@ void BuildCells(GroupState& g)
     int phaseCount = 0, ampCount = 0;
     for (int j = 0; j < kMatrixSources; ++j)
     {
-      bool phaseUsed = false, ampUsed = false;
-      for (int l = 0; l < g.lanes; ++l)
-      {
-        phaseUsed = phaseUsed || g.phaseAmount[k][j][l] != 0.0;
-        ampUsed = ampUsed || g.ampAmount[k][j][l] != 0.0;
-      }
-      if (phaseUsed)
+      const Spread phase = SpreadOf(g.phaseAmount[k][j], g.lanes);
+      const Spread amp = SpreadOf(g.ampAmount[k][j], g.lanes);
+      if (phase.used)
       {
         PhaseCellLanes& c = g.phaseCells[k][phaseCount++];
         c.source = j;
         c.scale = g.phaseScale[k][j];
         c.lfo = j < kNumOscs && g.isLFO[j];
-        c.uniform = SameOnEveryLane(g.phaseAmount[k][j], g.lanes);
+        c.uniform = phase.uniform;
         const int lanes = c.uniform ? 1 : kLanes;
         for (int l = 0; l < lanes; ++l) c.a[l] = g.phaseAmount[k][j][l];
       }
-      if (ampUsed)
+      if (amp.used)
       {
         AmpCellLanes& c = g.ampCells[k][ampCount++];
         c.source = j;
         c.mode = g.ampMode[k][j];
         // The cell's figures follow from its amount: one set serves every
         // lane when the amounts agree.
-        c.uniform = SameOnEveryLane(g.ampAmount[k][j], g.lanes);
+        c.uniform = amp.uniform;
         const int lanes = c.uniform ? 1 : kLanes;
         for (int l = 0; l < lanes; ++l)
         {

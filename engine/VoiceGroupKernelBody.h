@@ -198,37 +198,56 @@ ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
   return e1 + t * ((e2 - e0) * 0.5 + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
 }
 
+// Each lane's four points lie side by side. AVX-512 gathers them (fewer
+// instructions than turning eight rows into columns); AVX2 loads them as rows
+// and turns the rows into columns. Floats widen to double exactly.
+using D4 = double __attribute__((vector_size(4 * sizeof(double))));
+using F4 = float __attribute__((vector_size(4 * sizeof(float))));
+ZEN_INLINE D4 RowAt(const double* p)
+{
+  D4 r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
+}
+ZEN_INLINE D4 RowAt(const float* p)
+{
+  F4 f;
+  std::memcpy(&f, p, sizeof f);
+  return __builtin_convertvector(f, D4);
+}
+
 // zlut::CatmullRom of the four points from base + i[l] on every lane.
-ZEN_INLINE V ReadRows(const double* base, I32 i, V t)
+template <typename T>
+ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
 {
   V e0, e1, e2, e3;
 #if defined(__AVX512F__)
-  // Each lane's four points lie side by side: load them as rows of four and
-  // turn the rows into columns (cheaper than four gathers).
-  using V4 = double __attribute__((vector_size(4 * sizeof(double))));
-  V4 r[8];
-  for (int l = 0; l < 8; ++l) std::memcpy(&r[l], base + i[l], sizeof(V4));
-  V4 c[2][4];
-  for (int h = 0; h < 2; ++h)
+  // Masked forms with a zero start: the plain ones leave their start undefined.
+  const __m256i idx = (__m256i)i;
+  if constexpr (sizeof(T) == 8)
   {
-    const V4 t0 = __builtin_shufflevector(r[4 * h], r[4 * h + 1], 0, 4, 2, 6);
-    const V4 t1 = __builtin_shufflevector(r[4 * h], r[4 * h + 1], 1, 5, 3, 7);
-    const V4 t2 = __builtin_shufflevector(r[4 * h + 2], r[4 * h + 3], 0, 4, 2, 6);
-    const V4 t3 = __builtin_shufflevector(r[4 * h + 2], r[4 * h + 3], 1, 5, 3, 7);
-    c[h][0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-    c[h][1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-    c[h][2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-    c[h][3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    const auto gather = [idx](const double* at)
+    { return (V)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, idx, at, 8); };
+    e0 = gather(base);
+    e1 = gather(base + 1);
+    e2 = gather(base + 2);
+    e3 = gather(base + 3);
   }
-  e0 = __builtin_shufflevector(c[0][0], c[1][0], 0, 1, 2, 3, 4, 5, 6, 7);
-  e1 = __builtin_shufflevector(c[0][1], c[1][1], 0, 1, 2, 3, 4, 5, 6, 7);
-  e2 = __builtin_shufflevector(c[0][2], c[1][2], 0, 1, 2, 3, 4, 5, 6, 7);
-  e3 = __builtin_shufflevector(c[0][3], c[1][3], 0, 1, 2, 3, 4, 5, 6, 7);
+  else
+  {
+    const auto gather = [idx](const float* at)
+    {
+      using F8 = float __attribute__((vector_size(8 * sizeof(float))));
+      return __builtin_convertvector((F8)_mm256_mmask_i32gather_ps(_mm256_setzero_ps(), 0xFF, idx, at, 4), V);
+    };
+    e0 = gather(base);
+    e1 = gather(base + 1);
+    e2 = gather(base + 2);
+    e3 = gather(base + 3);
+  }
 #elif defined(__AVX__)
-  // Each lane's four points lie side by side: load them as rows and turn
-  // the rows into columns.
-  V r[4];
-  for (int l = 0; l < 4; ++l) std::memcpy(&r[l], base + i[l], sizeof(V));
+  D4 r[4];
+  for (int l = 0; l < 4; ++l) r[l] = RowAt(base + i[l]);
   const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
   const V t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
   const V t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
@@ -240,33 +259,13 @@ ZEN_INLINE V ReadRows(const double* base, I32 i, V t)
 #else
   for (int l = 0; l < kWidth; ++l)
   {
-    const double* e = base + i[l];
+    const T* e = base + i[l];
     e0[l] = e[0];
     e1[l] = e[1];
     e2[l] = e[2];
     e3[l] = e[3];
   }
 #endif
-  return CatmullRomV(e0, e1, e2, e3, t);
-}
-
-// The same from single-precision rows (frame sets): each lane's four points
-// widened to double, as the scalar read does.
-ZEN_INLINE V ReadRows(const float* base, I32 i, V t)
-{
-  using F4 = float __attribute__((vector_size(4 * sizeof(float))));
-  using D4 = double __attribute__((vector_size(4 * sizeof(double))));
-  V e0, e1, e2, e3;
-  for (int l = 0; l < kWidth; ++l)
-  {
-    F4 f;
-    std::memcpy(&f, base + i[l], sizeof f);
-    const D4 d = __builtin_convertvector(f, D4);
-    e0[l] = d[0];
-    e1[l] = d[1];
-    e2[l] = d[2];
-    e3[l] = d[3];
-  }
   return CatmullRomV(e0, e1, e2, e3, t);
 }
 
@@ -510,35 +509,38 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpaceLanes& at, V a
   const double* sc = table.scale;
   const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]), at2 = SpaceReadAtPhase(at, p[1]);
   const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
-  SpaceReadAt atc{};
-  if (arr[5] || (arr[1] && arr[2])) atc = SpaceReadAtPhase(at, pc);
   const V a1 = SpaceTableRead(arr[0], at, at1);
   const V a2 = SpaceTableRead(arr[0], at, at2);
-  const V a3 = arr[5] ? SpaceTableRead(arr[5], at, atc) : SpaceTableRead(arr[0], at, at3);
-  const double sa3 = arr[5] ? sc[5] : sc[0];
-  V b1{}, b2{}, b3{};
-  double sb3 = sc[1];
+  V b1{}, b2{};
   if (arr[1])
   {
     b1 = SpaceTableRead(arr[1], at, at1);
     b2 = SpaceTableRead(arr[1], at, at2);
-    if (arr[2])
-    {
-      b3 = SpaceTableRead(arr[2], at, atc);
-      sb3 = sc[2];
-    }
-    else
-      b3 = SpaceTableRead(arr[1], at, at3);
   }
   out[0] = SpaceMix(a1, sc[0], b1, sc[1], c[0], ab, mix);
   out[1] = SpaceMix(a2, sc[0], b2, sc[1], c[1], ab, mix);
-  out[2] = SpaceMix(a3, sa3, b3, sb3, c[2], ab, mix);
   if (arr[3] && arr[4])
   {
+    // The third value comes from these two arrays alone.
     const V d3 = SpaceTableRead(arr[3], at, at3) * sc[3];
     const V d4 = SpaceTableRead(arr[4], at, at3) * sc[4];
     out[2] = Select(ab <= 1.0, d3 + ab * d4, (d3 + d4) * (2.0 - ab) + d4 * (ab - 1.0));
+    return;
   }
+  SpaceReadAt atc{};
+  if (arr[5] || (arr[1] && arr[2])) atc = SpaceReadAtPhase(at, pc);
+  const V a3 = arr[5] ? SpaceTableRead(arr[5], at, atc) : SpaceTableRead(arr[0], at, at3);
+  const double sa3 = arr[5] ? sc[5] : sc[0];
+  V b3{};
+  double sb3 = sc[1];
+  if (arr[1] && arr[2])
+  {
+    b3 = SpaceTableRead(arr[2], at, atc);
+    sb3 = sc[2];
+  }
+  else if (arr[1])
+    b3 = SpaceTableRead(arr[1], at, at3);
+  out[2] = SpaceMix(a3, sa3, b3, sb3, c[2], ab, mix);
 }
 
 // What one sample of a slice shares among its oscillators.
@@ -621,7 +623,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     return;
   }
   const X(&master)[2] = sx.master;
-  const X env = LoadW<N>(g.env[k][ci] + o);
+  const X env = LoadW<N>((g.envHeld[k] ? g.envHold[k] : g.env[k][ci]) + o);
   const int at = voiceroute::kPerOsc * k;
 
   X s1 = zero, s2 = zero, lfoFm = zero;
@@ -661,7 +663,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
 
   X inc = g.isLFO[k]   ? LoadW<N>(g.lfoInc[k] + o)
           : g.fixed[k] ? LoadW<N>(g.fixedInc[k] + o)
-                       : LoadW<N>(g.noteFreq[ci] + o) * LoadW<N>(g.ratio[k] + o) * g.invRate;
+                       : LoadW<N>((g.noteHeld ? g.noteHold : g.noteFreq[ci]) + o) * LoadW<N>(g.ratio[k] + o)
+                             * g.invRate;
   if (lfoRate)
   {
     // max(0, 1 + fm); a lane without LFO input multiplies by exactly 1.
@@ -724,9 +727,11 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   const auto read = [table](V p) { return CosRead(table, p); };
   X w0 = Each(p1, read);
   X w1 = Each(p2, read);
-  X w2 = Each(p3, read);
-
   const uint8_t wave = g.wave[k];
+  // A space table's stacked arrays make the third value without its cosine.
+  const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
+  X w2 = stackedThird ? zero : Each(p3, read);
+
   if (wave != 0)
   {
     // Drawn frames or a space table turn the three cosine reads into the wave.

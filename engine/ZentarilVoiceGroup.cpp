@@ -255,11 +255,13 @@ void ZentarilVoice<T>::LoadGroupState(voicegroup::GroupState& g, int lane)
     g.spaceCounter[k][lane] = spaceFrameCounter[k];
     g.spaceCounterInit[k][lane] =
         oscSyncMode == 0 ? 0 : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * frames / 4)));
+    // Only the stages the group runs itself (StoreGroupLane's).
+    const int stages = g.speedInVoice[k] ? 0 : g.stages[k];
     for (int ch = 0; ch < 2; ++ch)
     {
       g.oscOut[ch][k][lane] = oscOut[ch][k];
       g.lfoOut[ch][k][lane] = lfoOut[ch][k];
-      for (int j = 0; j < spd::kMaxStages; ++j)
+      for (int j = 0; j < stages; ++j)
       {
         g.spdPos[k][ch][j][lane] = oscState[k].speed.ch[ch].pos[j];
         g.spdVel[k][ch][j][lane] = oscState[k].speed.ch[ch].vel[j];
@@ -325,6 +327,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
     const double timeOscFactor = timeOsc < 0 ? 1.0 : g.oscOut[0][timeOsc][lane] + g.oscOut[1][timeOsc][lane];
     T last[kNumOscs + 1];
     std::copy(lastEnvValues, lastEnvValues + kNumOscs + 1, last);
+    for (int k = 0; k < kNumOscs; ++k) g.envHoldLanes[k] &= ~(1u << lane);
     for (int ci = 0; ci < n; ++ci)
     {
       double invTime, invSqrtTime;
@@ -340,19 +343,15 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
     timeScales(timeDyn != 0.0 ? b.routeValue[voiceroute::kTimeDyn] : 0.0, invTime, invSqrtTime);
     for (int k = 0; k < kNumOscs; ++k)
     {
+      if (!b.on[k] || envs[k].stage == Envelope::kSustain)
+      {
+        // Holding (or off): every sample gives what the first gives.
+        g.envHold[k][lane] = b.on[k] && n > 0 ? envelope(k, 0, invTime, invSqrtTime) : 0;
+        g.envHoldLanes[k] |= 1u << lane;
+        continue;
+      }
+      g.envHoldLanes[k] &= ~(1u << lane);
       auto& out = g.env[k];
-      if (!b.on[k])
-      {
-        for (int ci = 0; ci < n; ++ci) out[ci][lane] = 0;
-        continue;
-      }
-      if (envs[k].stage == Envelope::kSustain)
-      {
-        // Holding: every sample gives what the first gives.
-        const T held = n > 0 ? envelope(k, 0, invTime, invSqrtTime) : 0;
-        for (int ci = 0; ci < n; ++ci) out[ci][lane] = held;
-        continue;
-      }
       for (int ci = 0; ci < n; ++ci) out[ci][lane] = envelope(k, ci, invTime, invSqrtTime);
     }
   }
@@ -387,13 +386,15 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   if (glideRemaining <= 0 && !envPitch && !speedInVoice && !g.anyRouteMoves)
   {
     // The usual chunk: a held pitch and nothing else per sample.
-    for (int ci = 0; ci < n; ++ci) g.noteFreq[ci][lane] = mStretch.glideFreq;
+    g.noteHold[lane] = mStretch.glideFreq;
+    g.noteHoldLanes |= 1u << lane;
   }
   else
   {
     T envValues[kNumOscs + 1];
     T lastValues[kNumOscs + 1];
     std::copy(lastEnvValues, lastEnvValues + kNumOscs + 1, lastValues);
+    g.noteHoldLanes &= ~(1u << lane);
     for (int ci = 0; ci < n; ++ci)
     {
       const int i = start + ci;
@@ -410,7 +411,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
           glidePitch += glideStep;
         }
       }
-      for (int k = 0; k < kNumOscs; ++k) envValues[k] = g.env[k][ci][lane];
+      for (int k = 0; k < kNumOscs; ++k) envValues[k] = voicegroup::EnvAt(g, k, ci, lane);
       envValues[kNumOscs] = monoAt(i);
       double noteFreq = mStretch.glideFreq;
       if (envPitch) noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * envValues[pitchSrc - 1] / 12.0);
@@ -429,7 +430,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   if (g.anyRouteMoves) GroupRoutes(g, lane, start);
   if (n > 0)
   {
-    for (int k = 0; k < kNumOscs; ++k) lastEnvValues[k] = g.env[k][n - 1][lane];
+    for (int k = 0; k < kNumOscs; ++k) lastEnvValues[k] = voicegroup::EnvAt(g, k, n - 1, lane);
     lastEnvValues[kNumOscs] = monoAt(start + n - 1);
   }
 }
@@ -461,7 +462,7 @@ void ZentarilVoice<T>::GroupRoutes(voicegroup::GroupState& g, int lane, int star
       if (law == kLawOff)
         *out = x;
       else if (law >= kLawAdsr1 && law < kLawAdsr1 + kNumOscs)
-        *out = x * (at >= 0 ? g.env[law - kLawAdsr1][at][lane] : lastEnvValues[law - kLawAdsr1]);
+        *out = x * (at >= 0 ? voicegroup::EnvAt(g, law - kLawAdsr1, at, lane) : lastEnvValues[law - kLawAdsr1]);
       else if (law == kLawAdsr7)
         *out = x * (at >= 0 ? monoAt(start + at) : lastEnvValues[kNumOscs]);
       else if (law >= kLawOsc1 && law < kLawOsc1 + kNumOscs)
@@ -469,7 +470,7 @@ void ZentarilVoice<T>::GroupRoutes(voicegroup::GroupState& g, int lane, int star
       else
       {
         T envValues[kNumOscs + 1];
-        for (int k = 0; k < kNumOscs; ++k) envValues[k] = at >= 0 ? g.env[k][at][lane] : lastEnvValues[k];
+        for (int k = 0; k < kNumOscs; ++k) envValues[k] = at >= 0 ? voicegroup::EnvAt(g, k, at, lane) : lastEnvValues[k];
         envValues[kNumOscs] = at >= 0 ? monoAt(start + at) : lastEnvValues[kNumOscs];
         ModLawCtx<T> ctx;
         ctx.shared = shared;
@@ -533,6 +534,7 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
       for (int l = 0; l < count; ++l) voices[l]->LoadGroupState(g, l);
     for (int k = 0; k < kNumOscs; ++k) g.lfoLock[k] = g.restartInChunk[k] = false;
     for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start, first);
+    voicegroup::SettleHeldRows(g);
     voicegroup::RenderChunk(g);
     for (int ci = 0; ci < g.frames; ++ci)
       for (int l = 0; l < count; ++l)
