@@ -166,8 +166,10 @@ TEST_F(FallbackAlert, ABoxGrowsToHoldLinesThatWouldNotFit)
   // Six reasons of the table reader, each too wide for the usual box.
   std::string message;
   for (int osc = 1; osc <= 6; ++osc)
-    message += (osc > 1 ? "\n" : "") + std::string("Osc ") + std::to_string(osc) +
-               ": Venus: space table version 14 is not 15, switching to: Sine mode";
+  {
+    if (osc > 1) message += '\n';
+    message.append("Osc ").append(std::to_string(osc)).append(": Venus: space table version 14 is not 15, switching to: Sine mode");
+  }
   alert->OnMouseDown(0.f, 0.f, IMouseMod());
   alert->ShowMessage(message);
   Paint();
