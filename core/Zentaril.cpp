@@ -55,8 +55,7 @@ iplug::IPlugCLAP* MakePlug(const iplug::InstanceInfo& info)
   return new Zentaril(info);
 }
 
-Zentaril::Zentaril(const iplug::InstanceInfo& info)
-: iplug::IGEditorDelegate(info, MakeZentarilConfig())
+Zentaril::Zentaril(const iplug::InstanceInfo& info) : iplug::IGEditorDelegate(info, MakeZentarilConfig())
 {
   // The engine with its 32 voices and the live state with its initial values are
   // members, built before this body runs.
@@ -92,8 +91,7 @@ Zentaril::Zentaril(const iplug::InstanceInfo& info)
   PushStripModToDSP();
 
   // The editor installs itself (its window, layout and hooks); without it there is none.
-  if (const EditorFactory factory = sEditorFactory.load(std::memory_order_acquire))
-    mEditorFrame = factory(*this);
+  if (const EditorFactory factory = sEditorFactory.load(std::memory_order_acquire)) mEditorFrame = factory(*this);
 
   // The idle timer has been ticking since the base was built; let it reach OnIdle
   // only now that the object is whole.

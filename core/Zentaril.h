@@ -29,10 +29,7 @@ struct ZentarilStateRecord;
 // Each concern lives in its own file: construction here, the state chunk, the
 // parameter dispatch, MIDI, block processing, tuning sharing, idle handler, editor
 // operations, the space-table and preset hosts and the curve tables beside it.
-class Zentaril final : public iplug::IGEditorDelegate,
-                       public OscSpaceHost,
-                       public WaveBrowseHost,
-                       public PresetHost
+class Zentaril final : public iplug::IGEditorDelegate, public OscSpaceHost, public WaveBrowseHost, public PresetHost
 {
 public:
   using DSP = ZentarilDSP<double>;
@@ -259,7 +256,7 @@ private:
   std::unique_ptr<VoiceTables> mTableDraftStore = std::make_unique<VoiceTables>();
   VoiceTables& mTableDraft = *mTableDraftStore;
   EnvCurveBuilder mEnvCurves{mLive.oscEnvHandles, mLive.monoEnvHandles, mLive.oscDecayHandles,
-                            mTableDraft.osc,     mTableDraft.decay2,    mTableDraft.mono};
+                             mTableDraft.osc,     mTableDraft.decay2,   mTableDraft.mono};
 
   // The user tuning rows the pitch of a note reads.
   TablePublisher<ZentarilTuningRows> mTuningRows{mDsp.callGate};

@@ -90,9 +90,9 @@ void Zentaril::ShowHomeNoticeOnce()
   if (!EditorIsOpen() || !mEditorHooks.showNotice || sShown.exchange(true)) return;
   const std::string home = ZentarilHomeDir();
   mEditorHooks.showNotice("Home folder not used",
-                         "HOME is not an absolute path, so Zentaril does not use it.\n" +
-                           (home.empty() ? std::string("Presets, tunings and wave banks have no folder.")
-                                         : "Presets, tunings and wave banks are looked for under " + home + "."));
+                          "HOME is not an absolute path, so Zentaril does not use it.\n" +
+                            (home.empty() ? std::string("Presets, tunings and wave banks have no folder.")
+                                          : "Presets, tunings and wave banks are looked for under " + home + "."));
 }
 
 void Zentaril::ShowImportAlert(const std::string& text) { ShowNotice("Bank not imported", text); }

@@ -150,7 +150,7 @@ void Zentaril::SetOscTableHandles(int osc, const TableHandles& handles)
 void Zentaril::SetOscMorphPoints(int osc, bool firstShape, const MorphPoints& points)
 {
   if (!ValidOsc(osc)) return;
-  float (&to)[ZentarilLiveState::kMorphPoints] = firstShape ? mLive.morphFirst[osc] : mLive.morphLast[osc];
+  float(&to)[ZentarilLiveState::kMorphPoints] = firstShape ? mLive.morphFirst[osc] : mLive.morphLast[osc];
   StoreHandles(to, points, 0.f, 1.f);
   const float roundness = points[kMorphRoundnessIndex];
   to[kMorphRoundnessIndex] = std::isfinite(roundness) ? std::clamp(roundness, 0.f, kMorphRoundnessMax) : 0.f;

@@ -9,8 +9,7 @@
 void Zentaril::OnIdle()
 {
   // Master fader meters: the latest values, the peaks since the previous tick.
-  for (int m = 0; m < MasterSection::kNumMeters; ++m)
-    mHeldOutMeters[m] = mDsp.master.outMeters[m].exchange(0.0f);
+  for (int m = 0; m < MasterSection::kNumMeters; ++m) mHeldOutMeters[m] = mDsp.master.outMeters[m].exchange(0.0f);
   SendControlMsgFromDelegate(kCtrlTagMasterFader, kMsgTagMeter, static_cast<int>(sizeof mHeldOutMeters),
                              mHeldOutMeters);
 

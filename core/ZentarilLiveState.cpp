@@ -7,12 +7,12 @@ namespace
 {
 constexpr float kStageHandleInit[ZentarilLiveState::kStageHandles] = {0.25f, 0.25f, 0.75f, 0.75f,
                                                                       0.1f,  0.1f,  0.9f,  0.9f};
-constexpr float kDecayHandleInit[ZentarilLiveState::kDecayHandles] = {1.0f,  0.5f,  0.5f, -0.1f, 0.1f,  0.1f,
+constexpr float kDecayHandleInit[ZentarilLiveState::kDecayHandles] = {1.0f,  0.5f, 0.5f,  -0.1f, 0.1f, 0.1f,
                                                                       -0.1f, 0.2f, -0.2f, -0.2f, 0.2f, 0.01f};
 constexpr float kTableHandleInit[ZentarilLiveState::kTableHandles] = {
-  0.25f, 1.0f,   0.5f,    0.75f,  -1.0f,   0.0833f, 0.524f, 0.1667f, 1.0f,   0.3333f, 1.0f,
+  0.25f,   1.0f,   0.5f,    0.75f,   -1.0f,   0.0833f, 0.524f,  0.1667f, 1.0f,    0.3333f, 1.0f,
   0.4167f, 0.524f, 0.5833f, -0.524f, 0.6667f, -1.0f,   0.8333f, -1.0f,   0.9167f, -0.524f};
-constexpr float kKlsHandleInit[ZentarilLiveState::kKlsHandles] = {0.5f, 0.5f, 0.5f,  0.2f, 0.5f, 0.35f,
+constexpr float kKlsHandleInit[ZentarilLiveState::kKlsHandles] = {0.5f, 0.5f,  0.5f, 0.2f, 0.5f, 0.35f,
                                                                   0.5f, 0.65f, 0.5f, 0.8f, 0.5f};
 } // namespace
 

@@ -107,7 +107,8 @@ bool Zentaril::HandleRootKey(const iplug::IMidiMsg& msg)
   if (mHeldRootKeys == 1)
     SetParamAndTellEditor(kRootNote, pitchClass); // the major root of the key
   else if (mHeldRootKeys == 2)
-    SetParamAndTellEditor(kRootNote, static_cast<int>(GetParam(kRootNote)->Value()) % 12 + 12); // the minor root of the current one
+    SetParamAndTellEditor(kRootNote, static_cast<int>(GetParam(kRootNote)->Value()) % 12 +
+                                       12); // the minor root of the current one
   else
     SetParamAndTellEditor(kRootNote, kEqualRootNote);
   return true;

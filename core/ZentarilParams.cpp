@@ -98,7 +98,8 @@ void InitOscillator(iplug::IPlugAPIBase& plug, int osc)
   p(kOscSpaceMode).InitEnum(n("Osc%d Space Mode").c_str(), 0, {"Cosmic", "Earth"}, kNoAuto);
   InitEnumFromNames(p(kOscSpacePlanet), n("Osc%d Space Planet").c_str(), 2, kSpacePlanetNames, kNoAuto);
   p(kOscSpaceTune).InitBool(n("Osc%d Space Tune").c_str(), false, "", kNoAuto, "", "Avg", "Tune");
-  p(kOscSpaceXFade).InitDouble(n("Osc%d Space XFade").c_str(), 16., 0., 1024., 1., "per", kNoAuto, "", ShapePowCurve(3.));
+  p(kOscSpaceXFade)
+    .InitDouble(n("Osc%d Space XFade").c_str(), 16., 0., 1024., 1., "per", kNoAuto, "", ShapePowCurve(3.));
   InitEnumFromNames(p(kOscSpaceMod), n("Osc%d Space Mod").c_str(), 0, kSpaceModulatorNames, kNoAuto);
   p(kOscSpaceYear).InitInt(n("Osc%d Space Year").c_str(), 2000, 1000, 3000, "", kNoAuto);
   p(kOscSpaceMonth).InitInt(n("Osc%d Space Month").c_str(), 1, 1, 12, "", kNoAuto);
@@ -158,9 +159,9 @@ void InitSetup(iplug::IPlugAPIBase& plug)
   auto p = [&](int idx) -> IParam& { return *plug.GetParam(idx); };
   p(kTuneA).InitDouble("Tune A", 440., 420., 460., 0.01, "Hz", kNoAuto);
   p(kRootNote).InitEnum("Root Note", 0,
-                        {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B",
-                         "C min", "C# min", "D min", "D# min", "E min", "F min", "F# min",
-                         "G min", "G# min", "A min", "A# min", "B min", "Equal"},
+                        {"C",      "C#",    "D",      "D#",    "E",      "F",     "F#",     "G",     "G#",
+                         "A",      "A#",    "B",      "C min", "C# min", "D min", "D# min", "E min", "F min",
+                         "F# min", "G min", "G# min", "A min", "A# min", "B min", "Equal"},
                         kNoAuto);
   p(kRootOctave).InitEnum("Root Octave", 0, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, kNoAuto);
   p(kTuning).InitEnum("Tuning", 1, {"Equal", "Tavrolmede", "User"}, kNoAuto);

@@ -107,8 +107,8 @@ int Zentaril::WaveStackCount(int osc) const { return mSpace.WaveStackCount(osc);
 void Zentaril::WaveStackKeyImage(int osc, int index, uint8_t out[kSpaceKeyImageSize]) const
 {
   const std::vector<SpaceTableKey> stack = mSpace.WaveStack(osc);
-  const SpaceTableKey key = index >= 0 && index < static_cast<int>(stack.size()) ? stack[static_cast<size_t>(index)]
-                                                                                 : SpaceTableKey{};
+  const SpaceTableKey key =
+    index >= 0 && index < static_cast<int>(stack.size()) ? stack[static_cast<size_t>(index)] : SpaceTableKey{};
   key.ToBytes(out);
 }
 

@@ -53,11 +53,12 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
   Silence(outputs, nFrames);
   if (outputs && outputs[0] && outputs[1] && nFrames > 0) mDsp.ProcessBlock(outputs, 2, nFrames);
 
-  if (!time.mTransportIsRunning && mDsp.baseRate > 0.0)
-    mDsp.freeBeatPos += tempo / 60.0 * nFrames / mDsp.baseRate;
+  if (!time.mTransportIsRunning && mDsp.baseRate > 0.0) mDsp.freeBeatPos += tempo / 60.0 * nFrames / mDsp.baseRate;
 
   const int remaining = mDsp.silence.Remaining();
-  mTailSamples.store(mDsp.Asleep() ? 0u : remaining >= 0 ? static_cast<uint32_t>(remaining) : uint32_t{INT32_MAX},
+  mTailSamples.store(mDsp.Asleep()    ? 0u
+                     : remaining >= 0 ? static_cast<uint32_t>(remaining)
+                                      : uint32_t{INT32_MAX},
                      std::memory_order_relaxed);
 }
 
@@ -74,8 +75,7 @@ void Zentaril::SkipSilentBlock(int nFrames)
   mDsp.SkipSilentBlock();
   const iplug::ITimeInfo& time = GetTimeInfo();
   const double tempo = time.mTempo > 0.0 ? time.mTempo : 120.0;
-  if (!time.mTransportIsRunning && mDsp.baseRate > 0.0)
-    mDsp.freeBeatPos += tempo / 60.0 * nFrames / mDsp.baseRate;
+  if (!time.mTransportIsRunning && mDsp.baseRate > 0.0) mDsp.freeBeatPos += tempo / 60.0 * nFrames / mDsp.baseRate;
 }
 
 void Zentaril::OnReset()

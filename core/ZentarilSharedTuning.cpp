@@ -52,8 +52,7 @@ void Zentaril::SyncSharedGlobals()
 
 void Zentaril::AdoptSharedGlobals()
 {
-  auto adopt = [this](std::atomic<int>& shared, std::atomic<int>& lastSeen, int index)
-  {
+  auto adopt = [this](std::atomic<int>& shared, std::atomic<int>& lastSeen, int index) {
     const int current = static_cast<int>(GetParam(index)->Value());
     int seen = kSharedUnset;
     if (shared.compare_exchange_strong(seen, current, std::memory_order_acq_rel))

@@ -49,9 +49,8 @@ constexpr int kParamCount = kPresetNumParams;
 void SanitizeTuningRow(double (&row)[12])
 {
   for (int degree = 0; degree < 12; ++degree)
-    row[degree] = std::isfinite(row[degree])
-                    ? std::clamp(row[degree], -kTuningSemitoneLimit, kTuningSemitoneLimit)
-                    : static_cast<double>(degree);
+    row[degree] = std::isfinite(row[degree]) ? std::clamp(row[degree], -kTuningSemitoneLimit, kTuningSemitoneLimit)
+                                             : static_cast<double>(degree);
 }
 } // namespace
 

@@ -6,10 +6,10 @@
 std::atomic<int> sSharedRootNote{kSharedUnset};
 std::atomic<int> sSharedTuning{kSharedUnset};
 
-const ZentarilTuning::Table ZentarilTuning::ratiosMajor = {
-  1. / 1., 15. / 14., 9. / 8., 6. / 5., 5. / 4., 4. / 3., 7. / 5., 3. / 2., 11. / 7., 5. / 3., 7. / 4., 15. / 8.};
-const ZentarilTuning::Table ZentarilTuning::ratiosMinor = {
-  1. / 1., 21. / 20., 9. / 8., 6. / 5., 5. / 4., 4. / 3., 7. / 5., 3. / 2., 11. / 7., 5. / 3., 9. / 5., 15. / 8.};
+const ZentarilTuning::Table ZentarilTuning::ratiosMajor = {1. / 1., 15. / 14., 9. / 8.,  6. / 5., 5. / 4., 4. / 3.,
+                                                           7. / 5., 3. / 2.,   11. / 7., 5. / 3., 7. / 4., 15. / 8.};
+const ZentarilTuning::Table ZentarilTuning::ratiosMinor = {1. / 1., 21. / 20., 9. / 8.,  6. / 5., 5. / 4., 4. / 3.,
+                                                           7. / 5., 3. / 2.,   11. / 7., 5. / 3., 9. / 5., 15. / 8.};
 
 namespace
 {

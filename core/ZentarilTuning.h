@@ -12,12 +12,17 @@ struct ZentarilTuning
 {
   using Table = std::array<double, 12>;
 
-  static constexpr int kEqualRoot = 24;  // "Root Note" value "Equal"
-  enum ETuning { kTuningEqual = 0, kTuningJust = 1, kTuningUser = 2 };
+  static constexpr int kEqualRoot = 24; // "Root Note" value "Equal"
+  enum ETuning
+  {
+    kTuningEqual = 0,
+    kTuningJust = 1,
+    kTuningUser = 2
+  };
 
   static const Table ratiosMajor;
   static const Table ratiosMinor;
-  static Table JustTable(bool minor);  // 12 x log2 of the ratios
+  static Table JustTable(bool minor); // 12 x log2 of the ratios
   static Table EqualTable();
 
   Table activeTuning = EqualTable();

@@ -12,15 +12,14 @@ namespace
 // The features each copy's -march level turns on.
 bool HasAvx2Level()
 {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi")
-         && __builtin_cpu_supports("bmi2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
 }
 
 bool HasAvx512Level()
 {
-  return HasAvx2Level() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-         && __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq")
-         && __builtin_cpu_supports("avx512vl");
+  return HasAvx2Level() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
 }
 } // namespace
 
@@ -37,8 +36,7 @@ const BakeKernels* BakeKernelsFor(BakeIsa isa)
 
 const BakeKernels& WidestBakeKernels()
 {
-  static const BakeKernels& widest = []() -> const BakeKernels&
-  {
+  static const BakeKernels& widest = []() -> const BakeKernels& {
     for (BakeIsa isa : {BakeIsa::kAvx512, BakeIsa::kAvx2})
       if (const BakeKernels* kernels = BakeKernelsFor(isa)) return *kernels;
     return *BakeKernelsFor(BakeIsa::kSse2);

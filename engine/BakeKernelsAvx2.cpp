@@ -50,6 +50,6 @@ struct Avx2
 namespace bakekernels
 {
 extern const BakeKernels kAvx2;
-const BakeKernels kAvx2 = {tablesolver::Solve<Avx2>, circularaverage::Pass<Avx2>,
-                               morphrun::Fill<Avx2>, morphrun::ToFloats<Avx2>};
+const BakeKernels kAvx2 = {tablesolver::Solve<Avx2>, circularaverage::Pass<Avx2>, morphrun::Fill<Avx2>,
+                           morphrun::ToFloats<Avx2>};
 } // namespace bakekernels

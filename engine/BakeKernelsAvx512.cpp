@@ -56,6 +56,6 @@ struct Avx512
 namespace bakekernels
 {
 extern const BakeKernels kAvx512;
-const BakeKernels kAvx512 = {tablesolver::Solve<Avx512>, circularaverage::Pass<Avx512>,
-                               morphrun::Fill<Avx512>, morphrun::ToFloats<Avx512>};
+const BakeKernels kAvx512 = {tablesolver::Solve<Avx512>, circularaverage::Pass<Avx512>, morphrun::Fill<Avx512>,
+                             morphrun::ToFloats<Avx512>};
 } // namespace bakekernels

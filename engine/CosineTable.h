@@ -8,9 +8,8 @@ namespace zlut
 {
 inline double CatmullRom(double e0, double e1, double e2, double e3, double t)
 {
-  return e1
-         + t * ((e2 - e0) * 0.5
-                + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
+  return e1 +
+         t * ((e2 - e0) * 0.5 + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
 }
 
 // Fractional part of a phase in turns, always in [0, 1). A tiny negative

@@ -12,13 +12,12 @@ constexpr int kNumStrips = 7;       // six oscillators and the master
 constexpr int kMatrixSources = 7;   // six oscillators and the master column
 constexpr int kNumModSmoothers = 8; // pressure, CC1, CC2, CC4, CC11, user CC 1..3
 constexpr int kNumUserCCs = 3;
-constexpr int kNumCCValues = 129;   // controllers 0..127 and the channel pressure
+constexpr int kNumCCValues = 129; // controllers 0..127 and the channel pressure
 constexpr int kPressureCCIndex = 128;
 constexpr int kKlsTableSize = 128;
 
 // Every key at 0 dB: what the voices read before any table set was published.
-inline constexpr auto kUnityKlsGains = []
-{
+inline constexpr auto kUnityKlsGains = [] {
   struct Gains
   {
     double g[kNumOscs][kKlsTableSize];
@@ -54,7 +53,7 @@ struct OscEngineValues
   EngineValue<double> mixAB{0.0};
   EngineValue<double> mixABC{0.0};
   EngineValue<double> kbdRate{0.0};
-  EngineValue<double> phaseDyn{0.0};  // degrees
+  EngineValue<double> phaseDyn{0.0}; // degrees
   EngineValue<double> sineDyn{0.0};
   EngineValue<double> cosineDyn{0.0}; // negated when its cosine flip is set
   EngineValue<double> decayLo{0.0};
@@ -66,11 +65,11 @@ struct OscEngineValues
   EngineValue<uint8_t> isLFO{0};
   EngineValue<uint8_t> keyMode{0};
   EngineValue<uint8_t> fixed{0};
-  EngineValue<uint8_t> cosineMod{0}; // the oscillator's cosine mode
+  EngineValue<uint8_t> cosineMod{0};  // the oscillator's cosine mode
   EngineValue<uint8_t> cosineFlip{0}; // the dispatch signs cosine and cosineDyn with it
-  EngineValue<int> waveMode{0};      // 0 Sine, 1 Table, 2 Morph, 3 Space
-  EngineValue<int> spdPoles{1};      // 0..4
-  EngineValue<int> spaceXfade{0};    // frames x 256
+  EngineValue<int> waveMode{0};       // 0 Sine, 1 Table, 2 Morph, 3 Space
+  EngineValue<int> spdPoles{1};       // 0..4
+  EngineValue<int> spaceXfade{0};     // frames x 256
 };
 
 // The block every voice reads through its pointer: the engine values of the
@@ -103,8 +102,8 @@ struct EngineShared
   // Matrices [destination][source].
   EngineValue<double> amGrid[kNumOscs][kMatrixSources];
   EngineValue<double> pmGrid[kNumOscs][kMatrixSources];
-  EngineValue<uint8_t> ampMode[kMatrixSources][kMatrixSources];    // 0 AM, 1 Ring, 2 Pong
-  EngineValue<uint8_t> phaseScale[kNumOscs][kMatrixSources];       // 0 x0.1 .. 4 isqrt
+  EngineValue<uint8_t> ampMode[kMatrixSources][kMatrixSources]; // 0 AM, 1 Ring, 2 Pong
+  EngineValue<uint8_t> phaseScale[kNumOscs][kMatrixSources];    // 0 x0.1 .. 4 isqrt
 
   // Speed section.
   EngineValue<double> spdMix{0.0};

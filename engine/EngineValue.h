@@ -14,10 +14,11 @@ namespace enginevalue
 // atomic of that stays lock-free with every compiler, where an atomic of a small
 // struct may become a library call.
 template <typename T>
-using Stored = std::conditional_t<
-  std::is_arithmetic_v<T>, T,
-  std::conditional_t<sizeof(T) == 1, uint8_t,
-                     std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>>;
+using Stored =
+  std::conditional_t<std::is_arithmetic_v<T>, T,
+                     std::conditional_t<sizeof(T) == 1, uint8_t,
+                                        std::conditional_t<sizeof(T) == 2, uint16_t,
+                                                           std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>>;
 } // namespace enginevalue
 
 template <typename T>

@@ -19,8 +19,7 @@ double BezierSlope(double t, double p0, double p1, double p2, double p3)
 }
 
 // Newton search for the parameter t at which the curve's x reaches target.
-double SolveBezierX(double target, double t, double x0, double x1, double x2, double x3, int maxSteps,
-                    double minSlope)
+double SolveBezierX(double target, double t, double x0, double x1, double x2, double x3, int maxSteps, double minSlope)
 {
   for (int step = 0; step < maxSteps; ++step)
   {
@@ -125,8 +124,7 @@ void EnvCurveBuilder::RecalcOscEnvLUT(int osc, int stage)
 void EnvCurveBuilder::RebuildAllOscEnvLUTs()
 {
   for (int osc = 0; osc < zlut::kNumEnvOscs; ++osc)
-    for (int stage = 0; stage < zlut::kNumEnvStages; ++stage)
-      RecalcOscEnvLUT(osc, stage);
+    for (int stage = 0; stage < zlut::kNumEnvStages; ++stage) RecalcOscEnvLUT(osc, stage);
 }
 
 void EnvCurveBuilder::RecalcMonoEnvLUT(int stage)
@@ -137,6 +135,5 @@ void EnvCurveBuilder::RecalcMonoEnvLUT(int stage)
 
 void EnvCurveBuilder::RebuildAllMonoEnvLUTs()
 {
-  for (int stage = 0; stage < zlut::kNumEnvStages; ++stage)
-    RecalcMonoEnvLUT(stage);
+  for (int stage = 0; stage < zlut::kNumEnvStages; ++stage) RecalcMonoEnvLUT(stage);
 }

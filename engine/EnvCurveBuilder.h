@@ -33,10 +33,10 @@ public:
   using MonoEnvTables = double[zlut::kNumEnvStages][zlut::kEnvLUTSize];
 
   EnvCurveBuilder(const OscEnvHandles& oscEnvHandles, const MonoEnvHandles& monoEnvHandles,
-                  const OscDecayHandles& oscDecayHandles, OscEnvTables& oscEnvTables,
-                  OscDecay2Tables& oscDecay2Tables, MonoEnvTables& monoEnvTables)
-  : mOscEnvHandles(oscEnvHandles), mMonoEnvHandles(monoEnvHandles), mOscDecayHandles(oscDecayHandles),
-    mOscEnvTables(oscEnvTables), mOscDecay2Tables(oscDecay2Tables), mMonoEnvTables(monoEnvTables)
+                  const OscDecayHandles& oscDecayHandles, OscEnvTables& oscEnvTables, OscDecay2Tables& oscDecay2Tables,
+                  MonoEnvTables& monoEnvTables)
+    : mOscEnvHandles(oscEnvHandles), mMonoEnvHandles(monoEnvHandles), mOscDecayHandles(oscDecayHandles),
+      mOscEnvTables(oscEnvTables), mOscDecay2Tables(oscDecay2Tables), mMonoEnvTables(monoEnvTables)
   {
   }
 

@@ -20,7 +20,7 @@ class FrameStreamWriter
 
 public:
   explicit FrameStreamWriter(FrameSample* out)
-  : mOut(out), mStreaming(reinterpret_cast<uintptr_t>(out) % sizeof(__m128) == 0)
+    : mOut(out), mStreaming(reinterpret_cast<uintptr_t>(out) % sizeof(__m128) == 0)
   {
   }
   ~FrameStreamWriter() { Finish(); }

@@ -67,8 +67,8 @@ double KlsLevelToDb(double y)
 
 double KlsLevelToGain(double y) { return std::exp2(KlsLevelToDb(y) * kDbToLog2); }
 
-void ZentarilBuildKlsHandles(double breakKey, double leftDepth, double rightDepth, double leftCurve,
-                             double rightCurve, KlsHandles& out)
+void ZentarilBuildKlsHandles(double breakKey, double leftDepth, double rightDepth, double leftCurve, double rightCurve,
+                             KlsHandles& out)
 {
   const float b = std::clamp(static_cast<float>(breakKey / 127.0), 0.02f, 0.98f);
   const double breakX = b;
@@ -76,8 +76,9 @@ void ZentarilBuildKlsHandles(double breakKey, double leftDepth, double rightDept
   const double left = leftDepth / 100.0;
   const double right = rightDepth / 100.0;
   auto leftLevel = [&](double x) { return KlsDbToLevel(CurveShape((k - x * 127.0) / 12.0, leftCurve) * left * 12.0); };
-  auto rightLevel = [&](double x)
-  { return KlsDbToLevel(CurveShape((x * 127.0 - k) / 12.0, rightCurve) * right * 12.0); };
+  auto rightLevel = [&](double x) {
+    return KlsDbToLevel(CurveShape((x * 127.0 - k) / 12.0, rightCurve) * right * 12.0);
+  };
 
   const double x3 = breakX / 3.0;
   const double x5 = 2.0 * breakX / 3.0;

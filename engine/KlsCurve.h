@@ -13,8 +13,8 @@ using KlsHandles = float[kKlsRecordSize];
 
 // The handle record for an oscillator's five "Kbd" parameter values: break
 // key 0..127, depths and curves -100..100.
-void ZentarilBuildKlsHandles(double breakKey, double leftDepth, double rightDepth, double leftCurve,
-                             double rightCurve, KlsHandles& out);
+void ZentarilBuildKlsHandles(double breakKey, double leftDepth, double rightDepth, double leftCurve, double rightCurve,
+                             KlsHandles& out);
 
 // The 128 linear gains of a handle record, read by the voices at the note.
 void BuildKlsLut(const KlsHandles& handles, double* gains);

@@ -73,9 +73,8 @@ public:
     const T y1 = table[i];
     const T y2 = table[std::min(i + 1, kTableSize - 1)];
     const T y3 = table[std::min(i + 2, kTableSize - 1)];
-    return y1 + f * (T(0.5) * (y2 - y0)
-                     + f * ((y0 - T(2.5) * y1 + T(2) * y2 - T(0.5) * y3)
-                            + f * (T(0.5) * (y3 - y0) + T(1.5) * (y1 - y2))));
+    return y1 + f * (T(0.5) * (y2 - y0) + f * ((y0 - T(2.5) * y1 + T(2) * y2 - T(0.5) * y3) +
+                                               f * (T(0.5) * (y3 - y0) + T(1.5) * (y1 - y2))));
   }
 
   static T ClampStageMs(T ms) { return std::clamp(ms, T(kMinStageMs), T(kMaxStageMs)); }
@@ -137,9 +136,7 @@ public:
           level = sustain;
         }
         break;
-      case kSustain:
-        level = sustain;
-        break;
+      case kSustain: level = sustain; break;
       case kRelease:
         level = releaseLevel * (T(1) - SampleLUT(releaseLUT, pos));
         pos += timeScale * releaseInc.Get() * sr;
@@ -162,9 +159,7 @@ public:
           if (onRestart) onRestart(onRestartContext, level, gain);
         }
         break;
-      default:
-        level = 0;
-        break;
+      default: level = 0; break;
     }
     value = level;
     output = gain * level;

@@ -184,8 +184,8 @@ MasterSection::GainComputerCoeffs MasterSection::GainCoeffs(double coeff, double
   return c;
 }
 
-double MasterSection::EngineRouteValue(const EngineShared& shared, const MasterBlockInputs& in, int route,
-                                       int index, double mono) const
+double MasterSection::EngineRouteValue(const EngineShared& shared, const MasterBlockInputs& in, int route, int index,
+                                       double mono) const
 {
   const ModRoute r = shared.modRoutes[route];
   const double key = std::clamp(in.lastNote / 127.0, 0.0, 1.0);
@@ -198,8 +198,7 @@ double MasterSection::EngineRouteValue(const EngineShared& shared, const MasterB
   return ApplyModLaw(r.law, value, ctx);
 }
 
-double MasterSection::MasterGain(const EngineShared& shared, const MasterBlockInputs& in, int index,
-                                 double mono) const
+double MasterSection::MasterGain(const EngineShared& shared, const MasterBlockInputs& in, int index, double mono) const
 {
   const double level = masterLevel;
   const ModRoute route = shared.modRoutes[kMasterStripRoute];

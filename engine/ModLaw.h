@@ -5,9 +5,9 @@
 enum EModLaw
 {
   kLawOff = 0,
-  kLawAdsr1 = 1,  // 1..6 the oscillator envelopes
-  kLawAdsr7 = 7,  // the mono envelope
-  kLawOsc1 = 8,   // 8..13 the oscillator outputs
+  kLawAdsr1 = 1, // 1..6 the oscillator envelopes
+  kLawAdsr7 = 7, // the mono envelope
+  kLawOsc1 = 8,  // 8..13 the oscillator outputs
   kLawMPeak = 14,
   kLawMVURMS = 15,
   kLawMCCV = 16,
@@ -69,8 +69,7 @@ T ApplyModLaw(int law, T x, const ModLawCtx<T>& ctx)
 {
   if (law == kLawOff) return x;
   if (law >= kLawAdsr1 && law <= 6) return ctx.envValues ? x * ctx.envValues[law - 1] : T(0);
-  if (law == kLawAdsr7)
-    return (ctx.perSample && ctx.envValues) ? x * ctx.envValues[6] : x * ctx.monoValue;
+  if (law == kLawAdsr7) return (ctx.perSample && ctx.envValues) ? x * ctx.envValues[6] : x * ctx.monoValue;
   if (law >= kLawOsc1 && law <= 13)
   {
     if (!ctx.perSample || !ctx.oscOutA || !ctx.oscOutB) return T(0);

@@ -5,7 +5,7 @@
 
 MorphBaker::MorphBaker(EngineShared& shared, const TableHandleSet& tableHandles, const MorphPointSet& morphFirst,
                        const MorphPointSet& morphLast)
-: mShared(shared), mTableHandles(tableHandles), mMorphFirst(morphFirst), mMorphLast(morphLast)
+  : mShared(shared), mTableHandles(tableHandles), mMorphFirst(morphFirst), mMorphLast(morphLast)
 {
   mRetired.reserve(2 * kNumOscs);
 }
@@ -154,20 +154,18 @@ void MorphBaker::PumpLocked(bool wait)
     try
     {
       Job* job = freeJob;
-      freeJob->thread = std::thread(
-        [this, job]
+      freeJob->thread = std::thread([this, job] {
+        job->set->Bake(job->key, &mCancel);
+        // Straight to the voices: the pump that joins this thread keeps
+        // the replaced set until no block can read it any more.
+        if (!mCancel.load(std::memory_order_relaxed))
         {
-          job->set->Bake(job->key, &mCancel);
-          // Straight to the voices: the pump that joins this thread keeps
-          // the replaced set until no block can read it any more.
-          if (!mCancel.load(std::memory_order_relaxed))
-          {
-            const int mask = job->oscMask.load();
-            for (int k = 0; k < kNumOscs; ++k)
-              if (mask & (1 << k)) mShared.morphFrames[k].store(job->set->Data());
-          }
-          job->done.store(true, std::memory_order_release);
-        });
+          const int mask = job->oscMask.load();
+          for (int k = 0; k < kNumOscs; ++k)
+            if (mask & (1 << k)) mShared.morphFrames[k].store(job->set->Data());
+        }
+        job->done.store(true, std::memory_order_release);
+      });
       mRunning.fetch_add(1, std::memory_order_release);
     }
     catch (const std::system_error&)
@@ -182,8 +180,7 @@ void MorphBaker::PumpLocked(bool wait)
 void MorphBaker::RecycleRetired()
 {
   const uint64_t epoch = mShared.blockEpoch.load();
-  auto release = [epoch](Retired& r)
-  {
+  auto release = [epoch](Retired& r) {
     ++r.age;
     return r.age > 0 && epoch > r.epoch;
   };

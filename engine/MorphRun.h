@@ -11,8 +11,8 @@ template <typename L>
 void Fill(double x0, double y0, double rise, double width, int first, int last, double* points)
 {
   using V = typename L::V;
-  const V from = L::Set1(x0), level = L::Set1(y0), slope = L::Set1(rise), zero = L::Set1(0.0),
-          end = L::Set1(width), two = L::Set1(2.0);
+  const V from = L::Set1(x0), level = L::Set1(y0), slope = L::Set1(rise), zero = L::Set1(0.0), end = L::Set1(width),
+          two = L::Set1(2.0);
   const V ramp = L::Mul(L::Ramp(), L::Set1(1.0 / kWavePoints));
   for (int j = first; j < last; j += L::kWidth)
   {

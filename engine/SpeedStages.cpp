@@ -16,10 +16,7 @@ using zlut::SpdPowerLUT;
 double SignOf(double v) { return v < 0 ? -1.0 : 1.0; }
 
 // sign(v) x Eval(table, min(1, |v|)).
-double Warp(const double* table, double v)
-{
-  return SignOf(v) * SpdPowerLUT::Eval(table, std::min(1.0, std::fabs(v)));
-}
+double Warp(const double* table, double v) { return SignOf(v) * SpdPowerLUT::Eval(table, std::min(1.0, std::fabs(v))); }
 
 // |v| scaled by k in the warped domain: T2(min(1, T1(min(1, |v|)) x k)).
 double WarpedScale(const Settings& s, double v, double k)

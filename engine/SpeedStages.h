@@ -60,10 +60,10 @@ struct OwnedChannel : Channel
 // What one sample of the section needs besides its input.
 struct Settings
 {
-  int type = kTypeSpeed;   // values outside 0..5 act as "Speed"
-  int stages = 1;          // 1..4
+  int type = kTypeSpeed;                     // values outside 0..5 act as "Speed"
+  int stages = 1;                            // 1..4
   const double* stageGain = kUnitStageGains; // four entries, 1 beyond the stage count
-  double speed = 1;        // stage speed, min(1, S)
+  double speed = 1;                          // stage speed, min(1, S)
   double reso = 0;
   bool brake = false;
   bool passThrough = false; // "Speed" fast path: full speed, no flip, no spread

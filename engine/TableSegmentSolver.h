@@ -25,8 +25,8 @@ struct Poly
   V c0, c1, c2, c3, d1, d2, d3, e2; // value, slope and curvature coefficients
 
   explicit Poly(const TableCubic& c)
-  : c0(L::Set1(c.c0)), c1(L::Set1(c.c1)), c2(L::Set1(c.c2)), c3(L::Set1(c.c3)), d1(L::Set1(c.c1)),
-    d2(L::Set1(2.0 * c.c2)), d3(L::Set1(3.0 * c.c3)), e2(L::Set1(2.0 * (3.0 * c.c3)))
+    : c0(L::Set1(c.c0)), c1(L::Set1(c.c1)), c2(L::Set1(c.c2)), c3(L::Set1(c.c3)), d1(L::Set1(c.c1)),
+      d2(L::Set1(2.0 * c.c2)), d3(L::Set1(3.0 * c.c3)), e2(L::Set1(2.0 * (3.0 * c.c3)))
   {
   }
   V At(V t) const { return L::Add(c0, L::Mul(t, L::Add(c1, L::Mul(t, L::Add(c2, L::Mul(t, c3)))))); }

@@ -74,8 +74,7 @@ void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, con
     if (cancel && cancel->load(std::memory_order_relaxed)) return;
     const double c = i / double(kMorphFrameCount - 1);
     // Written as a step from the handle so equal ends give equal frames.
-    for (int k = 0; k < kTableRecordSize; ++k)
-      h[k] = handles[k] + (double(kTableWaveEndSet[k]) - handles[k]) * c;
+    for (int k = 0; k < kTableRecordSize; ++k) h[k] = handles[k] + (double(kTableWaveEndSet[k]) - handles[k]) * c;
     SampleCycle(h, points);
     for (int j = 0; j < kWavePoints; ++j) WavePoint(frame, j) = static_cast<FrameSample>(points[j]);
     WaveFillGuards(frame);

@@ -21,5 +21,4 @@ void BuildTableWave(const TableHandles& handles, double* frame);
 
 // 1024 frames from the handles (frame 0) to kTableWaveEndSet (frame 1023).
 // Stops early, leaving the rest unwritten, once cancel is set.
-void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles,
-                           const std::atomic<bool>* cancel = nullptr);
+void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, const std::atomic<bool>* cancel = nullptr);

@@ -23,7 +23,7 @@ struct AmpCellLanes
 {
   int source = 0; // 0..5 an oscillator, 6 the previous block's voice sum
   uint8_t mode = 0;
-  bool uniform = false;   // every lane has lane 0's amount
+  bool uniform = false;    // every lane has lane 0's amount
   uint64_t sourceMask = 0; // clears the source's sign bit for AM
   alignas(64) Lanes a = {};
   alignas(64) Lanes base = {};
@@ -46,20 +46,20 @@ using OscSpeedFn = void (*)(void* voice, int k, int ci, const GroupState& g, int
 
 struct GroupState
 {
-  int lanes = 0;        // voices in the group, 1..kLanes
+  int lanes = 0; // voices in the group, 1..kLanes
   void* voices[kLanes] = {};
   OscSpeedFn oscSpeed = nullptr;
-  int frames = 0;       // samples of this chunk
+  int frames = 0; // samples of this chunk
   const double* cosTable = nullptr;
 
   // The same for every lane (engine values read once per stretch).
   uint8_t on[kNumOscs] = {};
   uint8_t fixed[kNumOscs] = {};
   uint8_t isLFO[kNumOscs] = {};
-  bool lfoLock[kNumOscs] = {}; // some lane's LFO starts on the host's beat this stretch
+  bool lfoLock[kNumOscs] = {};      // some lane's LFO starts on the host's beat this stretch
   bool speedInVoice[kNumOscs] = {}; // the Speed section filters: each lane runs its voice's
-  uint8_t summed[kNumOscs] = {}; // on, not an LFO, not muted
-  int stages[kNumOscs] = {};     // Speed stages, 0..4
+  uint8_t summed[kNumOscs] = {};    // on, not an LFO, not muted
+  int stages[kNumOscs] = {};        // Speed stages, 0..4
   double invRate = 0;
   PhaseCellLanes phaseCells[kNumOscs][kMatrixSources];
   AmpCellLanes ampCells[kNumOscs][kMatrixSources];
@@ -85,7 +85,7 @@ struct GroupState
   bool keepPrevSum = false; // the Speed amount's route reads an oscillator: prevSum below is kept
   bool anyRouteMoves = false;
   bool levelsMove[kNumOscs] = {}; // a strip, sine or cosine route moves
-  bool amountsMove = false;        // the AM or FM amount's route moves
+  bool amountsMove = false;       // the AM or FM amount's route moves
   // Oscillators restarted by a retrigger fade's end within the chunk.
   bool restartInChunk[kNumOscs] = {};
 
@@ -98,7 +98,7 @@ struct GroupState
   alignas(64) Lanes lfoLockAt[kNumOscs] = {};
   // The chunk sample where a retrigger fade restarts the lane's oscillator, -1 for none.
   alignas(64) Lanes restartAt[kNumOscs] = {};
-  alignas(64) Lanes phaseAdd[kNumOscs] = {};    // phase offset in turns
+  alignas(64) Lanes phaseAdd[kNumOscs] = {}; // phase offset in turns
   alignas(64) Lanes phaseDynRoute[kNumOscs] = {};
   alignas(64) Lanes cosPhase[kNumOscs] = {};
   alignas(64) Lanes cosPhaseDynAdd[kNumOscs] = {};

@@ -10,9 +10,18 @@
 
 namespace voicegroup
 {
-namespace baseline { void RenderChunk(GroupState& g); }
-namespace avx2 { void RenderChunk(GroupState& g); }
-namespace avx512 { void RenderChunk(GroupState& g); }
+namespace baseline
+{
+void RenderChunk(GroupState& g);
+}
+namespace avx2
+{
+void RenderChunk(GroupState& g);
+}
+namespace avx512
+{
+void RenderChunk(GroupState& g);
+}
 
 namespace
 {
@@ -22,15 +31,14 @@ using ChunkFn = void (*)(GroupState&);
 // compiler we build with understands (older clang knows no level names).
 bool HasAvx2Level()
 {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi")
-         && __builtin_cpu_supports("bmi2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2");
 }
 
 bool HasAvx512Level()
 {
-  return HasAvx2Level() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-         && __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq")
-         && __builtin_cpu_supports("avx512vl");
+  return HasAvx2Level() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
 }
 
 bool Supported(InstructionSet set)
@@ -114,8 +122,7 @@ Spread SpreadOf(const Lanes& v, int lanes)
 void SettleHeldRows(GroupState& g)
 {
   const uint32_t all = g.lanes >= 32 ? ~0u : (1u << g.lanes) - 1u;
-  const auto spread = [&g](Lanes* rows, const Lanes& hold, uint32_t lanes)
-  {
+  const auto spread = [&g](Lanes* rows, const Lanes& hold, uint32_t lanes) {
     for (int l = 0; l < g.lanes; ++l)
       if ((lanes >> l) & 1u)
         for (int ci = 0; ci < g.frames; ++ci) rows[ci][l] = hold[l];

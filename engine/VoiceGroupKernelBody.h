@@ -60,10 +60,7 @@ ZEN_INLINE bool Any(M m)
   for (int l = 0; l < kWidth; ++l) r |= m[l];
   return r != 0;
 }
-ZEN_INLINE V Abs(V x)
-{
-  return (V)((M)x & (M{} + INT64_MAX));
-}
+ZEN_INLINE V Abs(V x) { return (V)((M)x & (M{} + INT64_MAX)); }
 ZEN_INLINE V Neg(V x) { return -x; }
 
 // N vectors side by side. Lanes of different voices never meet, so N
@@ -80,33 +77,33 @@ struct WM
   M m[N];
 };
 
-#define ZEN_WIDE_ARITH(op)                                                                                       \
-  template <int N>                                                                                             \
-  ZEN_INLINE W<N> operator op(const W<N>& a, const W<N>& b)                                                    \
-  {                                                                                                            \
-    W<N> r;                                                                                                    \
-    for (int s = 0; s < N; ++s) r.v[s] = a.v[s] op b.v[s];                                                     \
-    return r;                                                                                                  \
-  }                                                                                                            \
-  template <int N>                                                                                             \
-  ZEN_INLINE W<N> operator op(const W<N>& a, double b)                                                         \
-  {                                                                                                            \
-    W<N> r;                                                                                                    \
-    for (int s = 0; s < N; ++s) r.v[s] = a.v[s] op b;                                                          \
-    return r;                                                                                                  \
-  }                                                                                                            \
-  template <int N>                                                                                             \
-  ZEN_INLINE W<N> operator op(double a, const W<N>& b)                                                         \
-  {                                                                                                            \
-    W<N> r;                                                                                                    \
-    for (int s = 0; s < N; ++s) r.v[s] = a op b.v[s];                                                          \
-    return r;                                                                                                  \
-  }                                                                                                            \
-  template <int N>                                                                                             \
-  ZEN_INLINE W<N>& operator op##=(W<N>& a, const W<N>& b)                                                      \
-  {                                                                                                            \
-    for (int s = 0; s < N; ++s) a.v[s] = a.v[s] op b.v[s];                                                     \
-    return a;                                                                                                  \
+#define ZEN_WIDE_ARITH(op)                                                                                             \
+  template <int N>                                                                                                     \
+  ZEN_INLINE W<N> operator op(const W<N>& a, const W<N>& b)                                                            \
+  {                                                                                                                    \
+    W<N> r;                                                                                                            \
+    for (int s = 0; s < N; ++s) r.v[s] = a.v[s] op b.v[s];                                                             \
+    return r;                                                                                                          \
+  }                                                                                                                    \
+  template <int N>                                                                                                     \
+  ZEN_INLINE W<N> operator op(const W<N>& a, double b)                                                                 \
+  {                                                                                                                    \
+    W<N> r;                                                                                                            \
+    for (int s = 0; s < N; ++s) r.v[s] = a.v[s] op b;                                                                  \
+    return r;                                                                                                          \
+  }                                                                                                                    \
+  template <int N>                                                                                                     \
+  ZEN_INLINE W<N> operator op(double a, const W<N>& b)                                                                 \
+  {                                                                                                                    \
+    W<N> r;                                                                                                            \
+    for (int s = 0; s < N; ++s) r.v[s] = a op b.v[s];                                                                  \
+    return r;                                                                                                          \
+  }                                                                                                                    \
+  template <int N>                                                                                                     \
+  ZEN_INLINE W<N>& operator op##=(W<N>& a, const W<N>& b)                                                              \
+  {                                                                                                                    \
+    for (int s = 0; s < N; ++s) a.v[s] = a.v[s] op b.v[s];                                                             \
+    return a;                                                                                                          \
   }
 ZEN_WIDE_ARITH(+)
 ZEN_WIDE_ARITH(-)
@@ -114,13 +111,13 @@ ZEN_WIDE_ARITH(*)
 ZEN_WIDE_ARITH(/)
 #undef ZEN_WIDE_ARITH
 
-#define ZEN_WIDE_COMPARE(op)                                                                                     \
-  template <int N>                                                                                             \
-  ZEN_INLINE WM<N> operator op(const W<N>& a, double b)                                                        \
-  {                                                                                                            \
-    WM<N> r;                                                                                                   \
-    for (int s = 0; s < N; ++s) r.m[s] = a.v[s] op b;                                                          \
-    return r;                                                                                                  \
+#define ZEN_WIDE_COMPARE(op)                                                                                           \
+  template <int N>                                                                                                     \
+  ZEN_INLINE WM<N> operator op(const W<N>& a, double b)                                                                \
+  {                                                                                                                    \
+    WM<N> r;                                                                                                           \
+    for (int s = 0; s < N; ++s) r.m[s] = a.v[s] op b;                                                                  \
+    return r;                                                                                                          \
   }
 ZEN_WIDE_COMPARE(<)
 ZEN_WIDE_COMPARE(>)
@@ -179,7 +176,8 @@ ZEN_INLINE V PhaseFraction(V x)
 #if defined(__AVX512F__)
   // trunc leaves huge values whole (a fraction of 0) and makes infinities
   // and NaN into NaN, which the last test turns into 0.
-  const __m512d whole = _mm512_mask_roundscale_pd(_mm512_setzero_pd(), 0xFF, (__m512d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m512d whole =
+    _mm512_mask_roundscale_pd(_mm512_setzero_pd(), 0xFF, (__m512d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   V f = x - (V)whole;
   f = Select(f < 0.0, f + 1.0, f);
   return Select(f < 1.0, f, V{});
@@ -195,7 +193,8 @@ ZEN_INLINE V PhaseFraction(V x)
 // zlut::CatmullRom on every lane.
 ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
 {
-  return e1 + t * ((e2 - e0) * 0.5 + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
+  return e1 +
+         t * ((e2 - e0) * 0.5 + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
 }
 
 // Each lane's four points lie side by side. AVX-512 gathers them (fewer
@@ -226,8 +225,9 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
   const __m256i idx = (__m256i)i;
   if constexpr (sizeof(T) == 8)
   {
-    const auto gather = [idx](const double* at)
-    { return (V)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, idx, at, 8); };
+    const auto gather = [idx](const double* at) {
+      return (V)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, idx, at, 8);
+    };
     e0 = gather(base);
     e1 = gather(base + 1);
     e2 = gather(base + 2);
@@ -235,8 +235,7 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
   }
   else
   {
-    const auto gather = [idx](const float* at)
-    {
+    const auto gather = [idx](const float* at) {
       using F8 = float __attribute__((vector_size(8 * sizeof(float))));
       return __builtin_convertvector((F8)_mm256_mmask_i32gather_ps(_mm256_setzero_ps(), 0xFF, idx, at, 4), V);
     };
@@ -296,10 +295,7 @@ ZEN_INLINE V FrameRead(const FrameSample* frames, I32 frame, const FramePoint& a
   return ReadRows(frames, frame + at.i, at.t);
 }
 
-ZEN_INLINE V ClampV(V v, double lo, double hi)
-{
-  return Select(v > lo, Select(v < hi, v, Splat(hi)), Splat(lo));
-}
+ZEN_INLINE V ClampV(V v, double lo, double hi) { return Select(v > lo, Select(v < hi, v, Splat(hi)), Splat(lo)); }
 
 // matrixcell::PhaseScaled on every lane.
 ZEN_INLINE V PhaseScaled(uint8_t scale, V u)
@@ -661,10 +657,10 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   }
   const X phaseMod = (s1 + s2) * 0.5;
 
-  X inc = g.isLFO[k]   ? LoadW<N>(g.lfoInc[k] + o)
-          : g.fixed[k] ? LoadW<N>(g.fixedInc[k] + o)
-                       : LoadW<N>((g.noteHeld ? g.noteHold : g.noteFreq[ci]) + o) * LoadW<N>(g.ratio[k] + o)
-                             * g.invRate;
+  X inc = g.isLFO[k] ? LoadW<N>(g.lfoInc[k] + o)
+          : g.fixed[k]
+            ? LoadW<N>(g.fixedInc[k] + o)
+            : LoadW<N>((g.noteHeld ? g.noteHold : g.noteFreq[ci]) + o) * LoadW<N>(g.ratio[k] + o) * g.invRate;
   if (lfoRate)
   {
     // max(0, 1 + fm); a lane without LFO input multiplies by exactly 1.

@@ -40,8 +40,8 @@ double SpaceMix(double a, double sa, double b, double sb, double c, double ab, d
   return mix <= 1.0 ? c + (abv - c) * mix : abv * (2.0 - mix) + a * (mix - 1.0);
 }
 
-void SpaceWave(const SpaceTableView& table, const wavereads::SpaceReadPos& at, double ab, double mix,
-               const double c[3], const ReadPhases& ph, double out[3])
+void SpaceWave(const SpaceTableView& table, const wavereads::SpaceReadPos& at, double ab, double mix, const double c[3],
+               const ReadPhases& ph, double out[3])
 {
   using wavereads::SpaceTableRead;
   const double* const* arr = table.arr;

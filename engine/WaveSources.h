@@ -19,8 +19,8 @@ void DrawnWave(const FrameSample* frames, bool morph, double ab, double mix, con
                double out[3]);
 
 // Space mode on a table with at least one frame.
-void SpaceWave(const SpaceTableView& table, const wavereads::SpaceReadPos& at, double ab, double mix,
-               const double c[3], const ReadPhases& ph, double out[3]);
+void SpaceWave(const SpaceTableView& table, const wavereads::SpaceReadPos& at, double ab, double mix, const double c[3],
+               const ReadPhases& ph, double out[3]);
 
 // The A/B then AB/C blend of one channel: a and b the raw array values,
 // sa and sb their scales, c the cosine read.

@@ -22,7 +22,8 @@ ZentarilDSP<T>::ZentarilDSP()
   {
     auto* voice = new Voice();
     voice->Attach(i, &voiceLimit, &shared, this);
-    for (int k = 0; k < kNumOscs; ++k) voice->oscState[k].speed.UseRings(&voiceFavRings[size_t(2 * (kNumOscs * i + k))]);
+    for (int k = 0; k < kNumOscs; ++k)
+      voice->oscState[k].speed.UseRings(&voiceFavRings[size_t(2 * (kNumOscs * i + k))]);
     voices[i] = voice;
     synth.AddVoice(voice, 0);
   }
@@ -36,8 +37,7 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
 {
   Voice* group[voicegroup::kLanes];
   int grouped = 0;
-  auto renderGroup = [&]
-  {
+  auto renderGroup = [&] {
     if (grouped > 0)
     {
       Voice::RenderGroup(group, grouped, *mGroup, outputs, nOutputs, startIdx, nFrames);
@@ -285,8 +285,9 @@ void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
     ProcessBlockBody(outputs, channels, nFrames, smoothCoeffBase);
   else
     overSampler.ProcessBlock(nullptr, outputs, nFrames, 0, channels,
-                             [this, channels](T**, T** highOutputs, int highFrames)
-                             { ProcessBlockBody(highOutputs, channels, highFrames, smoothCoeff); });
+                             [this, channels](T**, T** highOutputs, int highFrames) {
+                               ProcessBlockBody(highOutputs, channels, highFrames, smoothCoeff);
+                             });
   // No voice holds a frame set replaced before this block any more.
   shared.blockEpoch.fetch_add(1);
   silence.Block(outputs, channels, nFrames, [this] { return SomethingSounds(); });
@@ -353,8 +354,7 @@ void ZentarilDSP<T>::AdvanceModSourceSmoothersBlock(int nFrames, double coeff)
 }
 
 template <typename T>
-void ZentarilDSP<T>::PostSumChain(T** outputs, int nOutputs, int nFrames, const double* monoEnvValues,
-                                  double coeff)
+void ZentarilDSP<T>::PostSumChain(T** outputs, int nOutputs, int nFrames, const double* monoEnvValues, double coeff)
 {
   MasterBlockInputs in;
   in.monoEnv = monoEnvValues;
@@ -379,8 +379,9 @@ double ZentarilDSP<T>::EngineRouteValue(uint16_t mask, int index) const
 template <typename T>
 void ZentarilDSP<T>::PublishModMeters(int lastIndex, double lastMonoValue)
 {
-  auto analysisAt = [lastIndex](const BlockBuffer& b)
-  { return (lastIndex >= 0 && lastIndex < b.Count()) ? b.Data()[lastIndex] : 0.0; };
+  auto analysisAt = [lastIndex](const BlockBuffer& b) {
+    return (lastIndex >= 0 && lastIndex < b.Count()) ? b.Data()[lastIndex] : 0.0;
+  };
 
   for (int r = 0; r < kNumModRoutes; ++r)
   {
@@ -390,8 +391,18 @@ void ZentarilDSP<T>::PublishModMeters(int lastIndex, double lastMonoValue)
     switch (route.law)
     {
       case kLawOff: break;
-      case 1: case 2: case 3: case 4: case 5: case 6:
-      case 8: case 9: case 10: case 11: case 12: case 13:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 12:
+      case 13:
       case kLawRandom: out = 0.0; break;
       case kLawAdsr7: out = in * lastMonoValue; break;
       case kLawMPeak: out = in * 0.5 * (analysisAt(master.sumBufL) + analysisAt(master.sumBufR)); break;

@@ -10,8 +10,7 @@
 #include "engine/ZentarilDSP.h"
 
 template <typename T>
-ZentarilVoice<T>::ZentarilVoice()
-: mCosTable(zlut_sinlut::GetLUT<double>())
+ZentarilVoice<T>::ZentarilVoice() : mCosTable(zlut_sinlut::GetLUT<double>())
 {
   for (int k = 0; k < kNumOscs; ++k)
   {

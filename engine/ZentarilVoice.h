@@ -113,8 +113,8 @@ public:
   bool StartStretch(iplug::sample** outputs, int nFrames);
   void RenderStretch(iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
   // Renders the started stretches of 1..32 voices side by side; g is working memory.
-  static void RenderGroup(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g,
-                          iplug::sample** outputs, int nOutputs, int startIdx, int nFrames);
+  static void RenderGroup(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g, iplug::sample** outputs,
+                          int nOutputs, int startIdx, int nFrames);
 
   // One frame of a drawn frame set at phase x (turns).
   static double CustomLUTLookup(const FrameSample* frame, double x) { return wavereads::FrameRead(frame, x); }
@@ -236,8 +236,8 @@ private:
   // Every matrix cell's amount for the given FM and AM master amounts.
   void SetCellAmounts(double fmAmount, double amAmount);
   // Wave values of oscillator k from its three cosine reads.
-  void WaveValues(int k, int i, const T* envValues, bool wrapped, const double c[3],
-                  const wavesources::ReadPhases& ph, double out[3]);
+  void WaveValues(int k, int i, const T* envValues, bool wrapped, const double c[3], const wavesources::ReadPhases& ph,
+                  double out[3]);
 
   const double* mCosTable = nullptr;
   double mMasterNow[2] = {}; // the previous block's voice sum at this sample

@@ -35,8 +35,8 @@ bool ZentarilVoice<T>::SpeedFollowsAtOnce() const
   const int type = s.spdType.Get();
   const bool speedType = type < spd::kTypeEco || type > spd::kTypeFav;
   if (!speedType || s.spdMixFlip.Get() != 0) return false;
-  if (smoothed.spdKeyFollow != 0.0 || smoothed.spdSrcMaster != 0.0 || smoothed.spdFollowSpd != 0.0
-      || smoothed.spdFollowOwn != 0.0)
+  if (smoothed.spdKeyFollow != 0.0 || smoothed.spdSrcMaster != 0.0 || smoothed.spdFollowSpd != 0.0 ||
+      smoothed.spdFollowOwn != 0.0)
     return false;
   for (int k = 0; k < kNumOscs; ++k)
     if (mBlock.on[k] && mBlock.poles[k] > 1 && smoothed.spdPoleSpread != 0.0) return false;
@@ -88,13 +88,13 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
   g.voices[lane] = this;
   // A Speed amount moved by a law or a controller (velocity alone is fixed).
   const ModRoute speedRoute = s.modRoutes[voiceroute::kSpeedDyn];
-  const bool speedMoves = b.largestStages != 0 && s.speedDyn.Get() != 0.0 && moves(voiceroute::kSpeedDyn)
-                          && !(speedRoute.sourceMask == 1 && speedRoute.law == kLawOff);
+  const bool speedMoves = b.largestStages != 0 && s.speedDyn.Get() != 0.0 && moves(voiceroute::kSpeedDyn) &&
+                          !(speedRoute.sourceMask == 1 && speedRoute.law == kLawOff);
   // Whether the Speed section follows at once is settled for the whole
   // stretch, so its state stays where it is.
   if (first)
     mGroupSpeedAtOnce =
-        b.largestStages == 0 || (paramSmoothCount >= paramSmoothLength && !speedMoves && SpeedFollowsAtOnce());
+      b.largestStages == 0 || (paramSmoothCount >= paramSmoothLength && !speedMoves && SpeedFollowsAtOnce());
   const bool speedAtOnce = mGroupSpeedAtOnce;
   if (b.largestStages != 0) StretchSpeedParams(mGroupSpeed, speedMoves ? 1.0 : StretchSpeedValue());
   const double amDyn = s.amDyn.Get(), fmDyn = s.fmDyn.Get();
@@ -159,13 +159,12 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
       // With a moving amount the cells keep the matrix value and scale it per sample.
       g.phaseAmount[k][j][lane] = g.amountsMove ? smoothed.pmGrid[k][j] : smoothed.pmGrid[k][j] * fmAmount;
       g.ampAmount[k][j][lane] =
-          g.amountsMove ? smoothed.amGrid[k][j] : ClampTo(smoothed.amGrid[k][j] * amAmount, -1.0, 1.0);
+        g.amountsMove ? smoothed.amGrid[k][j] : ClampTo(smoothed.amGrid[k][j] * amAmount, -1.0, 1.0);
     }
     const int at = voiceroute::kPerOsc * k;
     const bool on = b.on[k];
     // A route an oscillator uses that moves within the stretch.
-    auto moving = [&](int r, bool used)
-    {
+    auto moving = [&](int r, bool used) {
       const bool m = on && used && moves(r);
       if (m) g.routeMoves[r] = true;
       return m;
@@ -254,7 +253,7 @@ void ZentarilVoice<T>::LoadGroupState(voicegroup::GroupState& g, int lane)
     const int frames = t ? t->frames : 1;
     g.spaceCounter[k][lane] = spaceFrameCounter[k];
     g.spaceCounterInit[k][lane] =
-        oscSyncMode == 0 ? 0 : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * frames / 4)));
+      oscSyncMode == 0 ? 0 : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * frames / 4)));
     // Only the stages the group runs itself (StoreGroupLane's).
     const int stages = g.speedInVoice[k] ? 0 : g.stages[k];
     for (int ch = 0; ch < 2; ++ch)
@@ -293,8 +292,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   const double p = mStretch.pitch;
   const double timeDyn = s.timeDyn.Get();
   const bool timeMoves = timeDyn != 0.0 && !b.routeStatic[voiceroute::kTimeDyn];
-  auto timeScales = [&](double route, double& invTime, double& invSqrtTime)
-  {
+  auto timeScales = [&](double route, double& invTime, double& invSqrtTime) {
     double timeFactor = smoothed.time;
     if (timeDyn != 0.0) timeFactor += timeDyn * route;
     if (!(timeFactor >= 0.01)) timeFactor = 0.01;
@@ -313,8 +311,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
     mGroupRestart[k] = -1;
     if (!b.on[k] && envs[k].stage == Envelope::kRelease) envs[k].SilenceNow();
   }
-  auto envelope = [&](int k, int ci, double invTime, double invSqrtTime) -> T
-  {
+  auto envelope = [&](int k, int ci, double invTime, double invSqrtTime) -> T {
     mGroupChunkAt = ci;
     return envs[k].Process(smoothed.sustain[k], b.invRateScale[k] * invTime, b.invSqrtRateScale[k] * invSqrtTime);
   };
@@ -376,7 +373,8 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
     if (lock)
     {
       g.lfoLock[k] = true;
-      g.lfoLockPhase[k][lane] = zlut::PhaseFraction((b.beatPos + beatsPerSample * (start + lockAt)) * smoothed.ratio[k]);
+      g.lfoLockPhase[k][lane] =
+        zlut::PhaseFraction((b.beatPos + beatsPerSample * (start + lockAt)) * smoothed.ratio[k]);
       oscRestarted[k] = false;
     }
   }
@@ -451,13 +449,15 @@ void ZentarilVoice<T>::GroupRoutes(voicegroup::GroupState& g, int lane, int star
     // The amounts (AM, FM, Speed) read the previous sample's envelopes, an oscillator's its own sample's.
     const bool previous = r == voiceroute::kAmDyn || r == voiceroute::kFmDyn || r == voiceroute::kSpeedDyn;
     const bool controllers = (route.sourceMask & kControllerSourceMask) != 0;
-    const double fixedSum = controllers ? 0.0 : modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], 0);
+    const double fixedSum =
+      controllers ? 0.0 : modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], 0);
     const int law = route.law;
     double* out = &g.routePre[r][0][lane];
     for (int ci = 0; ci < n; ++ci, out += voicegroup::kLanes)
     {
       const int i = start + ci;
-      const double x = controllers ? modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], i) : fixedSum;
+      const double x =
+        controllers ? modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], i) : fixedSum;
       const int at = previous ? ci - 1 : ci; // -1: the stretch's previous sample
       if (law == kLawOff)
         *out = x;
@@ -470,7 +470,8 @@ void ZentarilVoice<T>::GroupRoutes(voicegroup::GroupState& g, int lane, int star
       else
       {
         T envValues[kNumOscs + 1];
-        for (int k = 0; k < kNumOscs; ++k) envValues[k] = at >= 0 ? voicegroup::EnvAt(g, k, at, lane) : lastEnvValues[k];
+        for (int k = 0; k < kNumOscs; ++k)
+          envValues[k] = at >= 0 ? voicegroup::EnvAt(g, k, at, lane) : lastEnvValues[k];
         envValues[kNumOscs] = at >= 0 ? monoAt(start + at) : lastEnvValues[kNumOscs];
         ModLawCtx<T> ctx;
         ctx.shared = shared;

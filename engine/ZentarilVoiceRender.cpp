@@ -16,8 +16,8 @@
 
 namespace
 {
-using voiceroute::kLog2Of10Over20;
 using voiceroute::ClampTo;
+using voiceroute::kLog2Of10Over20;
 inline bool RouteSet(const ModRoute& r) { return r.sourceMask != 0 || r.law != 0; }
 } // namespace
 
@@ -132,7 +132,8 @@ void ZentarilVoice<T>::SetUpBlock(double notePitch)
       b.routeValue[r] = velocity;
     else
       b.routeValue[r] = modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], 0);
-    if (r >= voiceroute::kStrip && r < voiceroute::kStrip + kNumOscs) b.stripRouted[r - voiceroute::kStrip] = RouteSet(route);
+    if (r >= voiceroute::kStrip && r < voiceroute::kStrip + kNumOscs)
+      b.stripRouted[r - voiceroute::kStrip] = RouteSet(route);
   }
 
   const MasterAnalysisOut& m = s.masterAnalysisOut;
@@ -175,8 +176,8 @@ bool ZentarilVoice<T>::BeginStretch(iplug::sample** outputs, int nFrames)
   const double wheel = mInputs.wheel;
   mStretch.pitch = p;
   mStretch.tuneA = s.tuneA.Get();
-  mStretch.bend = (wheel >= 0 ? smoothed.pbHi : smoothed.pbLo) * wheel / 12.0 + mInputs.memberBend +
-                  mInputs.noteTuning / 12.0;
+  mStretch.bend =
+    (wheel >= 0 ? smoothed.pbHi : smoothed.pbLo) * wheel / 12.0 + mInputs.memberBend + mInputs.noteTuning / 12.0;
   mStretch.glideFreq = mStretch.tuneA * std::exp2(mStretch.bend + glidePitch);
 
   const int64_t generation = s.paramGeneration.load(std::memory_order_relaxed);
@@ -210,7 +211,8 @@ void ZentarilVoice<T>::StretchSpeedParams(oscspeed::Params& p, double speedValue
 }
 
 template <typename T>
-typename ZentarilVoice<T>::SpeedFollow ZentarilVoice<T>::SpeedFollowAt(double masterL, double masterR, double monoEnv) const
+typename ZentarilVoice<T>::SpeedFollow ZentarilVoice<T>::SpeedFollowAt(double masterL, double masterR,
+                                                                       double monoEnv) const
 {
   SpeedFollow f;
   const double kf = (glidePitch + 0.75) * smoothed.spdKeyFollow;

@@ -65,10 +65,7 @@ void FuzzPlayer::ExpectUnchanged(const iplug::IByteChunk& before, const char* wh
   if (!Save().IsEqual(before)) FuzzFail(what, "a refused input changed the state");
 }
 
-void FuzzPlayer::Run()
-{
-  mPlug->ProcessBlock(nullptr, mOuts, kBlock);
-}
+void FuzzPlayer::Run() { mPlug->ProcessBlock(nullptr, mOuts, kBlock); }
 
 void FuzzPlayer::ExpectFiniteOutput(const char* what)
 {
@@ -82,8 +79,7 @@ void FuzzPlayer::ExpectFiniteOutput(const char* what)
     for (int i = 0; i < kBlock; ++i)
       if (!std::isfinite(mLeft[i]) || !std::isfinite(mRight[i])) FuzzFail(what, "a sample that is not finite");
   }
-  for (const int key : {36, 84})
-    mPlug->ProcessMidiMsg(iplug::IMidiMsg(0, 0x80, static_cast<uint8_t>(key), 0));
+  for (const int key : {36, 84}) mPlug->ProcessMidiMsg(iplug::IMidiMsg(0, 0x80, static_cast<uint8_t>(key), 0));
   Run();
 }
 

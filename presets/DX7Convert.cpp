@@ -24,10 +24,7 @@ int PhaseCell(int source, int destination) // both 1..6
   return PhaseMatrixParam(destination, source);
 }
 
-double RateFactor(int rate)
-{
-  return std::pow(kRateBase, std::min(rate, 99) / 99.0);
-}
+double RateFactor(int rate) { return std::pow(kRateBase, std::min(rate, 99) / 99.0); }
 
 struct OperatorEnvelope
 {
@@ -44,15 +41,13 @@ public:
 
   void Run()
   {
-    for (int i = 0; i < kPresetNumParams; ++i)
-      mRecord.params[i] = mRanges[i].defaultValue;
+    for (int i = 0; i < kPresetNumParams; ++i) mRecord.params[i] = mRanges[i].defaultValue;
     std::fill(std::begin(mRecord.phaseScale), std::end(mRecord.phaseScale), uint8_t{1});
     for (int r = kFirstStripRoute; r < kFirstStripRoute + kStripRouteCount; ++r)
       mRecord.modRouting[r] = ModRoute{0, 0, mRecord.modRouting[r].pad};
 
     const DX7OperatorRoles roles = DX7RolesOfAlgorithm(mVoice.algorithm);
-    for (int k = 0; k < 6; ++k)
-      MapOperator(k);
+    for (int k = 0; k < 6; ++k) MapOperator(k);
     MapPhaseMatrix(roles);
     MapStrips(roles);
     MapTranspose();
@@ -154,8 +149,7 @@ private:
         if (roles.modulatorMask[d] & (1u << s))
           Set(PhaseCell(s + 1, d + 1), 100.0 * DX7LevelGain(mVoice.ops[s].outputLevel));
     for (int n = 0; n < 6; ++n)
-      if (roles.feedback[n])
-        Set(PhaseCell(n + 1, n + 1), mVoice.feedback * kFeedbackScale);
+      if (roles.feedback[n]) Set(PhaseCell(n + 1, n + 1), mVoice.feedback * kFeedbackScale);
   }
 
   // Carriers are heard through their strips; pure modulators are muted there and their
@@ -175,8 +169,7 @@ private:
       for (int d = 1; d <= 6; ++d)
       {
         const int cell = PhaseCell(k + 1, d);
-        if (mRecord.params[cell] != 0.0)
-          Set(cell, 2.0 * mRecord.params[cell]);
+        if (mRecord.params[cell] != 0.0) Set(cell, 2.0 * mRecord.params[cell]);
       }
     }
     Set(kMaster, 50.0);
@@ -198,11 +191,9 @@ private:
     for (int i = 0; i < 4; ++i)
     {
       const int d = mVoice.pitchEgLevel[i] - 50;
-      if (std::abs(d) > std::abs(deviation))
-        deviation = d;
+      if (std::abs(d) > std::abs(deviation)) deviation = d;
     }
-    if (deviation == 0)
-      return;
+    if (deviation == 0) return;
     const double magnitude = std::max(0.01, std::abs(deviation) / 99.0);
     const double ap = 1000.0 * 20.0 * RateFactor(mVoice.pitchEgRate[0]) * magnitude;
     const double dp = 1000.0 * 20.0 * RateFactor(mVoice.pitchEgRate[1]) * magnitude;
@@ -232,8 +223,7 @@ private:
         const OperatorEnvelope& c = mEnvelopes[chosen];
         const bool lower = e.sustain < c.sustain - 1e-6;
         const bool tieShorter = std::abs(e.sustain - c.sustain) <= 1e-6 && e.attack + e.decay < c.attack + c.decay;
-        if (lower || tieShorter)
-          chosen = j;
+        if (lower || tieShorter) chosen = j;
       }
     }
     Set(kEGPitch, 0.6 * deviation / 50.0);
@@ -244,14 +234,11 @@ private:
   // phase-modulates all the others.
   void MapLfo()
   {
-    if (mVoice.lfoPitchModDepth == 0 || mVoice.pitchModSens == 0)
-      return;
+    if (mVoice.lfoPitchModDepth == 0 || mVoice.pitchModSens == 0) return;
     int lfo = -1;
     for (int k = 5; k >= 0 && lfo < 0; --k)
-      if (mVoice.ops[k].outputLevel == 0)
-        lfo = k;
-    if (lfo < 0)
-      return;
+      if (mVoice.ops[k].outputLevel == 0) lfo = k;
+    if (lfo < 0) return;
     mRecord.oscStripMute[lfo] = 0;
     Set(OscParam(lfo, kOscOn), 1);
     Set(OscParam(lfo, kOscIsLFO), 1);
@@ -273,8 +260,7 @@ private:
     for (int other = 1; other <= 6; ++other)
     {
       Set(PhaseCell(other, lfo + 1), 0);
-      if (other != lfo + 1)
-        Set(PhaseCell(lfo + 1, other), depth);
+      if (other != lfo + 1) Set(PhaseCell(lfo + 1, other), depth);
     }
   }
 
@@ -287,10 +273,8 @@ private:
 
 double DX7LevelGain(int level)
 {
-  if (level <= 0)
-    return 0.0;
-  if (level >= 99)
-    return 1.0;
+  if (level <= 0) return 0.0;
+  if (level >= 99) return 1.0;
   const double db = level < 20 ? -59.25 - 2.0 * (20 - level) : 0.75 * (level - 99);
   return std::pow(10.0, db / 20.0);
 }
@@ -322,8 +306,7 @@ DX7Ratio DX7NearestRatio(double target)
 
 void MapDX7VoiceToPreset(const DX7Voice& voice, const PresetParamRange* ranges, ZentarilPreset& record)
 {
-  if (ranges == nullptr)
-    return;
+  if (ranges == nullptr) return;
   VoiceMapper(voice, ranges, record).Run();
 }
 } // namespace dx7

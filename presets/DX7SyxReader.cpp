@@ -17,10 +17,7 @@ constexpr uint8_t kSysExEnd = 0xF7;
 constexpr uint8_t kYamahaId = 0x43;
 constexpr int kPackedOperatorSize = 17;
 
-bool HasDX7Header(const uint8_t* message)
-{
-  return message[1] == kYamahaId && (message[2] & 0xF0) == 0;
-}
+bool HasDX7Header(const uint8_t* message) { return message[1] == kYamahaId && (message[2] & 0xF0) == 0; }
 
 bool IsBulkHeader(const uint8_t* message, size_t length)
 {
@@ -41,19 +38,15 @@ void AppendMessageVoices(const uint8_t* message, size_t length, std::vector<DX7V
     why = TruncatedBankReason(length >= 8 ? length - 8 : 0); // less the checksum and end byte
     return;
   }
-  if (length < static_cast<size_t>(kSingleMessageMinSize) || !HasDX7Header(message))
-    return;
+  if (length < static_cast<size_t>(kSingleMessageMinSize) || !HasDX7Header(message)) return;
   const uint8_t format = message[3];
   if (length == static_cast<size_t>(kBulkMessageSize) && format == 9)
   {
-    if (message[4] != 0x20 || message[5] != 0x00)
-      return;
-    for (int v = 0; v < kBulkVoiceCount; ++v)
-      voices.push_back(UnpackDX7Voice(message + 6 + kPackedVoiceSize * v));
+    if (message[4] != 0x20 || message[5] != 0x00) return;
+    for (int v = 0; v < kBulkVoiceCount; ++v) voices.push_back(UnpackDX7Voice(message + 6 + kPackedVoiceSize * v));
     return;
   }
-  if (format == 3 && message[4] == 0)
-    voices.push_back(UnpackDX7Voice(message + 6));
+  if (format == 3 && message[4] == 0) voices.push_back(UnpackDX7Voice(message + 6));
 }
 } // namespace
 
@@ -105,19 +98,16 @@ DX7Voice UnpackDX7Voice(const uint8_t* packed)
 bool ReadDX7SyxBytes(const uint8_t* data, size_t size, std::vector<DX7Voice>& voices, std::string* why)
 {
   voices.clear();
-  if (data == nullptr)
-    return false;
+  if (data == nullptr) return false;
   std::string reason = "not a SysEx file: it holds no message";
   bool anyMessage = false;
   size_t position = 0;
   while (position < size)
   {
     const void* start = std::memchr(data + position, kSysExStart, size - position);
-    if (start == nullptr)
-      break;
+    if (start == nullptr) break;
     const size_t first = static_cast<size_t>(static_cast<const uint8_t*>(start) - data);
-    if (first + 1 >= size)
-      break;
+    if (first + 1 >= size) break;
     const void* end = std::memchr(data + first + 1, kSysExEnd, size - first - 1);
     if (end == nullptr)
     {
@@ -129,14 +119,12 @@ bool ReadDX7SyxBytes(const uint8_t* data, size_t size, std::vector<DX7Voice>& vo
       break;
     }
     const size_t last = static_cast<size_t>(static_cast<const uint8_t*>(end) - data);
-    if (!anyMessage)
-      reason = "no DX7 voice in it: its messages are for another instrument";
+    if (!anyMessage) reason = "no DX7 voice in it: its messages are for another instrument";
     anyMessage = true;
     AppendMessageVoices(data + first, last - first + 1, voices, reason);
     position = last + 1;
   }
-  if (voices.empty())
-    ZentarilSayWhy(why, reason);
+  if (voices.empty()) ZentarilSayWhy(why, reason);
   return !voices.empty();
 }
 
@@ -145,8 +133,7 @@ bool ReadDX7SyxFile(const char* path, std::vector<DX7Voice>& voices, std::string
   voices.clear();
   std::string bytes;
   bool truncated = false;
-  if (!ZentarilReadRegularFile(path, kMaxSyxFileBytes, bytes, &truncated, why))
-    return false;
+  if (!ZentarilReadRegularFile(path, kMaxSyxFileBytes, bytes, &truncated, why)) return false;
   if (truncated)
   {
     ZentarilSayWhy(why, "not a SysEx file: it is far larger than any bank");

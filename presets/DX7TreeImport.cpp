@@ -24,31 +24,27 @@ constexpr int kMaxNameSuffix = 1000000;
 
 bool Exists(const std::string& path)
 {
-  struct stat info{};
+  struct stat info
+  {
+  };
   return ::lstat(path.c_str(), &info) == 0;
 }
 
 std::string Trimmed(std::string text)
 {
-  while (!text.empty() && text.back() == ' ')
-    text.pop_back();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   size_t start = 0;
-  while (start < text.size() && text[start] == ' ')
-    ++start;
+  while (start < text.size() && text[start] == ' ') ++start;
   return text.substr(start);
 }
 
 std::string WithSlash(std::string path)
 {
-  if (path.empty() || path.back() != '/')
-    path += '/';
+  if (path.empty() || path.back() != '/') path += '/';
   return path;
 }
 
-std::string Numbered(const std::string& name, int n)
-{
-  return name + "_" + std::to_string(n);
-}
+std::string Numbered(const std::string& name, int n) { return name + "_" + std::to_string(n); }
 
 // The names of the top folders a bank of voiceCount voices fills.
 std::vector<std::string> TopFolderNames(const std::string& name, size_t voiceCount)
@@ -60,8 +56,7 @@ std::vector<std::string> TopFolderNames(const std::string& name, size_t voiceCou
     char number[32];
     std::snprintf(number, sizeof number, " %02zu", t + 1);
     std::string folder = count == 1 ? name : name + number;
-    if (folder.size() > kTopFolderNameMax)
-      folder.resize(kTopFolderNameMax);
+    if (folder.size() > kTopFolderNameMax) folder.resize(kTopFolderNameMax);
     names.push_back(std::move(folder));
   }
   return names;
@@ -70,8 +65,7 @@ std::vector<std::string> TopFolderNames(const std::string& name, size_t voiceCou
 bool AnyExists(const std::string& dir, const std::vector<std::string>& names)
 {
   for (const std::string& name : names)
-    if (Exists(dir + name))
-      return true;
+    if (Exists(dir + name)) return true;
   return false;
 }
 
@@ -91,16 +85,13 @@ struct MadeOnDisk
 
   void MakeFolder(const std::string& path)
   {
-    if (::mkdir(path.c_str(), 0755) == 0)
-      folders.push_back(path);
+    if (::mkdir(path.c_str(), 0755) == 0) folders.push_back(path);
   }
 
   void Remove() const
   {
-    for (const std::string& file : files)
-      ::unlink(file.c_str());
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
-      ::rmdir(folder->c_str());
+    for (const std::string& file : files) ::unlink(file.c_str());
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) ::rmdir(folder->c_str());
   }
 };
 
@@ -114,15 +105,11 @@ enum class MoveResult
 // Moves the file without replacing anything at the destination.
 MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to)
 {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return MoveResult::moved;
-  if (errno == EEXIST)
-    return MoveResult::destinationExists;
-  if (errno != EINVAL && errno != ENOSYS)
-    return MoveResult::failed;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::moved;
+  if (errno == EEXIST) return MoveResult::destinationExists;
+  if (errno != EINVAL && errno != ENOSYS) return MoveResult::failed;
   // A file system without the no-replace rename: check first.
-  if (Exists(to))
-    return MoveResult::destinationExists;
+  if (Exists(to)) return MoveResult::destinationExists;
   return ::rename(from.c_str(), to.c_str()) == 0 ? MoveResult::moved : MoveResult::failed;
 }
 
@@ -132,8 +119,7 @@ void RetireSource(const std::string& file, const std::string& dir, const std::st
   if (dir.size() > rootFolder.size() && dir.compare(0, rootFolder.size(), rootFolder) == 0)
     rel = dir.substr(rootFolder.size());
   std::string destination = rootFolder + kRetiredSyxFolderName;
-  if (!rel.empty())
-    destination += "/" + rel;
+  if (!rel.empty()) destination += "/" + rel;
   ZentarilMakeFolders(destination);
   destination = WithSlash(destination);
 
@@ -154,8 +140,7 @@ bool ConvertSyxFile(const std::string& file, const std::string& rootFolder, cons
                     const DX7PresetWriter& writer, std::string& why)
 {
   std::vector<dx7::DX7Voice> voices;
-  if (!dx7::ReadDX7SyxFile(file.c_str(), voices, &why) || voices.empty())
-    return true;
+  if (!dx7::ReadDX7SyxFile(file.c_str(), voices, &why) || voices.empty()) return true;
   const std::string dir = WithSlash(ZentarilParentDir(file));
   const std::string name = ZentarilSyxBaseFileName(ZentarilBaseName(file));
 
@@ -164,12 +149,10 @@ bool ConvertSyxFile(const std::string& file, const std::string& rootFolder, cons
     std::string presetName = name;
     for (int n = 2; Exists(dir + presetName + kPresetFileExt); ++n)
     {
-      if (n >= kMaxNameSuffix)
-        return true;
+      if (n >= kMaxNameSuffix) return true;
       presetName = Numbered(name, n);
     }
-    if (!WriteVoice(voices.front(), ranges, dir + presetName + kPresetFileExt, presetName, writer))
-      return false;
+    if (!WriteVoice(voices.front(), ranges, dir + presetName + kPresetFileExt, presetName, writer)) return false;
     RetireSource(file, dir, rootFolder);
     return true;
   }
@@ -178,12 +161,10 @@ bool ConvertSyxFile(const std::string& file, const std::string& rootFolder, cons
   std::string topName = name;
   for (int n = 2; AnyExists(dir, TopFolderNames(topName, voices.size())); ++n)
   {
-    if (n >= kMaxNameSuffix)
-      return true;
+    if (n >= kMaxNameSuffix) return true;
     topName = Numbered(name, n);
   }
-  if (SaveDX7VoicesToTree(voices, topName.c_str(), dir.c_str(), ranges, writer).empty())
-    return false;
+  if (SaveDX7VoicesToTree(voices, topName.c_str(), dir.c_str(), ranges, writer).empty()) return false;
   RetireSource(file, dir, rootFolder);
   return true;
 }
@@ -192,11 +173,9 @@ bool ConvertSyxFile(const std::string& file, const std::string& rootFolder, cons
 std::string ZentarilSyxBaseFileName(const std::string& fileName)
 {
   std::string name = fileName;
-  if (ZentarilIsSyxFileName(name))
-    name.resize(name.size() - 4);
+  if (ZentarilIsSyxFileName(name)) name.resize(name.size() - 4);
   for (char& c : name)
-    if (std::strchr("\"*/:<>?\\|", c) != nullptr && c != '\0')
-      c = '_';
+    if (std::strchr("\"*/:<>?\\|", c) != nullptr && c != '\0') c = '_';
   name = Trimmed(name);
   return name.empty() ? "SYX" : name;
 }
@@ -205,8 +184,7 @@ std::string ZentarilVoiceFileName(const dx7::DX7Voice& voice)
 {
   std::string name(voice.name, strnlen(voice.name, sizeof voice.name));
   for (char& c : name)
-    if (c == '/' || c == ':' || c == '\\')
-      c = '_';
+    if (c == '/' || c == ':' || c == '\\') c = '_';
   name = Trimmed(name);
   return name.empty() ? "Voice" : name;
 }
@@ -216,14 +194,14 @@ bool WriteDX7PresetFile(const std::string& path, const ZentarilPreset& record, c
   return SaveZentarilPresetJson(path.c_str(), record, name.c_str());
 }
 
-std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources, const std::vector<std::string>& unread)
+std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources,
+                                    const std::vector<std::string>& unread)
 {
   std::string message;
   if (!failedSources.empty())
   {
     std::string names;
-    for (const std::string& source : failedSources)
-      names += (names.empty() ? "" : ", ") + ZentarilBaseName(source);
+    for (const std::string& source : failedSources) names += (names.empty() ? "" : ", ") + ZentarilBaseName(source);
     message = "DX7 import: not every preset of " + names +
               " could be written (is the disk full?). The bank stays where it is and is tried again the next time "
               "the presets are opened.";
@@ -231,8 +209,7 @@ std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSource
   if (!unread.empty())
   {
     message += std::string(message.empty() ? "" : "\n") + "DX7 import: not read, left where they are:";
-    for (const std::string& line : unread)
-      message += "\n" + line;
+    for (const std::string& line : unread) message += "\n" + line;
   }
   return message;
 }
@@ -240,8 +217,7 @@ std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSource
 std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const char* name, const char* root,
                                 const PresetParamRange* ranges, const DX7PresetWriter& writer)
 {
-  if (voices.empty() || name == nullptr || *name == '\0' || ranges == nullptr)
-    return {};
+  if (voices.empty() || name == nullptr || *name == '\0' || ranges == nullptr) return {};
   const std::string rootFolder = WithSlash(root != nullptr && *root != '\0' ? std::string(root) : ZentarilPresetDir());
   const std::vector<std::string> topNames = TopFolderNames(name, voices.size());
 
@@ -265,8 +241,7 @@ std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const 
     std::string fileName = base;
     for (int n = 2; givenInFolder.count(fileName) != 0 || Exists(folder + "/" + fileName + kPresetFileExt); ++n)
     {
-      if (n >= kMaxNameSuffix)
-        break;
+      if (n >= kMaxNameSuffix) break;
       fileName = Numbered(base, n);
     }
     givenInFolder.insert(fileName);
@@ -278,8 +253,7 @@ std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const 
       return {};
     }
     made.files.push_back(path);
-    if (firstWritten.empty())
-      firstWritten = path;
+    if (firstWritten.empty()) firstWritten = path;
   }
   return firstWritten;
 }
@@ -288,12 +262,10 @@ std::vector<std::string> AutoConvertSyxInTree(const char* root, const PresetPara
                                               const DX7PresetWriter& writer, std::vector<std::string>* unread)
 {
   std::vector<std::string> failed;
-  if (root == nullptr || *root == '\0' || ranges == nullptr)
-    return failed;
+  if (root == nullptr || *root == '\0' || ranges == nullptr) return failed;
   std::vector<std::string> files;
   ZentarilScanTreeSyx(root, files);
-  if (files.empty())
-    return failed;
+  if (files.empty()) return failed;
   const std::string rootFolder = WithSlash(root);
   ::mkdir((rootFolder + kRetiredSyxFolderName).c_str(), 0755);
   for (const std::string& file : files)

@@ -15,7 +15,8 @@ std::string ZentarilSyxBaseFileName(const std::string& fileName);
 std::string ZentarilVoiceFileName(const dx7::DX7Voice& voice);
 
 // Writes one converted voice as a preset file; true when the whole file was written.
-using DX7PresetWriter = std::function<bool(const std::string& path, const ZentarilPreset& record, const std::string& name)>;
+using DX7PresetWriter =
+  std::function<bool(const std::string& path, const ZentarilPreset& record, const std::string& name)>;
 // The writer the import uses unless told otherwise: SaveZentarilPresetJson.
 bool WriteDX7PresetFile(const std::string& path, const ZentarilPreset& record, const std::string& name);
 

@@ -11,7 +11,7 @@ struct DX7Operator
   uint8_t breakPoint = 0;
   uint8_t leftDepth = 0;
   uint8_t rightDepth = 0;
-  uint8_t leftCurve = 0;  // 0 -LIN, 1 -EXP, 2 +EXP, 3 +LIN
+  uint8_t leftCurve = 0; // 0 -LIN, 1 -EXP, 2 +EXP, 3 +LIN
   uint8_t rightCurve = 0;
   uint8_t rateScaling = 0;
   uint8_t detune = 7; // 7 is none

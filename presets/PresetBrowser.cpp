@@ -9,28 +9,18 @@
 
 namespace
 {
-bool SamePath(const std::string& a, const std::string& b)
-{
-  return ::strcasecmp(a.c_str(), b.c_str()) == 0;
-}
+bool SamePath(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 int32_t PositionIn(const std::vector<std::string>& list, const std::string& path)
 {
   for (size_t i = 0; i < list.size(); ++i)
-    if (SamePath(list[i], path))
-      return static_cast<int32_t>(i);
+    if (SamePath(list[i], path)) return static_cast<int32_t>(i);
   return list.empty() ? -1 : 0;
 }
 
-bool InList(const std::vector<std::string>& list, int n)
-{
-  return n >= 0 && static_cast<size_t>(n) < list.size();
-}
+bool InList(const std::vector<std::string>& list, int n) { return n >= 0 && static_cast<size_t>(n) < list.size(); }
 
-int Wrap(long long n, long long count)
-{
-  return static_cast<int>(((n % count) + count) % count);
-}
+int Wrap(long long n, long long count) { return static_cast<int>(((n % count) + count) % count); }
 } // namespace
 
 std::string ZentarilNormalisePresetPath(const std::string& path)
@@ -45,8 +35,7 @@ std::string ZentarilNormalisePresetPath(const std::string& path)
     else if (out.empty() || out.back() != '/')
       out += '/';
   }
-  while (!out.empty() && out.back() == '/')
-    out.pop_back();
+  while (!out.empty() && out.back() == '/') out.pop_back();
   return out;
 }
 
@@ -62,28 +51,23 @@ void PresetBrowser::RevealLoadControls()
   mImportMessage = DX7ImportFailureMessage(failed, unread);
   mFiles.Host().ShowImportAlert(mImportMessage);
   std::string path = mFiles.CurrentPresetPath();
-  if (path.empty())
-    path = ZentarilFirstPresetInTree(ZentarilPresetDir().c_str());
-  if (!path.empty())
-    EnterPresetBrowse(path.c_str());
+  if (path.empty()) path = ZentarilFirstPresetInTree(ZentarilPresetDir().c_str());
+  if (!path.empty()) EnterPresetBrowse(path.c_str());
 }
 
 bool PresetBrowser::LoadFirstPresetInTree()
 {
   const std::string path = ZentarilFirstPresetInTree(ZentarilPresetDir().c_str());
-  if (!mFiles.ApplyPresetFromFile(path))
-    return false;
+  if (!mFiles.ApplyPresetFromFile(path)) return false;
   EnterPresetBrowse(path.c_str());
   return true;
 }
 
 void PresetBrowser::EnterPresetBrowse(const char* presetPath)
 {
-  if (presetPath == nullptr || *presetPath == '\0')
-    return;
+  if (presetPath == nullptr || *presetPath == '\0') return;
   const std::string path = ZentarilNormalisePresetPath(presetPath);
-  if (path.empty())
-    return;
+  if (path.empty()) return;
   // The root is normalised like the path, so a HOME with doubled slashes still matches.
   const std::string root = ZentarilNormalisePresetPath(ZentarilPresetDir());
   const std::string parent = ZentarilParentDir(path);
@@ -101,8 +85,7 @@ void PresetBrowser::EnterPresetBrowse(const char* presetPath)
       ExitPresetBrowse();
       return;
     }
-    if (SamePath(up, root))
-      break;
+    if (SamePath(up, root)) break;
     top = up;
   }
 
@@ -136,8 +119,7 @@ void PresetBrowser::RebuildFolderLevel()
   if (InList(state.topFolders, state.topIndex))
   {
     ZentarilScanBrowseFolders(state.topFolders[static_cast<size_t>(state.topIndex)].c_str(), state.folders);
-    if (!state.folders.empty())
-      state.folderIndex = 0;
+    if (!state.folders.empty()) state.folderIndex = 0;
   }
   RebuildPresetLevel();
 }
@@ -149,15 +131,13 @@ void PresetBrowser::RebuildPresetLevel()
   state.presetIndex = -1;
   if (InList(state.folders, state.folderIndex))
     ZentarilScanFolderPresets(state.folders[static_cast<size_t>(state.folderIndex)].c_str(), state.presets);
-  if (!state.presets.empty())
-    LoadPresetAtIndex(0);
+  if (!state.presets.empty()) LoadPresetAtIndex(0);
 }
 
 void PresetBrowser::LoadPresetAtIndex(int n)
 {
   PresetBrowseState& state = mPresetBrowse;
-  if (state.presets.empty())
-    return;
+  if (state.presets.empty()) return;
   const int i = Wrap(n, static_cast<long long>(state.presets.size()));
   // A copy: the load may not keep a reference into the list it could change.
   const std::string path = state.presets[static_cast<size_t>(i)];
@@ -170,8 +150,7 @@ void PresetBrowser::LoadPresetAtIndex(int n)
 
 void PresetBrowser::SelectTopFolder(int n)
 {
-  if (!InList(mPresetBrowse.topFolders, n))
-    return;
+  if (!InList(mPresetBrowse.topFolders, n)) return;
   mPresetBrowse.topIndex = n;
   RebuildFolderLevel();
   RefreshPresetBrowseUI();
@@ -179,8 +158,7 @@ void PresetBrowser::SelectTopFolder(int n)
 
 void PresetBrowser::SelectFolder(int n)
 {
-  if (!InList(mPresetBrowse.folders, n))
-    return;
+  if (!InList(mPresetBrowse.folders, n)) return;
   mPresetBrowse.folderIndex = n;
   RebuildPresetLevel();
   RefreshPresetBrowseUI();
@@ -188,8 +166,7 @@ void PresetBrowser::SelectFolder(int n)
 
 void PresetBrowser::SelectPreset(int n)
 {
-  if (!InList(mPresetBrowse.presets, n))
-    return;
+  if (!InList(mPresetBrowse.presets, n)) return;
   LoadPresetAtIndex(n);
   RefreshPresetBrowseUI();
 }
@@ -197,8 +174,7 @@ void PresetBrowser::SelectPreset(int n)
 void PresetBrowser::StepPreset(int delta)
 {
   PresetBrowseState& state = mPresetBrowse;
-  if (delta == 0)
-    return;
+  if (delta == 0) return;
   const long long target = static_cast<long long>(state.presetIndex) + delta;
   if (!state.presets.empty() && target >= 0 && target < static_cast<long long>(state.presets.size()))
   {
@@ -215,8 +191,7 @@ void PresetBrowser::StepPreset(int delta)
     {
       c = Wrap(c + delta, count);
       ZentarilScanFolderPresets(state.folders[static_cast<size_t>(c)].c_str(), list);
-      if (list.empty())
-        continue;
+      if (list.empty()) continue;
       state.folderIndex = static_cast<int32_t>(c);
       state.presets = std::move(list);
       LoadPresetAtIndex(delta > 0 ? 0 : static_cast<int>(state.presets.size()) - 1);
@@ -234,8 +209,7 @@ void PresetBrowser::StepPreset(int delta)
 void PresetBrowser::RefreshPresetBrowseUI()
 {
   PresetHost& host = mFiles.Host();
-  if (!host.EditorOpen())
-    return;
+  if (!host.EditorOpen()) return;
   PresetBrowseControlsState controls;
   controls.browsing = mPresetBrowse.browsing;
   controls.shown = host.CurrentPageName() == "M" && mPresetBrowse.browsing;
@@ -250,13 +224,12 @@ void PresetBrowser::RefreshPresetBrowseUI()
 std::string PresetBrowser::TopFolderNameAt(int n) const
 {
   return InList(mPresetBrowse.topFolders, n) ? ZentarilBaseName(mPresetBrowse.topFolders[static_cast<size_t>(n)])
-                                               : std::string();
+                                             : std::string();
 }
 
 std::string PresetBrowser::FolderNameAt(int n) const
 {
-  if (!InList(mPresetBrowse.folders, n))
-    return {};
+  if (!InList(mPresetBrowse.folders, n)) return {};
   // Deeper folders are named by their path below the top folder ("bass/1").
   const std::string& folder = mPresetBrowse.folders[static_cast<size_t>(n)];
   if (InList(mPresetBrowse.topFolders, mPresetBrowse.topIndex))
@@ -270,13 +243,11 @@ std::string PresetBrowser::FolderNameAt(int n) const
 
 std::string PresetBrowser::PresetNameAt(int n) const
 {
-  if (!InList(mPresetBrowse.presets, n))
-    return {};
+  if (!InList(mPresetBrowse.presets, n)) return {};
   const std::string& path = mPresetBrowse.presets[static_cast<size_t>(n)];
   const size_t slash = path.rfind('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (ZentarilIsPresetFileName(name))
-    name.resize(name.size() - 5);
+  if (ZentarilIsPresetFileName(name)) name.resize(name.size() - 5);
   return name;
 }
 
@@ -284,9 +255,9 @@ int PresetBrowser::CountAt(EBrowseLevel level) const
 {
   switch (level)
   {
-  case EBrowseLevel::topFolder: return static_cast<int>(mPresetBrowse.topFolders.size());
-  case EBrowseLevel::folder: return static_cast<int>(mPresetBrowse.folders.size());
-  case EBrowseLevel::preset: return static_cast<int>(mPresetBrowse.presets.size());
+    case EBrowseLevel::topFolder: return static_cast<int>(mPresetBrowse.topFolders.size());
+    case EBrowseLevel::folder: return static_cast<int>(mPresetBrowse.folders.size());
+    case EBrowseLevel::preset: return static_cast<int>(mPresetBrowse.presets.size());
   }
   return 0;
 }

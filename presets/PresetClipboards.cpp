@@ -13,34 +13,23 @@ MasterClipboard sMasterClipboard;
 constexpr int kKbdParamsEnd = kOscKbdRate + 1; // oscillator parameters up to here hold the Kbd block
 constexpr int kRoutesPerOsc = 6;
 
-bool IsOsc(int osc)
-{
-  return osc >= 0 && osc < kPresetNumOscs;
-}
+bool IsOsc(int osc) { return osc >= 0 && osc < kPresetNumOscs; }
 
-int AmCell(int row, int column)
-{
-  return AmpMatrixParam(row + 1, column + 1);
-}
+int AmCell(int row, int column) { return AmpMatrixParam(row + 1, column + 1); }
 
-int PmCell(int row, int column)
-{
-  return PhaseMatrixParam(row + 1, column + 1);
-}
+int PmCell(int row, int column) { return PhaseMatrixParam(row + 1, column + 1); }
 } // namespace
 
 void CopyOscToClipboard(PresetSlots& slots, int a)
 {
-  if (!IsOsc(a))
-    return;
+  if (!IsOsc(a)) return;
   PresetHost& host = slots.Host();
   ZentarilPreset live;
   slots.CaptureLiveState(live);
 
   OscClipboard copy;
   copy.sourceOsc = a;
-  for (int k = 0; k < kOscParamCount; ++k)
-    copy.oscParams[k] = host.ParamValue(OscParam(a, k));
+  for (int k = 0; k < kOscParamCount; ++k) copy.oscParams[k] = host.ParamValue(OscParam(a, k));
   for (int c = 0; c < 7; ++c)
   {
     copy.amRow[c] = host.ParamValue(AmCell(a, c));
@@ -77,13 +66,11 @@ void CopyOscToClipboard(PresetSlots& slots, int a)
 
 void PasteOscFromClipboard(PresetSlots& slots, int b)
 {
-  if (!IsOsc(b))
-    return;
+  if (!IsOsc(b)) return;
   OscClipboard copy;
   {
     const std::lock_guard<std::mutex> lock(sClipboardMutex);
-    if (!sOscClipboard.filled)
-      return;
+    if (!sOscClipboard.filled) return;
     copy = sOscClipboard;
   }
   PresetHost& host = slots.Host();
@@ -109,50 +96,42 @@ void PasteOscFromClipboard(PresetSlots& slots, int b)
   auto target = [a, b](int index) { return index == a ? b : index; };
   for (int c = 0; c < 7; ++c)
   {
-    if (c == b && b != a)
-      continue;
+    if (c == b && b != a) continue;
     live.ampMode[7 * b + target(c)] = copy.amModeRow[c];
     live.phaseScale[7 * b + target(c)] = copy.pmScaleRow[c];
   }
   for (int d = 0; d < 7; ++d)
   {
-    if (d == b && b != a)
-      continue;
+    if (d == b && b != a) continue;
     live.ampMode[7 * (d == 6 ? 6 : target(d)) + b] = copy.amModeColumn[d];
   }
   for (int d = 0; d < 6; ++d)
   {
-    if (d == b && b != a)
-      continue;
+    if (d == b && b != a) continue;
     live.phaseScale[7 * target(d) + b] = copy.pmScaleColumn[d];
   }
   host.ApplyNonParamState(NormalisedForApply(live));
 
   const int first = OscParam(b, 0);
   host.SetPastingOsc(true);
-  for (int k = 0; k < kKbdParamsEnd; ++k)
-    host.ApplyParamFromRecord(first + k, copy.oscParams[k]);
+  for (int k = 0; k < kKbdParamsEnd; ++k) host.ApplyParamFromRecord(first + k, copy.oscParams[k]);
   host.SetPastingOsc(false);
-  for (int k = kKbdParamsEnd; k < kOscParamCount; ++k)
-    host.ApplyParamFromRecord(first + k, copy.oscParams[k]);
+  for (int k = kKbdParamsEnd; k < kOscParamCount; ++k) host.ApplyParamFromRecord(first + k, copy.oscParams[k]);
 
   for (int c = 0; c < 7; ++c)
   {
-    if (c == b && b != a)
-      continue;
+    if (c == b && b != a) continue;
     host.ApplyParamFromRecord(AmCell(b, target(c)), copy.amRow[c]);
     host.ApplyParamFromRecord(PmCell(b, target(c)), copy.pmRow[c]);
   }
   for (int d = 0; d < 7; ++d)
   {
-    if (d == b && b != a)
-      continue;
+    if (d == b && b != a) continue;
     host.ApplyParamFromRecord(d == 6 ? kOsc1Level + b : AmCell(target(d), b), copy.amColumn[d]);
   }
   for (int d = 0; d < 6; ++d)
   {
-    if (d == b && b != a)
-      continue;
+    if (d == b && b != a) continue;
     host.ApplyParamFromRecord(PmCell(target(d), b), copy.pmColumn[d]);
   }
 
@@ -167,8 +146,7 @@ void CopyMasterToClipboard(PresetSlots& slots)
   ZentarilPreset live;
   host.CaptureNonParamState(live);
   MasterClipboard copy;
-  for (int k = 0; k < 4; ++k)
-    copy.spdEnvParams[k] = host.ParamValue(kSpdAttack + k);
+  for (int k = 0; k < 4; ++k) copy.spdEnvParams[k] = host.ParamValue(kSpdAttack + k);
   std::memcpy(copy.monoEnvHandles, live.monoEnvHandles, sizeof copy.monoEnvHandles);
   copy.spdAttackHiVel = live.spdAttackHiVel;
   copy.filled = true;
@@ -182,8 +160,7 @@ void PasteMasterFromClipboard(PresetSlots& slots)
   MasterClipboard copy;
   {
     const std::lock_guard<std::mutex> lock(sClipboardMutex);
-    if (!sMasterClipboard.filled)
-      return;
+    if (!sMasterClipboard.filled) return;
     copy = sMasterClipboard;
   }
   PresetHost& host = slots.Host();
@@ -192,8 +169,7 @@ void PasteMasterFromClipboard(PresetSlots& slots)
   std::memcpy(live.monoEnvHandles, copy.monoEnvHandles, sizeof copy.monoEnvHandles);
   live.spdAttackHiVel = copy.spdAttackHiVel;
   host.ApplyNonParamState(NormalisedForApply(live));
-  for (int k = 0; k < 4; ++k)
-    host.ApplyParamFromRecord(kSpdAttack + k, copy.spdEnvParams[k]);
+  for (int k = 0; k < 4; ++k) host.ApplyParamFromRecord(kSpdAttack + k, copy.spdEnvParams[k]);
   slots.SyncActiveSlotNonParamState();
 }
 

@@ -15,7 +15,7 @@ struct OscClipboard
   int32_t sourceOsc = 0;
   double oscParams[kOscParamCount] = {};
   double amRow[7] = {};
-  double amColumn[7] = {};  // cells (d, a) for d = 0..5, then the strip level
+  double amColumn[7] = {}; // cells (d, a) for d = 0..5, then the strip level
   uint8_t amModeRow[7] = {};
   uint8_t amModeColumn[7] = {};
   double pmRow[7] = {};

@@ -19,8 +19,7 @@ public:
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor()
   {
-    if (mFd >= 0)
-      ::close(mFd);
+    if (mFd >= 0) ::close(mFd);
   }
   int Get() const { return mFd; }
   // Closes now so the caller can see a failed close (the last chance for a write error).
@@ -42,8 +41,7 @@ bool WriteAll(int fd, std::string_view data)
     const ssize_t written = ::write(fd, data.data(), data.size());
     if (written < 0)
     {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       return false;
     }
     data.remove_prefix(static_cast<size_t>(written));
@@ -65,8 +63,7 @@ std::string TemporaryPathFor(const std::string& path)
 bool ZentarilReadRegularFile(const char* path, size_t maxBytes, std::string& out, bool* truncated, std::string* why)
 {
   out.clear();
-  if (truncated)
-    *truncated = false;
+  if (truncated) *truncated = false;
   if (path == nullptr || *path == '\0')
   {
     ZentarilSayWhy(why, "no file was given");
@@ -78,7 +75,9 @@ bool ZentarilReadRegularFile(const char* path, size_t maxBytes, std::string& out
     ZentarilSayWhy(why, std::string("it cannot be opened: ") + std::strerror(errno));
     return false;
   }
-  struct stat info{};
+  struct stat info
+  {
+  };
   if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
   {
     ZentarilSayWhy(why, "it is not a regular file");
@@ -93,31 +92,26 @@ bool ZentarilReadRegularFile(const char* path, size_t maxBytes, std::string& out
     const ssize_t got = ::read(file.Get(), buffer, want);
     if (got < 0)
     {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       ZentarilSayWhy(why, std::string("it cannot be read: ") + std::strerror(errno));
       out.clear();
       return false;
     }
-    if (got == 0)
-      return true;
+    if (got == 0) return true;
     out.append(buffer, static_cast<size_t>(got));
   }
   // At the cap: one more byte tells whether the file went on.
   char probe = 0;
   ssize_t more = 0;
-  do
-    more = ::read(file.Get(), &probe, 1);
+  do more = ::read(file.Get(), &probe, 1);
   while (more < 0 && errno == EINTR);
-  if (truncated && more > 0)
-    *truncated = true;
+  if (truncated && more > 0) *truncated = true;
   return true;
 }
 
 bool ZentarilWriteFileReplacing(const char* path, std::string_view data)
 {
-  if (path == nullptr || *path == '\0')
-    return false;
+  if (path == nullptr || *path == '\0') return false;
   const std::string target(path);
   std::string temporary;
   int fd = -1;
@@ -125,17 +119,14 @@ bool ZentarilWriteFileReplacing(const char* path, std::string_view data)
   {
     temporary = TemporaryPathFor(target);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST)
-      return false;
+    if (fd < 0 && errno != EEXIST) return false;
   }
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   FileDescriptor file(fd);
   bool ok = WriteAll(file.Get(), data);
   ok = ::fsync(file.Get()) == 0 && ok;
   ok = file.Close() && ok;
   ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok)
-    ::unlink(temporary.c_str());
+  if (!ok) ::unlink(temporary.c_str());
   return ok;
 }

@@ -13,8 +13,7 @@ bool ZentarilReadRegularFile(const char* path, size_t maxBytes, std::string& out
 // Sets *why to text when why is given: how the readers hand their reasons back.
 inline void ZentarilSayWhy(std::string* why, std::string text)
 {
-  if (why)
-    *why = std::move(text);
+  if (why) *why = std::move(text);
 }
 
 // Writes data to path so that an existing file is only replaced once the new one is

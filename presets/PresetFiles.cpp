@@ -17,8 +17,7 @@ void SanitizeWithParamDefaults(const PresetHost& host, ZentarilPreset& record)
     return;
   }
   double defaults[kPresetNumParams];
-  for (int i = 0; i < kPresetNumParams; ++i)
-    defaults[i] = ranges[i].defaultValue;
+  for (int i = 0; i < kPresetNumParams; ++i) defaults[i] = ranges[i].defaultValue;
   ZentarilSanitizePreset(record, defaults);
 }
 } // namespace
@@ -33,21 +32,17 @@ void PresetFiles::BuildLiveRecord(ZentarilPreset& record) const
   record = ZentarilPreset();
   mSlots.CaptureLiveState(record);
   PresetHost& host = mSlots.Host();
-  for (int i = kPresetSetupFirst; i <= kPresetSetupLast; ++i)
-    record.params[i] = host.ParamValue(i);
+  for (int i = kPresetSetupFirst; i <= kPresetSetupLast; ++i) record.params[i] = host.ParamValue(i);
   host.CopyActiveTuning(record.tuningTable);
 }
 
 bool PresetFiles::ApplyPresetFromFile(const char* path, std::string* why)
 {
-  if (path == nullptr || *path == '\0')
-    return false;
+  if (path == nullptr || *path == '\0') return false;
   PresetHost& host = Host();
   ZentarilPreset scratch;
-  for (int i = 0; i < kPresetNumParams; ++i)
-    scratch.params[i] = host.ParamValue(i);
-  if (!LoadZentarilPresetJson(path, scratch, why))
-    return false;
+  for (int i = 0; i < kPresetNumParams; ++i) scratch.params[i] = host.ParamValue(i);
+  if (!LoadZentarilPresetJson(path, scratch, why)) return false;
   SanitizeWithParamDefaults(host, scratch);
   const int active = mSlots.ActiveSlot();
   mSlots.StoreSlot(active, scratch);
@@ -59,8 +54,7 @@ bool PresetFiles::ApplyPresetFromFile(const char* path, std::string* why)
 FileSaveResult PresetFiles::PromptSavePreset()
 {
   PresetHost& host = Host();
-  if (!host.EditorOpen())
-    return FileSaveResult::notAsked;
+  if (!host.EditorOpen()) return FileSaveResult::notAsked;
   EnsureZentarilPresetDir();
   std::string folder = ZentarilPresetDir();
   std::string fileName;
@@ -75,18 +69,15 @@ FileSaveResult PresetFiles::PromptSavePreset()
     // itself would write a preset that "Load" never shows.
     const std::string saved = folder + kFirstSaveFolder;
     ZentarilMakeFolders(saved);
-    if (ZentarilIsFolder(saved))
-      folder = saved;
+    if (ZentarilIsFolder(saved)) folder = saved;
   }
   if (!host.PromptForFile(fileName, folder, PresetFileAction::save, kPresetDialogFilter))
     return FileSaveResult::notAsked;
-  if (fileName.empty())
-    return FileSaveResult::cancelled;
+  if (fileName.empty()) return FileSaveResult::cancelled;
   const std::string path = ZentarilPresetPathWithExtension(fileName);
   ZentarilPreset record;
   BuildLiveRecord(record);
-  if (!SaveZentarilPresetJson(path.c_str(), record, ""))
-    return FileSaveResult::writeFailed;
+  if (!SaveZentarilPresetJson(path.c_str(), record, "")) return FileSaveResult::writeFailed;
   mCurrentPresetPath = path;
   return FileSaveResult::saved;
 }
@@ -98,19 +89,23 @@ std::vector<std::string> ZentarilRevealShowItemsArgs(const std::string& item)
   std::string literal;
   for (const char c : item)
   {
-    if (c == '\'' || c == '\\')
-      literal += '\\';
+    if (c == '\'' || c == '\\') literal += '\\';
     literal += c;
   }
-  return {"gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1", "--object-path",
-          "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItems",
-          "['file://" + literal + "']", ""};
+  return {"gdbus",
+          "call",
+          "--session",
+          "--dest",
+          "org.freedesktop.FileManager1",
+          "--object-path",
+          "/org/freedesktop/FileManager1",
+          "--method",
+          "org.freedesktop.FileManager1.ShowItems",
+          "['file://" + literal + "']",
+          ""};
 }
 
-std::vector<std::string> ZentarilRevealOpenFolderArgs(const std::string& folder)
-{
-  return {"xdg-open", folder};
-}
+std::vector<std::string> ZentarilRevealOpenFolderArgs(const std::string& folder) { return {"xdg-open", folder}; }
 
 bool PresetFiles::RevealPresetLocation()
 {

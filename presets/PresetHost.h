@@ -24,10 +24,10 @@ enum class FileSaveResult
 // Which preset-browser controls of the main page are shown.
 struct PresetBrowseControlsState
 {
-  bool browsing = false;  // the "Load" button's look
-  bool shown = false;     // menus and arrows shown: page "M" with the browser open
-  int folderButtons = 0;  // folder buttons 0..folderButtons-1 shown, the rest hidden
-  int presetButtons = 0;  // preset buttons 0..presetButtons-1 shown, the rest hidden
+  bool browsing = false; // the "Load" button's look
+  bool shown = false;    // menus and arrows shown: page "M" with the browser open
+  int folderButtons = 0; // folder buttons 0..folderButtons-1 shown, the rest hidden
+  int presetButtons = 0; // preset buttons 0..presetButtons-1 shown, the rest hidden
 };
 
 // What the slots, preset files, clipboards, the preset browser and the user Scala

@@ -28,11 +28,9 @@ bool ReadPieces(std::string_view body, size_t maxCount, std::vector<double>& val
     const std::string_view piece =
       body.substr(position, comma == std::string_view::npos ? std::string_view::npos : comma - position);
     double value = 0.0;
-    if (!ZentarilParseDouble(piece, value))
-      return false;
+    if (!ZentarilParseDouble(piece, value)) return false;
     values.push_back(value);
-    if (comma == std::string_view::npos)
-      break;
+    if (comma == std::string_view::npos) break;
     position = comma + 1;
   }
   return true;
@@ -47,8 +45,7 @@ uint8_t LowByte(double value)
 void StoreFloat(float& field, double value)
 {
   const float narrowed = static_cast<float>(value);
-  if (std::isfinite(narrowed))
-    field = narrowed;
+  if (std::isfinite(narrowed)) field = narrowed;
 }
 
 class PresetTextReader
@@ -65,13 +62,10 @@ public:
     if (version < kPresetOldestVersion || version > kPresetFileVersion)
       return Refuse("preset version " + std::to_string(version) + " is not one this Zentaril reads (" +
                     std::to_string(kPresetOldestVersion) + " to " + std::to_string(kPresetFileVersion) + ")");
-    if (!ReadParams())
-      return Refuse("the \"params\" list is missing or damaged");
+    if (!ReadParams()) return Refuse("the \"params\" list is missing or damaged");
 
-    if (!Required("ampMode", 49, [&](const auto& v) { StoreBytes(mRecord.ampMode, v); }))
-      return false;
-    if (!Required("phaseScale", 42, [&](const auto& v) { StoreBytes(mRecord.phaseScale, v); }))
-      return false;
+    if (!Required("ampMode", 49, [&](const auto& v) { StoreBytes(mRecord.ampMode, v); })) return false;
+    if (!Required("phaseScale", 42, [&](const auto& v) { StoreBytes(mRecord.phaseScale, v); })) return false;
     ReadTuningTable();
     Optional("cosineFlip", 6, 0.0, [&](const auto& v) { StoreBytes(mRecord.cosineFlip, v); });
     Optional("cosineMod", 6, 0.0, [&](const auto& v) { StoreBytes(mRecord.cosineMod, v); });
@@ -88,14 +82,10 @@ public:
     }
     if (!Required("oscTableHandles", 126, [&](const auto& v) { StoreFloats(&mRecord.oscTableHandles[0][0], v); }))
       return false;
-    if (!Required("morphFirst", 60, [&](const auto& v) { StorePositions(mRecord.morphFirst, v); }))
-      return false;
-    if (!Required("morphLast", 60, [&](const auto& v) { StorePositions(mRecord.morphLast, v); }))
-      return false;
-    if (!Required("morphRoundFirst", 6, [&](const auto& v) { StoreRoundness(mRecord.morphFirst, v); }))
-      return false;
-    if (!Required("morphRoundLast", 6, [&](const auto& v) { StoreRoundness(mRecord.morphLast, v); }))
-      return false;
+    if (!Required("morphFirst", 60, [&](const auto& v) { StorePositions(mRecord.morphFirst, v); })) return false;
+    if (!Required("morphLast", 60, [&](const auto& v) { StorePositions(mRecord.morphLast, v); })) return false;
+    if (!Required("morphRoundFirst", 6, [&](const auto& v) { StoreRoundness(mRecord.morphFirst, v); })) return false;
+    if (!Required("morphRoundLast", 6, [&](const auto& v) { StoreRoundness(mRecord.morphLast, v); })) return false;
     if (version == 4)
     {
       BuildKlsFromParams();
@@ -103,22 +93,17 @@ public:
     }
     if (!Required("oscKlsHandles", 66, [&](const auto& v) { StoreFloats(&mRecord.oscKlsHandles[0][0], v); }))
       return false;
-    if (version == 5)
-      return true;
+    if (version == 5) return true;
     Optional("modRouting", 96, 0.0, [&](const auto& v) { StoreRoutes(v); });
     Optional("userCC", 3, -1.0, [&](const auto& v) {
-      for (int i = 0; i < 3; ++i)
-        mRecord.userCC[i] = ZentarilSaturateToInt32(v[i]);
+      for (int i = 0; i < 3; ++i) mRecord.userCC[i] = ZentarilSaturateToInt32(v[i]);
     });
-    if (version == 6)
-      return true;
+    if (version == 6) return true;
     Optional("stripModScale", 7, 50.0, [&](const auto& v) { std::copy(v.begin(), v.end(), mRecord.stripModScale); });
     Optional("oscStripMute", 6, 0.0, [&](const auto& v) {
-      for (int i = 0; i < kPresetNumOscs; ++i)
-        mRecord.oscStripMute[i] = ZentarilSaturateToInt32(v[i]) != 0 ? 1 : 0;
+      for (int i = 0; i < kPresetNumOscs; ++i) mRecord.oscStripMute[i] = ZentarilSaturateToInt32(v[i]) != 0 ? 1 : 0;
     });
-    if (version == 7)
-      return true;
+    if (version == 7) return true;
     Optional("spaceStack", 630, 0.0, [&](const auto& v) { StoreSpaceStacks(v); });
     return true;
   }
@@ -139,8 +124,7 @@ private:
   bool Fill(const char* key, size_t n, double prefill, Values& buffer) const
   {
     const auto body = mKeys.ArrayOf(key);
-    if (!body || !ReadPieces(*body, n, buffer))
-      return false;
+    if (!body || !ReadPieces(*body, n, buffer)) return false;
     buffer.resize(n, prefill);
     return true;
   }
@@ -149,8 +133,7 @@ private:
   bool Required(const char* key, size_t n, Store store)
   {
     Values buffer;
-    if (!Fill(key, n, 0.0, buffer))
-      return Refuse(std::string("the \"") + key + "\" list is missing or damaged");
+    if (!Fill(key, n, 0.0, buffer)) return Refuse(std::string("the \"") + key + "\" list is missing or damaged");
     store(buffer);
     return true;
   }
@@ -159,8 +142,7 @@ private:
   void Optional(const char* key, size_t n, double prefill, Store store)
   {
     Values buffer;
-    if (Fill(key, n, prefill, buffer))
-      store(buffer);
+    if (Fill(key, n, prefill, buffer)) store(buffer);
   }
 
   bool ReadParams()
@@ -168,13 +150,11 @@ private:
     double kept[kPresetNumParams];
     std::copy(std::begin(mRecord.params), std::end(mRecord.params), kept);
     const auto body = mKeys.ArrayOf("params");
-    if (!body)
-      return false;
+    if (!body) return false;
     Values values;
     const bool parsed = ReadPieces(*body, kPresetNumParams, values);
     std::copy(values.begin(), values.end(), mRecord.params);
-    if (!parsed)
-      return false;
+    if (!parsed) return false;
     // A preset never changes the setup parameters.
     std::copy(kept + kPresetSetupFirst, kept + kPresetSetupLast + 1, mRecord.params + kPresetSetupFirst);
     return true;
@@ -183,8 +163,7 @@ private:
   void ReadTuningTable()
   {
     const auto body = mKeys.ArrayOf("tuningTable");
-    if (!body)
-      return;
+    if (!body) return;
     Values values;
     ReadPieces(*body, 12, values); // values before a bad piece still count
     std::copy(values.begin(), values.end(), mRecord.tuningTable);
@@ -195,21 +174,18 @@ private:
   void ReadDecayHandles()
   {
     const auto body = mKeys.ArrayOf("oscDecayHandles");
-    if (!body || body->empty())
-      return;
+    if (!body || body->empty()) return;
     const size_t count = static_cast<size_t>(std::count(body->begin(), body->end(), ',')) + 1;
     Values buffer;
     if (count == 72)
     {
-      if (Fill("oscDecayHandles", 72, 0.0, buffer))
-        StoreFloats(&mRecord.oscDecayHandles[0][0], buffer);
+      if (Fill("oscDecayHandles", 72, 0.0, buffer)) StoreFloats(&mRecord.oscDecayHandles[0][0], buffer);
     }
     else if (count == 66 && Fill("oscDecayHandles", 66, 0.0, buffer))
     {
       for (int osc = 0; osc < kPresetNumOscs; ++osc)
       {
-        for (int i = 0; i < 11; ++i)
-          StoreFloat(mRecord.oscDecayHandles[osc][i], buffer[11 * osc + i]);
+        for (int i = 0; i < 11; ++i) StoreFloat(mRecord.oscDecayHandles[osc][i], buffer[11 * osc + i]);
         const float sustain = static_cast<float>(mRecord.params[OscParam(osc, kOscSustain)] / 100.0);
         mRecord.oscDecayHandles[osc][11] = std::clamp(sustain, 0.01f, 0.99f);
       }
@@ -227,27 +203,23 @@ private:
 
   static void StoreBytes(uint8_t* field, const Values& v)
   {
-    for (size_t i = 0; i < v.size(); ++i)
-      field[i] = LowByte(v[i]);
+    for (size_t i = 0; i < v.size(); ++i) field[i] = LowByte(v[i]);
   }
 
   static void StoreFloats(float* field, const Values& v)
   {
-    for (size_t i = 0; i < v.size(); ++i)
-      StoreFloat(field[i], v[i]);
+    for (size_t i = 0; i < v.size(); ++i) StoreFloat(field[i], v[i]);
   }
 
   static void StorePositions(float (&points)[kPresetNumOscs][kMorphPointCount], const Values& v)
   {
     for (int osc = 0; osc < kPresetNumOscs; ++osc)
-      for (int k = 0; k < 10; ++k)
-        StoreFloat(points[osc][k], v[10 * osc + k]);
+      for (int k = 0; k < 10; ++k) StoreFloat(points[osc][k], v[10 * osc + k]);
   }
 
   static void StoreRoundness(float (&points)[kPresetNumOscs][kMorphPointCount], const Values& v)
   {
-    for (int osc = 0; osc < kPresetNumOscs; ++osc)
-      StoreFloat(points[osc][kMorphRoundnessIndex], v[osc]);
+    for (int osc = 0; osc < kPresetNumOscs; ++osc) StoreFloat(points[osc][kMorphRoundnessIndex], v[osc]);
   }
 
   void StoreRoutes(const Values& v)
@@ -284,8 +256,7 @@ private:
 bool ZentarilParsePresetJson(std::string_view text, ZentarilPreset& record, std::string* why)
 {
   PresetTextReader reader(text, record);
-  if (reader.Read())
-    return true;
+  if (reader.Read()) return true;
   ZentarilSayWhy(why, reader.Why());
   return false;
 }
@@ -294,8 +265,7 @@ bool LoadZentarilPresetJson(const char* path, ZentarilPreset& record, std::strin
 {
   std::string text;
   bool truncated = false;
-  if (!ZentarilReadRegularFile(path, kMaxPresetFileBytes, text, &truncated, why))
-    return false;
+  if (!ZentarilReadRegularFile(path, kMaxPresetFileBytes, text, &truncated, why)) return false;
   if (truncated)
   {
     ZentarilSayWhy(why, "not a preset file: it is far larger than any preset");

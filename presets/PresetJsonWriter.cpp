@@ -64,8 +64,7 @@ public:
 private:
   void Separate()
   {
-    if (!mFirst)
-      mOut += ',';
+    if (!mFirst) mOut += ',';
     mFirst = false;
   }
   std::string& mOut;
@@ -76,15 +75,13 @@ template <typename T>
 void AppendReals(std::string& out, const char* key, const T* values, const T* fallbacks, int count)
 {
   ArrayLine line(out, key);
-  for (int i = 0; i < count; ++i)
-    line.Real(static_cast<double>(values[i]), static_cast<double>(fallbacks[i]));
+  for (int i = 0; i < count; ++i) line.Real(static_cast<double>(values[i]), static_cast<double>(fallbacks[i]));
 }
 
 void AppendBytes(std::string& out, const char* key, const uint8_t* values, int count)
 {
   ArrayLine line(out, key);
-  for (int i = 0; i < count; ++i)
-    line.Integer(values[i]);
+  for (int i = 0; i < count; ++i) line.Integer(values[i]);
 }
 
 using MorphSet = float[kPresetNumOscs][kMorphPointCount];
@@ -93,8 +90,7 @@ void AppendMorphPositions(std::string& out, const char* key, const MorphSet& poi
 {
   ArrayLine line(out, key);
   for (int osc = 0; osc < kPresetNumOscs; ++osc)
-    for (int k = 0; k < 10; ++k)
-      line.Real(points[osc][k], fallback[osc][k]);
+    for (int k = 0; k < 10; ++k) line.Real(points[osc][k], fallback[osc][k]);
 }
 
 void AppendMorphRoundness(std::string& out, const char* key, const MorphSet& points, const MorphSet& fallback)
@@ -154,8 +150,7 @@ std::string ZentarilPresetJsonText(const ZentarilPreset& r, const char* name)
   AppendBytes(out, "oscStripMute", r.oscStripMute, kPresetNumOscs);
   {
     ArrayLine line(out, "userCC");
-    for (int32_t cc : r.userCC)
-      line.Integer(cc);
+    for (int32_t cc : r.userCC) line.Integer(cc);
   }
   {
     ArrayLine line(out, "spaceStack");

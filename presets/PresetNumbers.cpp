@@ -8,27 +8,19 @@
 
 namespace
 {
-bool IsSpace(char c)
-{
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool IsDigit(char c)
-{
-  return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 size_t SkipSpace(std::string_view text, size_t i)
 {
-  while (i < text.size() && IsSpace(text[i]))
-    ++i;
+  while (i < text.size() && IsSpace(text[i])) ++i;
   return i;
 }
 
 size_t SkipDigits(std::string_view text, size_t i)
 {
-  while (i < text.size() && IsDigit(text[i]))
-    ++i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
   return i;
 }
 } // namespace
@@ -51,17 +43,14 @@ bool ZentarilParseDouble(std::string_view text, double& out)
     i = SkipDigits(text, fraction);
     digits += i - fraction;
   }
-  if (digits == 0)
-    return false;
+  if (digits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
   {
     // Like formatted stream input: an exponent mark without digits spoils the number.
     size_t e = i + 1;
-    if (e < text.size() && (text[e] == '+' || text[e] == '-'))
-      ++e;
+    if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
     const size_t exponentEnd = SkipDigits(text, e);
-    if (exponentEnd == e)
-      return false;
+    if (exponentEnd == e) return false;
     i = exponentEnd;
   }
   // from_chars takes no leading '+' and is locale-independent by definition.
@@ -74,12 +63,10 @@ bool ZentarilParseDouble(std::string_view text, double& out)
     // Out of range is either an overflow (refused) or an underflow (accepted, rounded
     // to 0 or a subnormal). strtod in the classic locale tells them apart.
     static const locale_t sClassic = newlocale(LC_ALL_MASK, "C", locale_t{});
-    if (sClassic == locale_t{})
-      return false;
+    if (sClassic == locale_t{}) return false;
     const std::string copy(first, last);
     value = strtod_l(copy.c_str(), nullptr, sClassic);
-    if (std::isinf(value))
-      return false;
+    if (std::isinf(value)) return false;
   }
   else if (result.ec != std::errc() || result.ptr != last)
   {
@@ -108,14 +95,11 @@ bool ZentarilParseInt32(std::string_view text, int32_t& out)
   for (; i < text.size() && IsDigit(text[i]); ++i)
   {
     magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > int64_t{1} << 31)
-      return false;
+    if (magnitude > int64_t{1} << 31) return false;
   }
-  if (i == digitsStart)
-    return false;
+  if (i == digitsStart) return false;
   const int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
-    return false;
+  if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min()) return false;
   out = static_cast<int32_t>(value);
   return true;
 }
@@ -136,11 +120,8 @@ std::string ZentarilFormatDouble(double value)
 
 int32_t ZentarilSaturateToInt32(double value)
 {
-  if (std::isnan(value))
-    return 0;
-  if (value >= 2147483647.0)
-    return std::numeric_limits<int32_t>::max();
-  if (value <= -2147483648.0)
-    return std::numeric_limits<int32_t>::min();
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
 }

@@ -16,7 +16,9 @@ std::string PasswordHomeDir()
   std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
   for (int attempt = 0; attempt < 8; ++attempt)
   {
-    struct passwd entry{};
+    struct passwd entry
+    {
+    };
     struct passwd* found = nullptr;
     const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
     if (error == ERANGE)
@@ -24,8 +26,7 @@ std::string PasswordHomeDir()
       buffer.resize(buffer.size() * 2);
       continue;
     }
-    if (error != 0 || found == nullptr || found->pw_dir == nullptr)
-      return {};
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr) return {};
     return found->pw_dir;
   }
   return {};
@@ -33,13 +34,17 @@ std::string PasswordHomeDir()
 
 bool PathExists(const std::string& path)
 {
-  struct stat info{};
+  struct stat info
+  {
+  };
   return ::stat(path.c_str(), &info) == 0;
 }
 
 bool IsFolder(const std::string& path)
 {
-  struct stat info{};
+  struct stat info
+  {
+  };
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 } // namespace
@@ -56,18 +61,13 @@ std::string ZentarilHomeDir()
   // as no HOME at all.
   const char* home = std::getenv("HOME");
   std::string dir = home != nullptr && *home == '/' ? std::string(home) : PasswordHomeDir();
-  if (dir.empty() || dir.front() != '/')
-    return {};
+  if (dir.empty() || dir.front() != '/') return {};
   // A trailing slash would double up inside every path built from it.
-  while (!dir.empty() && dir.back() == '/')
-    dir.pop_back();
+  while (!dir.empty() && dir.back() == '/') dir.pop_back();
   return dir;
 }
 
-std::string ZentarilPresetDir()
-{
-  return ZentarilHomeDir() + "/Library/Audio/Presets/Tavrolmede/Zentaril/";
-}
+std::string ZentarilPresetDir() { return ZentarilHomeDir() + "/Library/Audio/Presets/Tavrolmede/Zentaril/"; }
 
 bool ZentarilIsFolder(const std::string& path) { return IsFolder(path); }
 
@@ -76,45 +76,35 @@ void EnsureZentarilPresetDir()
   // Without a home folder the root would hang off "/", and a home folder that does not
   // exist is not ours to make: create nothing then.
   const std::string home = ZentarilHomeDir();
-  if (home.empty() || !IsFolder(home))
-    return;
+  if (home.empty() || !IsFolder(home)) return;
   const std::string root = ZentarilPresetDir();
-  if (!PathExists(root))
-    ZentarilMakeFolders(root);
+  if (!PathExists(root)) ZentarilMakeFolders(root);
 }
 
-std::string ZentarilTuningTablesDir()
-{
-  return ZentarilHomeDir() + "/Music/Audio Music Apps/Tuning Tables/";
-}
+std::string ZentarilTuningTablesDir() { return ZentarilHomeDir() + "/Music/Audio Music Apps/Tuning Tables/"; }
 
 void EnsureZentarilTuningTablesDir()
 {
   const std::string home = ZentarilHomeDir();
-  if (home.empty() || !IsFolder(home))
-    return;
+  if (home.empty() || !IsFolder(home)) return;
   const std::string tables = home + "/Music/Audio Music Apps/Tuning Tables";
-  if (PathExists(tables))
-    return;
+  if (PathExists(tables)) return;
   ::mkdir((home + "/Music/Audio Music Apps").c_str(), 0755);
   ::mkdir(tables.c_str(), 0755);
 }
 
 std::string ZentarilParentDir(const char* path)
 {
-  if (path == nullptr)
-    return {};
+  if (path == nullptr) return {};
   const char* slash = std::strrchr(path, '/');
   return slash == nullptr ? std::string() : std::string(path, slash);
 }
 
 std::string ZentarilBaseName(const char* path)
 {
-  if (path == nullptr)
-    return {};
+  if (path == nullptr) return {};
   std::string text(path);
-  while (!text.empty() && (text.back() == '/' || text.back() == '\\'))
-    text.pop_back();
+  while (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
   const size_t slash = text.rfind('/');
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
@@ -122,10 +112,8 @@ std::string ZentarilBaseName(const char* path)
 void ZentarilMakeFolders(const std::string& path)
 {
   for (size_t i = 0; i < path.size(); ++i)
-    if ((path[i] == '/' || path[i] == '\\') && i > 0)
-      ::mkdir(path.substr(0, i).c_str(), 0755);
-  if (!path.empty())
-    ::mkdir(path.c_str(), 0755);
+    if ((path[i] == '/' || path[i] == '\\') && i > 0) ::mkdir(path.substr(0, i).c_str(), 0755);
+  if (!path.empty()) ::mkdir(path.c_str(), 0755);
 }
 
 bool ZentarilEndsWithNoCase(const std::string& name, const char* suffix)
@@ -139,10 +127,7 @@ bool ZentarilIsPresetFileName(const std::string& name)
   return name.size() > 5 && ZentarilEndsWithNoCase(name, kPresetFileExt);
 }
 
-bool ZentarilIsSyxFileName(const std::string& name)
-{
-  return name.size() > 4 && ZentarilEndsWithNoCase(name, ".syx");
-}
+bool ZentarilIsSyxFileName(const std::string& name) { return name.size() > 4 && ZentarilEndsWithNoCase(name, ".syx"); }
 
 bool ZentarilIsRetiredFolderName(const std::string& name)
 {

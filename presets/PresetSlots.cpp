@@ -25,12 +25,11 @@ void StoreParam(ZentarilPreset& record, int index, double value)
 
 void CopySharedRecord(const ZentarilPreset& from, ZentarilPreset& to)
 {
-  if (&from == &to)
-    return;
-  for (int i = 0; i < kPresetNumParams; ++i)
-    StoreParam(to, i, LoadParam(from, i));
+  if (&from == &to) return;
+  for (int i = 0; i < kPresetNumParams; ++i) StoreParam(to, i, LoadParam(from, i));
   std::memcpy(reinterpret_cast<unsigned char*>(&to) + kNonParamOffset,
-              reinterpret_cast<const unsigned char*>(&from) + kNonParamOffset, sizeof(ZentarilPreset) - kNonParamOffset);
+              reinterpret_cast<const unsigned char*>(&from) + kNonParamOffset,
+              sizeof(ZentarilPreset) - kNonParamOffset);
 }
 
 ZentarilPreset NormalisedForApply(const ZentarilPreset& record)
@@ -82,22 +81,19 @@ void PresetSlots::CaptureNonParamState(ZentarilPreset& record) const
 void PresetSlots::CaptureLiveState(ZentarilPreset& record) const
 {
   for (int i = 0; i < kPresetNumParams; ++i)
-    if (!IsPresetSetupParam(i))
-      StoreParam(record, i, mHost.ParamValue(i));
+    if (!IsPresetSetupParam(i)) StoreParam(record, i, mHost.ParamValue(i));
   CaptureNonParamState(record);
 }
 
 void PresetSlots::CaptureToSlot(int n)
 {
-  if (IsSlot(n))
-    CaptureLiveState(mSlots[static_cast<size_t>(n)]);
+  if (IsSlot(n)) CaptureLiveState(mSlots[static_cast<size_t>(n)]);
 }
 
 void PresetSlots::SyncActiveSlotNonParamState()
 {
   const int active = mActiveSlot;
-  if (mSlotsLive && IsSlot(active))
-    CaptureNonParamState(mSlots[static_cast<size_t>(active)]);
+  if (mSlotsLive && IsSlot(active)) CaptureNonParamState(mSlots[static_cast<size_t>(active)]);
 }
 
 void PresetSlots::MirrorParam(int index, double value)
@@ -113,27 +109,23 @@ void PresetSlots::ApplyRecord(const ZentarilPreset& source)
   // and a slot record may hold anything a state chunk or a paste put there.
   const PresetParamRange* ranges = mHost.ParamRanges();
   double defaults[kPresetNumParams];
-  for (int i = 0; i < kPresetNumParams; ++i)
-    defaults[i] = ranges != nullptr ? ranges[i].defaultValue : 0.0;
+  for (int i = 0; i < kPresetNumParams; ++i) defaults[i] = ranges != nullptr ? ranges[i].defaultValue : 0.0;
   const ZentarilPreset record = SanitizedForApply(source, ranges != nullptr ? defaults : nullptr);
   const bool wasLive = mSlotsLive;
   mSlotsLive = false;
   mHost.ApplyNonParamState(record);
   mHost.RestoreSpaceStackFromSlot(record);
   for (int i = 0; i < kPresetNumParams; ++i)
-    if (!IsPresetSetupParam(i))
-      mHost.ApplyParamFromRecord(i, record.params[i]);
+    if (!IsPresetSetupParam(i)) mHost.ApplyParamFromRecord(i, record.params[i]);
   for (int k = 0; k < kPresetNumOscs; ++k)
-    if (std::min<int>(record.spaceStackCount[k], kPresetStackDepth) >= 2)
-      mHost.RequestOscSpaceTable(k);
+    if (std::min<int>(record.spaceStackCount[k], kPresetStackDepth) >= 2) mHost.RequestOscSpaceTable(k);
   mHost.FlushSpaceFallbackAlerts();
   mSlotsLive = wasLive;
 }
 
 void PresetSlots::StoreSlot(int n, const ZentarilPreset& record)
 {
-  if (IsSlot(n))
-    CopySharedRecord(record, mSlots[static_cast<size_t>(n)]);
+  if (IsSlot(n)) CopySharedRecord(record, mSlots[static_cast<size_t>(n)]);
 }
 
 void PresetSlots::CopySlot(int n, ZentarilPreset& out) const
@@ -143,33 +135,27 @@ void PresetSlots::CopySlot(int n, ZentarilPreset& out) const
 
 void PresetSlots::RecallSlot(int n)
 {
-  if (IsSlot(n))
-    ApplyRecord(mSlots[static_cast<size_t>(n)]);
+  if (IsSlot(n)) ApplyRecord(mSlots[static_cast<size_t>(n)]);
 }
 
 void PresetSlots::SetActiveSlot(int n)
 {
-  if (!IsSlot(n))
-    return;
+  if (!IsSlot(n)) return;
   mActiveSlot = n;
   RecallSlot(n);
-  if (mHost.EditorOpen())
-    mHost.RedrawSlotButtons();
+  if (mHost.EditorOpen()) mHost.RedrawSlotButtons();
 }
 
 void PresetSlots::CopySlotToClipboard(int n)
 {
-  if (!IsSlot(n))
-    return;
+  if (!IsSlot(n)) return;
   CopySharedRecord(mSlots[static_cast<size_t>(n)], mSlotClipboard);
   mSlotClipboardFilled = true;
 }
 
 void PresetSlots::PasteClipboardToSlot(int n)
 {
-  if (!IsSlot(n) || !mSlotClipboardFilled)
-    return;
+  if (!IsSlot(n) || !mSlotClipboardFilled) return;
   CopySharedRecord(mSlotClipboard, mSlots[static_cast<size_t>(n)]);
-  if (n == mActiveSlot)
-    RecallSlot(n);
+  if (n == mActiveSlot) RecallSlot(n);
 }

@@ -70,10 +70,7 @@ private:
 };
 
 // Whether parameter index is one of the setup parameters no sound carries.
-constexpr bool IsPresetSetupParam(int index)
-{
-  return index >= kPresetSetupFirst && index <= kPresetSetupLast;
-}
+constexpr bool IsPresetSetupParam(int index) { return index >= kPresetSetupFirst && index <= kPresetSetupLast; }
 
 // Copies a record whose parameters another thread may be writing one at a time.
 void CopySharedRecord(const ZentarilPreset& from, ZentarilPreset& to);

@@ -33,19 +33,18 @@ bool ListFolder(const std::string& dir, std::vector<Entry>& entries)
 {
   entries.clear();
   DIR* handle = ::opendir(dir.c_str());
-  if (handle == nullptr)
-    return false;
+  if (handle == nullptr) return false;
   while (const dirent* item = ::readdir(handle))
   {
     const std::string name = item->d_name;
-    if (name == "." || name == "..")
-      continue;
+    if (name == "." || name == "..") continue;
     Entry entry;
     entry.name = name;
     entry.path = dir + "/" + name;
-    struct stat info{};
-    if (::stat(entry.path.c_str(), &info) != 0)
-      continue;
+    struct stat info
+    {
+    };
+    if (::stat(entry.path.c_str(), &info) != 0) continue;
     entry.kind = S_ISDIR(info.st_mode) ? EntryKind::folder : S_ISREG(info.st_mode) ? EntryKind::file : EntryKind::other;
     entry.device = info.st_dev;
     entry.inode = info.st_ino;
@@ -61,14 +60,12 @@ template <typename Collect>
 void WalkTree(const std::string& dir, int depth, std::set<FolderId>& visited, Collect& collect)
 {
   std::vector<Entry> entries;
-  if (!ListFolder(dir, entries))
-    return;
+  if (!ListFolder(dir, entries)) return;
   for (const Entry& entry : entries)
   {
     if (entry.kind == EntryKind::folder)
     {
-      if (ZentarilIsRetiredFolderName(entry.name) || !visited.insert({entry.device, entry.inode}).second)
-        continue;
+      if (ZentarilIsRetiredFolderName(entry.name) || !visited.insert({entry.device, entry.inode}).second) continue;
       WalkTree(entry.path, depth + 1, visited, collect);
     }
     else if (entry.kind == EntryKind::file)
@@ -81,23 +78,21 @@ void WalkTree(const std::string& dir, int depth, std::set<FolderId>& visited, Co
 template <typename Collect>
 void WalkTreeFrom(const char* root, Collect collect)
 {
-  if (root == nullptr || *root == '\0')
-    return;
+  if (root == nullptr || *root == '\0') return;
   std::set<FolderId> visited;
-  struct stat info{};
-  if (::stat(root, &info) == 0)
-    visited.insert({info.st_dev, info.st_ino});
+  struct stat info
+  {
+  };
+  if (::stat(root, &info) == 0) visited.insert({info.st_dev, info.st_ino});
   // Without its trailing slashes, so that joined paths have single separators.
   std::string start(root);
-  while (start.size() > 1 && start.back() == '/')
-    start.pop_back();
+  while (start.size() > 1 && start.back() == '/') start.pop_back();
   WalkTree(start, 0, visited, collect);
 }
 void CollectBrowseFolders(const std::string& dir, std::set<FolderId>& visited, std::vector<std::string>& out)
 {
   std::vector<Entry> entries;
-  if (!ListFolder(dir, entries))
-    return;
+  if (!ListFolder(dir, entries)) return;
   for (const Entry& entry : entries)
   {
     if (entry.kind != EntryKind::folder || ZentarilIsRetiredFolderName(entry.name) ||
@@ -112,8 +107,7 @@ void CollectBrowseFolders(const std::string& dir, std::set<FolderId>& visited, s
       holdsPreset = holdsPreset || (item.kind == EntryKind::file && ZentarilIsPresetFileName(item.name));
       holdsFolder = holdsFolder || (item.kind == EntryKind::folder && !ZentarilIsRetiredFolderName(item.name));
     }
-    if (holdsPreset || !holdsFolder)
-      out.push_back(entry.path);
+    if (holdsPreset || !holdsFolder) out.push_back(entry.path);
     CollectBrowseFolders(entry.path, visited, out);
   }
 }
@@ -122,52 +116,46 @@ void CollectBrowseFolders(const std::string& dir, std::set<FolderId>& visited, s
 void ZentarilScanBrowseFolders(const char* top, std::vector<std::string>& out)
 {
   out.clear();
-  if (top == nullptr || *top == '\0')
-    return;
+  if (top == nullptr || *top == '\0') return;
   std::set<FolderId> visited;
-  struct stat info{};
-  if (::stat(top, &info) == 0)
-    visited.insert({info.st_dev, info.st_ino});
+  struct stat info
+  {
+  };
+  if (::stat(top, &info) == 0) visited.insert({info.st_dev, info.st_ino});
   std::string start(top);
-  while (start.size() > 1 && start.back() == '/')
-    start.pop_back();
+  while (start.size() > 1 && start.back() == '/') start.pop_back();
   CollectBrowseFolders(start, visited, out);
   ZentarilSortPaths(out);
 }
 
 void ZentarilSortPaths(std::vector<std::string>& paths)
 {
-  std::sort(paths.begin(), paths.end(),
-            [](const std::string& a, const std::string& b) {
-              // Names equal but for case still get one fixed order.
-              const int folded = ::strcasecmp(a.c_str(), b.c_str());
-              return folded != 0 ? folded < 0 : a < b;
-            });
+  std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+    // Names equal but for case still get one fixed order.
+    const int folded = ::strcasecmp(a.c_str(), b.c_str());
+    return folded != 0 ? folded < 0 : a < b;
+  });
 }
 
 void ZentarilScanSubfolders(const char* dir, std::vector<std::string>& out)
 {
   out.clear();
-  if (dir == nullptr || *dir == '\0')
-    return;
+  if (dir == nullptr || *dir == '\0') return;
   std::vector<Entry> entries;
   ListFolder(dir, entries);
   for (const Entry& entry : entries)
-    if (entry.kind == EntryKind::folder && !ZentarilIsRetiredFolderName(entry.name))
-      out.push_back(entry.path);
+    if (entry.kind == EntryKind::folder && !ZentarilIsRetiredFolderName(entry.name)) out.push_back(entry.path);
   ZentarilSortPaths(out);
 }
 
 void ZentarilScanFolderPresets(const char* dir, std::vector<std::string>& out)
 {
   out.clear();
-  if (dir == nullptr || *dir == '\0')
-    return;
+  if (dir == nullptr || *dir == '\0') return;
   std::vector<Entry> entries;
   ListFolder(dir, entries);
   for (const Entry& entry : entries)
-    if (entry.kind == EntryKind::file && ZentarilIsPresetFileName(entry.name))
-      out.push_back(entry.path);
+    if (entry.kind == EntryKind::file && ZentarilIsPresetFileName(entry.name)) out.push_back(entry.path);
   ZentarilSortPaths(out);
 }
 
@@ -175,8 +163,7 @@ void ScanPresetFolder(const char* root, std::vector<std::string>& out)
 {
   out.clear();
   WalkTreeFrom(root, [&out](const Entry& entry, int depth) {
-    if (depth > 1 && ZentarilIsPresetFileName(entry.name))
-      out.push_back(entry.path);
+    if (depth > 1 && ZentarilIsPresetFileName(entry.name)) out.push_back(entry.path);
   });
   ZentarilSortPaths(out);
 }
@@ -192,8 +179,7 @@ void ZentarilScanTreeSyx(const char* root, std::vector<std::string>& out)
 {
   out.clear();
   WalkTreeFrom(root, [&out](const Entry& entry, int) {
-    if (ZentarilIsSyxFileName(entry.name))
-      out.push_back(entry.path);
+    if (ZentarilIsSyxFileName(entry.name)) out.push_back(entry.path);
   });
   ZentarilSortPaths(out);
 }

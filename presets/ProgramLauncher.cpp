@@ -21,8 +21,7 @@ int WaitForExit(pid_t pid)
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0)
   {
-    if (errno != EINTR)
-      return -1;
+    if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -47,8 +46,7 @@ int WaitForExit(pid_t pid)
       ::execv(command.path.c_str(), command.argv.data());
       ::_exit(127);
     }
-    if (child > 0 && WaitForExit(child) == 0)
-      ::_exit(0);
+    if (child > 0 && WaitForExit(child) == 0) ::_exit(0);
   }
   ::_exit(1);
 }
@@ -60,39 +58,32 @@ bool ZentarilRunFirstSucceedingInBackground(const std::vector<std::vector<std::s
   std::vector<PreparedCommand> prepared;
   for (const auto& command : commands)
   {
-    if (command.empty())
-      continue;
+    if (command.empty()) continue;
     std::string path = FindProgramOnPath(command.front());
-    if (path.empty())
-      continue;
+    if (path.empty()) continue;
     prepared.push_back({std::move(path), command, {}});
   }
-  if (prepared.empty())
-    return false;
+  if (prepared.empty()) return false;
   for (PreparedCommand& command : prepared)
   {
-    for (std::string& arg : command.args)
-      command.argv.push_back(arg.data());
+    for (std::string& arg : command.args) command.argv.push_back(arg.data());
     command.argv.push_back(nullptr);
   }
 
   // Two forks: the middle process exits at once, so the worker belongs to init and
   // never lingers as a zombie of the host.
   const pid_t middle = ::fork();
-  if (middle < 0)
-    return false;
+  if (middle < 0) return false;
   if (middle == 0)
   {
     const pid_t worker = ::fork();
-    if (worker != 0)
-      ::_exit(worker < 0 ? 1 : 0);
+    if (worker != 0) ::_exit(worker < 0 ? 1 : 0);
     RunCommands(prepared);
   }
   int status = 0;
   while (::waitpid(middle, &status, 0) < 0)
   {
-    if (errno != EINTR)
-      return errno == ECHILD; // the host reaps children itself
+    if (errno != EINTR) return errno == ECHILD; // the host reaps children itself
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -13,17 +13,12 @@ namespace
 constexpr size_t kMaxSclBytes = 1u << 20;
 constexpr int kDegreesRead = 11;
 
-bool IsBlank(char c)
-{
-  return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Trimmed(std::string_view line)
 {
-  while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r'))
-    line.remove_suffix(1);
-  while (!line.empty() && IsBlank(line.front()))
-    line.remove_prefix(1);
+  while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r')) line.remove_suffix(1);
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
   return line;
 }
 
@@ -32,8 +27,7 @@ long long LeadingCount(std::string_view line)
 {
   size_t i = 0;
   bool negative = false;
-  if (i < line.size() && (line[i] == '+' || line[i] == '-'))
-    negative = line[i++] == '-';
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
   long long value = 0;
   for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
     value = value > std::numeric_limits<int>::max() ? value : value * 10 + (line[i] - '0');
@@ -45,14 +39,12 @@ long long LeadingCount(std::string_view line)
 bool PitchOfLine(std::string_view line, double& semitones)
 {
   size_t end = 0;
-  while (end < line.size() && !IsBlank(line[end]))
-    ++end;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
   const std::string_view pitch = line.substr(0, end);
   double value = 0.0;
   if (pitch.find('.') != std::string_view::npos)
   {
-    if (!ZentarilParseDouble(pitch, value))
-      return false;
+    if (!ZentarilParseDouble(pitch, value)) return false;
     semitones = value / 100.0;
   }
   else if (const size_t slash = pitch.find('/'); slash != std::string_view::npos)
@@ -63,14 +55,12 @@ bool PitchOfLine(std::string_view line, double& semitones)
         !ZentarilParseDouble(pitch.substr(slash + 1), denominator))
       return false;
     // A negative denominator would make the ratio negative and its logarithm NaN.
-    if (!(numerator > 0.0) || !(denominator > 0.0))
-      return false;
+    if (!(numerator > 0.0) || !(denominator > 0.0)) return false;
     semitones = 12.0 * std::log2(numerator / denominator);
   }
   else
   {
-    if (!ZentarilParseDouble(pitch, value) || !(value > 0.0))
-      return false;
+    if (!ZentarilParseDouble(pitch, value) || !(value > 0.0)) return false;
     semitones = 12.0 * std::log2(value);
   }
   return std::isfinite(semitones);
@@ -92,8 +82,7 @@ std::string ZentarilSclWithExtension(std::string_view name)
     const std::string_view tail = name.substr(name.size() - 4);
     hasExtension = tail[0] == '.' && (tail[1] | 0x20) == 's' && (tail[2] | 0x20) == 'c' && (tail[3] | 0x20) == 'l';
   }
-  if (!hasExtension)
-    result += ".scl";
+  if (!hasExtension) result += ".scl";
   return result;
 }
 
@@ -106,10 +95,8 @@ std::string OneLine(std::string_view name, bool description)
 {
   std::string line(name);
   for (char& c : line)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      c = '_';
-  if (description && !line.empty() && line.front() == '!')
-    line.front() = '_';
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+  if (description && !line.empty() && line.front() == '!') line.front() = '_';
   return line;
 }
 } // namespace
@@ -140,18 +127,21 @@ std::string ZentarilSclText(std::string_view fileName, const ZentarilTuningRow& 
 
 bool ZentarilSaveSclFile(const char* path, const ZentarilTuningRow& semitones)
 {
-  if (path == nullptr || *path == '\0')
-    return false;
+  if (path == nullptr || *path == '\0') return false;
   return ZentarilWriteFileReplacing(path, ZentarilSclText(ZentarilSclFileName(path), semitones));
 }
 
 void ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones)
 {
   ZentarilTuningRow work;
-  for (int degree = 0; degree < 12; ++degree)
-    work[degree] = degree;
+  for (int degree = 0; degree < 12; ++degree) work[degree] = degree;
 
-  enum class Expect { description, count, pitch } expect = Expect::description;
+  enum class Expect
+  {
+    description,
+    count,
+    pitch
+  } expect = Expect::description;
   long long noteCount = 0;
   int pitchLine = 0;
   size_t position = 0;
@@ -161,16 +151,14 @@ void ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones)
     const size_t end = newline == std::string_view::npos ? text.size() : newline;
     const std::string_view line = Trimmed(text.substr(position, end - position));
     position = end + 1;
-    if (!line.empty() && line.front() == '!')
-      continue;
+    if (!line.empty() && line.front() == '!') continue;
     // The first line after the comments is the description, and it may be empty.
     if (expect == Expect::description)
     {
       expect = Expect::count;
       continue;
     }
-    if (line.empty())
-      continue;
+    if (line.empty()) continue;
     if (expect == Expect::count)
     {
       noteCount = LeadingCount(line);
@@ -179,22 +167,18 @@ void ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones)
     }
     ++pitchLine;
     double value = 0.0;
-    if (PitchOfLine(line, value))
-      work[pitchLine] = value;
-    if (noteCount > 0 && pitchLine >= noteCount)
-      break;
+    if (PitchOfLine(line, value)) work[pitchLine] = value;
+    if (noteCount > 0 && pitchLine >= noteCount) break;
   }
   work[0] = 0.0;
-  for (int degree = 0; degree < 12; ++degree)
-    semitones[degree] = work[degree];
+  for (int degree = 0; degree < 12; ++degree) semitones[degree] = work[degree];
 }
 
 bool ZentarilLoadSclFile(const char* path, ZentarilTuningRow& semitones, std::string* why)
 {
   std::string text;
   bool truncated = false;
-  if (!ZentarilReadRegularFile(path, kMaxSclBytes, text, &truncated, why))
-    return false;
+  if (!ZentarilReadRegularFile(path, kMaxSclBytes, text, &truncated, why)) return false;
   if (truncated)
   {
     ZentarilSayWhy(why, "not a Scala file: it is far larger than any tuning");

@@ -7,32 +7,27 @@
 UserScalaRows::UserScalaRows(PresetHost& host) : mHost(host)
 {
   for (auto& row : mRows)
-    for (int degree = 0; degree < 12; ++degree)
-      row[degree] = degree;
+    for (int degree = 0; degree < 12; ++degree) row[degree] = degree;
 }
 
 void UserScalaRows::SetRow(int row, const ZentarilTuningRow& semitones, const std::string& name)
 {
-  if (!IsRow(row))
-    return;
+  if (!IsRow(row)) return;
   std::copy(semitones, semitones + 12, mRows[row]);
   mNames[row] = name;
 }
 
 FileSaveResult UserScalaRows::SaveUserScl(int row)
 {
-  if (!IsRow(row) || !mHost.EditorOpen())
-    return FileSaveResult::notAsked;
+  if (!IsRow(row) || !mHost.EditorOpen()) return FileSaveResult::notAsked;
   EnsureZentarilTuningTablesDir();
   std::string fileName;
   if (!mHost.PromptForFile(fileName, ZentarilTuningTablesDir(), PresetFileAction::save, "scl"))
     return FileSaveResult::notAsked;
-  if (fileName.empty())
-    return FileSaveResult::cancelled;
+  if (fileName.empty()) return FileSaveResult::cancelled;
   const std::string path = ZentarilSclWithExtension(fileName);
   // A file that could not be written keeps the row's old name.
-  if (!ZentarilSaveSclFile(path.c_str(), mRows[row]))
-    return FileSaveResult::writeFailed;
+  if (!ZentarilSaveSclFile(path.c_str(), mRows[row])) return FileSaveResult::writeFailed;
   mNames[row] = ZentarilSclFileName(path);
   mHost.OnUserTuningRowChanged(row);
   return FileSaveResult::saved;
@@ -40,8 +35,7 @@ FileSaveResult UserScalaRows::SaveUserScl(int row)
 
 void UserScalaRows::LoadUserScl(int row)
 {
-  if (!IsRow(row) || !mHost.EditorOpen())
-    return;
+  if (!IsRow(row) || !mHost.EditorOpen()) return;
   EnsureZentarilTuningTablesDir();
   std::string fileName;
   if (!mHost.PromptForFile(fileName, ZentarilTuningTablesDir(), PresetFileAction::open, "scl") || fileName.empty())
@@ -62,8 +56,7 @@ void UserScalaRows::LoadUserScl(int row)
 
 void UserScalaRows::SetUserTableValue(int row, int degree, double semitones)
 {
-  if (!IsRow(row) || degree < 1 || degree > 11)
-    return;
+  if (!IsRow(row) || degree < 1 || degree > 11) return;
   mRows[row][degree] = semitones;
   mHost.OnUserTuningRowChanged(row);
 }

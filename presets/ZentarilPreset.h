@@ -91,7 +91,19 @@ static_assert(offsetof(ZentarilPreset, pad3) == 7418);
 // 28-byte image and their widths; bytes 10-11 are padding.
 enum class SpaceKeyField : int
 {
-  mode, planet, tune, mod, modBody, curve, year, month, day, lonE2, latE2, planetExtra, modExtra,
+  mode,
+  planet,
+  tune,
+  mod,
+  modBody,
+  curve,
+  year,
+  month,
+  day,
+  lonE2,
+  latE2,
+  planetExtra,
+  modExtra,
   count
 };
 constexpr int kSpaceKeyFieldCount = static_cast<int>(SpaceKeyField::count);

@@ -45,10 +45,10 @@ public:
 // Which wave-browser controls of one oscillator page are shown.
 struct WaveBrowseControlsState
 {
-  bool visible = false;  // the page shows the oscillator in Space mode with its wave view
-  bool shown = false;    // visible and the browser is open
-  int modButtons = 0;    // modulator buttons 0..modButtons-1 shown, the rest hidden
-  int waveButtons = 0;   // wave buttons 0..waveButtons-1 shown, the rest hidden
+  bool visible = false; // the page shows the oscillator in Space mode with its wave view
+  bool shown = false;   // visible and the browser is open
+  int modButtons = 0;   // modulator buttons 0..modButtons-1 shown, the rest hidden
+  int waveButtons = 0;  // wave buttons 0..waveButtons-1 shown, the rest hidden
 };
 
 // What the wave browser needs of the plug-in's editor, beyond OscSpaceHost.

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 std::string JoinDisplayNames(const std::vector<std::string>& names)
 {
@@ -32,7 +33,7 @@ std::string CutUtf8(std::string text, size_t limit)
 
 constexpr size_t kAlertLineLimit = 255;
 
-}  // namespace
+} // namespace
 
 OscSpaceTables::OscSpaceTables(OscSpaceHost& host, SpaceRegistry& registry) : mHost(host), mRegistry(registry)
 {
@@ -134,8 +135,7 @@ void OscSpaceTables::RequestOscSpaceTable(int osc)
   std::shared_ptr<SpaceTable const> table;
   std::string message;
 
-  if (stack.size() >= 2)
-    table = spacetables::BuildStackedAverage(stack, key, missing, found, mRegistry);
+  if (stack.size() >= 2) table = spacetables::BuildStackedAverage(stack, key, missing, found, mRegistry);
   if (table)
   {
     if (!missing.empty())
@@ -151,8 +151,8 @@ void OscSpaceTables::RequestOscSpaceTable(int osc)
     {
       // A file that is there but unreadable says why instead of "not found".
       const std::string& why = SpaceRegistry::WhyLastAcquireFailed();
-      message = WaveLibraryDisplayName(key) + (why.empty() ? " not found on disk" : ": " + why) +
-                ", switching to: Sine mode";
+      message =
+        WaveLibraryDisplayName(key) + (why.empty() ? " not found on disk" : ": " + why) + ", switching to: Sine mode";
     }
   }
   NoteSpaceFallback(osc, message);
@@ -210,7 +210,7 @@ void OscSpaceTables::DiscardPendingSpaceAlerts()
 
 void OscSpaceTables::FlushSpaceFallbackAlerts()
 {
-  if (!mHost.MayTouchEditor()) return;  // the next idle tick shows them
+  if (!mHost.MayTouchEditor()) return; // the next idle tick shows them
   bool space[kNumOscs];
   for (int k = 0; k < kNumOscs; ++k) space[k] = mHost.WaveMode(k) == kSpaceWaveMode;
   std::string text;
@@ -245,7 +245,7 @@ void OscSpaceTables::RefreshSpaceStatus(int osc)
 {
   if (!ValidOsc(osc) || !mHost.SpaceStatusShown(osc)) return;
   char status[160];
-  if (mRegistry.GetStatus(OscSpaceKeyFromParams(osc), status, sizeof status)) return;  // never has one
+  if (mRegistry.GetStatus(OscSpaceKeyFromParams(osc), status, sizeof status)) return; // never has one
   const std::shared_ptr<SpaceTable const> table = OscSpaceTable(osc);
   const std::string text = SpaceStatusLine(table.get());
   if (text != mHost.SpaceStatusText(osc)) mHost.SetSpaceStatusText(osc, text);

@@ -36,7 +36,15 @@ public:
   static constexpr int kMissingRetryTicks = 25;
 
   // Which space parameter changed, for the parameter dispatch.
-  enum class SpaceParam { Mode, Planet, Tune, Mod, DateOrPlace, Curve };
+  enum class SpaceParam
+  {
+    Mode,
+    Planet,
+    Tune,
+    Mod,
+    DateOrPlace,
+    Curve
+  };
 
   explicit OscSpaceTables(OscSpaceHost& host, SpaceRegistry& registry = SpaceRegistry::Instance());
   ~OscSpaceTables();

@@ -18,8 +18,8 @@ SpaceRegistry& SpaceRegistry::Instance()
 }
 
 SpaceRegistry::SpaceRegistry(ClockFunction clock, LoadFunction load)
-  : mClock(clock ? std::move(clock) : ClockFunction([] { return std::chrono::steady_clock::now(); }))
-  , mLoad(load ? std::move(load) : LoadFunction(&SpaceRegistry::FindAndReadWaveBankTable))
+  : mClock(clock ? std::move(clock) : ClockFunction([] { return std::chrono::steady_clock::now(); })),
+    mLoad(load ? std::move(load) : LoadFunction(&SpaceRegistry::FindAndReadWaveBankTable))
 {
 }
 
@@ -143,7 +143,8 @@ void SpaceRegistry::EnterLocked(const SpaceTableKey& key, const Table& table, Ti
   slot = table;
 }
 
-namespace spacetables {
+namespace spacetables
+{
 
 SpaceRegistry::Table Acquire(const SpaceTableKey& key) { return SpaceRegistry::Instance().Acquire(key); }
 
@@ -159,5 +160,4 @@ bool GetStatus(const SpaceTableKey& key, char* text, size_t textSize)
   return SpaceRegistry::Instance().GetStatus(key, text, textSize);
 }
 
-}  // namespace spacetables
-
+} // namespace spacetables

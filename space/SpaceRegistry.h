@@ -82,11 +82,12 @@ private:
   Retired mRetired;
 };
 
-namespace spacetables {
+namespace spacetables
+{
 
 SpaceRegistry::Table Acquire(const SpaceTableKey& key);
 SpaceRegistry::Table LoadFromWaveBankPath(const char* path, const SpaceTableKey& request);
 void RetireExternal(SpaceRegistry::Table table);
 bool GetStatus(const SpaceTableKey& key, char* text, size_t textSize);
 
-}  // namespace spacetables
+} // namespace spacetables

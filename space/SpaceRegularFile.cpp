@@ -9,12 +9,13 @@ SpaceRegularFile::SpaceRegularFile(const char* path)
 {
   if (path == nullptr || path[0] == '\0') return;
   int fd = -1;
-  do
-  {
+  do {
     fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return;
-  struct stat info{};
+  struct stat info
+  {
+  };
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
   {
     ::close(fd);

@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 using ArrayMember = std::vector<double> SpaceTable::*;
 using ScaleMember = double SpaceTable::*;
 
-void AverageArray(const std::vector<std::shared_ptr<SpaceTable const>>& tables, ArrayMember array,
-                  ScaleMember scale, size_t length, SpaceTable& out)
+void AverageArray(const std::vector<std::shared_ptr<SpaceTable const>>& tables, ArrayMember array, ScaleMember scale,
+                  size_t length, SpaceTable& out)
 {
   std::vector<const SpaceTable*> sources;
   for (const auto& table : tables)
-    if (((*table).*array).size() > length) sources.push_back(table.get());  // present and long enough
+    if (((*table).*array).size() > length) sources.push_back(table.get()); // present and long enough
   if (sources.empty()) return;
 
   std::vector<double>& samples = out.*array;
@@ -41,7 +42,7 @@ void AverageArray(const std::vector<std::shared_ptr<SpaceTable const>>& tables, 
   }
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<SpaceTable const> AverageSpaceTables(const std::vector<std::shared_ptr<SpaceTable const>>& tables,
                                                      const SpaceTableKey& key)
@@ -79,13 +80,12 @@ std::shared_ptr<SpaceTable const> AverageSpaceTables(const std::vector<std::shar
   return out;
 }
 
-namespace spacetables {
+namespace spacetables
+{
 
 std::shared_ptr<SpaceTable const> BuildStackedAverage(const std::vector<SpaceTableKey>& stack,
-                                                      const SpaceTableKey& request,
-                                                      std::vector<std::string>& missing,
-                                                      std::vector<std::string>& found,
-                                                      SpaceRegistry& registry)
+                                                      const SpaceTableKey& request, std::vector<std::string>& missing,
+                                                      std::vector<std::string>& found, SpaceRegistry& registry)
 {
   std::vector<std::shared_ptr<SpaceTable const>> kept;
   for (const SpaceTableKey& q : stack)
@@ -109,4 +109,4 @@ std::shared_ptr<SpaceTable const> BuildStackedAverage(const std::vector<SpaceTab
   return AverageSpaceTables(kept, key);
 }
 
-}  // namespace spacetables
+} // namespace spacetables

@@ -17,15 +17,15 @@
 std::shared_ptr<SpaceTable const> AverageSpaceTables(const std::vector<std::shared_ptr<SpaceTable const>>& tables,
                                                      const SpaceTableKey& key);
 
-namespace spacetables {
+namespace spacetables
+{
 
 // The averaged table of a wave stack. Each stack key is acquired with the request's
 // curve; the display names of the keys found and missing are appended to the two
 // lists in stack order. Empty when fewer than two tables were found.
 std::shared_ptr<SpaceTable const> BuildStackedAverage(const std::vector<SpaceTableKey>& stack,
-                                                      const SpaceTableKey& request,
-                                                      std::vector<std::string>& missing,
+                                                      const SpaceTableKey& request, std::vector<std::string>& missing,
                                                       std::vector<std::string>& found,
                                                       SpaceRegistry& registry = SpaceRegistry::Instance());
 
-}  // namespace spacetables
+} // namespace spacetables

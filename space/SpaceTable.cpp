@@ -1,6 +1,7 @@
 #include "space/SpaceTable.h"
 
-namespace {
+namespace
+{
 
 const std::vector<double>* ArrayVector(const SpaceTable& t, int n)
 {
@@ -24,7 +25,7 @@ void FillGuards(std::vector<double>& a, size_t length)
   a[length + 2] = a[2];
 }
 
-}  // namespace
+} // namespace
 
 const double* SpaceTable::Array(int n) const
 {

@@ -9,7 +9,8 @@
 
 static_assert(std::endian::native == std::endian::little, "samples are read straight into memory");
 
-namespace {
+namespace
+{
 
 uint32_t U32At(const uint8_t* b, size_t offset)
 {
@@ -39,7 +40,7 @@ bool ReadArray(SpaceRegularFile& file, std::vector<double>& array, size_t sample
   return true;
 }
 
-}  // namespace
+} // namespace
 
 bool ParseSpaceFileHeader(const uint8_t (&b)[kSpaceFileHeaderSize], SpaceFileHeader& out)
 {
@@ -138,10 +139,10 @@ std::shared_ptr<SpaceTable const> ReadSpaceTableFile(const char* path, const Spa
   table->key = h.key;
   table->key.curve = request.curve;
 
-  const bool arraysRead = ReadArray(file, table->arr0, samples) && (!h.hasArr5 || ReadArray(file, table->arr5, samples)) &&
-                          (!h.hasArr1 || ReadArray(file, table->arr1, samples)) &&
-                          (!h.hasArr2 || ReadArray(file, table->arr2, samples)) &&
-                          (!readPair || (ReadArray(file, table->arr3, samples) && ReadArray(file, table->arr4, samples)));
+  const bool arraysRead =
+    ReadArray(file, table->arr0, samples) && (!h.hasArr5 || ReadArray(file, table->arr5, samples)) &&
+    (!h.hasArr1 || ReadArray(file, table->arr1, samples)) && (!h.hasArr2 || ReadArray(file, table->arr2, samples)) &&
+    (!readPair || (ReadArray(file, table->arr3, samples) && ReadArray(file, table->arr4, samples)));
   if (!arraysRead) return refuse("a sample is not finite or far too large, or the file cannot be read");
   if (readPair)
   {

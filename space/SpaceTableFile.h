@@ -12,7 +12,7 @@
 // .spc files: a 216-byte little-endian header, then frames x 256 doubles for
 // array 0 and for each array the header marks present, in the order 0, 5, 1, 2, 3, 4.
 inline constexpr size_t kSpaceFileHeaderSize = 216;
-inline constexpr uint32_t kSpaceFileMagic = 0x53504331;  // "SPC1", bytes 31 43 50 53
+inline constexpr uint32_t kSpaceFileMagic = 0x53504331; // "SPC1", bytes 31 43 50 53
 inline constexpr uint32_t kSpaceFileVersion = 15;
 // Largest scale or sample magnitude accepted; beyond it a file is taken as damaged,
 // so a table can never push the voices toward infinities.
@@ -21,7 +21,7 @@ inline constexpr double kSpaceMaxMagnitude = 1.0e6;
 struct SpaceFileHeader
 {
   int32_t frames = 0;
-  SpaceTableKey key;  // curve 0: no file names its curve
+  SpaceTableKey key; // curve 0: no file names its curve
   bool hasArr5 = false, hasArr1 = false, hasArr2 = false, hasArr3And4 = false;
   double scale0 = 1.0, scale1 = 1.0, scale2 = 1.0, scale3 = 1.0, scale4 = 1.0, scale5 = 1.0;
   double period = 0.0, maxDev = 0.0, avgDev = 0.0, vel = 0.0, elli = 0.0;

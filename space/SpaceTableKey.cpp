@@ -6,7 +6,8 @@
 #include <cmath>
 #include <tuple>
 
-namespace {
+namespace
+{
 
 void PutU16(uint8_t* p, uint16_t v)
 {
@@ -28,8 +29,8 @@ uint32_t GetU32(const uint8_t* p)
 
 auto OrderTuple(const SpaceTableKey& k)
 {
-  return std::make_tuple(k.mode, k.planetExtra, k.planet, k.modExtra, k.modBody, k.curve, k.tune,
-                         k.mod, k.year, k.month, k.day, k.lonE2, k.latE2);
+  return std::make_tuple(k.mode, k.planetExtra, k.planet, k.modExtra, k.modBody, k.curve, k.tune, k.mod, k.year,
+                         k.month, k.day, k.lonE2, k.latE2);
 }
 
 // Parameter values are already clamped by their ranges; clamping again keeps a
@@ -48,7 +49,7 @@ int32_t HundredthsRounded(double degrees)
   return int32_t(std::clamp(std::round(v), -2147483648.0, 2147483647.0));
 }
 
-}  // namespace
+} // namespace
 
 void SpaceTableKey::ToBytes(uint8_t out[kImageSize]) const
 {
@@ -88,10 +89,7 @@ SpaceTableKey SpaceTableKey::FromBytes(const uint8_t in[kImageSize])
   return k;
 }
 
-bool operator==(const SpaceTableKey& a, const SpaceTableKey& b)
-{
-  return OrderTuple(a) == OrderTuple(b);
-}
+bool operator==(const SpaceTableKey& a, const SpaceTableKey& b) { return OrderTuple(a) == OrderTuple(b); }
 
 std::strong_ordering operator<=>(const SpaceTableKey& a, const SpaceTableKey& b)
 {

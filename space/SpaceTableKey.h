@@ -9,19 +9,19 @@
 // against the fixed point, average table, curve 0.
 struct SpaceTableKey
 {
-  uint8_t mode = 0;       // 0 Cosmic, 1 Earth
-  uint8_t planet = 2;     // kSpacePlanetNames; 0 when planetExtra > 0
-  uint8_t tune = 0;       // 1 tune table, 0 average table
-  uint8_t mod = 0;        // kSpaceModulatorNames; only with modBody 255 and modExtra <= 0
-  uint8_t modBody = 255;  // kSpacePlanetNames; 255 = none
-  uint8_t curve = 0;      // kSpaceCurveNames
-  int16_t year = 0;       // Earth only
-  uint8_t month = 0;      // Earth only
-  uint8_t day = 0;        // Earth only
-  int32_t lonE2 = 0;      // hundredths of a degree, Earth only
-  int32_t latE2 = 0;      // hundredths of a degree, Earth only
-  int32_t planetExtra = 0;  // extra carrier body number, 0 = none
-  int32_t modExtra = 0;     // extra modulator body number, 0 = none
+  uint8_t mode = 0;        // 0 Cosmic, 1 Earth
+  uint8_t planet = 2;      // kSpacePlanetNames; 0 when planetExtra > 0
+  uint8_t tune = 0;        // 1 tune table, 0 average table
+  uint8_t mod = 0;         // kSpaceModulatorNames; only with modBody 255 and modExtra <= 0
+  uint8_t modBody = 255;   // kSpacePlanetNames; 255 = none
+  uint8_t curve = 0;       // kSpaceCurveNames
+  int16_t year = 0;        // Earth only
+  uint8_t month = 0;       // Earth only
+  uint8_t day = 0;         // Earth only
+  int32_t lonE2 = 0;       // hundredths of a degree, Earth only
+  int32_t latE2 = 0;       // hundredths of a degree, Earth only
+  int32_t planetExtra = 0; // extra carrier body number, 0 = none
+  int32_t modExtra = 0;    // extra modulator body number, 0 = none
 
   static constexpr size_t kImageSize = 28;
 
@@ -57,7 +57,18 @@ struct SpaceKeyParamValues
 SpaceTableKey SpaceTableKeyFromParamValues(const SpaceKeyParamValues& values);
 
 // Space parameters written when a key is applied to an oscillator, in write order.
-enum class SpaceKeyParam : uint8_t { Mode, Planet, Mod, Tune, Year, Month, Day, Lon, Lat };
+enum class SpaceKeyParam : uint8_t
+{
+  Mode,
+  Planet,
+  Mod,
+  Tune,
+  Year,
+  Month,
+  Day,
+  Lon,
+  Lat
+};
 
 struct SpaceKeyParamWrite
 {

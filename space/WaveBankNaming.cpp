@@ -10,7 +10,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Formats like snprintf into a buffer of limit + 1 bytes: every piece is cut to its own limit.
 __attribute__((format(printf, 2, 3))) std::string Format(size_t limit, const char* format, ...)
@@ -68,9 +69,12 @@ bool FlatPath(const SpaceTableKey& key, bool tune, const std::string& root, std:
   if (lawModulator && key.mod != 0) return false;
   const std::string carrier = CarrierName(key, false);
   std::string modulator;
-  if (key.modExtra > 0) modulator = Format(kBodyNameLimit, "se%d", int(key.modExtra));
-  else if (key.modBody == kSpaceNoModBody) modulator = "0Ari";
-  else modulator = PlanetName(key.modBody);
+  if (key.modExtra > 0)
+    modulator = Format(kBodyNameLimit, "se%d", int(key.modExtra));
+  else if (key.modBody == kSpaceNoModBody)
+    modulator = "0Ari";
+  else
+    modulator = PlanetName(key.modBody);
   const char tuneLetter = tune ? 'T' : 'A';
   std::string fileName;
   if (key.mode == 1)
@@ -92,10 +96,12 @@ std::string PairFolderPath(const SpaceTableKey& key, bool tune, const std::strin
 {
   const std::string carrier = CarrierName(key, false);
   std::string modulator;
-  if (key.modExtra > 0) modulator = Format(kBodyNameLimit, "se%d", int(key.modExtra));
+  if (key.modExtra > 0)
+    modulator = Format(kBodyNameLimit, "se%d", int(key.modExtra));
   else if (key.modBody == kSpaceNoModBody)
     modulator = (key.mod >= 1 && key.mod < kSpaceModulatorCount) ? kSpaceModulatorNames[key.mod] : "none";
-  else modulator = PlanetName(key.modBody);
+  else
+    modulator = PlanetName(key.modBody);
   const std::string folder = Format(kFileNameLimit, "w.%s__m.%s", carrier.c_str(), modulator.c_str());
   const std::string relative =
     key.mode == 1 ? Format(kFolderRelativeLimit, "%s/%s/%s", ModeFolder(key), folder.c_str(), PlaceText(key).c_str())
@@ -107,10 +113,12 @@ std::string PairFolderPath(const SpaceTableKey& key, bool tune, const std::strin
 std::string NestedFolderPath(const SpaceTableKey& key, bool tune, const std::string& root)
 {
   std::string modulator;
-  if (key.modExtra > 0) modulator = Format(kNestedNameLimit, "SE%d", int(key.modExtra));
+  if (key.modExtra > 0)
+    modulator = Format(kNestedNameLimit, "SE%d", int(key.modExtra));
   else if (key.modBody == kSpaceNoModBody)
     modulator = key.mod < kSpaceModulatorCount ? spacetables::kDirs[key.mod] : spacetables::kDirs[0];
-  else modulator = PlanetName(key.modBody);
+  else
+    modulator = PlanetName(key.modBody);
   const std::string carrier = CarrierName(key, true);
   const std::string bodies = Format(kFolderRelativeLimit, "%s/%s", modulator.c_str(), carrier.c_str());
   const std::string relative =
@@ -129,7 +137,7 @@ bool RootFilePath(const SpaceTableKey& key, bool tune, const std::string& root, 
   return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string HomeFolderFromPasswd(uid_t uid)
 {

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <string>
 
-namespace {
+namespace
+{
 
 int Wrap(int n, int count) { return ((n % count) + count) % count; }
 
@@ -21,7 +22,7 @@ void SayWhyRowNotLoaded(OscSpaceHost& host, int osc, const WaveLibraryEntry& row
   host.ShowSpaceFallbackAlert("Osc " + std::to_string(osc + 1) + ": " + WaveLibraryDisplayName(row.key) + ": " +
                               (why.empty() ? std::string("it cannot be read") : why) + ", not loaded");
 }
-}  // namespace
+} // namespace
 
 WaveBrowser::WaveBrowser(OscSpaceTables& tables, WaveBrowseHost& host, SpaceRegistry& registry)
   : mTables(tables), mHost(host), mRegistry(registry)
@@ -197,8 +198,10 @@ bool WaveBrowser::LoadRow(int osc, int c)
 {
   const WaveLibraryEntry& row = mWaveCatalog[size_t(c)];
   bool tune = false;
-  if (mWaveBrowse[osc].loadTune) tune = row.hasTune || !row.hasAvg;
-  else tune = !row.hasAvg && row.hasTune;
+  if (mWaveBrowse[osc].loadTune)
+    tune = row.hasTune || !row.hasAvg;
+  else
+    tune = !row.hasAvg && row.hasTune;
   const std::string& path = tune ? row.tunePath : row.avgPath;
   if (path.empty()) return false;
 
@@ -286,10 +289,12 @@ void WaveBrowser::ToggleWaveStackByCatalogIndex(int osc, int catalogIndex)
     if (playing >= 0 && !WaveLibraryKeysEqual(mWaveCatalog[size_t(playing)].key, k))
       stack.push_back(WaveLibraryIdentityKey(mWaveCatalog[size_t(playing)].key));
   }
-  const auto held = std::find_if(stack.begin(), stack.end(),
-                                 [&](const SpaceTableKey& q) { return WaveLibraryKeysEqual(q, k); });
-  if (held != stack.end()) stack.erase(held);
-  else if (stack.size() < OscSpaceTables::kMaxStack) stack.push_back(k);
+  const auto held =
+    std::find_if(stack.begin(), stack.end(), [&](const SpaceTableKey& q) { return WaveLibraryKeysEqual(q, k); });
+  if (held != stack.end())
+    stack.erase(held);
+  else if (stack.size() < OscSpaceTables::kMaxStack)
+    stack.push_back(k);
 
   if (stack.size() >= 2)
   {

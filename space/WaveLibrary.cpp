@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // Extra bodies 17..22 are the minor bodies the planet list names (Ceres to Pholus).
 std::string ExtraBodyName(int32_t number)
@@ -13,7 +14,7 @@ std::string ExtraBodyName(int32_t number)
   return "SE" + std::to_string(number);
 }
 
-}  // namespace
+} // namespace
 
 SpaceTableKey WaveLibraryIdentityKey(const SpaceTableKey& key)
 {
@@ -31,12 +32,17 @@ bool WaveLibraryKeysEqual(const SpaceTableKey& a, const SpaceTableKey& b)
 std::string WaveLibraryDisplayName(const SpaceTableKey& key)
 {
   std::string name;
-  if (key.planetExtra > 0) name = ExtraBodyName(key.planetExtra);
-  else name = key.planet < kSpacePlanetCount ? kSpacePlanetNames[key.planet] : "Body";
+  if (key.planetExtra > 0)
+    name = ExtraBodyName(key.planetExtra);
+  else
+    name = key.planet < kSpacePlanetCount ? kSpacePlanetNames[key.planet] : "Body";
 
-  if (key.modExtra > 0) name += " - " + ExtraBodyName(key.modExtra);
-  else if (key.modBody < kSpacePlanetCount) name += std::string(" - ") + kSpacePlanetNames[key.modBody];
-  else if (key.mod >= 1 && key.mod < kSpaceModulatorCount) name += std::string(" - ") + kSpaceModulatorNames[key.mod];
+  if (key.modExtra > 0)
+    name += " - " + ExtraBodyName(key.modExtra);
+  else if (key.modBody < kSpacePlanetCount)
+    name += std::string(" - ") + kSpacePlanetNames[key.modBody];
+  else if (key.mod >= 1 && key.mod < kSpaceModulatorCount)
+    name += std::string(" - ") + kSpaceModulatorNames[key.mod];
 
   if (key.mode == 1 && (key.year != 0 || key.month != 0 || key.day != 0))
   {
@@ -56,9 +62,12 @@ std::string WaveLibraryEntryLabel(const WaveLibraryEntry& entry, bool nameOnly)
 
   const double days = entry.periodDays;
   char period[64];
-  if (days < 0.0) std::snprintf(period, sizeof period, "?");
-  else if (days < 10.0) std::snprintf(period, sizeof period, "%.3f d", days);
-  else if (days < 400.0) std::snprintf(period, sizeof period, "%.1f d", days);
+  if (days < 0.0)
+    std::snprintf(period, sizeof period, "?");
+  else if (days < 10.0)
+    std::snprintf(period, sizeof period, "%.3f d", days);
+  else if (days < 400.0)
+    std::snprintf(period, sizeof period, "%.1f d", days);
   else
   {
     const double years = days / 365.25;

@@ -10,7 +10,7 @@
 // file of that identity merged, and the header statistics the wave sheet shows.
 struct WaveLibraryEntry
 {
-  SpaceTableKey key;  // identity key: tune and curve 0
+  SpaceTableKey key; // identity key: tune and curve 0
   std::string avgPath;
   std::string tunePath;
   bool hasAvg = false;

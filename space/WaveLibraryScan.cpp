@@ -12,22 +12,20 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
+namespace
+{
 
 // Longer paths cannot be opened anyway; they are skipped rather than cut into
 // the name of some other file.
 constexpr size_t kMaxPathLength = 4095;
 
-bool EndsWithSpc(const std::string& name)
-{
-  return name.size() >= 4 && name.compare(name.size() - 4, 4, ".spc") == 0;
-}
+bool EndsWithSpc(const std::string& name) { return name.size() >= 4 && name.compare(name.size() - 4, 4, ".spc") == 0; }
 
 void AddFile(const std::string& path, const std::string& fileName, std::vector<WaveLibraryEntry>& rows)
 {
   SpaceFileHeader header;
   if (!ReadSpaceFileHeader(path.c_str(), header)) return;
-  if (!(header.period > 0.0)) return;  // also refuses NaN
+  if (!(header.period > 0.0)) return; // also refuses NaN
 
   const SpaceTableKey identity = WaveLibraryIdentityKey(header.key);
   auto row = std::find_if(rows.begin(), rows.end(),
@@ -64,7 +62,7 @@ void AddFile(const std::string& path, const std::string& fileName, std::vector<W
   }
 }
 
-}  // namespace
+} // namespace
 
 bool WaveLibraryIsTuneFileName(const std::string& fileName)
 {
@@ -90,7 +88,9 @@ void ScanWaveLibraryAt(const std::string& root, std::vector<WaveLibraryEntry>& o
     // Unreadable folders are skipped.
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat folderInfo{};
+    struct stat folderInfo
+    {
+    };
     if (::fstat(fd, &folderInfo) != 0 || !visited.emplace(folderInfo.st_dev, folderInfo.st_ino).second)
     {
       ::close(fd);
@@ -109,10 +109,14 @@ void ScanWaveLibraryAt(const std::string& root, std::vector<WaveLibraryEntry>& o
       if (name == "." || name == "..") continue;
       std::string child = folder + "/" + name;
       if (child.size() > kMaxPathLength) continue;
-      struct stat info{};
+      struct stat info
+      {
+      };
       if (::stat(child.c_str(), &info) != 0) continue;
-      if (S_ISDIR(info.st_mode)) pending.push_back(std::move(child));
-      else if (S_ISREG(info.st_mode) && EndsWithSpc(name)) AddFile(child, name, out);
+      if (S_ISDIR(info.st_mode))
+        pending.push_back(std::move(child));
+      else if (S_ISREG(info.st_mode) && EndsWithSpc(name))
+        AddFile(child, name, out);
       // Pipes, devices and sockets are never opened: reading them could block.
     }
     ::closedir(dir);
@@ -128,6 +132,6 @@ void ScanWaveLibrary(std::vector<WaveLibraryEntry>& out)
 {
   out.clear();
   const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return;  // unset, empty or relative: no HOME
+  if (home == nullptr || home[0] != '/') return; // unset, empty or relative: no HOME
   ScanWaveLibraryAt(std::string(home) + "/Library/Application Support/Zentaril/WaveBank", out);
 }

@@ -26,8 +26,7 @@ void BM_MidiSynthBlock(benchmark::State& state)
 {
   constexpr int kBlock = 512;
   iplug::MidiSynth synth;
-  for (int i = 0; i < 32; ++i)
-    synth.AddVoice(new SilentVoice, 0);
+  for (int i = 0; i < 32; ++i) synth.AddVoice(new SilentVoice, 0);
   synth.SetSampleRateAndBlockSize(48000.0, 32);
   std::vector<double> left(kBlock), right(kBlock);
   double* outs[2] = {left.data(), right.data()};

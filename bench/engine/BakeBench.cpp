@@ -122,8 +122,8 @@ void ReportLoads()
 int main()
 {
   // A drawn table far from the end set (a saw-like ramp with a late trough).
-  const TableHandles table = {0.1f,  0.9f,  0.55f, 0.8f,  -0.7f, 0.02f, 0.4f,  0.06f, 0.8f,  0.2f, 1.0f,
-                              0.45f, 0.2f,  0.6f,  -0.3f, 0.7f,  -0.9f, 0.85f, -0.9f, 0.95f, -0.3f};
+  const TableHandles table = {0.1f,  0.9f, 0.55f, 0.8f,  -0.7f, 0.02f, 0.4f,  0.06f, 0.8f,  0.2f, 1.0f,
+                              0.45f, 0.2f, 0.6f,  -0.3f, 0.7f,  -0.9f, 0.85f, -0.9f, 0.95f, -0.3f};
   const MorphPoints pulse = {0.0f, 0.05f, 0.1f, 0.3f, 0.35f, 0.5f, 0.55f, 0.8f, 0.85f, 1.0f, 0.3f};
   const MorphPoints square = {0.0f, 0.0f, 0.02f, 0.48f, 0.5f, 0.5f, 0.52f, 0.98f, 1.0f, 1.0f, 0.0f};
   const MorphPoints blurred = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.6f};

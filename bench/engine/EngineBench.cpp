@@ -50,8 +50,7 @@ const char* const kCaseNames[kCaseCount] = {"sine", "table", "morph", "space", "
 // A frame set whose frames move from a sine towards a bright pulse-like wave.
 const std::vector<FrameSample>& FrameSet()
 {
-  static const std::vector<FrameSample> frames = []
-  {
+  static const std::vector<FrameSample> frames = [] {
     std::vector<FrameSample> f(kMorphFrameSetValues);
     for (int n = 0; n < kMorphFrameCount; ++n)
     {
@@ -95,7 +94,7 @@ struct Tables
 {
   std::shared_ptr<SpaceTable const> space = MakeSpaceTable(64, 0.3);
   std::shared_ptr<SpaceTable const> stack =
-      AverageSpaceTables({MakeSpaceTable(64, 0.3), MakeSpaceTable(48, 1.7)}, SpaceTableKey{});
+    AverageSpaceTables({MakeSpaceTable(64, 0.3), MakeSpaceTable(48, 1.7)}, SpaceTableKey{});
 };
 
 void FullPatch(EngineShared& s)
@@ -169,8 +168,7 @@ void Measure(Case c, int voices, int mode, double seconds, double& rtf, double& 
   auto dsp = std::make_unique<DSP>();
   SetCase(dsp->shared, c, tables);
   dsp->oversampleModeWanted = mode;
-  dsp->rateCallback = [&dsp]
-  {
+  dsp->rateCallback = [&dsp] {
     for (int k = 0; k < kNumOscs; ++k)
     {
       dsp->SetEnvStage(k, 0, 5.0);
@@ -190,8 +188,7 @@ void Measure(Case c, int voices, int mode, double seconds, double& rtf, double& 
   double* outs[2] = {left.data(), right.data()};
   EngineShared& s = dsp->shared;
   int turn = 0;
-  auto block = [&]
-  {
+  auto block = [&] {
     if (c == kTurning)
     {
       // A knob turned a little every block keeps every voice smoothing.

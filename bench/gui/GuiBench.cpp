@@ -25,13 +25,11 @@ int RunChild(const std::vector<std::string>& args)
 {
   std::fflush(stdout);
   const pid_t pid = fork();
-  if (pid < 0)
-    return 1;
+  if (pid < 0) return 1;
   if (pid == 0)
   {
     std::vector<char*> argv;
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv("/proc/self/exe", argv.data());
     _exit(127);
@@ -65,10 +63,8 @@ int main(int argc, char** argv)
       return 2;
     }
   }
-  if (part == "redraw")
-    return RunRedrawBench(std::max(1, std::atoi(frames.c_str())));
-  if (part == "cost")
-    return RunCostBench(plugin, std::max(1.0, std::atof(seconds.c_str())));
+  if (part == "redraw") return RunRedrawBench(std::max(1, std::atoi(frames.c_str())));
+  if (part == "cost") return RunCostBench(plugin, std::max(1.0, std::atof(seconds.c_str())));
 
   XvfbServer server;
   if (!server.IsRunning())

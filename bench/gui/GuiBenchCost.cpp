@@ -73,14 +73,12 @@ public:
       {
         events.Clear();
         if (block == 0)
-          for (const auto& [id, value] : shown)
-            events.Push(MakeParamEvent(id, value));
+          for (const auto& [id, value] : shown) events.Push(MakeParamEvent(id, value));
         const uint64_t inSecond = block % static_cast<uint64_t>(kSampleRate / kBlock);
         for (int16_t key : chord)
         {
           const bool on = inSecond == 0;
-          if (!on && inSecond != 150)
-            continue;
+          if (!on && inSecond != 150) continue;
           if (mInstance.TakesClapNotes())
             events.Push(MakeNoteEvent(on ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF, -1, 0, 0, key, on ? 0.8 : 0.0));
           else
@@ -92,8 +90,7 @@ public:
       }
       // Every key up again, so that the idle figures after playing hold no key.
       events.Clear();
-      for (const auto& entry : shown)
-        events.Push(MakeParamEvent(entry.first, 0.0));
+      for (const auto& entry : shown) events.Push(MakeParamEvent(entry.first, 0.0));
       for (int16_t key : chord)
       {
         if (mInstance.TakesClapNotes())
@@ -116,16 +113,13 @@ std::vector<std::pair<clap_id, double>> MainPageDynAmounts(const clap_plugin_t* 
 {
   std::vector<std::pair<clap_id, double>> amounts;
   const auto* params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
-  if (!params)
-    return amounts;
+  if (!params) return amounts;
   for (uint32_t i = 0; i < params->count(plugin); ++i)
   {
     clap_param_info_t info{};
-    if (!params->get_info(plugin, i, &info))
-      continue;
+    if (!params->get_info(plugin, i, &info)) continue;
     for (const char* name : {"AM Dyn", "FM Dyn", "Speed Dyn", "Time Dyn"})
-      if (std::strcmp(info.name, name) == 0)
-        amounts.emplace_back(info.id, 0.5 * info.max_value);
+      if (std::strcmp(info.name, name) == 0) amounts.emplace_back(info.id, 0.5 * info.max_value);
   }
   return amounts;
 }
@@ -185,15 +179,13 @@ int RunCostBench(const std::string& pluginPath, double seconds)
           std::printf("%-30s %10s %10s %10s\n", "", "closed", "open", "editor");
           PrintRow("idle, nothing changing", closedIdle, openIdle);
           PrintRow("playing, meters moving", closedPlaying, openPlaying);
-          if (!dynAmounts.empty())
-            PrintRow("playing, Dyn arcs at half", closedPlayingShown, openPlayingShown);
+          if (!dynAmounts.empty()) PrintRow("playing, Dyn arcs at half", closedPlayingShown, openPlayingShown);
           PrintRow("idle again after playing", closedIdle, openIdleAfter);
           result = 0;
         }
         gui->destroy(plugin);
       }
-      if (!opened)
-        std::fprintf(stderr, "the editor did not open\n");
+      if (!opened) std::fprintf(stderr, "the editor did not open\n");
       instance.OnAudioThread([&] { instance.StopProcessing(); });
     }
     else

@@ -35,8 +35,7 @@ struct Figures
 
 double Median(std::vector<double> v)
 {
-  if (v.empty())
-    return 0.0;
+  if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
@@ -93,8 +92,7 @@ void MeasurePages(IGraphicsLinux& ui, EditorFrame& frame, int frames)
                 cold.drawMs + cold.presentMs, Median(full.draw), Max(full.draw), Median(full.present),
                 Max(full.present), Median(full.total), Max(full.total), Median(meter.draw), Median(meter.present),
                 s.uploads.empty() ? 0 : s.uploads[0].w, s.uploads.empty() ? 0 : s.uploads[0].h);
-    if (s.uploads.size() != 1)
-      std::printf("      (%zu regions in the meter's frame)\n", s.uploads.size());
+    if (s.uploads.size() != 1) std::printf("      (%zu regions in the meter's frame)\n", s.uploads.size());
   }
 }
 
@@ -155,8 +153,8 @@ int RunRedrawBench(int frames)
           if (ui && frame)
           {
             std::printf("editor %u x %u, %s\n", width, height,
-                        ui->PutsFramesDirectly()     ? "software GL: frames put into the window as plain pixels"
-                        : !ui->PresentsWithGL()      ? "plain image"
+                        ui->PutsFramesDirectly()      ? "software GL: frames put into the window as plain pixels"
+                        : !ui->PresentsWithGL()       ? "plain image"
                         : RealWindow::CanShowRegion() ? "GL texture, partial frames shown by sub-buffer copy"
                                                       : "GL texture, frames swapped whole");
             MeasurePages(*ui, *frame, frames);
@@ -166,8 +164,7 @@ int RunRedrawBench(int frames)
         }
         gui->destroy(plugin);
       }
-      if (result != 0)
-        std::fprintf(stderr, "the editor did not open\n");
+      if (result != 0) std::fprintf(stderr, "the editor did not open\n");
     }
     instance.Destroy();
   }

@@ -102,27 +102,25 @@ int Idle(const std::string& path)
     const int settleBlocks = int(1.0 * kRate / kBlock), blocks = int(20.0 * kRate / kBlock);
     double cpu = 0, peak = 0, callsOnly = 0;
     int asleep = 0;
-    s.plugin.OnAudioThread(
-      [&]
+    s.plugin.OnAudioThread([&] {
+      for (int b = 0; b < settleBlocks; ++b) s.plugin.Process(kBlock, noEvents, nullptr);
+      const double start = benchprocess::ThreadCpuSeconds();
+      for (int b = 0; b < blocks; ++b)
       {
-        for (int b = 0; b < settleBlocks; ++b) s.plugin.Process(kBlock, noEvents, nullptr);
-        const double start = benchprocess::ThreadCpuSeconds();
-        for (int b = 0; b < blocks; ++b)
-        {
-          asleep += s.plugin.Process(kBlock, noEvents, nullptr) == CLAP_PROCESS_SLEEP;
-          for (uint32_t c = 0; c < s.plugin.OutputChannels(); ++c)
-            for (uint32_t i = 0; i < kBlock; ++i)
-            {
-              const float v = s.plugin.Output(c)[i];
-              if (std::isfinite(v) && std::fabs(v) > peak) peak = std::fabs(v);
-            }
-        }
-        cpu = benchprocess::ThreadCpuSeconds() - start;
-        // The process calls alone, without the look at the outputs.
-        const double calls = benchprocess::ThreadCpuSeconds();
-        for (int b = 0; b < blocks; ++b) s.plugin.Process(kBlock, noEvents, nullptr);
-        callsOnly = benchprocess::ThreadCpuSeconds() - calls;
-      });
+        asleep += s.plugin.Process(kBlock, noEvents, nullptr) == CLAP_PROCESS_SLEEP;
+        for (uint32_t c = 0; c < s.plugin.OutputChannels(); ++c)
+          for (uint32_t i = 0; i < kBlock; ++i)
+          {
+            const float v = s.plugin.Output(c)[i];
+            if (std::isfinite(v) && std::fabs(v) > peak) peak = std::fabs(v);
+          }
+      }
+      cpu = benchprocess::ThreadCpuSeconds() - start;
+      // The process calls alone, without the look at the outputs.
+      const double calls = benchprocess::ThreadCpuSeconds();
+      for (int b = 0; b < blocks; ++b) s.plugin.Process(kBlock, noEvents, nullptr);
+      callsOnly = benchprocess::ThreadCpuSeconds() - calls;
+    });
     std::printf("%-4s %8.4f %%  (%.0f ns a block; the process calls alone %.4f %%, %.0f ns; %.0f %% of blocks asleep, "
                 "peak %g)\n",
                 f.name, 100.0 * cpu / (blocks * kBlock / kRate), cpu * 1e9 / blocks,

@@ -33,8 +33,7 @@ void CompactControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 std::string CompactControl::ValueText() const
 {
   const iplug::IParam* param = GetParam();
-  if (!param)
-    return {};
+  if (!param) return {};
   std::string text;
   param->GetDisplay(GetValue(), true, text);
   if (*param->GetLabel())
@@ -50,8 +49,7 @@ void CompactControl::Draw(IGraphics& g)
   if (IsMouseDown() || mMouseIsOver)
   {
     const std::string text = ValueText();
-    if (!text.empty())
-      g.DrawText(mStyle.valueText, text.c_str(), mRECT, &mBlend);
+    if (!text.empty()) g.DrawText(mStyle.valueText, text.c_str(), mRECT, &mBlend);
   }
   else if (!mLabel.empty())
   {

@@ -75,22 +75,22 @@ DecayCurveControl::Point DecayCurveControl::HandlePoint(int id) const
   const float p = Inset();
   switch (id)
   {
-  case kStartPoint: return {mRECT.L + p, LevelY(Clamp01(s[0]))};
-  case kMiddlePoint: return {TimeX(s[1]), LevelY(Clamp01(s[2]))};
-  case kMiddleIn: return {TimeX(s[1] + s[3]), LevelY(Clamp01(s[2] + s[4]))};
-  case kMiddleOut: return {TimeX(s[1] + s[5]), LevelY(Clamp01(s[2] + s[6]))};
-  case kEndPoint: return {mRECT.R - p, LevelY(Clamp01(s[11]))};
-  case kStartTangent: return {TimeX(s[7]), LevelY(Clamp01(s[0] + s[8]))};
-  case kEndTangent: return {TimeX(1.f + s[9]), LevelY(Clamp01(s[11] + s[10]))};
-  default: return {mRECT.L, mRECT.T};
+    case kStartPoint: return {mRECT.L + p, LevelY(Clamp01(s[0]))};
+    case kMiddlePoint: return {TimeX(s[1]), LevelY(Clamp01(s[2]))};
+    case kMiddleIn: return {TimeX(s[1] + s[3]), LevelY(Clamp01(s[2] + s[4]))};
+    case kMiddleOut: return {TimeX(s[1] + s[5]), LevelY(Clamp01(s[2] + s[6]))};
+    case kEndPoint: return {mRECT.R - p, LevelY(Clamp01(s[11]))};
+    case kStartTangent: return {TimeX(s[7]), LevelY(Clamp01(s[0] + s[8]))};
+    case kEndTangent: return {TimeX(1.f + s[9]), LevelY(Clamp01(s[11] + s[10]))};
+    default: return {mRECT.L, mRECT.T};
   }
 }
 
 int DecayCurveControl::HitTest(float x, float y) const
 {
   // Tangents first: they often sit on top of the point they belong to.
-  static constexpr int kOrder[] = {kStartTangent, kMiddleIn, kMiddleOut, kEndTangent, kMiddlePoint, kStartPoint,
-                                   kEndPoint};
+  static constexpr int kOrder[] = {kStartTangent, kMiddleIn,   kMiddleOut, kEndTangent,
+                                   kMiddlePoint,  kStartPoint, kEndPoint};
   const float reach = mHandleRadius + kHandleReachExtra;
   for (int id : kOrder)
   {
@@ -127,39 +127,39 @@ void DecayCurveControl::OnMouseDrag(float x, float y, float, float dY, const IMo
   float* s = mShape;
   switch (mDragTarget)
   {
-  case kMarker:
-    mMarkerX = nx;
-    if (mMarkerAction) mMarkerAction(mMarkerX);
-    SetDirty(false);
-    return;
-  case kStartPoint: s[0] = ny; break;
-  case kMiddlePoint:
-    // The tangent offsets stay, so the tangents travel with the point.
-    s[1] = std::clamp(nx, kMidTimeMin, kMidTimeMax);
-    s[2] = ny;
-    break;
-  case kMiddleIn:
-    s[3] = std::min(-kTangentGap, std::max(kEdgeGap - s[1], nx - s[1]));
-    s[4] = ClampOffset(ny - s[2]);
-    break;
-  case kMiddleOut:
-    s[5] = std::min((1.f - kEdgeGap) - s[1], std::max(kTangentGap, nx - s[1]));
-    s[6] = ClampOffset(ny - s[2]);
-    break;
-  case kEndPoint:
-    // Follows the pointer's movement rather than its position: the point sits at the
-    // inset edge, and a press on it must not make the level jump.
-    s[11] = std::clamp(s[11] - dY / hp, kEndLevelMin, kEndLevelMax);
-    break;
-  case kStartTangent:
-    s[7] = std::min(s[1] - kMiddleGap, std::max(kTangentGap, nx));
-    s[8] = ClampOffset(ny - s[0]);
-    break;
-  case kEndTangent:
-    s[9] = std::min(-kTangentGap, std::max(s[1] - (1.f - kEdgeGap), nx - 1.f));
-    s[10] = ClampOffset(ny - s[11]);
-    break;
-  default: return;
+    case kMarker:
+      mMarkerX = nx;
+      if (mMarkerAction) mMarkerAction(mMarkerX);
+      SetDirty(false);
+      return;
+    case kStartPoint: s[0] = ny; break;
+    case kMiddlePoint:
+      // The tangent offsets stay, so the tangents travel with the point.
+      s[1] = std::clamp(nx, kMidTimeMin, kMidTimeMax);
+      s[2] = ny;
+      break;
+    case kMiddleIn:
+      s[3] = std::min(-kTangentGap, std::max(kEdgeGap - s[1], nx - s[1]));
+      s[4] = ClampOffset(ny - s[2]);
+      break;
+    case kMiddleOut:
+      s[5] = std::min((1.f - kEdgeGap) - s[1], std::max(kTangentGap, nx - s[1]));
+      s[6] = ClampOffset(ny - s[2]);
+      break;
+    case kEndPoint:
+      // Follows the pointer's movement rather than its position: the point sits at the
+      // inset edge, and a press on it must not make the level jump.
+      s[11] = std::clamp(s[11] - dY / hp, kEndLevelMin, kEndLevelMax);
+      break;
+    case kStartTangent:
+      s[7] = std::min(s[1] - kMiddleGap, std::max(kTangentGap, nx));
+      s[8] = ClampOffset(ny - s[0]);
+      break;
+    case kEndTangent:
+      s[9] = std::min(-kTangentGap, std::max(s[1] - (1.f - kEdgeGap), nx - 1.f));
+      s[10] = ClampOffset(ny - s[11]);
+      break;
+    default: return;
   }
   CommitEdit();
 }
@@ -188,8 +188,7 @@ void DecayCurveControl::Draw(IGraphics& g)
   const float endY = LevelY(s[11]);
   g.DrawLine(kEndLine, mRECT.L, endY, mRECT.R, endY, &mBlend, 1.f);
 
-  if (mShowMarker)
-    curve_editor::DrawMarker(g, TimeX(mMarkerX), mRECT.T, mRECT.B, kMarkerLine, kMarkerFlag, &mBlend);
+  if (mShowMarker) curve_editor::DrawMarker(g, TimeX(mMarkerX), mRECT.T, mRECT.B, kMarkerLine, kMarkerFlag, &mBlend);
 
   // The control points' times stay inside their own segment for drawing; the
   // engine limits them its own way when it builds the table.

@@ -17,7 +17,7 @@ class DecayCurveControl : public iplug::igraphics::IControl
 {
 public:
   static constexpr int kShapeSize = 12;
-  static constexpr float kDefaultShape[kShapeSize] = {1.f,  0.5f, 0.5f,  -0.1f, 0.1f,  0.1f,
+  static constexpr float kDefaultShape[kShapeSize] = {1.f,   0.5f, 0.5f,  -0.1f, 0.1f, 0.1f,
                                                       -0.1f, 0.2f, -0.2f, -0.2f, 0.2f, 0.01f};
 
   // Handle ids of HitTest and mDragTarget.

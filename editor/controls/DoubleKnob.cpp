@@ -37,15 +37,13 @@ void DoubleKnob::OnInit()
 
 void DoubleKnob::SetModMeter(float /*inputLevel*/, float modLevel)
 {
-  if (std::fabs(modLevel - mModMeter) <= kMeterEpsilon)
-    return;
+  if (std::fabs(modLevel - mModMeter) <= kMeterEpsilon) return;
   // With no Dyn arc to fill, or the arc already full, the new level looks the same: the
   // level is kept for the next frame, but it asks for none.
   const float before = MeterEnd(mModMeter);
   const float after = MeterEnd(modLevel);
   mModMeter = modLevel;
-  if (!(before == after || (std::isnan(before) && std::isnan(after))))
-    SetDirty(false);
+  if (!(before == after || (std::isnan(before) && std::isnan(after)))) SetDirty(false);
 }
 
 void DoubleKnob::CreateContextMenu(IPopupMenu& /*menu*/)
@@ -86,8 +84,7 @@ void DoubleKnob::OnMouseUp(float x, float y, const IMouseMod& mod)
 void DoubleKnob::OnMouseDrag(float /*x*/, float /*y*/, float /*dX*/, float dY, const IMouseMod& mod)
 {
   const IRECT drag = GetKnobDragBounds();
-  if (!(drag.H() > 0.f))
-    return;
+  if (!(drag.H() > 0.f)) return;
   const double gearing = (mod.C || mod.S) ? mGearing * kFineFactor : mGearing;
   if (!mOuterDrag)
   {
@@ -102,8 +99,7 @@ void DoubleKnob::OnMouseDrag(float /*x*/, float /*y*/, float /*dX*/, float dY, c
     }
     return;
   }
-  if (!GetDelegate())
-    return;
+  if (!GetDelegate()) return;
   double v = std::clamp(mOuterDragValue + static_cast<double>(dY) / (drag.T - drag.B) / gearing, 0.0, 1.0);
   mOuterDragValue = v;
   if (const iplug::IParam* dyn = GetParam(kDynSlot); dyn && dyn->GetStepped() && dyn->GetStep() > 0.0)
@@ -141,8 +137,7 @@ bool DoubleKnob::DynArc(float& base, float& dynDegrees) const
 {
   const iplug::IParam* own = GetParam(kOwnSlot);
   const iplug::IParam* dyn = GetParam(kDynSlot);
-  if (!GetDelegate() || !own || !dyn || !(own->GetRange() > 0.0))
-    return false;
+  if (!GetDelegate() || !own || !dyn || !(own->GetRange() > 0.0)) return false;
   const float sweep = mAngle2 - mAngle1;
   base = mAngle1 + static_cast<float>(own->GetNormalized()) * sweep;
   // The Dyn amount in the own parameter's units, as degrees.
@@ -153,8 +148,7 @@ bool DoubleKnob::DynArc(float& base, float& dynDegrees) const
 float DoubleKnob::MeterEnd(float level) const
 {
   float base = 0.f, dynDegrees = 0.f;
-  if (level <= kMeterEpsilon || !DynArc(base, dynDegrees))
-    return std::numeric_limits<float>::quiet_NaN();
+  if (level <= kMeterEpsilon || !DynArc(base, dynDegrees)) return std::numeric_limits<float>::quiet_NaN();
   const float end = level > 1.f ? base + dynDegrees : base + level * dynDegrees;
   return mClampDyn ? std::clamp(end, std::min(mAngle1, mAngle2), std::max(mAngle1, mAngle2)) : end;
 }
@@ -162,8 +156,7 @@ float DoubleKnob::MeterEnd(float level) const
 void DoubleKnob::DrawDynRange(IGraphics& g)
 {
   float base = 0.f, dynDegrees = 0.f;
-  if (!DynArc(base, dynDegrees))
-    return;
+  if (!DynArc(base, dynDegrees)) return;
 
   const Geometry geo = GetGeometry();
   const float lo = std::min(mAngle1, mAngle2);
@@ -173,8 +166,7 @@ void DoubleKnob::DrawDynRange(IGraphics& g)
             std::max(base, e1), &mBlend, 0.125f * geo.arcRadius);
 
   const float e2 = MeterEnd(mModMeter);
-  if (std::isnan(e2))
-    return;
+  if (std::isnan(e2)) return;
   g.DrawArc(IColor::FromHSLA(0.12f, 0.5f, 0.66f, 0.45f), geo.cx, geo.cy, geo.arcRadius, std::min(base, e2),
             std::max(base, e2), &mBlend, 0.09f * geo.arcRadius);
 }

@@ -7,14 +7,11 @@ using namespace iplug::igraphics;
 
 void PushRouteMeters(IGraphics& g, const float* inputLevels, const float* modLevels)
 {
-  if (!inputLevels || !modLevels)
-    return;
+  if (!inputLevels || !modLevels) return;
   g.ForStandardControlsFunc([&](IControl* control) {
     auto* target = dynamic_cast<IModMeterTarget*>(control);
-    if (!target)
-      return;
+    if (!target) return;
     const int route = target->ModMeterTarget();
-    if (route >= 0 && route < kNumModRoutes)
-      target->SetModMeter(inputLevels[route], modLevels[route]);
+    if (route >= 0 && route < kNumModRoutes) target->SetModMeter(inputLevels[route], modLevels[route]);
   });
 }

@@ -14,16 +14,12 @@ constexpr int kWaveModeMorph = 2;
 constexpr int kSineRouteOffset = 1;
 constexpr int kCosineRouteOffset = 2;
 
-bool ValidOsc(int osc)
-{
-  return osc >= 0 && osc < kNumOscBlocks;
-}
+bool ValidOsc(int osc) { return osc >= 0 && osc < kNumOscBlocks; }
 
 // The wave mode of an oscillator as the plug-in holds it; -1 without one.
 int WaveModeOf(const Zentaril* plug, int osc)
 {
-  if (!plug || !ValidOsc(osc))
-    return -1;
+  if (!plug || !ValidOsc(osc)) return -1;
   return static_cast<int>(plug->ParamValue(OscParam(osc, kOscWaveMode)));
 }
 } // namespace
@@ -49,19 +45,16 @@ const char* SineDoubleKnob::WaveModeName(int waveMode)
 
 void SineDoubleKnob::CreateContextMenu(IPopupMenu& /*menu*/)
 {
-  if (mOpenPane)
-    mOpenPane(6 * mOsc + kSineRouteOffset);
+  if (mOpenPane) mOpenPane(6 * mOsc + kSineRouteOffset);
   SetDirty(false);
 }
 
 void SineDoubleKnob::OnContextSelection(int itemSelected)
 {
-  if (!mPlug || !ValidOsc(mOsc) || itemSelected < 0 || itemSelected >= kNumWaveModes)
-    return;
+  if (!mPlug || !ValidOsc(mOsc) || itemSelected < 0 || itemSelected >= kNumWaveModes) return;
   const int index = OscParam(mOsc, kOscWaveMode);
   const iplug::IParam* param = mPlug->GetParam(index);
-  if (!param)
-    return;
+  if (!param) return;
   const double normalized = param->ToNormalized(static_cast<double>(itemSelected));
   mPlug->SetParameterValue(index, normalized);
   mPlug->SendParameterValueFromDelegate(index, normalized, true);
@@ -73,8 +66,7 @@ void SineDoubleKnob::Draw(IGraphics& g)
   if (mPlug)
   {
     const char* name = WaveModeName(WaveModeOf(mPlug, mOsc));
-    if (mLabelStr != name)
-      SetLabelStr(name);
+    if (mLabelStr != name) SetLabelStr(name);
   }
   DoubleKnob::Draw(g);
 }
@@ -89,22 +81,19 @@ CosineDoubleKnob::CosineDoubleKnob(const IRECT& bounds, int paramIdx, const char
 
 const char* CosineDoubleKnob::BadgeText(bool flip, bool modulated)
 {
-  if (flip)
-    return modulated ? "m-" : "-";
+  if (flip) return modulated ? "m-" : "-";
   return modulated ? "m+" : "";
 }
 
 void CosineDoubleKnob::CreateContextMenu(IPopupMenu& /*menu*/)
 {
-  if (mOpenPane)
-    mOpenPane(6 * mOsc + kCosineRouteOffset);
+  if (mOpenPane) mOpenPane(6 * mOsc + kCosineRouteOffset);
   SetDirty(false);
 }
 
 void CosineDoubleKnob::OnContextSelection(int itemSelected)
 {
-  if (!mPlug || itemSelected < 0 || itemSelected >= kNumCosineModes)
-    return;
+  if (!mPlug || itemSelected < 0 || itemSelected >= kNumCosineModes) return;
   mPlug->SetCosineMode(mOsc, (itemSelected & 1) != 0, ((itemSelected >> 1) & 1) != 0);
   SetDirty(false);
 }
@@ -112,13 +101,11 @@ void CosineDoubleKnob::OnContextSelection(int itemSelected)
 void CosineDoubleKnob::Draw(IGraphics& g)
 {
   DoubleKnob::Draw(g);
-  if (!mPlug || !ValidOsc(mOsc))
-    return;
+  if (!mPlug || !ValidOsc(mOsc)) return;
   const bool flip = mPlug->Live().cosineFlip[mOsc] != 0;
   const bool modulated = mPlug->Live().cosineMod[mOsc] != 0;
   const char* badge = BadgeText(flip, modulated);
-  if (!*badge)
-    return;
+  if (!*badge) return;
   static const IText kBadgeText(10.f, COLOR_WHITE, "Roboto-Regular", EAlign::Center, EVAlign::Middle);
   const float width = badge[1] ? 22.f : 12.f;
   const IRECT& w = mWidgetBounds;
@@ -126,9 +113,8 @@ void CosineDoubleKnob::Draw(IGraphics& g)
 }
 
 MixABDoubleKnob::MixABDoubleKnob(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
-                                 float startAngle, float endAngle, float anchorAngle, int secondParamIdx,
-                                 int modRoute, bool clampDyn, RightClickAction rightClickAction, int osc,
-                                 Zentaril* plug)
+                                 float startAngle, float endAngle, float anchorAngle, int secondParamIdx, int modRoute,
+                                 bool clampDyn, RightClickAction rightClickAction, int osc, Zentaril* plug)
   : DoubleKnob(bounds, paramIdx, label, style, startAngle, endAngle, anchorAngle, secondParamIdx, modRoute, clampDyn,
                std::move(rightClickAction)),
     mOsc(osc), mPlug(plug)

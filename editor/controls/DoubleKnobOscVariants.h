@@ -11,8 +11,7 @@ class SineDoubleKnob : public DoubleKnob
 public:
   SineDoubleKnob(const iplug::igraphics::IRECT& bounds, int paramIdx, const char* label,
                  const iplug::igraphics::IVStyle& style, float startAngle, float endAngle, float anchorAngle,
-                 int secondParamIdx, int modRoute, bool clampDyn, int osc, Zentaril* plug,
-                 RoutePaneOpener openPane);
+                 int secondParamIdx, int modRoute, bool clampDyn, int osc, Zentaril* plug, RoutePaneOpener openPane);
 
   void CreateContextMenu(iplug::igraphics::IPopupMenu& menu) override;
   // 0..3 chooses the wave mode (Sine, Table, Morph, Space).
@@ -35,8 +34,7 @@ class CosineDoubleKnob : public DoubleKnob
 public:
   CosineDoubleKnob(const iplug::igraphics::IRECT& bounds, int paramIdx, const char* label,
                    const iplug::igraphics::IVStyle& style, float startAngle, float endAngle, float anchorAngle,
-                   int secondParamIdx, int modRoute, bool clampDyn, int osc, Zentaril* plug,
-                   RoutePaneOpener openPane);
+                   int secondParamIdx, int modRoute, bool clampDyn, int osc, Zentaril* plug, RoutePaneOpener openPane);
 
   void CreateContextMenu(iplug::igraphics::IPopupMenu& menu) override;
   // 0..3: bit 0 flip, bit 1 modulated.

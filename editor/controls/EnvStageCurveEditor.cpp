@@ -27,12 +27,8 @@ CubicBezierLUTControl::Handle Clamped(CubicBezierLUTControl::Handle h) { return 
 
 CubicBezierLUTControl::CubicBezierLUTControl(const IRECT& bounds, int lutSize, bool showDiagonal, float handleRadius,
                                              bool invertY, bool showMarker)
-: IControl(bounds),
-  mLutSize(std::clamp(lutSize, 2, kMaxLutSize)),
-  mShowDiagonal(showDiagonal),
-  mInvertY(invertY),
-  mShowMarker(showMarker),
-  mHandleRadius(handleRadius)
+  : IControl(bounds), mLutSize(std::clamp(lutSize, 2, kMaxLutSize)), mShowDiagonal(showDiagonal), mInvertY(invertY),
+    mShowMarker(showMarker), mHandleRadius(handleRadius)
 {
   std::copy(std::begin(kDefaultHandles), std::end(kDefaultHandles), mHandles);
   RefreshLut();
@@ -134,8 +130,7 @@ void CubicBezierLUTControl::OnMouseDown(float x, float y, const IMouseMod& mod)
     OnMouseDrag(x, y, 0.f, 0.f, mod);
     return;
   }
-  if (mShowMarker && y >= mRECT.T && y <= MarkerBottom() &&
-      std::fabs(x - ScreenX(mMarkerX)) <= kMarkerReach)
+  if (mShowMarker && y >= mRECT.T && y <= MarkerBottom() && std::fabs(x - ScreenX(mMarkerX)) <= kMarkerReach)
   {
     mDragMode = kDragMarker;
     OnMouseDrag(x, y, 0.f, 0.f, mod);

@@ -14,7 +14,7 @@ namespace
 // Space between the value arc and the body.
 constexpr float kTrackToHandle = 4.f;
 constexpr float kTickThickness = 2.f;
-}
+} // namespace
 
 HouseKnob::HouseKnob(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style, float startAngle,
                      float endAngle, float anchorAngle, bool valueIsEditable)
@@ -34,14 +34,10 @@ const char* HouseKnob::FaceBitmapName(float startAngle, float endAngle)
 void HouseKnob::OnInit()
 {
   IVKnobControl::OnInit();
-  if (IGraphics* ui = GetUI())
-    mBitmap = ui->LoadBitmap(FaceBitmapName(mAngle1, mAngle2), 1, false, 0);
+  if (IGraphics* ui = GetUI()) mBitmap = ui->LoadBitmap(FaceBitmapName(mAngle1, mAngle2), 1, false, 0);
 }
 
-void HouseKnob::OnMouseOver(float x, float y, const IMouseMod& mod)
-{
-  IVKnobControl::OnMouseOver(x, y, mod);
-}
+void HouseKnob::OnMouseOver(float x, float y, const IMouseMod& mod) { IVKnobControl::OnMouseOver(x, y, mod); }
 
 void HouseKnob::OnMouseOut()
 {
@@ -51,17 +47,12 @@ void HouseKnob::OnMouseOut()
 
 void HouseKnob::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
 {
-  if (IsDisabled() || msgTag != 0)
-    return;
-  if (data && dataSize >= static_cast<int>(sizeof(ModRange)))
-    std::memcpy(&mModRange, data, sizeof(ModRange));
+  if (IsDisabled() || msgTag != 0) return;
+  if (data && dataSize >= static_cast<int>(sizeof(ModRange))) std::memcpy(&mModRange, data, sizeof(ModRange));
   SetDirty(false);
 }
 
-float HouseKnob::BodySide(float arcRadius)
-{
-  return std::max((arcRadius - kTrackToHandle) * 1.9f, 1.f);
-}
+float HouseKnob::BodySide(float arcRadius) { return std::max((arcRadius - kTrackToHandle) * 1.9f, 1.f); }
 
 HouseKnob::Geometry HouseKnob::GetGeometry() const
 {
@@ -74,10 +65,7 @@ HouseKnob::Geometry HouseKnob::GetGeometry() const
   return geo;
 }
 
-float HouseKnob::PointerAngle() const
-{
-  return mAngle1 + static_cast<float>(GetValue()) * (mAngle2 - mAngle1);
-}
+float HouseKnob::PointerAngle() const { return mAngle1 + static_cast<float>(GetValue()) * (mAngle2 - mAngle1); }
 
 void HouseKnob::DrawWidget(IGraphics& g)
 {
@@ -103,8 +91,7 @@ void HouseKnob::DrawWidget(IGraphics& g)
   bodyKey.Add(body.L).Add(body.T).Add(body.R).Add(body.B).Add(mMouseDown ? 1 : 0).Add(mMouseIsOver ? 1 : 0);
   bodyKey.Add(IsDisabled() ? 1 : 0).Add(mStyle.drawShadows ? 1 : 0).Add(mStyle.drawFrame ? 1 : 0);
   bodyKey.Add(mStyle.shadowOffset).Add(mStyle.frameThickness).Add(mBlend.mWeight);
-  for (EVColor colour : {kBG, kFG, kPR, kFR, kHL, kSH})
-    bodyKey.Add(GetColor(colour));
+  for (EVColor colour : {kBG, kFG, kPR, kFR, kHL, kSH}) bodyKey.Add(GetColor(colour));
   g.DrawCachedLayer(this, kBodyLayer, mRECT, bodyKey.Value(), &mBlend,
                     [&] { DrawPressableShape(g, EVShape::Ellipse, body, mMouseDown, mMouseIsOver, IsDisabled()); });
   DrawIndicatorTrack(g, angle, geo.cx, geo.cy, geo.arcRadius);
@@ -151,8 +138,7 @@ void HouseKnob::DrawTicks(IGraphics& g, float cx, float cy, float radius, float 
 void HouseKnob::DrawPointer(IGraphics& g, float angle, float cx, float cy, float radius)
 {
   // A bipolar knob at its centre shows no pointer.
-  if (angle == 0.f)
-    return;
+  if (angle == 0.f) return;
   g.DrawRadialLine(GetColor(kX1), cx, cy, angle, mInnerPointerFrac * radius, mOuterPointerFrac * radius, &mBlend,
                    mPointerThickness);
 }
@@ -200,12 +186,10 @@ void HouseSmall::OnResize()
 
 void HouseSmall::DrawLabel(IGraphics& g)
 {
-  if (mShowLabelText && !mLabelStr.empty())
-    g.DrawText(mStyle.labelText, mLabelStr.c_str(), GetTextBox(), &mBlend);
+  if (mShowLabelText && !mLabelStr.empty()) g.DrawText(mStyle.labelText, mLabelStr.c_str(), GetTextBox(), &mBlend);
 }
 
 void HouseSmall::DrawValue(IGraphics& g, bool /*mouseOver*/)
 {
-  if (mShowValueText && !mValueStr.empty())
-    g.DrawText(mStyle.valueText, mValueStr.c_str(), GetTextBox(), &mBlend);
+  if (mShowValueText && !mValueStr.empty()) g.DrawText(mStyle.valueText, mValueStr.c_str(), GetTextBox(), &mBlend);
 }

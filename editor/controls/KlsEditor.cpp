@@ -27,7 +27,11 @@ bool IsBlackKey(int key)
 {
   switch (key % 12)
   {
-    case 1: case 3: case 6: case 8: case 10: return true;
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+    case 10: return true;
     default: return false;
   }
 }
@@ -54,7 +58,7 @@ const Palette& Colors()
 }
 } // namespace
 
-const KlsHandles KeyboardScalingControl::kFlatHandles = {0.5f, 0.5f, 0.5f,  0.2f, 0.5f, 0.35f,
+const KlsHandles KeyboardScalingControl::kFlatHandles = {0.5f, 0.5f,  0.5f, 0.2f, 0.5f, 0.35f,
                                                          0.5f, 0.65f, 0.5f, 0.8f, 0.5f};
 
 KeyboardScalingControl::KeyboardScalingControl(const IRECT& bounds, int osc, Zentaril* plug)
@@ -76,7 +80,6 @@ int KeyboardScalingControl::KeyAt(float x) const
   return key >= static_cast<float>(kNumKeys - 1) ? kNumKeys - 1 : static_cast<int>(key);
 }
 
-
 void KeyboardScalingControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
   const float* h = Handles();
@@ -87,10 +90,10 @@ void KeyboardScalingControl::OnMouseDown(float x, float y, const IMouseMod& mod)
     int id;
     float x, y;
   };
-  const Candidate candidates[] = {
-    {kLeftEnd, 0.f, h[kLeftLevel]}, {kRightEnd, 1.f, h[kRightLevel]}, {kBreak, h[kBreakX], kBreakLevel},
-    {kLeftFirst, h[kL1X], h[kL1Y]}, {kLeftSecond, h[kL2X], h[kL2Y]},  {kRightFirst, h[kR1X], h[kR1Y]},
-    {kRightSecond, h[kR2X], h[kR2Y]}};
+  const Candidate candidates[] = {{kLeftEnd, 0.f, h[kLeftLevel]},    {kRightEnd, 1.f, h[kRightLevel]},
+                                  {kBreak, h[kBreakX], kBreakLevel}, {kLeftFirst, h[kL1X], h[kL1Y]},
+                                  {kLeftSecond, h[kL2X], h[kL2Y]},   {kRightFirst, h[kR1X], h[kR1Y]},
+                                  {kRightSecond, h[kR2X], h[kR2Y]}};
 
   // The nearest handle within reach; a later one wins a tie.
   int target = kNone;

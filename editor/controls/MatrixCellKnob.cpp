@@ -15,22 +15,18 @@ MatrixKnobControl::MatrixKnobControl(const IRECT& bounds, int paramIdx, const IV
 
 void MatrixKnobControl::CreateContextMenu(IPopupMenu& menu)
 {
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   const int current = mIsAmp ? mPlug->GetAmpMode(mRow, mCol) : mPlug->GetPhaseScale(mRow, mCol);
   int i = 0;
   if (mIsAmp)
-    for (const char* item : kAmpItems)
-      menu.AddItem(item)->SetChecked(i++ == current);
+    for (const char* item : kAmpItems) menu.AddItem(item)->SetChecked(i++ == current);
   else
-    for (const char* item : kPhaseItems)
-      menu.AddItem(item)->SetChecked(i++ == current);
+    for (const char* item : kPhaseItems) menu.AddItem(item)->SetChecked(i++ == current);
 }
 
 void MatrixKnobControl::OnContextSelection(int itemSelected)
 {
-  if (!mPlug || itemSelected < 0)
-    return;
+  if (!mPlug || itemSelected < 0) return;
   // The plug-in ignores modes outside the grid's range.
   if (mIsAmp)
     mPlug->SetAmpMode(mRow, mCol, itemSelected);
@@ -42,11 +38,9 @@ void MatrixKnobControl::OnContextSelection(int itemSelected)
 void MatrixKnobControl::Draw(IGraphics& g)
 {
   HouseSmall::Draw(g);
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   const std::string label = mPlug->MatrixCellLabel(mIsAmp, mRow, mCol);
-  if (label.empty())
-    return;
+  if (label.empty()) return;
   static const IText kCellText(9.f, COLOR_LIGHT_GRAY, "Roboto-Regular", EAlign::Center, EVAlign::Bottom);
   g.DrawText(kCellText, label.c_str(), IRECT(mRECT.L, mRECT.T, mRECT.R, mRECT.B + 3.f));
 }

@@ -28,9 +28,9 @@ int SelectedIndex(const PresetBrowseState& state, EBrowseLevel level)
 {
   switch (level)
   {
-  case EBrowseLevel::topFolder: return state.topIndex;
-  case EBrowseLevel::folder: return state.folderIndex;
-  case EBrowseLevel::preset: return state.presetIndex;
+    case EBrowseLevel::topFolder: return state.topIndex;
+    case EBrowseLevel::folder: return state.folderIndex;
+    case EBrowseLevel::preset: return state.presetIndex;
   }
   return -1;
 }
@@ -39,9 +39,9 @@ std::string NameAt(const PresetBrowser& browser, EBrowseLevel level, int i)
 {
   switch (level)
   {
-  case EBrowseLevel::topFolder: return browser.TopFolderNameAt(i);
-  case EBrowseLevel::folder: return browser.FolderNameAt(i);
-  case EBrowseLevel::preset: return browser.PresetNameAt(i);
+    case EBrowseLevel::topFolder: return browser.TopFolderNameAt(i);
+    case EBrowseLevel::folder: return browser.FolderNameAt(i);
+    case EBrowseLevel::preset: return browser.PresetNameAt(i);
   }
   return {};
 }
@@ -88,8 +88,8 @@ LoadButton::LoadButton(const IRECT& bounds, Zentaril* plug, const IVStyle& style
     if (menu && mPlug && menu->GetChosenItemIdx() == 0 && !mPlug->PresetFileStore().RevealPresetLocation() &&
         mPlug->Hooks().showNotice)
       mPlug->Hooks().showNotice("Program missing", "Showing the preset folder needs xdg-open (or a file manager "
-                                                       "answering gdbus), and neither is installed.\n"
-                                                       "Install the xdg-utils package and try again.");
+                                                   "answering gdbus), and neither is installed.\n"
+                                                   "Install the xdg-utils package and try again.");
   });
 }
 
@@ -97,8 +97,7 @@ void LoadButton::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
   if (mod.R)
   {
-    if (IGraphics* ui = GetUI())
-      ui->CreatePopupMenu(*this, mMenu, x, y);
+    if (IGraphics* ui = GetUI()) ui->CreatePopupMenu(*this, mMenu, x, y);
     return;
   }
   IVButtonControl::OnMouseDown(x, y, mod);
@@ -107,8 +106,7 @@ void LoadButton::OnMouseDown(float x, float y, const IMouseMod& mod)
 void LoadButton::Draw(IGraphics& g)
 {
   IVButtonControl::Draw(g);
-  if (mPlug && mPlug->PresetBrowse().IsBrowsing())
-    DrawPresetSelectionAccent(g, mRECT);
+  if (mPlug && mPlug->PresetBrowse().IsBrowsing()) DrawPresetSelectionAccent(g, mRECT);
 }
 
 // --- BrowseDropDown ---
@@ -122,15 +120,12 @@ BrowseDropDown::BrowseDropDown(const IRECT& bounds, EBrowseLevel level, Zentaril
 void BrowseDropDown::OnMouseDown(float, float, const IMouseMod&)
 {
   IGraphics* ui = GetUI();
-  if (!mPlug || !ui)
-    return;
+  if (!mPlug || !ui) return;
   const PresetBrowser& browser = mPlug->PresetBrowse();
   const int n = browser.CountAt(mLevel);
-  if (n <= 0)
-    return;
+  if (n <= 0) return;
   mMenu.Clear();
-  for (int i = 0; i < n; ++i)
-    mMenu.AddItem(NameAt(browser, mLevel, i).c_str());
+  for (int i = 0; i < n; ++i) mMenu.AddItem(NameAt(browser, mLevel, i).c_str());
   // Checked, the selected entry shows as the current one and opens in view.
   const int selected = SelectedIndex(browser.State(), mLevel);
   mMenu.CheckItemAlone(selected);
@@ -140,17 +135,15 @@ void BrowseDropDown::OnMouseDown(float, float, const IMouseMod&)
 
 void BrowseDropDown::OnPopupMenuSelection(IPopupMenu* menu, int)
 {
-  if (!menu || !mPlug)
-    return;
+  if (!menu || !mPlug) return;
   const int n = menu->GetChosenItemIdx();
-  if (n < 0)
-    return;
+  if (n < 0) return;
   PresetBrowser& browser = mPlug->PresetBrowse();
   switch (mLevel)
   {
-  case EBrowseLevel::topFolder: browser.SelectTopFolder(n); break;
-  case EBrowseLevel::folder: browser.SelectFolder(n); break;
-  case EBrowseLevel::preset: browser.SelectPreset(n); break;
+    case EBrowseLevel::topFolder: browser.SelectTopFolder(n); break;
+    case EBrowseLevel::folder: browser.SelectFolder(n); break;
+    case EBrowseLevel::preset: browser.SelectPreset(n); break;
   }
   RefreshPresetBrowseControlsInEditor(*mPlug);
 }
@@ -162,12 +155,10 @@ void BrowseDropDown::Draw(IGraphics& g)
   static const IText kText(13.f, COLOR_WHITE, "Roboto-Regular", EAlign::Center, EVAlign::Middle);
   g.FillRect(kBg, mRECT, &mBlend);
   g.DrawRect(kFg, mRECT, &mBlend);
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   const PresetBrowser& browser = mPlug->PresetBrowse();
   const std::string name = NameAt(browser, mLevel, SelectedIndex(browser.State(), mLevel));
-  if (!name.empty())
-    g.DrawText(kText, name.c_str(), mRECT, &mBlend);
+  if (!name.empty()) g.DrawText(kText, name.c_str(), mRECT, &mBlend);
 }
 
 // --- BrowseQuickButton ---
@@ -192,8 +183,7 @@ BrowseQuickButton::BrowseQuickButton(const IRECT& bounds, EBrowseLevel level, in
 
 bool BrowseQuickButton::Selected() const
 {
-  if (!mPlug)
-    return false;
+  if (!mPlug) return false;
   const PresetBrowseState& state = mPlug->PresetBrowse().State();
   return (mLevel == EBrowseLevel::folder ? state.folderIndex : state.presetIndex) == mIndex;
 }
@@ -201,8 +191,7 @@ bool BrowseQuickButton::Selected() const
 void BrowseQuickButton::Draw(IGraphics& g)
 {
   IVButtonControl::Draw(g);
-  if (Selected())
-    DrawPresetSelectionAccent(g, mRECT);
+  if (Selected()) DrawPresetSelectionAccent(g, mRECT);
 }
 
 // --- BrowseArrowButton ---
@@ -248,11 +237,11 @@ void AttachPresetBrowserColumn(IGraphics& g, Zentaril* plug, const HouseStyles& 
     g.AttachControl(new BrowseQuickButton(quick(3, i), kBrowseLevelPreset, i, kDigits[i], plug, styles.kButtonStyle),
                     kCtrlTagPresetQuickFirst + i, "M");
   g.AttachControl(new BrowseDropDown(dropDown(4), kBrowseLevelPreset, plug), kCtrlTagBrowsePreset, "M");
-  g.AttachControl(new BrowseArrowButton(zgrid::GridBox(42.f, 21.f, 36.f + 56.f * 2.f - zgrid::cx, zgrid::yr2), -1,
-                                        "<", plug, styles.kButtonStyle),
+  g.AttachControl(new BrowseArrowButton(zgrid::GridBox(42.f, 21.f, 36.f + 56.f * 2.f - zgrid::cx, zgrid::yr2), -1, "<",
+                                        plug, styles.kButtonStyle),
                   kCtrlTagBrowsePrev, "M");
-  g.AttachControl(new BrowseArrowButton(zgrid::GridBox(42.f, 21.f, 36.f + 56.f * 3.f - zgrid::cx, zgrid::yr2), 1,
-                                        ">", plug, styles.kButtonStyle),
+  g.AttachControl(new BrowseArrowButton(zgrid::GridBox(42.f, 21.f, 36.f + 56.f * 3.f - zgrid::cx, zgrid::yr2), 1, ">",
+                                        plug, styles.kButtonStyle),
                   kCtrlTagBrowseNext, "M");
 }
 
@@ -273,17 +262,14 @@ PresetBrowseControlsState PresetBrowseControlsFor(const Zentaril& plug)
 void ApplyPresetBrowseControlsInEditor(const Zentaril& plug, const PresetBrowseControlsState& state)
 {
   IGraphics* ui = plug.GetUI();
-  if (!ui)
-    return;
-  for (int tag = kCtrlTagBrowseTop; tag <= kCtrlTagBrowseNext; ++tag)
-    Show(*ui, tag, state.shown);
+  if (!ui) return;
+  for (int tag = kCtrlTagBrowseTop; tag <= kCtrlTagBrowseNext; ++tag) Show(*ui, tag, state.shown);
   for (int i = 0; i < kBrowseQuickButtons; ++i)
   {
     Show(*ui, kCtrlTagFolderQuickFirst + i, state.shown && i < state.folderButtons);
     Show(*ui, kCtrlTagPresetQuickFirst + i, state.shown && i < state.presetButtons);
   }
-  if (IControl* load = ui->GetControlWithTag(kCtrlTagLoadButton))
-    load->SetDirty(false);
+  if (IControl* load = ui->GetControlWithTag(kCtrlTagLoadButton)) load->SetDirty(false);
 }
 
 void RefreshPresetBrowseControlsInEditor(const Zentaril& plug)

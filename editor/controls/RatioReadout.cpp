@@ -40,14 +40,12 @@ std::string RatioReadout::Format(double coarseValue, double denomValue, double f
 
 std::string RatioReadout::TextFor(const Zentaril& plug, int osc)
 {
-  if (osc < 0 || osc >= kNumOscBlocks)
-    return {};
+  if (osc < 0 || osc >= kNumOscBlocks) return {};
   const iplug::IParam* coarse = plug.GetParam(OscParam(osc, kOscCoarse));
   const iplug::IParam* denom = plug.GetParam(OscParam(osc, kOscDenom));
   const iplug::IParam* fine = plug.GetParam(OscParam(osc, kOscFine));
   const iplug::IParam* fixed = plug.GetParam(OscParam(osc, kOscFixed));
-  if (!coarse || !denom || !fine || !fixed)
-    return {};
+  if (!coarse || !denom || !fine || !fixed) return {};
   return Format(coarse->Value(), denom->Value(), fine->Value(), fixed->Value());
 }
 

@@ -113,8 +113,7 @@ void DrawHeader(IGraphics& g, float x0, float panelTop, const char* text, const 
   g.DrawText(Look().header, text, r, blend);
 }
 
-void DrawItem(IGraphics& g, const IRECT& row, const char* label, bool selected, bool roundMarker,
-              const IBlend* blend)
+void DrawItem(IGraphics& g, const IRECT& row, const char* label, bool selected, bool roundMarker, const IBlend* blend)
 {
   const PaneLook& look = Look();
   const float mid = row.MH();

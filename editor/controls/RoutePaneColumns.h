@@ -23,7 +23,12 @@ using iplug::igraphics::IGraphics;
 using iplug::igraphics::IRECT;
 using iplug::igraphics::IText;
 
-enum EColKind { kColMode = 0, kColSources = 1, kColMods = 2 };
+enum EColKind
+{
+  kColMode = 0,
+  kColSources = 1,
+  kColMods = 2
+};
 
 constexpr float kColumnInset = 14.f;
 constexpr float kColumnPitch = 164.f;
@@ -77,8 +82,7 @@ void DrawPanel(IGraphics& g, const IRECT& bounds, const IRECT& panel, const ICol
                const IBlend* blend);
 void DrawCloseButton(IGraphics& g, const IRECT& r, const IBlend* blend);
 void DrawHeader(IGraphics& g, float x0, float panelTop, const char* text, const IBlend* blend);
-void DrawItem(IGraphics& g, const IRECT& row, const char* label, bool selected, bool roundMarker,
-              const IBlend* blend);
+void DrawItem(IGraphics& g, const IRECT& row, const char* label, bool selected, bool roundMarker, const IBlend* blend);
 // The eleven source rows of a mask with the badges; a slot being learnt is filled in learnFill.
 void DrawSourcesColumn(IGraphics& g, const Zentaril& plug, float x0, float panelTop, uint16_t mask,
                        const IColor& learnFill, const IBlend* blend);

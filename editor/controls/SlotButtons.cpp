@@ -28,8 +28,7 @@ SlotButton::SlotButton(const IRECT& bounds, const char* label, int slot, Zentari
     Release(caller);
   });
   mMenu.SetFunction([this](IPopupMenu* menu) {
-    if (menu)
-      OnMenuChoice(menu->GetChosenItemIdx());
+    if (menu) OnMenuChoice(menu->GetChosenItemIdx());
   });
 }
 
@@ -37,8 +36,7 @@ void SlotButton::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
   if (mod.R)
   {
-    if (IGraphics* ui = GetUI())
-      ui->CreatePopupMenu(*this, mMenu, x, y);
+    if (IGraphics* ui = GetUI()) ui->CreatePopupMenu(*this, mMenu, x, y);
     return;
   }
   IVButtonControl::OnMouseDown(x, y, mod);
@@ -46,8 +44,7 @@ void SlotButton::OnMouseDown(float x, float y, const IMouseMod& mod)
 
 void SlotButton::OnMenuChoice(int item)
 {
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   if (item == 0)
     mPlug->Slots().CopySlotToClipboard(mSlot);
   else if (item == 1)
@@ -57,18 +54,15 @@ void SlotButton::OnMenuChoice(int item)
 void SlotButton::Draw(IGraphics& g)
 {
   IVButtonControl::Draw(g);
-  if (mPlug && mPlug->ActiveSlot() == mSlot)
-    DrawPresetSelectionAccent(g, mRECT);
+  if (mPlug && mPlug->ActiveSlot() == mSlot) DrawPresetSelectionAccent(g, mRECT);
 }
 
 void RedrawSlotButtonsInEditor(const Zentaril& plug)
 {
   IGraphics* ui = plug.GetUI();
-  if (!ui)
-    return;
+  if (!ui) return;
   for (int slot = 0; slot < Zentaril::kNumSlots; ++slot)
-    if (IControl* button = ui->GetControlWithTag(kCtrlTagSlotFirst + slot))
-      button->SetDirty(false);
+    if (IControl* button = ui->GetControlWithTag(kCtrlTagSlotFirst + slot)) button->SetDirty(false);
 }
 
 void DrawPresetSelectionAccent(IGraphics& g, const IRECT& r)

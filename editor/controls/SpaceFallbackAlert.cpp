@@ -83,8 +83,7 @@ IRECT SpaceFallbackAlert::BoxRectFor(IGraphics& g) const
 {
   const IRECT box = BoxRect();
   const float frame = kHeadingBottom + kHintTop;
-  if (MessageHeight(g, mMessage, box.W() - 2.f * kInset) <= box.H() - frame)
-    return box;
+  if (MessageHeight(g, mMessage, box.W() - 2.f * kInset) <= box.H() - frame) return box;
   // Wider first, so that long lines wrap less; then as tall as the lines need, within
   // the editor.
   const float w = std::max(box.W(), kWideShare * mRECT.W());

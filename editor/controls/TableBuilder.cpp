@@ -42,12 +42,11 @@ float Bezier(float p0, float p1, float p2, float p3, float u)
 }
 } // namespace
 
-const TableHandles TableBuilderControl::kDefaultHandles = {
-  0.25f,   1.f,    0.5f,    0.75f,   -1.f,    // anchors
-  0.0833f, 0.524f, 0.1667f, 1.f,              // tangents 0, 1
-  0.3333f, 1.f,    0.4167f, 0.524f,           // tangents 2, 3
-  0.5833f, -0.524f, 0.6667f, -1.f,            // tangents 4, 5
-  0.8333f, -1.f,   0.9167f, -0.524f};         // tangents 6, 7
+const TableHandles TableBuilderControl::kDefaultHandles = {0.25f,   1.f,     0.5f,    0.75f,  -1.f, // anchors
+                                                           0.0833f, 0.524f,  0.1667f, 1.f,          // tangents 0, 1
+                                                           0.3333f, 1.f,     0.4167f, 0.524f,       // tangents 2, 3
+                                                           0.5833f, -0.524f, 0.6667f, -1.f,         // tangents 4, 5
+                                                           0.8333f, -1.f,    0.9167f, -0.524f};     // tangents 6, 7
 
 TableBuilderControl::TableBuilderControl(const IRECT& bounds, const TableHandles* table, StoreFunc store)
   : IControl(bounds, kNoParameter, nullptr), mTable(table), mStore(std::move(store))
@@ -63,10 +62,7 @@ void TableBuilderControl::Store(const TableHandles& handles)
 
 float TableBuilderControl::ScreenX(float x) const { return mRECT.L + Limit(x, 0.f, 1.f) * mRECT.W(); }
 
-float TableBuilderControl::ScreenY(float v) const
-{
-  return mRECT.B - Limit((v + 1.f) * 0.5f, 0.f, 1.f) * mRECT.H();
-}
+float TableBuilderControl::ScreenY(float v) const { return mRECT.B - Limit((v + 1.f) * 0.5f, 0.f, 1.f) * mRECT.H(); }
 
 bool TableBuilderControl::HitPt(float x, float v, float mouseX, float mouseY, float radius) const
 {
@@ -237,7 +233,7 @@ void TableBuilderControl::Draw(IGraphics& g)
   DrawAnchor(g, a3x, a3v, p.blue);
   DrawAnchor(g, 1.f, 0.f, COLOR_GRAY);
 
-  const IColor* tangentColors[kNumTangents] = {&p.goldDark, &p.gold, &p.gold,  &p.goldDark,
+  const IColor* tangentColors[kNumTangents] = {&p.goldDark, &p.gold, &p.gold, &p.goldDark,
                                                &p.blueDark, &p.blue, &p.blue, &p.blueDark};
   for (int k = 0; k < kNumTangents; ++k) DrawTangentHandle(g, k, *tangentColors[k]);
 }

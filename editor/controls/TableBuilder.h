@@ -31,8 +31,8 @@ public:
   void DrawAnchor(iplug::igraphics::IGraphics& g, float x, float v, const iplug::igraphics::IColor& c) const;
   void DrawTangent(iplug::igraphics::IGraphics& g, float x1, float y1, float x2, float y2,
                    const iplug::igraphics::IColor& c) const;
-  void DrawSegment(iplug::igraphics::IGraphics& g, float x0, float y0, float x1, float y1, float x2, float y2,
-                   float x3, float y3, const iplug::igraphics::IColor& c) const;
+  void DrawSegment(iplug::igraphics::IGraphics& g, float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+                   float y3, const iplug::igraphics::IColor& c) const;
   // Whether the point (time, value) lies within radius of the mouse on screen.
   bool HitPt(float x, float v, float mouseX, float mouseY, float radius) const;
 

@@ -20,7 +20,8 @@ namespace
 // Piano layout of the twelve degrees: key position in units of one white key (112
 // pixels) from the centre, and whether the key is black.
 constexpr float kKeyPos[kTuningDegrees] = {-3.f, -2.5f, -2.f, -1.5f, -1.f, 0.f, 0.5f, 1.f, 1.5f, 2.f, 2.5f, 3.f};
-constexpr bool kIsBlack[kTuningDegrees] = {false, true, false, true, false, false, true, false, true, false, true, false};
+constexpr bool kIsBlack[kTuningDegrees] = {false, true,  false, true,  false, false,
+                                           true,  false, true,  false, true,  false};
 
 bool IsRow(int row) { return row == 0 || row == 1; }
 bool IsBlackKey(int degree) { return degree >= 0 && degree < kTuningDegrees && kIsBlack[degree]; }
@@ -30,11 +31,9 @@ double SemitonesOfRatio(double q) { return 12.0 * std::log2(q); }
 
 bool ParseUserTuningEntry(const char* text, double& semitones)
 {
-  if (!text || !*text)
-    return false;
+  if (!text || !*text) return false;
   std::string_view rest(text);
-  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
-    rest.remove_prefix(1);
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
 
   const size_t slash = rest.find('/');
   if (slash != std::string_view::npos)
@@ -42,18 +41,15 @@ bool ParseUserTuningEntry(const char* text, double& semitones)
     double numerator = 0.0, denominator = 0.0;
     if (!ZentarilParseDouble(rest, numerator) || !ZentarilParseDouble(rest.substr(slash + 1), denominator))
       return false;
-    if (denominator <= 0.0 || numerator <= 0.0)
-      return false;
+    if (denominator <= 0.0 || numerator <= 0.0) return false;
     const double q = numerator / denominator;
-    if (!(q >= 1.0 && q <= 2.0))
-      return false;
+    if (!(q >= 1.0 && q <= 2.0)) return false;
     semitones = SemitonesOfRatio(q);
     return true;
   }
 
   double v = 0.0;
-  if (!ZentarilParseDouble(rest, v))
-    return false;
+  if (!ZentarilParseDouble(rest, v)) return false;
   if (v >= 1.0 && v <= 2.0)
   {
     semitones = SemitonesOfRatio(v);
@@ -70,10 +66,10 @@ bool ParseUserTuningEntry(const char* text, double& semitones)
 // --- TuningField ---
 
 TuningField::TuningField(const IRECT& bounds, Zentaril* plug, int row, int degree)
-  : ITextControl(bounds, "",
-                 IText(10.f, IsBlackKey(degree) ? COLOR_WHITE : COLOR_BLACK, "Roboto-Regular", EAlign::Center,
-                       EVAlign::Middle),
-                 IsBlackKey(degree) ? COLOR_BLACK : IColor(140, 255, 255, 255)),
+  : ITextControl(
+      bounds, "",
+      IText(10.f, IsBlackKey(degree) ? COLOR_WHITE : COLOR_BLACK, "Roboto-Regular", EAlign::Center, EVAlign::Middle),
+      IsBlackKey(degree) ? COLOR_BLACK : IColor(140, 255, 255, 255)),
     mPlug(plug), mRow(row), mDegree(degree)
 {
   mIgnoreMouse = degree == 0;
@@ -83,16 +79,14 @@ TuningField::TuningField(const IRECT& bounds, Zentaril* plug, int row, int degre
 void TuningField::OnMouseDown(float, float, const IMouseMod&)
 {
   IGraphics* ui = GetUI();
-  if (mDegree == 0 || !ui)
-    return;
+  if (mDegree == 0 || !ui) return;
   ui->CreateTextEntry(*this, mText, mRECT, mStr.c_str(), 0);
 }
 
 void TuningField::OnTextEntryCompletion(const char* str, int)
 {
   double semitones = 0.0;
-  if (!mPlug || !ParseUserTuningEntry(str, semitones))
-    return;
+  if (!mPlug || !ParseUserTuningEntry(str, semitones)) return;
   mPlug->UserScala().SetUserTableValue(mRow, mDegree, semitones);
   RefreshUserTuningRow(*mPlug, mRow);
 }
@@ -101,16 +95,14 @@ void TuningField::Draw(IGraphics& g)
 {
   g.FillRoundRect(mBGColor, mRECT, 2.f, &mBlend);
   g.DrawRoundRect(COLOR_GRAY, mRECT, 2.f, &mBlend, 1.f);
-  if (!mStr.empty() && g.GetControlInTextEntry() != this)
-    g.DrawText(mText, mStr.c_str(), mRECT, &mBlend);
+  if (!mStr.empty() && g.GetControlInTextEntry() != this) g.DrawText(mText, mStr.c_str(), mRECT, &mBlend);
 }
 
 // --- the row ---
 
 void AttachUserTuningRow(IGraphics& g, Zentaril* plug, const HouseStyles& styles, int row, float y)
 {
-  if (!IsRow(row))
-    return;
+  if (!IsRow(row)) return;
   const float cx = zgrid::cx;
   const float cy = zgrid::cy;
   const auto attachHidden = [&g](IControl* control, int tag) { g.AttachControl(control, tag, "ST")->Hide(true); };
@@ -141,7 +133,7 @@ void AttachUserTuningRow(IGraphics& g, Zentaril* plug, const HouseStyles& styles
   const auto save = [row](Zentaril& p) {
     if (p.UserScala().SaveUserScl(row) == FileSaveResult::writeFailed && p.Hooks().showNotice)
       p.Hooks().showNotice("Tuning not saved", "The Scala file could not be written there.\n"
-                                                   "Choose a folder you may write to.");
+                                               "Choose a folder you may write to.");
   };
   const float top = cy - 10.5f + y + 66.15f;
   const float bottom = cy + 10.5f + y + 66.15f;
@@ -156,8 +148,7 @@ void AttachUserTuningRow(IGraphics& g, Zentaril* plug, const HouseStyles& styles
 void RefreshUserTuningRow(const Zentaril& plug, int row)
 {
   IGraphics* ui = plug.GetUI();
-  if (!ui || !IsRow(row))
-    return;
+  if (!ui || !IsRow(row)) return;
   const ZentarilTuningRow& values = plug.UserTuningRow(row);
   for (int i = 0; i < kTuningDegrees; ++i)
   {

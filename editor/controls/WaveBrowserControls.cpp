@@ -25,8 +25,7 @@ void OpenMenu(IControl& control, IPopupMenu& menu, int current)
 {
   menu.CheckItemAlone(current);
   menu.SetChosenItemIdx(current);
-  if (IGraphics* ui = control.GetUI())
-    ui->CreatePopupMenu(control, menu, control.GetRECT());
+  if (IGraphics* ui = control.GetUI()) ui->CreatePopupMenu(control, menu, control.GetRECT());
 }
 
 int ChosenItem(const IPopupMenu* menu) { return menu ? menu->GetChosenItemIdx() : -1; }
@@ -34,11 +33,9 @@ int ChosenItem(const IPopupMenu* menu) { return menu ? menu->GetChosenItemIdx() 
 // At most `bytes` bytes, never ending inside a multi-byte character.
 std::string CutToBytes(const std::string& s, size_t bytes)
 {
-  if (s.size() <= bytes)
-    return s;
+  if (s.size() <= bytes) return s;
   size_t n = bytes;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-    --n;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
   return s.substr(0, n);
 }
 } // namespace
@@ -94,8 +91,7 @@ WaveLoadTuneToggle::~WaveLoadTuneToggle() = default;
 
 void WaveLoadTuneToggle::OnMouseDown(float, float, const IMouseMod&)
 {
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   mPlug->SetWaveLoadTune(mOsc, !mPlug->WaveLoadTune(mOsc));
   SetDirty(false);
 }
@@ -121,8 +117,7 @@ WaveTopMenu::~WaveTopMenu() = default;
 
 void WaveTopMenu::OnMouseDown(float, float, const IMouseMod&)
 {
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   mMenu.Clear();
   mMenu.AddItem("Cosmic");
   mMenu.AddItem("Earth");
@@ -132,14 +127,12 @@ void WaveTopMenu::OnMouseDown(float, float, const IMouseMod&)
 void WaveTopMenu::OnPopupMenuSelection(IPopupMenu* selectedMenu, int)
 {
   const int n = ChosenItem(selectedMenu);
-  if (mPlug && n >= 0)
-    mPlug->SelectWaveTop(mOsc, n);
+  if (mPlug && n >= 0) mPlug->SelectWaveTop(mOsc, n);
 }
 
 std::string WaveTopMenu::Caption() const
 {
-  if (!mPlug)
-    return {};
+  if (!mPlug) return {};
   return mPlug->CurrentWaveTopIndex(mOsc) == 1 ? "Earth" : "Cosmic";
 }
 
@@ -168,11 +161,9 @@ WaveListMenu::~WaveListMenu() = default;
 
 void WaveListMenu::OnMouseDown(float, float, const IMouseMod&)
 {
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   const int n = mIsModList ? mPlug->WaveModCount(mOsc) : mPlug->WaveCount(mOsc);
-  if (n <= 0)
-    return;
+  if (n <= 0) return;
   mMenu.Clear();
   for (int i = 0; i < n; ++i)
   {
@@ -185,8 +176,7 @@ void WaveListMenu::OnMouseDown(float, float, const IMouseMod&)
 void WaveListMenu::OnPopupMenuSelection(IPopupMenu* selectedMenu, int)
 {
   const int n = ChosenItem(selectedMenu);
-  if (!mPlug || n < 0)
-    return;
+  if (!mPlug || n < 0) return;
   if (mIsModList)
     mPlug->SelectWaveMod(mOsc, n);
   else
@@ -195,8 +185,7 @@ void WaveListMenu::OnPopupMenuSelection(IPopupMenu* selectedMenu, int)
 
 std::string WaveListMenu::Caption() const
 {
-  if (!mPlug)
-    return {};
+  if (!mPlug) return {};
   return mIsModList ? mPlug->WaveModNameAt(mOsc, mPlug->CurrentWaveModIndex(mOsc))
                     : mPlug->WaveNameAtFull(mOsc, mPlug->CurrentWaveIndex(mOsc));
 }
@@ -208,8 +197,7 @@ void WaveListMenu::Draw(IGraphics& g)
   static const IText kText(11.f, COLOR_WHITE, "Roboto-Regular", EAlign::Center, EVAlign::Middle);
   DrawBox(g, mRECT, kBg, kFg);
   const std::string caption = Caption();
-  if (!caption.empty())
-    g.DrawText(kText, caption.c_str(), mRECT);
+  if (!caption.empty()) g.DrawText(kText, caption.c_str(), mRECT);
 }
 
 // ---- WaveQuickButton --------------------------------------------------------------
@@ -228,34 +216,29 @@ WaveQuickButton::~WaveQuickButton() = default;
 
 int WaveQuickButton::Target() const
 {
-  if (mIsModRow || !mPlug)
-    return mIndex;
+  if (mIsModRow || !mPlug) return mIndex;
   return mIndex + WaveBrowser::kQuickButtons * mPlug->WaveQuickPage(mOsc);
 }
 
 bool WaveQuickButton::IsCurrent() const
 {
-  if (!mPlug)
-    return false;
+  if (!mPlug) return false;
   const int current = mIsModRow ? mPlug->CurrentWaveModIndex(mOsc) : mPlug->CurrentWaveIndex(mOsc);
   return Target() == current;
 }
 
 std::string WaveQuickButton::Label() const
 {
-  if (!mPlug)
-    return {};
+  if (!mPlug) return {};
   const int target = Target();
   const std::string name = mIsModRow ? mPlug->WaveModNameAt(mOsc, mIndex) : mPlug->WaveNameAt(mOsc, target);
-  if (name.empty())
-    return std::to_string(target + 1);
+  if (name.empty()) return std::to_string(target + 1);
   return CutToBytes(name, kMaxLabelBytes);
 }
 
 void WaveQuickButton::OnMouseDown(float, float, const IMouseMod&)
 {
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   if (mIsModRow)
     mPlug->SelectWaveMod(mOsc, mIndex);
   else
@@ -269,10 +252,8 @@ void WaveQuickButton::Draw(IGraphics& g)
   static const IColor kFg(123, 180, 180, 180);
   static const IText kText(9.f, COLOR_WHITE, "Roboto-Regular", EAlign::Center, EVAlign::Middle);
   DrawBox(g, mRECT, kBg, kFg);
-  if (!mPlug)
-    return;
-  if (IsCurrent())
-    g.DrawRect(ZentarilColors::kAccentBorder, mRECT.GetPadded(-1.f), nullptr, 1.f);
+  if (!mPlug) return;
+  if (IsCurrent()) g.DrawRect(ZentarilColors::kAccentBorder, mRECT.GetPadded(-1.f), nullptr, 1.f);
   // Ten characters may be wider than the button: the text shrinks to fit inside it.
   const std::string label = Label();
   IRECT measured;
@@ -295,8 +276,7 @@ WaveArrowButton::WaveArrowButton(const IRECT& bounds, int osc, int step, const c
   : IVButtonControl(
       bounds,
       [plug, osc, step](IControl* caller) {
-        if (plug)
-          plug->StepWave(osc, step);
+        if (plug) plug->StepWave(osc, step);
         caller->SetValue(0.0);
         caller->SetDirty(false);
       },

@@ -18,7 +18,8 @@ class Zentaril;
 class WaveLoadButton : public iplug::igraphics::IVButtonControl
 {
 public:
-  WaveLoadButton(const iplug::igraphics::IRECT& bounds, int osc, Zentaril* plug, const iplug::igraphics::IVStyle& style);
+  WaveLoadButton(const iplug::igraphics::IRECT& bounds, int osc, Zentaril* plug,
+                 const iplug::igraphics::IVStyle& style);
   WaveLoadButton(const iplug::igraphics::IRECT& bounds, int osc, WaveBrowser* plug,
                  const iplug::igraphics::IVStyle& style);
   ~WaveLoadButton() override;

@@ -31,8 +31,7 @@ T* Attach(IGraphics& g, T* control, const char* group)
 std::vector<IControl*> WaveBrowserControlSet::All() const
 {
   std::vector<IControl*> all;
-  if (!load)
-    return all;
+  if (!load) return all;
   all.push_back(load);
   all.push_back(tune);
   all.push_back(top);
@@ -58,29 +57,30 @@ WaveBrowserControlSet AttachWaveBrowserControls(IGraphics& g, int osc, WaveBrows
   for (int i = 0; i < kButtons; ++i)
     set.waveButtons[i] = Attach(g, new WaveQuickButton(QuickButtonRect(346.5f, 367.5f, i), osc, i, false, plug), group);
   set.waveMenu = Attach(g, new WaveListMenu(IRECT(kRowLeft, 367.5f, kRowRight, 388.5f), osc, false, plug), group);
-  set.prev = Attach(g, new WaveArrowButton(IRECT(22.f, 388.5f, 64.f, 409.5f), osc, -1, "<", plug, smallButtonStyle), group);
-  set.next = Attach(g, new WaveArrowButton(IRECT(736.f, 388.5f, 778.f, 409.5f), osc, 1, ">", plug, smallButtonStyle), group);
+  set.prev =
+    Attach(g, new WaveArrowButton(IRECT(22.f, 388.5f, 64.f, 409.5f), osc, -1, "<", plug, smallButtonStyle), group);
+  set.next =
+    Attach(g, new WaveArrowButton(IRECT(736.f, 388.5f, 778.f, 409.5f), osc, 1, ">", plug, smallButtonStyle), group);
   return set;
 }
 
-WaveBrowserControlSet AttachWaveBrowserControls(IGraphics& g, int osc, Zentaril* plug,
-                                                const IVStyle& smallButtonStyle, const char* group)
+WaveBrowserControlSet AttachWaveBrowserControls(IGraphics& g, int osc, Zentaril* plug, const IVStyle& smallButtonStyle,
+                                                const char* group)
 {
   return AttachWaveBrowserControls(g, osc, plug ? &plug->Waves() : nullptr, smallButtonStyle, group);
 }
 
 void ShowWaveBrowserControls(const WaveBrowserControlSet& set, const WaveBrowseControlsState& state)
 {
-  if (!set.load)
-    return;
+  if (!set.load) return;
   auto show = [](IControl* c, bool on) {
     c->Hide(!on);
     c->SetDirty(false);
   };
   show(set.load, state.visible);
-  for (IControl* c : {static_cast<IControl*>(set.tune), static_cast<IControl*>(set.top),
-                      static_cast<IControl*>(set.modMenu), static_cast<IControl*>(set.waveMenu),
-                      static_cast<IControl*>(set.prev), static_cast<IControl*>(set.next)})
+  for (IControl* c :
+       {static_cast<IControl*>(set.tune), static_cast<IControl*>(set.top), static_cast<IControl*>(set.modMenu),
+        static_cast<IControl*>(set.waveMenu), static_cast<IControl*>(set.prev), static_cast<IControl*>(set.next)})
     show(c, state.shown);
   for (int i = 0; i < kButtons; ++i)
   {

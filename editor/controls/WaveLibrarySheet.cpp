@@ -42,8 +42,7 @@ bool WaveSheetPane::BrowseMode() const { return mPlug && mPlug->ActiveBrowseOsc(
 
 int WaveSheetPane::ActingOsc() const
 {
-  if (!mPlug)
-    return -1;
+  if (!mPlug) return -1;
   const int browsing = mPlug->ActiveBrowseOsc();
   return browsing >= 0 ? browsing : mPlug->ActiveSpaceViewOsc();
 }
@@ -57,8 +56,7 @@ IRECT WaveSheetPane::Panel() const
 {
   const IRECT& r = mRECT;
   // Browsing: below the wave browser's rows, down to the editor's bottom edge.
-  if (BrowseMode())
-    return IRECT(r.L + kMargin, r.T + kBrowserBandBottom + 2.f, r.R - kMargin, r.B - 4.f);
+  if (BrowseMode()) return IRECT(r.L + kMargin, r.T + kBrowserBandBottom + 2.f, r.R - kMargin, r.B - 4.f);
   const float mid = (r.T + r.B) / 2.f + zgrid::yr7;
   return IRECT(r.L + kMargin, mid - 52.5f, r.R - kMargin, mid + 136.5f);
 }
@@ -88,8 +86,7 @@ IRECT WaveSheetPane::ColumnRect(int column, const IRECT& band) const
   const IRECT p = Panel();
   const float w = p.W() - 2.f * kColumnInset;
   float before = 0.f;
-  for (int i = 0; i < column && i < wavesheet::kColumns; ++i)
-    before += wavesheet::kWaveSheetColW[i];
+  for (int i = 0; i < column && i < wavesheet::kColumns; ++i) before += wavesheet::kWaveSheetColW[i];
   const float width = column >= 0 && column < wavesheet::kColumns ? wavesheet::kWaveSheetColW[column] : 0.f;
   const float left = p.L + kColumnInset + w * before / wavesheet::kWaveSheetColWSum;
   return IRECT(left, band.T, left + w * width / wavesheet::kWaveSheetColWSum, band.B);
@@ -116,14 +113,14 @@ void WaveSheetPane::BuildCompactRows(int osc)
     if (stacked > 1)
     {
       for (int j = 0; j < n; ++j)
-        if (mPlug->IsWaveInStack(osc, j))
-          sticky.push_back(j);
+        if (mPlug->IsWaveInStack(osc, j)) sticky.push_back(j);
     }
     else if (current >= 0)
       sticky.push_back(current);
   };
 
-  const bool stale = sticky.empty() || std::any_of(sticky.begin(), sticky.end(), [n](int j) { return j < 0 || j >= n; });
+  const bool stale =
+    sticky.empty() || std::any_of(sticky.begin(), sticky.end(), [n](int j) { return j < 0 || j >= n; });
   if (stale)
     rebuild();
   else if (stacked > 1)
@@ -144,20 +141,17 @@ void WaveSheetPane::BuildCompactRows(int osc)
 void WaveSheetPane::BuildView()
 {
   mRows.clear();
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   if (BrowseMode())
   {
     const int n = mPlug->WaveCatalogCount();
     mRows.reserve(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j)
-      mRows.push_back(j);
+    for (int j = 0; j < n; ++j) mRows.push_back(j);
   }
   else
   {
     const int osc = mPlug->ActiveSpaceViewOsc();
-    if (osc < 0)
-      return;
+    if (osc < 0) return;
     BuildCompactRows(osc);
   }
   const WaveBrowser& plug = *mPlug;
@@ -171,12 +165,10 @@ void WaveSheetPane::BuildView()
 
 void WaveSheetPane::Draw(IGraphics& g)
 {
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   const int osc = ActingOsc();
   const bool browse = BrowseMode();
-  if (!browse && osc < 0)
-    return;
+  if (!browse && osc < 0) return;
 
   const IColor txt = IColor::FromHSLA(0.12f, 0.5f, 0.66f, 0.88f);
   const IColor kBackdrop(255, 12, 12, 14);
@@ -240,8 +232,7 @@ void WaveSheetPane::Draw(IGraphics& g)
   for (size_t i = 0; i < mRows.size(); ++i)
   {
     const float top = body.T + static_cast<float>(i) * rowH - mScrollY;
-    if (top + rowH <= body.T || top >= body.B)
-      continue;
+    if (top + rowH <= body.T || top >= body.B) continue;
     const int e = mRows[i];
     const IRECT row(body.L, top, body.R, top + rowH);
     const bool stacked = osc >= 0 && mPlug->IsWaveInStack(osc, e);
@@ -273,21 +264,20 @@ void WaveSheetPane::Draw(IGraphics& g)
     if (osc < 0 || stack <= 1)
       std::snprintf(footer, sizeof footer, "%d waves  -  click a row to load, Shift-click to stack (average)", rows);
     else
-      std::snprintf(footer, sizeof footer, "%d waves  -  %d stacked (averaged)  -  Shift-click to add/remove", rows, stack);
+      std::snprintf(footer, sizeof footer, "%d waves  -  %d stacked (averaged)  -  Shift-click to add/remove", rows,
+                    stack);
     g.DrawText(kFt, footer, IRECT(panel.L + 20.f + kTitleWidth, panel.B - kFooterHeight, panel.R - 40.f, panel.B));
   }
 }
 
 void WaveSheetPane::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
-  if (!mPlug)
-    return;
+  if (!mPlug) return;
   const int osc = ActingOsc();
   const bool browse = BrowseMode();
   if (browse && (!Panel().Contains(x, y) || CloseBox().Contains(x, y)))
   {
-    if (osc >= 0)
-      mPlug->ExitWaveBrowse(osc);
+    if (osc >= 0) mPlug->ExitWaveBrowse(osc);
     return;
   }
 
@@ -298,8 +288,7 @@ void WaveSheetPane::OnMouseDown(float x, float y, const IMouseMod& mod)
     for (int c = 0; c < wavesheet::kColumns; ++c)
     {
       const IRECT span = ColumnRect(c, header);
-      if (x < span.L || x >= span.R)
-        continue;
+      if (x < span.L || x >= span.R) continue;
       if (c == mSortColumn)
         mSortAscending = !mSortAscending;
       else
@@ -314,11 +303,9 @@ void WaveSheetPane::OnMouseDown(float x, float y, const IMouseMod& mod)
   }
 
   const IRECT body = BodyRect();
-  if (!body.Contains(x, y))
-    return;
+  if (!body.Contains(x, y)) return;
   const int i = static_cast<int>((y - body.T + mScrollY) / RowHeight());
-  if (i < 0 || i >= static_cast<int>(mRows.size()) || osc < 0)
-    return;
+  if (i < 0 || i >= static_cast<int>(mRows.size()) || osc < 0) return;
   const int e = mRows[static_cast<size_t>(i)];
   if (mod.S)
     mPlug->ToggleWaveStackByCatalogIndex(osc, e);
@@ -337,10 +324,8 @@ void WaveSheetPane::OnMouseWheel(float, float, const IMouseMod&, float d)
 
 bool WaveSheetPane::IsHit(float x, float y) const
 {
-  if (mPlug && !BrowseMode())
-    return Panel().Contains(x, y);
+  if (mPlug && !BrowseMode()) return Panel().Contains(x, y);
   // Browsing: modal everywhere but over the wave browser's own controls.
-  if (mPlug && BrowserBand().Contains(x, y))
-    return false;
+  if (mPlug && BrowserBand().Contains(x, y)) return false;
   return mRECT.Contains(x, y);
 }

@@ -8,7 +8,8 @@
 
 namespace wavesheet
 {
-const char* const kWaveSheetHdr[kColumns] = {"M", "AT", "Wheel", "Mod", "Period", "MaxDev", "AvgDev", "Vel", "Elli", "Size"};
+const char* const kWaveSheetHdr[kColumns] = {"M",      "AT",     "Wheel", "Mod",  "Period",
+                                             "MaxDev", "AvgDev", "Vel",   "Elli", "Size"};
 const float kWaveSheetColW[kColumns] = {0.5f, 0.5f, 1.5f, 1.5f, 1.2f, 0.9f, 0.9f, 0.7f, 0.7f, 0.8f};
 
 namespace
@@ -81,8 +82,7 @@ void FormatPeriod(double days, char* buf, std::size_t size)
 
 void FormatCell(const WaveLibraryEntry& e, int column, char* buf, std::size_t size)
 {
-  if (!buf || size == 0)
-    return;
+  if (!buf || size == 0) return;
   buf[0] = '\0';
   switch (column)
   {
@@ -110,8 +110,7 @@ bool RowBefore(const WaveLibraryEntry& a, int ia, const WaveLibraryEntry& b, int
     const bool nanA = std::isnan(va);
     const bool nanB = std::isnan(vb);
     // A statistic that is not a number goes last; such rows keep catalogue order.
-    if (nanA || nanB)
-      return nanA != nanB ? nanB : ia < ib;
+    if (nanA || nanB) return nanA != nanB ? nanB : ia < ib;
     d = va < vb ? -1 : (va > vb ? 1 : 0);
   }
   else if (column == 2 || column == 3)
@@ -128,8 +127,7 @@ bool RowBefore(const WaveLibraryEntry& a, int ia, const WaveLibraryEntry& b, int
     d = AvgTuneCode(a) - AvgTuneCode(b);
   else if (column == 9)
     d = a.frames < b.frames ? -1 : (a.frames > b.frames ? 1 : 0);
-  if (d != 0)
-    return ascending ? d < 0 : d > 0;
+  if (d != 0) return ascending ? d < 0 : d > 0;
   return ia < ib;
 }
 } // namespace wavesheet

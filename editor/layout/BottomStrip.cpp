@@ -11,7 +11,6 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IParam.h"
 
-
 using namespace iplug::igraphics;
 
 StripSliders AttachBottomStrip(IGraphics& g, Zentaril* plug, const HouseStyles& styles,
@@ -29,16 +28,13 @@ StripSliders AttachBottomStrip(IGraphics& g, Zentaril* plug, const HouseStyles& 
     }
     else
     {
-      slider = new StripSlider(bounds, kOsc1Level + s, OscParam(s, kOscOn), OscParam(s, kOscIsLFO),
-                               styles.kHouseStyle);
+      slider = new StripSlider(bounds, kOsc1Level + s, OscParam(s, kOscOn), OscParam(s, kOscIsLFO), styles.kHouseStyle);
       g.AttachControl(slider, kNoTag, group);
     }
-    if (openStripPane)
-      slider->mRightClickAction = [openStripPane, s] { openStripPane(s); };
+    if (openStripPane) slider->mRightClickAction = [openStripPane, s] { openStripPane(s); };
     if (plug)
     {
-      if (s != bottomstrip::kMasterStrip)
-        slider->mIsMuted = [plug, s] { return plug->Live().oscStripMute[s] != 0; };
+      if (s != bottomstrip::kMasterStrip) slider->mIsMuted = [plug, s] { return plug->Live().oscStripMute[s] != 0; };
       slider->mIsFlipped = [plug, s] {
         const iplug::IParam* flip = plug->GetParam(kMFlipBase + s);
         return flip && flip->Value() >= 0.5;
@@ -57,10 +53,10 @@ StripCaptions AttachStripCaptions(IGraphics& g, const StripSliders& sliders, con
   {
     const std::string name = s == bottomstrip::kMasterStrip ? "Master" : "Osc" + std::to_string(s + 1);
     const IRECT slider = bottomstrip::SliderRect(s);
-    captions[static_cast<size_t>(s)] = g.AttachControl(
-      new StripCaption(IRECT(slider.L - 24.f, 579.f, slider.R + 24.f, 600.f), name, sliders[static_cast<size_t>(s)],
-                       styles.kText12),
-      kNoTag, group);
+    captions[static_cast<size_t>(s)] =
+      g.AttachControl(new StripCaption(IRECT(slider.L - 24.f, 579.f, slider.R + 24.f, 600.f), name,
+                                       sliders[static_cast<size_t>(s)], styles.kText12),
+                      kNoTag, group);
   }
   return captions;
 }
@@ -70,10 +66,10 @@ void RefreshStripModBands(const Zentaril& plug, IControl* const (&sliders)[botto
   for (int s = 0; s < bottomstrip::kNumStrips; ++s)
   {
     auto* slider = dynamic_cast<StripSlider*>(sliders[s]);
-    if (!slider)
-      continue;
+    if (!slider) continue;
     const int route = ZentarilLiveState::kFirstStripRoute + s;
     const ModRoute& live = plug.Live().modRouting[route];
-    slider->UpdateModBand(live.sourceMask != 0 || live.law != 0, plug.Live().stripModScale[s], plug.RouteMetersOut()[route]);
+    slider->UpdateModBand(live.sourceMask != 0 || live.law != 0, plug.Live().stripModScale[s],
+                          plug.RouteMetersOut()[route]);
   }
 }

@@ -8,7 +8,7 @@ namespace iplug::igraphics
 {
 class IControl;
 class IGraphics;
-}
+} // namespace iplug::igraphics
 class Zentaril;
 class StripSlider;
 struct HouseStyles;

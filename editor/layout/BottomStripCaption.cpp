@@ -19,8 +19,7 @@ std::string StripCaption::CurrentText() const
   const bool engaged = g && mSlider && (g->GetMouseOverControl() == mSlider || g->GetCapturedControl() == mSlider);
   const IEditorDelegate* delegate = GetDelegate();
   const iplug::IParam* param = engaged && delegate ? delegate->GetParam(mSlider->GetParamIdx()) : nullptr;
-  if (!param)
-    return mName;
+  if (!param) return mName;
   std::string level;
   param->GetDisplayWithLabel(param->Value(), false, level);
   return level;

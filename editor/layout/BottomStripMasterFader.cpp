@@ -14,8 +14,7 @@ MasterFader::MasterFader(const IRECT& bounds, int paramIdx, const IVStyle& style
 
 void MasterFader::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
 {
-  if (!data)
-    return;
+  if (!data) return;
   float clip = mClip, comp = mComp, gainRed = mGainRed;
   if (msgTag == kMsgTagMeters && dataSize == 3 * static_cast<int>(sizeof(float)))
   {
@@ -38,8 +37,7 @@ void MasterFader::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
   clip = DrawnLevel(clip, 0.5f);
   comp = DrawnLevel(comp, 1.f);
   gainRed = DrawnLevel(gainRed, 1.f);
-  if (clip == mClip && comp == mComp && gainRed == mGainRed)
-    return;
+  if (clip == mClip && comp == mComp && gainRed == mGainRed) return;
   mClip = clip;
   mComp = comp;
   mGainRed = gainRed;

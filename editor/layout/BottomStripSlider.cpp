@@ -16,15 +16,11 @@ constexpr float kTrackSize = 2.f;
 constexpr double kGearing = 4.0;
 constexpr float kBandMoved = 0.001f;
 
-bool Moved(float a, float b)
-{
-  return std::fabs(a - b) > kBandMoved;
-}
+bool Moved(float a, float b) { return std::fabs(a - b) > kBandMoved; }
 } // namespace
 
 StripSlider::StripSlider(const IRECT& bounds, int paramIdx, int onParamIdx, int lfoParamIdx, const IVStyle& style)
-  : IVSliderControl(bounds, paramIdx, "", style, false, EDirection::Vertical, kGearing, kHandleSize, kTrackSize,
-                    false),
+  : IVSliderControl(bounds, paramIdx, "", style, false, EDirection::Vertical, kGearing, kHandleSize, kTrackSize, false),
     mOnParamIdx(onParamIdx), mLfoParamIdx(lfoParamIdx)
 {
 }
@@ -32,8 +28,7 @@ StripSlider::StripSlider(const IRECT& bounds, int paramIdx, int onParamIdx, int 
 void StripSlider::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
   // A right click belongs to CreateContextMenu; the value is not typed in.
-  if (mod.R)
-    return;
+  if (mod.R) return;
   IVSliderControl::OnMouseDown(x, y, mod);
 }
 
@@ -67,8 +62,7 @@ void StripSlider::OnResize()
 void StripSlider::CreateContextMenu(IPopupMenu&)
 {
   // The menu stays empty, so no popup shows.
-  if (!mRightClickAction)
-    return;
+  if (!mRightClickAction) return;
   mRightClickAction();
   SetDirty(false);
 }
@@ -81,26 +75,20 @@ IColor StripSlider::StateBgColor() const
   static const IColor kOnLfo = IColor::FromHSLA(0.787f, 0.5f, 0.34f, 0.15f);
   static const IColor kOff = IColor::FromHSLA(0.f, 0.f, 0.f, 0.15f);
 
-  if (mOnParamIdx < 0)
-    return kMaster;
-  if (mIsMuted && mIsMuted())
-    return kMuted;
+  if (mOnParamIdx < 0) return kMaster;
+  if (mIsMuted && mIsMuted()) return kMuted;
   const IEditorDelegate* delegate = GetDelegate();
-  if (!delegate)
-    return kOn;
+  if (!delegate) return kOn;
   const iplug::IParam* on = delegate->GetParam(mOnParamIdx);
-  if (!on || on->Value() < 0.5)
-    return kOff;
+  if (!on || on->Value() < 0.5) return kOff;
   if (mLfoParamIdx >= 0)
-    if (const iplug::IParam* lfo = delegate->GetParam(mLfoParamIdx); lfo && lfo->Value() >= 0.5)
-      return kOnLfo;
+    if (const iplug::IParam* lfo = delegate->GetParam(mLfoParamIdx); lfo && lfo->Value() >= 0.5) return kOnLfo;
   return kOn;
 }
 
 float StripSlider::TrackPos(float p) const
 {
-  if (mDirection == EDirection::Vertical)
-    return mTrackBounds.B - p * (mTrackBounds.B - mTrackBounds.T);
+  if (mDirection == EDirection::Vertical) return mTrackBounds.B - p * (mTrackBounds.B - mTrackBounds.T);
   return mTrackBounds.L + p * (mTrackBounds.R - mTrackBounds.L);
 }
 
@@ -114,8 +102,7 @@ void StripSlider::DrawStripModRange(IGraphics& g)
   static const IColor kBand = IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.34f);
   static const IColor kBandEdge = IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.55f);
 
-  if (!mBandOn || !(mBandLo < mBandHi))
-    return;
+  if (!mBandOn || !(mBandLo < mBandHi)) return;
   const float lo = TrackPos(mBandLo);
   const float hi = TrackPos(mBandHi);
   const float a = std::min(lo, hi);
@@ -146,8 +133,7 @@ void StripSlider::DrawBandTrackAndPosition(IGraphics& g)
 
   DrawStripModRange(g);
   IVSliderControl::DrawWidget(g);
-  if (!mBandOn)
-    return;
+  if (!mBandOn) return;
   const float at = TrackPos(std::clamp(mBandPos, 0.f, 1.f));
   if (mDirection == EDirection::Vertical)
   {
@@ -169,8 +155,7 @@ void StripSlider::DrawWidget(IGraphics& g)
 
 void StripSlider::DrawHandle(IGraphics& g, const IRECT& bounds)
 {
-  if (mHandleSize <= 0.f)
-    return;
+  if (mHandleSize <= 0.f) return;
   // Wider and flatter than the handle's square bounds.
   const IRECT face = bounds.GetCentredInside(1.61f * bounds.W(), 0.61f * bounds.H());
   DrawPressableShape(g, EVShape::Ellipse, face, mMouseDown, mMouseIsOver, IsDisabled());
@@ -178,16 +163,14 @@ void StripSlider::DrawHandle(IGraphics& g, const IRECT& bounds)
 
 void StripSlider::DrawLabel(IGraphics& g)
 {
-  if (!mShowLabel || mLabelBounds.H() == 0.f || !mStyle.showLabel)
-    return;
+  if (!mShowLabel || mLabelBounds.H() == 0.f || !mStyle.showLabel) return;
   g.DrawText(mStyle.labelText, mLabelStr.c_str(), mLabelBounds, &mBlend);
 }
 
 void StripSlider::DrawValue(IGraphics& g, bool)
 {
   // The value takes the label's row while the pointer is over the slider.
-  if (!mShowValue || mLabelBounds.H() == 0.f)
-    return;
+  if (!mShowValue || mLabelBounds.H() == 0.f) return;
   g.DrawText(mStyle.valueText, mValueStr.c_str(), IRECT(mRECT.L, mLabelBounds.T, mRECT.R, mLabelBounds.B), &mBlend);
 }
 
@@ -197,8 +180,7 @@ void StripSlider::Draw(IGraphics& g)
   static const IText kSign(13.f, COLOR_WHITE, "Roboto-Bold", EAlign::Center, EVAlign::Middle);
 
   IVSliderControl::Draw(g);
-  if (!mIsFlipped || !mIsFlipped())
-    return;
+  if (!mIsFlipped || !mIsFlipped()) return;
   const IRECT badge(mWidgetBounds.L, mWidgetBounds.T, mWidgetBounds.L + 14.f, mWidgetBounds.T + 14.f);
   g.FillRoundRect(kBadge, badge, 3.f, &mBlend);
   g.DrawText(kSign, "\u2212", badge, &mBlend);
@@ -208,8 +190,7 @@ bool StripSlider::UpdateModBand(bool routed, double scale, double m)
 {
   if (!routed)
   {
-    if (!mBandOn && !Moved(mBandLo, 0.f) && !Moved(mBandHi, 0.f) && !Moved(mBandPos, 0.f))
-      return false;
+    if (!mBandOn && !Moved(mBandLo, 0.f) && !Moved(mBandHi, 0.f) && !Moved(mBandPos, 0.f)) return false;
     mBandOn = false;
     mBandLo = mBandHi = mBandPos = 0.f;
     SetDirty(false);
@@ -221,8 +202,7 @@ bool StripSlider::UpdateModBand(bool routed, double scale, double m)
   const double hi = std::min(1.0, v + d / 2.0);
   const double p = lo + (hi - lo) * (scale < 0.0 ? 1.0 - m : m);
   const float flo = static_cast<float>(lo), fhi = static_cast<float>(hi), fp = static_cast<float>(p);
-  if (mBandOn && !Moved(flo, mBandLo) && !Moved(fhi, mBandHi) && !Moved(fp, mBandPos))
-    return false;
+  if (mBandOn && !Moved(flo, mBandLo) && !Moved(fhi, mBandHi) && !Moved(fp, mBandPos)) return false;
   mBandOn = true;
   mBandLo = flo;
   mBandHi = fhi;

@@ -25,17 +25,13 @@ bool IsOn(const Zentaril& plug, int index)
 }
 } // namespace
 
-void PageBuildContext::AttachToGroup(IControl* control, int tag) const
-{
-  g.AttachControl(control, tag, group);
-}
+void PageBuildContext::AttachToGroup(IControl* control, int tag) const { g.AttachControl(control, tag, group); }
 
 EditorFrame::~EditorFrame() { mPlug.Hooks() = EditorHooks{}; }
 
 bool EditorFrame::SetPageBuilder(const char* group, PageBuilder builder)
 {
-  if (!IsBuildableGroup(group))
-    return false;
+  if (!IsBuildableGroup(group)) return false;
   for (auto& [name, existing] : mPageBuilders)
     if (name == group)
     {
@@ -48,11 +44,9 @@ bool EditorFrame::SetPageBuilder(const char* group, PageBuilder builder)
 
 const PageBuilder* EditorFrame::FindPageBuilder(const char* group) const
 {
-  if (!group)
-    return nullptr;
+  if (!group) return nullptr;
   for (const auto& [name, builder] : mPageBuilders)
-    if (name == group && builder)
-      return &builder;
+    if (name == group && builder) return &builder;
   return nullptr;
 }
 
@@ -90,57 +84,47 @@ void EditorFrame::ForgetControls()
     mStripSliders[s] = nullptr;
     mStripCaptions[s] = nullptr;
   }
-  for (auto& list : mOscLfoControls)
-    list.clear();
+  for (auto& list : mOscLfoControls) list.clear();
   mKnobSetPane = mSliderSetPane = mWaveSheetPane = mFallbackAlert = nullptr;
   mPageStates.clear();
 }
 
 void EditorFrame::RefreshLfoVisibility(int osc)
 {
-  if (osc < 0 || osc >= kNumOscs || mOscLfoControls[osc].empty())
-    return;
+  if (osc < 0 || osc >= kNumOscs || mOscLfoControls[osc].empty()) return;
   const bool show = OscPageIndex(CurrentPage()) == osc && IsOn(mPlug, OscParam(osc, kOscIsLFO));
-  for (IControl* control : mOscLfoControls[osc])
-    control->Hide(!show);
-  if (IGraphics* g = mPlug.GetUI())
-    g->SetAllControlsDirty();
+  for (IControl* control : mOscLfoControls[osc]) control->Hide(!show);
+  if (IGraphics* g = mPlug.GetUI()) g->SetAllControlsDirty();
 }
 
 void EditorFrame::RefreshOscPageVisibility(int osc)
 {
-  if (refreshers.oscPageVisibility)
-    refreshers.oscPageVisibility(osc);
+  if (refreshers.oscPageVisibility) refreshers.oscPageVisibility(osc);
 }
 
 void EditorFrame::RefreshSpeedPageVisibility()
 {
-  if (refreshers.speedPageVisibility)
-    refreshers.speedPageVisibility();
+  if (refreshers.speedPageVisibility) refreshers.speedPageVisibility();
 }
 
 void EditorFrame::RefreshGlideKnobVisibility()
 {
-  if (refreshers.glideKnobVisibility)
-    refreshers.glideKnobVisibility();
+  if (refreshers.glideKnobVisibility) refreshers.glideKnobVisibility();
 }
 
 void EditorFrame::RefreshTuningEditVisibility()
 {
-  if (refreshers.tuningEditVisibility)
-    refreshers.tuningEditVisibility();
+  if (refreshers.tuningEditVisibility) refreshers.tuningEditVisibility();
 }
 
 void EditorFrame::RefreshOscDisabledStates()
 {
-  if (refreshers.oscDisabledStates)
-    refreshers.oscDisabledStates();
+  if (refreshers.oscDisabledStates) refreshers.oscDisabledStates();
 }
 
 void EditorFrame::RefreshUserEditorRow(int row)
 {
-  if (refreshers.userEditorRow)
-    refreshers.userEditorRow(row);
+  if (refreshers.userEditorRow) refreshers.userEditorRow(row);
 }
 
 void EditorFrame::RefreshWaveSheetVisibility() { mPlug.Waves().RefreshWaveSheetVisibility(); }
@@ -157,15 +141,13 @@ void EditorFrame::SetOscMode(int osc, bool on, bool isLfo, bool fixed)
 
 void EditorFrame::ResizeBottomStrip(IGraphics* g, const char* page)
 {
-  if (!g)
-    return;
+  if (!g) return;
   const float h = BottomStripHeight(page);
   for (int s = 0; s < kNumStrips; ++s)
   {
     IControl* slider = mStripSliders[s];
     IControl* caption = mStripCaptions[s];
-    if (!slider || !caption)
-      continue;
+    if (!slider || !caption) continue;
     const float dx = 112.f * static_cast<float>(s - 3);
     slider->SetTargetAndDrawRECTs(IRECT(372.f + dx, 575.f - h, 428.f + dx, 575.f));
     caption->SetTargetAndDrawRECTs(IRECT(348.f + dx, 579.f, 452.f + dx, 600.f));
@@ -179,17 +161,14 @@ void EditorFrame::ResizeBottomStrip(IGraphics* g, const char* page)
 
 void WriteOscModeParams(Zentaril& plug, int osc, bool on, bool isLfo, bool fixed)
 {
-  if (osc < 0 || osc >= EditorFrame::kNumOscs)
-    return;
-  if (!on || isLfo)
-    plug.SetOscStripMute(osc, false);
+  if (osc < 0 || osc >= EditorFrame::kNumOscs) return;
+  if (!on || isLfo) plug.SetOscStripMute(osc, false);
   const std::pair<int, bool> writes[] = {
     {OscParam(osc, kOscOn), on}, {OscParam(osc, kOscIsLFO), isLfo}, {OscParam(osc, kOscFixed), fixed}};
   for (const auto& [index, value] : writes)
   {
     iplug::IParam* param = plug.GetParam(index);
-    if (!param)
-      continue;
+    if (!param) continue;
     // A choice of the user's: the host records it as one gesture per parameter. The
     // value is stored, told to the host and applied, then the bound controls follow.
     plug.BeginInformHostOfParamChangeFromUI(index);

@@ -14,7 +14,7 @@ namespace iplug::igraphics
 {
 class IControl;
 class IGraphics;
-}
+} // namespace iplug::igraphics
 class EditorFrame;
 class Zentaril;
 struct HouseStyles;
@@ -44,7 +44,8 @@ private:
 // Builds the controls of one page group.
 using PageBuilder = std::function<void(PageBuildContext& ctx)>;
 // Builds one overlay over `bounds` (the whole editor); the frame attaches and hides it.
-using OverlayBuilder = std::function<iplug::igraphics::IControl*(const iplug::igraphics::IRECT& bounds, Zentaril& plug)>;
+using OverlayBuilder =
+  std::function<iplug::igraphics::IControl*(const iplug::igraphics::IRECT& bounds, Zentaril& plug)>;
 
 // The four overlays, in the order they are attached (last, above every page).
 enum class EOverlay
@@ -128,8 +129,7 @@ public:
   template <class T>
   T& PageState()
   {
-    if (T* found = FindPageState<T>())
-      return *found;
+    if (T* found = FindPageState<T>()) return *found;
     auto state = std::make_shared<T>();
     T& ref = *state;
     mPageStates.emplace_back(std::type_index(typeid(T)), std::move(state));
@@ -139,8 +139,7 @@ public:
   T* FindPageState() const
   {
     for (const auto& [type, state] : mPageStates)
-      if (type == std::type_index(typeid(T)))
-        return static_cast<T*>(state.get());
+      if (type == std::type_index(typeid(T))) return static_cast<T*>(state.get());
     return nullptr;
   }
 

@@ -56,8 +56,7 @@ void ApplyMasterItem(EditorFrame& frame, const char* item)
 
 void FillNavContextMenu(IPopupMenu& menu, int index)
 {
-  if (index < 0)
-    return;
+  if (index < 0) return;
   if (index > 5)
   {
     menu.AddItem("Copy ADSR + Curves");
@@ -66,8 +65,7 @@ void FillNavContextMenu(IPopupMenu& menu, int index)
   }
   menu.AddItem("Osc");
   menu.AddItem("Fix");
-  if (index >= kFirstLfoCapableOsc)
-    menu.AddItem("LFO");
+  if (index >= kFirstLfoCapableOsc) menu.AddItem("LFO");
   menu.AddItem("Off");
   menu.AddSeparator();
   menu.AddItem("Copy Osc");
@@ -76,11 +74,9 @@ void FillNavContextMenu(IPopupMenu& menu, int index)
 
 void ApplyNavContextSelection(IPopupMenu* menu, int index, EditorFrame* frame)
 {
-  if (!menu || !frame || index < 0)
-    return;
+  if (!menu || !frame || index < 0) return;
   const IPopupMenu::Item* chosen = menu->GetChosenItem();
-  if (!chosen)
-    return;
+  if (!chosen) return;
   if (index > 5)
     ApplyMasterItem(*frame, chosen->GetText());
   else
@@ -92,8 +88,7 @@ PageNavButton::PageNavButton(const IRECT& bounds, const char* label, const char*
   : IVButtonControl(bounds, EmptyClickActionFunc, label, style), mPage(page), mFrame(frame), mIndex(index),
     mToggle(toggle), mMenu("", 0, false)
 {
-  if (mIndex < 0)
-    return;
+  if (mIndex < 0) return;
   FillNavContextMenu(mMenu, mIndex);
   mMenu.SetFunction([this](IPopupMenu* menu) { ApplyNavContextSelection(menu, mIndex, mFrame); });
 }
@@ -101,8 +96,7 @@ PageNavButton::PageNavButton(const IRECT& bounds, const char* label, const char*
 void PageNavButton::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
   IGraphics* g = GetUI();
-  if (!g)
-    return;
+  if (!g) return;
   if (mod.R && mIndex >= 0)
   {
     g->CreatePopupMenu(*this, mMenu, x, y);
@@ -119,8 +113,7 @@ void PageNavButton::Draw(IGraphics& g)
   const bool active = current && SamePage(current, mPage);
   SetValue(active ? 1.0 : 0.0);
   IVButtonControl::Draw(g);
-  if (active)
-    DrawActivePageAccent(g, mRECT);
+  if (active) DrawActivePageAccent(g, mRECT);
 }
 
 TitleLinkControl::TitleLinkControl(const IRECT& bounds, const char* str, const IText& text, std::string url)
@@ -140,14 +133,12 @@ void TitleLinkControl::OnMouseDown(float, float, const IMouseMod&)
 
 void TitleLinkControl::OnMouseOver(float x, float y, const IMouseMod& mod)
 {
-  if (IGraphics* g = GetUI())
-    g->SetMouseCursor(ECursor::HAND);
+  if (IGraphics* g = GetUI()) g->SetMouseCursor(ECursor::HAND);
   ITextControl::OnMouseOver(x, y, mod);
 }
 
 void TitleLinkControl::OnMouseOut()
 {
-  if (IGraphics* g = GetUI())
-    g->SetMouseCursor(ECursor::ARROW);
+  if (IGraphics* g = GetUI()) g->SetMouseCursor(ECursor::ARROW);
   ITextControl::OnMouseOut();
 }

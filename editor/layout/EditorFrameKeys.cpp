@@ -27,28 +27,23 @@ int ArrowKeyStep(int virtualKey)
 
 bool HandleFrameKey(EditorFrame& frame, const IKeyPress& key, bool isUp)
 {
-  if (isUp)
-    return false;
+  if (isUp) return false;
   const int step = ArrowKeyStep(key.VK);
   const char* page = frame.CurrentPage();
-  if (step == 0 || !page)
-    return false;
+  if (step == 0 || !page) return false;
 
   Zentaril& plug = frame.Plug();
   if (SamePage(page, kPageMain))
   {
-    if (!plug.PresetBrowse().IsBrowsing())
-      return false;
+    if (!plug.PresetBrowse().IsBrowsing()) return false;
     plug.PresetBrowse().StepPreset(step);
     return true;
   }
   const int osc = OscPageIndex(page);
-  if (osc < 0)
-    return false;
+  if (osc < 0) return false;
   const iplug::IParam* waveMode = plug.GetParam(OscParam(osc, kOscWaveMode));
   const bool spaceWaves = waveMode && static_cast<int>(waveMode->Value()) == kWaveModeSpace;
-  if (!plug.Waves().IsBrowsingWaves(osc) || !spaceWaves || plug.OscPageView(osc) != kWaveView)
-    return false;
+  if (!plug.Waves().IsBrowsingWaves(osc) || !spaceWaves || plug.OscPageView(osc) != kWaveView) return false;
   plug.Waves().StepWave(osc, step);
   return true;
 }

@@ -53,8 +53,8 @@ HouseStyles MakeHouseStyles()
   h.kMenuStyle = WithValue(s, 12.f, EVAlign::Middle);
   h.kTabStyle = WithValue(s, 11.f, EVAlign::Middle);
   h.kSliderStyle = s.WithShowLabel(false).WithShowValue(false);
-  h.kToggleValueStyle =
-    s.WithShowLabel(false).WithValueText(s.valueText.WithSize(9.f).WithVAlign(EVAlign::Middle).WithFGColor(h.labelGold));
+  h.kToggleValueStyle = s.WithShowLabel(false).WithValueText(
+    s.valueText.WithSize(9.f).WithVAlign(EVAlign::Middle).WithFGColor(h.labelGold));
   h.kReadoutStyle18 = WithValue(WithLabel(s, 18.f, EVAlign::Middle), 18.f, EVAlign::Middle);
   h.kReadoutStyle12 = WithValue(WithLabel(s, 12.f, EVAlign::Middle), 12.f, EVAlign::Middle);
 

@@ -27,8 +27,5 @@ constexpr iplug::igraphics::IRECT GridBox(float w, float h, float dx, float rowO
 }
 
 // Horizontal offset of column i in a row of repeated controls centred on index c.
-constexpr float ColumnOffset(int i, float c, float pitch)
-{
-  return (static_cast<float>(i) - c) * pitch;
-}
+constexpr float ColumnOffset(int i, float c, float pitch) { return (static_cast<float>(i) - c) * pitch; }
 } // namespace zgrid

@@ -60,7 +60,7 @@ void SavePresetAndRelease(Zentaril& plug, IControl* button)
 {
   if (plug.PresetFileStore().PromptSavePreset() == FileSaveResult::writeFailed && plug.Hooks().showNotice)
     plug.Hooks().showNotice("Preset not saved", "The preset file could not be written there.\n"
-                                                    "Choose a folder you may write to.");
+                                                "Choose a folder you may write to.");
   button->SetValue(0.0);
   button->SetDirty(false);
 }
@@ -116,15 +116,14 @@ void AttachMainPage(IGraphics& g, Zentaril& plug, const HouseStyles& styles, Rou
 
   Add(g, new IVMenuButtonControl(RootMenuRect(), kRootNote, "Root", styles.kMenuStyle), kRootTag);
 
-  Add(g, new HouseSmall(LargeKnobRect(0), kDyn, "Dyn", Tinted(styles.kHouseStyle, ZentarilColors::kClrDyn),
-                        kSweepStart, kSweepEnd, kAnchorTop));
+  Add(g, new HouseSmall(LargeKnobRect(0), kDyn, "Dyn", Tinted(styles.kHouseStyle, ZentarilColors::kClrDyn), kSweepStart,
+                        kSweepEnd, kAnchorTop));
   for (int k = 0; k < kNumDoubleKnobs; ++k)
   {
     const DoubleKnobLayout& knob = kDoubleKnobs[k];
     const int route = kDoubleKnobRoutes[k];
     DoubleKnob::RightClickAction open;
-    if (openRoutePane)
-      open = [openRoutePane, route] { openRoutePane(route); };
+    if (openRoutePane) open = [openRoutePane, route] { openRoutePane(route); };
     Add(g, new DoubleKnob(LargeKnobRect(k + 1), knob.param, knob.label, Tinted(styles.kHouseStyle, *knob.tint),
                           kSweepStart, kSweepEnd, knob.anchor, knob.dynParam, route, knob.clampDyn, std::move(open)));
   }

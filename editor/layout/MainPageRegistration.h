@@ -11,8 +11,7 @@ inline void RegisterMainPage(EditorFrame& frame)
   frame.SetPageBuilder(kPageMain, [](PageBuildContext& ctx) {
     EditorFrame& f = ctx.frame;
     AttachMainPage(ctx.g, ctx.plug, ctx.styles, [&f](int route) {
-      if (auto* pane = dynamic_cast<KnobSetPane*>(f.mKnobSetPane))
-        pane->Open(route);
+      if (auto* pane = dynamic_cast<KnobSetPane*>(f.mKnobSetPane)) pane->Open(route);
     });
   });
 }

@@ -28,11 +28,9 @@ IRECT CellRect(int row, int col)
 
 IColor CellColor(bool amplitude, int row, int col)
 {
-  if (col == row)
-    return ZentarilColors::kClrSelf;
+  if (col == row) return ZentarilColors::kClrSelf;
   const bool secondKind = col == kMasterCol || col < row;
-  if (amplitude)
-    return secondKind ? ZentarilColors::kClrAmpLat : ZentarilColors::kClrAmpNoLat;
+  if (amplitude) return secondKind ? ZentarilColors::kClrAmpLat : ZentarilColors::kClrAmpNoLat;
   return secondKind ? ZentarilColors::kClrPhaseLat : ZentarilColors::kClrPhaseNoLat;
 }
 } // namespace matrixpages
@@ -61,18 +59,18 @@ void AttachMatrixPage(IGraphics& g, Zentaril* plug, const HouseStyles& styles, b
   const MatrixPageSpec& page = amplitude ? kAmpPage : kPhasePage;
   constexpr float kRowH = 21.f;
 
-  g.AttachControl(new ITextControl(zgrid::GridBox(336.f, kRowH, 0.f, zgrid::yr2), page.heading, styles.kText18,
-                                   COLOR_TRANSPARENT),
-                  kNoTag, page.group);
+  g.AttachControl(
+    new ITextControl(zgrid::GridBox(336.f, kRowH, 0.f, zgrid::yr2), page.heading, styles.kText18, COLOR_TRANSPARENT),
+    kNoTag, page.group);
   g.AttachControl(new CompactControl(zgrid::GridBox(112.f, kRowH, 224.f, zgrid::yr2), page.masterParam,
                                      page.masterLabel, styles.kReadoutStyle18, 4.0),
                   kNoTag, page.group);
   const IVStyle& readout = styles.kReadoutStyle18;
   const IVStyle dynStyle = readout.WithLabelText(readout.labelText.WithSize(12.f))
                              .WithValueText(readout.valueText.WithSize(page.dynValueSize));
-  g.AttachControl(new CompactControl(zgrid::GridBox(112.f, kRowH, -224.f, zgrid::yr2), page.dynParam, page.dynLabel,
-                                     dynStyle, 4.0),
-                  kNoTag, page.group);
+  g.AttachControl(
+    new CompactControl(zgrid::GridBox(112.f, kRowH, -224.f, zgrid::yr2), page.dynParam, page.dynLabel, dynStyle, 4.0),
+    kNoTag, page.group);
 
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kCols; ++col)
@@ -90,8 +88,7 @@ void SetMatrixCellsDisabled(IGraphics& g, const bool (&on)[matrixpages::kRows])
   for (const bool amplitude : {true, false})
     g.ForControlInGroup(amplitude ? kAmpGroup : kPhaseGroup, [&on, amplitude](IControl* control) {
       auto* cell = dynamic_cast<MatrixKnobControl*>(control);
-      if (!cell || cell->GetIsAmp() != amplitude)
-        return;
+      if (!cell || cell->GetIsAmp() != amplitude) return;
       const int row = cell->GetRow();
       const int col = cell->GetCol();
       const bool rowOff = row < 0 || row >= kRows || !on[row];

@@ -71,8 +71,7 @@ void AttachHeader(PageBuild& b, const OscPageActions& actions)
   IPopupMenu& menu = title->Menu();
   menu.AddItem("Osc");
   menu.AddItem("Fix");
-  if (b.osc >= kFirstLfoOsc)
-    menu.AddItem("LFO");
+  if (b.osc >= kFirstLfoOsc) menu.AddItem("LFO");
   menu.AddItem("Off");
   b.controls.title = b.Attach(title);
 
@@ -90,8 +89,7 @@ void AttachLevelKnobs(PageBuild& b, const OscPageActions& actions)
   const RoutePaneOpener& open = actions.openRoutePane;
   const auto opener = [&open](int route) -> DoubleKnob::RightClickAction {
     return [open, route] {
-      if (open)
-        open(route);
+      if (open) open(route);
     };
   };
 
@@ -144,7 +142,8 @@ void AttachEnvelopeView(PageBuild& b)
   b.Attach(MakeEnvelopeSlider(b, 512.f, b.P(kOscSustain)), adsr);
   b.Attach(field(596.f, b.P(kOscRelease), "Release", b.time), adsr);
 
-  auto* attack = new CubicBezierLUTControl(IRECT(36.f, 224.f, 260.f, 448.f), kLutSize, true, kHandleRadius, false, true);
+  auto* attack =
+    new CubicBezierLUTControl(IRECT(36.f, 224.f, 260.f, 448.f), kLutSize, true, kHandleRadius, false, true);
   attack->SetHandlesNoCallback(plug.Live().oscEnvHandles[k][0]);
   // Gold, like the rest of the page, rather than the editor's default blue.
   attack->mMarkerLineColor = IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.9f);
@@ -216,12 +215,12 @@ void AttachSpaceView(PageBuild& b)
   b.Attach(new CompactControl(IRECT(344.f, 198.5f, 456.f, 233.5f), b.P(kOscSpaceXFade), "XFade", b.time, 4.0), space);
 
   b.controls.browser = AttachWaveBrowserControls(b.g, k, &plug, b.styles.kSmallButtonStyle, b.group);
-  for (IControl* control : b.controls.browser.All())
-    space.push_back(control);
+  for (IControl* control : b.controls.browser.All()) space.push_back(control);
 
   const Zentaril* reader = &plug;
-  b.Attach(new SpaceEnumCaption(IRECT(106.f, 184.5f, 246.f, 205.5f), b.styles.kText14, b.P(kOscSpaceCurve), &plug,
-                                [reader, k] { return OscPageViews::SpaceCurveMask(*reader, k); }, false),
+  b.Attach(new SpaceEnumCaption(
+             IRECT(106.f, 184.5f, 246.f, 205.5f), b.styles.kText14, b.P(kOscSpaceCurve), &plug,
+             [reader, k] { return OscPageViews::SpaceCurveMask(*reader, k); }, false),
            space);
   b.controls.spaceStatus =
     b.Attach(new ITextControl(IRECT(208.f, 427.f, 592.f, 448.f), "", b.styles.kText12, COLOR_TRANSPARENT), space);
@@ -231,8 +230,7 @@ void AttachSpaceView(PageBuild& b)
 void AttachOscPage(IGraphics& g, Zentaril& plug, const HouseStyles& styles, int osc, OscPageViews& views,
                    const OscPageActions& actions)
 {
-  if (osc < 0 || osc >= kNumOscPages)
-    return;
+  if (osc < 0 || osc >= kNumOscPages) return;
   PageBuild b{g, plug, styles, osc, kTabGroup[osc], views.Controls(osc)};
   b.controls = OscPageControls{};
 

@@ -22,17 +22,15 @@ bool ParamOn(const Zentaril& plug, int index)
 OscPageViewButton::OscPageViewButton(const IRECT& bounds, int osc, int view, const char* label, OscPageViews* views,
                                      const IVStyle& style)
   // No value text: it would take the lower half of the button away from the press.
-  : IVButtonControl(bounds, [](IControl*) {}, label, style.WithShowValue(false), true, false, EVShape::Rectangle)
-  , mOsc(osc)
-  , mView(view)
-  , mViews(views)
+  : IVButtonControl(
+      bounds, [](IControl*) {}, label, style.WithShowValue(false), true, false, EVShape::Rectangle),
+    mOsc(osc), mView(view), mViews(views)
 {
 }
 
 void OscPageViewButton::OnMouseDown(float, float, const IMouseMod&)
 {
-  if (mViews)
-    mViews->SetView(mOsc, mView);
+  if (mViews) mViews->SetView(mOsc, mView);
 }
 
 void OscPageViewButton::Draw(IGraphics& g)
@@ -40,28 +38,22 @@ void OscPageViewButton::Draw(IGraphics& g)
   const bool active = mViews && mViews->View(mOsc) == mView;
   SetValue(active ? 1.0 : 0.0);
   IVButtonControl::Draw(g);
-  if (active)
-    DrawActivePageAccent(g, mRECT);
+  if (active) DrawActivePageAccent(g, mRECT);
 }
 
 OscTitleToggle::OscTitleToggle(const IRECT& bounds, int osc, Zentaril* plug, const IText& text, bool canBeLfo,
                                MenuChoiceFunc onChoice)
-  : ITextControl(bounds, "", text, COLOR_TRANSPARENT)
-  , mOsc(osc)
-  , mPlug(plug)
-  , mCanBeLfo(canBeLfo)
+  : ITextControl(bounds, "", text, COLOR_TRANSPARENT), mOsc(osc), mPlug(plug), mCanBeLfo(canBeLfo)
 {
   SetIgnoreMouse(false);
   mMenu.SetFunction([this, onChoice = std::move(onChoice)](IPopupMenu* menu) {
-    if (onChoice)
-      onChoice(menu, mOsc);
+    if (onChoice) onChoice(menu, mOsc);
   });
 }
 
 void OscTitleToggle::OnMouseDown(float x, float y, const IMouseMod&)
 {
-  if (IGraphics* g = GetUI())
-    g->CreatePopupMenu(*this, mMenu, IRECT(x, y, x, y));
+  if (IGraphics* g = GetUI()) g->CreatePopupMenu(*this, mMenu, IRECT(x, y, x, y));
 }
 
 std::string OscTitleToggle::TitleFor(int osc, bool on, bool isLfo, bool fixed, bool canBeLfo)

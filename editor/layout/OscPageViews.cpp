@@ -29,8 +29,7 @@ constexpr float kButtonB = 184.f;
 
 void HideAll(const std::vector<IControl*>& controls, bool hide)
 {
-  for (IControl* control : controls)
-    control->Hide(hide);
+  for (IControl* control : controls) control->Hide(hide);
 }
 
 void Relay(IControl* button, float left, float right)
@@ -42,8 +41,7 @@ void Relay(IControl* button, float left, float right)
 
 const char* WaveViewLabel(int waveMode)
 {
-  if (waveMode == kWaveSpace)
-    return "Space";
+  if (waveMode == kWaveSpace) return "Space";
   return waveMode == kWaveMorph ? "Morph" : "Table";
 }
 } // namespace
@@ -62,8 +60,7 @@ void OscPageViews::BeginBuild(IGraphics& g)
 void OscPageViews::Forget()
 {
   mGraphics = nullptr;
-  for (OscPageControls& controls : mControls)
-    controls = OscPageControls{};
+  for (OscPageControls& controls : mControls) controls = OscPageControls{};
 }
 
 bool OscPageViews::PageShown(int osc) const
@@ -88,26 +85,21 @@ bool OscPageViews::OscOn(int osc) const
 
 void OscPageViews::SetView(int osc, int view)
 {
-  if (!ValidOsc(osc) || view < kViewEnvelope || view > kViewKeyScaling)
-    return;
-  if (view == kViewWave && WaveMode(osc) == kWaveSine)
-    view = kViewEnvelope;
-  if (View(osc) == view)
-    return;
+  if (!ValidOsc(osc) || view < kViewEnvelope || view > kViewKeyScaling) return;
+  if (view == kViewWave && WaveMode(osc) == kWaveSine) view = kViewEnvelope;
+  if (View(osc) == view) return;
   mPlug.SetOscPageView(osc, view);
   RefreshVisibility(osc);
 }
 
 void OscPageViews::RefreshVisibility(int osc)
 {
-  if (!ValidOsc(osc))
-    return;
+  if (!ValidOsc(osc)) return;
   const bool current = PageShown(osc);
   const int w = WaveMode(osc);
   int v = View(osc);
   // A Sine oscillator has no wave view: its page falls back to the envelope for good.
-  if (v == kViewWave && w == kWaveSine)
-    v = kViewEnvelope;
+  if (v == kViewWave && w == kWaveSine) v = kViewEnvelope;
   mPlug.SetOscPageView(osc, v);
 
   const bool waveView = current && v == kViewWave;
@@ -118,26 +110,20 @@ void OscPageViews::RefreshVisibility(int osc)
   HideAll(c.table, !(waveView && w == kWaveTable));
   HideAll(c.morph, !(waveView && w == kWaveMorph));
   HideAll(c.space, !(waveView && w == kWaveSpace));
-  if (c.mixAbKnob)
-    c.mixAbKnob->Hide(!current || w == kWaveSine);
-  if (c.mixAbcKnob)
-    c.mixAbcKnob->Hide(!current || (w != kWaveMorph && w != kWaveSpace));
+  if (c.mixAbKnob) c.mixAbKnob->Hide(!current || w == kWaveSine);
+  if (c.mixAbcKnob) c.mixAbcKnob->Hide(!current || (w != kWaveMorph && w != kWaveSpace));
   LayOutViewButtons(osc, w, current);
 
-  if (current && v == kViewKeyScaling && c.klsEditor)
-    c.klsEditor->SetDirty(false);
-  if (waveView && w == kWaveSpace)
-    mPlug.Waves().RefreshWaveBrowseUI(osc);
+  if (current && v == kViewKeyScaling && c.klsEditor) c.klsEditor->SetDirty(false);
+  if (waveView && w == kWaveSpace) mPlug.Waves().RefreshWaveBrowseUI(osc);
   mPlug.Waves().RefreshWaveSheetVisibility();
-  if (mGraphics)
-    mGraphics->SetAllControlsDirty();
+  if (mGraphics) mGraphics->SetAllControlsDirty();
 }
 
 void OscPageViews::LayOutViewButtons(int osc, int waveMode, bool shown)
 {
   const std::vector<IControl*>& buttons = mControls[osc].viewButtons;
-  if (buttons.size() != 3)
-    return;
+  if (buttons.size() != 3) return;
   if (auto* waveButton = dynamic_cast<IVButtonControl*>(buttons[0]))
   {
     waveButton->SetLabelStr(WaveViewLabel(waveMode));
@@ -166,22 +152,18 @@ void OscPageViews::LayOutViewButtons(int osc, int waveMode, bool shown)
 
 void OscPageViews::RefreshLfoVisibility(int osc)
 {
-  if (!ValidOsc(osc) || mControls[osc].lfo.empty())
-    return;
+  if (!ValidOsc(osc) || mControls[osc].lfo.empty()) return;
   const iplug::IParam* isLfo = mPlug.GetParam(OscParam(osc, kOscIsLFO));
   const bool show = PageShown(osc) && isLfo && isLfo->Value() >= 0.5;
   HideAll(mControls[osc].lfo, !show);
-  if (mGraphics)
-    mGraphics->SetAllControlsDirty();
+  if (mGraphics) mGraphics->SetAllControlsDirty();
 }
 
 void OscPageViews::RefreshDisabledStates(IControl* const* stripSliders, IControl* const* poleCaptions)
 {
-  if (!mGraphics)
-    return;
+  if (!mGraphics) return;
   bool on[kNumOscPages];
-  for (int k = 0; k < kNumOscPages; ++k)
-    on[k] = OscOn(k);
+  for (int k = 0; k < kNumOscPages; ++k) on[k] = OscOn(k);
 
   for (int k = 0; k < kNumOscPages; ++k)
     mGraphics->ForControlInGroup(kTabGroup[k], [&](IControl* control) {
@@ -192,8 +174,7 @@ void OscPageViews::RefreshDisabledStates(IControl* const* stripSliders, IControl
   const auto cells = [&](bool amplitude) {
     return [&, amplitude](IControl* control) {
       auto* cell = dynamic_cast<MatrixKnobControl*>(control);
-      if (!cell || cell->GetIsAmp() != amplitude || cell->GetRow() < 0 || cell->GetRow() >= kNumOscPages)
-        return;
+      if (!cell || cell->GetIsAmp() != amplitude || cell->GetRow() < 0 || cell->GetRow() >= kNumOscPages) return;
       const int col = cell->GetCol();
       // The master column follows its row alone.
       const bool sourceOff = col >= 0 && col < kNumOscPages && !on[col];
@@ -205,19 +186,16 @@ void OscPageViews::RefreshDisabledStates(IControl* const* stripSliders, IControl
 
   if (stripSliders)
     for (int s = 0; s <= kNumOscPages; ++s)
-      if (IControl* slider = stripSliders[s])
-        slider->SetDisabled(s < kNumOscPages && !on[s]);
+      if (IControl* slider = stripSliders[s]) slider->SetDisabled(s < kNumOscPages && !on[s]);
   if (poleCaptions)
     for (int k = 0; k < kNumOscPages; ++k)
-      if (IControl* caption = poleCaptions[k])
-        caption->SetDisabled(!on[k]);
+      if (IControl* caption = poleCaptions[k]) caption->SetDisabled(!on[k]);
   mGraphics->SetAllControlsDirty();
 }
 
 void OscPageViews::ApplyWaveBrowseControls(int osc, const WaveBrowseControlsState& state)
 {
-  if (ValidOsc(osc))
-    ShowWaveBrowserControls(mControls[osc].browser, state);
+  if (ValidOsc(osc)) ShowWaveBrowserControls(mControls[osc].browser, state);
 }
 
 void OscPageViews::RedrawKlsEditor(int osc)
@@ -238,16 +216,14 @@ void OscPageViews::PushStoredShapes()
     // The wave editors draw the plug-in's records in place.
     for (IControl* control : {static_cast<IControl*>(c.tableEditor), static_cast<IControl*>(c.morphFirst),
                               static_cast<IControl*>(c.morphLast), static_cast<IControl*>(c.klsEditor)})
-      if (control)
-        control->SetDirty(false);
+      if (control) control->SetDirty(false);
   }
   PushRestoredCurvesToEditors(mPlug, editors);
 }
 
 uint32_t OscPageViews::SpaceCurveMask(const Zentaril& plug, int osc)
 {
-  if (!ValidOsc(osc))
-    return 0;
+  if (!ValidOsc(osc)) return 0;
   const iplug::IParam* planet = plug.GetParam(OscParam(osc, kOscSpacePlanet));
   const bool ascendant = planet && static_cast<int>(planet->Value()) == kPlanetAscendant;
   // The Ascendant has no latitude of its own; an asteroid carrier has.

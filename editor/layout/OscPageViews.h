@@ -10,7 +10,7 @@ namespace iplug::igraphics
 class IControl;
 class IGraphics;
 class ITextControl;
-}
+} // namespace iplug::igraphics
 class Zentaril;
 class CubicBezierLUTControl;
 class DecayCurveControl;

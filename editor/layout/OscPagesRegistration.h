@@ -24,8 +24,7 @@ struct OscPagesLink
   OscPagesLink& operator=(const OscPagesLink&) = delete;
   ~OscPagesLink()
   {
-    if (views)
-      views->Forget();
+    if (views) views->Forget();
   }
 };
 
@@ -61,8 +60,7 @@ inline void InstallOscPageHooks(EditorFrame& frame, const std::shared_ptr<OscPag
     frame.RefreshOscDisabledStates();
   };
   hooks.curvesRestored = [before = std::move(hooks.curvesRestored), views] {
-    if (before)
-      before();
+    if (before) before();
     views->PushStoredShapes();
   };
 }
@@ -86,8 +84,7 @@ inline void RegisterOscPages(EditorFrame& frame)
       }
       OscPageActions actions;
       actions.openRoutePane = [&f](int route) {
-        if (auto* pane = dynamic_cast<KnobSetPane*>(f.mKnobSetPane))
-          pane->Open(route);
+        if (auto* pane = dynamic_cast<KnobSetPane*>(f.mKnobSetPane)) pane->Open(route);
       };
       actions.titleChoice = [&f](iplug::igraphics::IPopupMenu* menu, int osc) {
         ApplyNavContextSelection(menu, osc, &f);
@@ -107,7 +104,6 @@ inline void RegisterOscPages(EditorFrame& frame)
     WriteOscModeParams(frame.Plug(), osc, on, isLfo, fixed);
     frame.RefreshOscDisabledStates();
     frame.RefreshLfoVisibility(osc);
-    if (iplug::igraphics::IGraphics* g = frame.Plug().GetUI())
-      g->SetAllControlsDirty();
+    if (iplug::igraphics::IGraphics* g = frame.Plug().GetUI()) g->SetAllControlsDirty();
   };
 }

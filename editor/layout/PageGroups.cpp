@@ -19,16 +19,14 @@ void HideUnlessShown(IGraphics& g, const char* group, const char* page)
 
 bool SamePage(const char* a, const char* b)
 {
-  if (!a || !b)
-    return a == b;
+  if (!a || !b) return a == b;
   return std::strcmp(a, b) == 0;
 }
 
 int OscPageIndex(const char* page)
 {
   for (int osc = 0; osc < 6; ++osc)
-    if (SamePage(page, kTabGroup[osc]))
-      return osc;
+    if (SamePage(page, kTabGroup[osc])) return osc;
   return -1;
 }
 
@@ -36,30 +34,24 @@ const char* OscPageName(int osc) { return osc >= 0 && osc < 6 ? kTabGroup[osc] :
 
 bool IsPageGroup(const char* name)
 {
-  if (!name)
-    return false;
+  if (!name) return false;
   for (const char* group : kTabGroup)
-    if (SamePage(name, group))
-      return true;
+    if (SamePage(name, group)) return true;
   for (const char* group : kAuxGroup)
-    if (SamePage(name, group))
-      return true;
+    if (SamePage(name, group)) return true;
   return false;
 }
 
 float BottomStripHeight(const char* page)
 {
-  if (SamePage(page, kPageMain))
-    return 181.f;
-  if (SamePage(page, kPageAmpMatrix) || SamePage(page, kPagePhaseMatrix))
-    return 55.f;
+  if (SamePage(page, kPageMain)) return 181.f;
+  if (SamePage(page, kPageAmpMatrix) || SamePage(page, kPagePhaseMatrix)) return 55.f;
   return 118.f;
 }
 
 void ShowPageGroup(IGraphics* g, const char* page, EditorFrame* frame)
 {
-  if (!g)
-    return;
+  if (!g) return;
   if (frame)
   {
     frame->SetCurrentPage(page);
@@ -67,18 +59,15 @@ void ShowPageGroup(IGraphics* g, const char* page, EditorFrame* frame)
     page = frame->CurrentPage();
   }
 
-  for (const char* group : kTabGroup)
-    HideUnlessShown(*g, group, page);
-  for (const char* group : kAuxGroup)
-    HideUnlessShown(*g, group, page);
+  for (const char* group : kTabGroup) HideUnlessShown(*g, group, page);
+  for (const char* group : kAuxGroup) HideUnlessShown(*g, group, page);
 
   if (frame)
   {
     if (page)
     {
       const int osc = OscPageIndex(page);
-      if (osc >= 3)
-        frame->RefreshLfoVisibility(osc);
+      if (osc >= 3) frame->RefreshLfoVisibility(osc);
       if (osc >= 0)
         frame->RefreshOscPageVisibility(osc);
       else if (SamePage(page, kPageSpeed))

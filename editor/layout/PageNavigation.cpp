@@ -26,7 +26,7 @@ constexpr float kPitch = 32.f;
 constexpr float kTop = 300.f + zgrid::yr0 - kButtonH / 2.f;
 
 constexpr NavEntry kLeft[] = {{"M", "M", -1}, {"1", "1", 0}, {"2", "2", 1}, {"3", "3", 2},
-                              {"4", "4", 3}, {"5", "5", 4}, {"6", "6", 5}};
+                              {"4", "4", 3},  {"5", "5", 4}, {"6", "6", 5}};
 // The master envelope lives on the Speed page.
 constexpr NavEntry kRight[] = {{"A", "A", -1}, {"P", "P", -1}, {"S", "S", 6}};
 

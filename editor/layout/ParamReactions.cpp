@@ -19,8 +19,7 @@ double Value(const Zentaril& plug, int paramIdx) { return plug.ParamValue(paramI
 // The ratio readout and the title read several parameters at once: redraw everything.
 void RedrawAll(Zentaril& plug)
 {
-  if (iplug::igraphics::IGraphics* g = plug.GetUI())
-    g->SetAllControlsDirty();
+  if (iplug::igraphics::IGraphics* g = plug.GetUI()) g->SetAllControlsDirty();
 }
 
 OscPageViews* FindOscPageViews(const EditorFrame& frame)
@@ -38,8 +37,7 @@ struct WaveModesSeen
 void RememberWaveModes(EditorFrame& frame)
 {
   WaveModesSeen& seen = frame.PageState<WaveModesSeen>();
-  for (int k = 0; k < kNumOscs; ++k)
-    seen.mode[k] = static_cast<int>(Value(frame.Plug(), OscParam(k, kOscWaveMode)));
+  for (int k = 0; k < kNumOscs; ++k) seen.mode[k] = static_cast<int>(Value(frame.Plug(), OscParam(k, kOscWaveMode)));
 }
 
 void ReactToOscParam(EditorFrame& frame, int osc, int offset, double value)
@@ -54,20 +52,17 @@ void ReactToOscParam(EditorFrame& frame, int osc, int offset, double value)
     case kOscDetune:
     case kOscFixed: RedrawAll(frame.Plug()); break;
     case kOscSustain:
-      if (decayEditor)
-        decayEditor->SetDirty(false);
+      if (decayEditor) decayEditor->SetDirty(false);
       break;
     case kOscKbdBreak:
     case kOscKbdLDepth:
     case kOscKbdRDepth:
     case kOscKbdLCurve:
     case kOscKbdRCurve:
-      if (views)
-        views->RedrawKlsEditor(osc);
+      if (views) views->RedrawKlsEditor(osc);
       break;
     case kOscDecayLo:
-      if (decayEditor)
-        decayEditor->SetMarkerNoCallback(static_cast<float>(value / 100.0));
+      if (decayEditor) decayEditor->SetMarkerNoCallback(static_cast<float>(value / 100.0));
       break;
     case kOscOn: frame.RefreshOscDisabledStates(); break;
     case kOscIsLFO: frame.RefreshLfoVisibility(osc); break;
@@ -79,16 +74,14 @@ void ReactToOscParam(EditorFrame& frame, int osc, int offset, double value)
       const int mode = static_cast<int>(value);
       WaveModesSeen* seen = frame.FindPageState<WaveModesSeen>();
       const bool changed = !seen || seen->mode[osc] != mode;
-      if (seen)
-        seen->mode[osc] = mode;
+      if (seen) seen->mode[osc] = mode;
       if (views && changed && frame.Plug().SlotsLive())
         views->SetView(osc, mode != oscpages::kWaveSine ? oscpages::kViewWave : oscpages::kViewEnvelope);
       frame.RefreshOscPageVisibility(osc);
       break;
     }
     default:
-      if (offset >= kOscSpaceMode)
-        RedrawAll(frame.Plug());
+      if (offset >= kOscSpaceMode) RedrawAll(frame.Plug());
       break;
   }
 }
@@ -97,8 +90,7 @@ void ReactToOscParam(EditorFrame& frame, int osc, int offset, double value)
 void ReactToParamChange(EditorFrame& frame, int paramIdx)
 {
   Zentaril& plug = frame.Plug();
-  if (paramIdx < 0 || paramIdx >= plug.NParams())
-    return;
+  if (paramIdx < 0 || paramIdx >= plug.NParams()) return;
   const double value = Value(plug, paramIdx);
   if (paramIdx >= kOscParamBase && paramIdx < kAmpMatrixBase)
   {
@@ -109,8 +101,7 @@ void ReactToParamChange(EditorFrame& frame, int paramIdx)
   switch (paramIdx)
   {
     case kSpdDecayLo:
-      if (SpeedPageView* speed = FindSpeedPageView(frame))
-        speed->ShowDecayLoMarker(value);
+      if (SpeedPageView* speed = FindSpeedPageView(frame)) speed->ShowDecayLoMarker(value);
       break;
     case kTuning: frame.RefreshTuningEditVisibility(); break;
     case kMaxVoices: frame.RefreshGlideKnobVisibility(); break;
@@ -123,8 +114,7 @@ void InstallParamReactions(EditorFrame& frame)
   const PageBuilder* registered = frame.FindPageBuilder(kGroupBottom);
   PageBuilder before = registered ? *registered : PageBuilder{};
   frame.SetPageBuilder(kGroupBottom, [before = std::move(before)](PageBuildContext& ctx) {
-    if (before)
-      before(ctx);
+    if (before) before(ctx);
     EditorFrame& f = ctx.frame;
     RememberWaveModes(f);
     ctx.plug.Hooks().paramChangedInEditor = [&f](int paramIdx) { ReactToParamChange(f, paramIdx); };

@@ -41,10 +41,8 @@ void SetShown(IGraphics& g, int tag, bool show)
 template <class Func>
 void ForTuningEditor(Func&& func)
 {
-  for (int tag = kFirstTuningCellTag; tag <= kLastTuningCellTag; ++tag)
-    func(tag);
-  for (int tag : kTuningRowTags)
-    func(tag);
+  for (int tag = kFirstTuningCellTag; tag <= kLastTuningCellTag; ++tag) func(tag);
+  for (int tag : kTuningRowTags) func(tag);
 }
 
 struct SetupAttacher
@@ -54,8 +52,7 @@ struct SetupAttacher
   IControl* Add(IControl* control, int tag = kNoTag, bool hidden = false) const
   {
     IControl* attached = g.AttachControl(control, tag, kGroup);
-    if (hidden)
-      attached->Hide(true);
+    if (hidden) attached->Hide(true);
     return attached;
   }
 };
@@ -64,16 +61,13 @@ struct SetupAttacher
 IActionFunction Momentary(std::function<void()> action)
 {
   return [action = std::move(action)](IControl* caller) {
-    if (action)
-      action();
+    if (action) action();
     caller->SetValue(0.0);
     caller->SetDirty(false);
   };
 }
 
-SetupPage::SetupPage(Zentaril& plug, CurrentPageFunc currentPage) : mPlug(plug), mCurrentPage(std::move(currentPage))
-{
-}
+SetupPage::SetupPage(Zentaril& plug, CurrentPageFunc currentPage) : mPlug(plug), mCurrentPage(std::move(currentPage)) {}
 
 void SetupPage::Attach(IGraphics& g, const HouseStyles& styles)
 {
@@ -105,14 +99,12 @@ void SetupPage::Attach(IGraphics& g, const HouseStyles& styles)
   page.Add(knob(112.f, zgrid::yr6, kTranspose, "Trans.", -135.f, false), kStdTags[2]);
 
   page.Add(caption(zgrid::yr8, "Oversample"), kStdTags[3]);
-  page.Add(new HouseTabSwitch(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr8), kOversample,
-                                  {"Off", "2x", "4x", "8x", "16x"}, "", styles.kTabStyle, EVShape::Rectangle,
-                                  EDirection::Horizontal),
+  page.Add(new HouseTabSwitch(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr8), kOversample, {"Off", "2x", "4x", "8x", "16x"},
+                              "", styles.kTabStyle, EVShape::Rectangle, EDirection::Horizontal),
            kStdTags[4]);
   page.Add(caption(zgrid::yr9, "Max Voices"), kStdTags[5]);
-  page.Add(new HouseTabSwitch(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr9), kMaxVoices,
-                                  {"1", "2", "4", "8", "16", "32"}, "", styles.kTabStyle, EVShape::Rectangle,
-                                  EDirection::Horizontal),
+  page.Add(new HouseTabSwitch(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr9), kMaxVoices, {"1", "2", "4", "8", "16", "32"},
+                              "", styles.kTabStyle, EVShape::Rectangle, EDirection::Horizontal),
            kStdTags[6]);
 
   page.Add(knob(-168.f, zgrid::yr9, kGlide, "Glide", -135.f, true), kGlideTag, true);
@@ -124,16 +116,14 @@ void SetupPage::Attach(IGraphics& g, const HouseStyles& styles)
 void SetupPage::RefreshTuningEditVisibility()
 {
   IGraphics* g = mPlug.GetUI();
-  if (!g)
-    return;
+  if (!g) return;
   const bool onSetup = OnSetupPage();
   const int tuning = ParamInt(kTuning);
   const bool user = tuning == ZentarilTuning::kTuningUser;
   const bool equal = tuning == ZentarilTuning::kTuningEqual;
 
   // Leaving the page or the "User" tuning closes the editor for good.
-  if (!onSetup || !user)
-    mTuningEditOpen = false;
+  if (!onSetup || !user) mTuningEditOpen = false;
   SetShown(*g, kEditTag, onSetup && user);
 
   // Equal temperament has no root to choose.
@@ -142,22 +132,19 @@ void SetupPage::RefreshTuningEditVisibility()
     SetShown(*g, kRootTag, !equal);
     SetShown(*g, kSilentTag, !equal);
   }
-  if (OnPage(kMainPage))
-    SetShown(*g, kMainRootTag, !equal);
+  if (OnPage(kMainPage)) SetShown(*g, kMainRootTag, !equal);
 
   const bool editorOpen = TuningEditorShown();
   if (editorOpen)
   {
-    for (int tag : kStdTags)
-      SetShown(*g, tag, false);
+    for (int tag : kStdTags) SetShown(*g, tag, false);
     ForTuningEditor([g](int tag) { SetShown(*g, tag, true); });
   }
   else
   {
     // Off the page the standard controls follow their group alone.
     if (onSetup)
-      for (int tag : kStdTags)
-        SetShown(*g, tag, true);
+      for (int tag : kStdTags) SetShown(*g, tag, true);
     ForTuningEditor([g](int tag) { SetShown(*g, tag, false); });
   }
 
@@ -168,8 +155,7 @@ void SetupPage::RefreshTuningEditVisibility()
 void SetupPage::RefreshGlideKnobVisibility()
 {
   IGraphics* g = mPlug.GetUI();
-  if (!g)
-    return;
+  if (!g) return;
   // Glide only applies to a single voice; the open tuning editor covers its place.
   SetShown(*g, kGlideTag, OnSetupPage() && ParamInt(kMaxVoices) == 0 && !TuningEditorShown());
 }

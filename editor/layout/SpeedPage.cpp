@@ -1,6 +1,5 @@
 #include "editor/layout/SpeedPage.h"
 
-
 #include "core/Zentaril.h"
 #include "presets/ZentarilParamIds.h"
 #include "editor/controls/CompactValueControl.h"
@@ -36,8 +35,14 @@ constexpr float kPoleRowY = zgrid::yr9 + 42.f;
 // Between the view buttons and the curve editors, which would take the lower part.
 constexpr float kFieldRowY = zgrid::yr6 - 30.5f;
 
-IRECT TopKnob(int i) { return zgrid::GridBox(kKnobSide, kKnobSide, zgrid::ColumnOffset(i, 4.f, kTopRowPitch), kTopRowY); }
-IRECT ColumnBox(float w, float h, int i, float rowY) { return zgrid::GridBox(w, h, zgrid::ColumnOffset(i, 3.f, kPitch), rowY); }
+IRECT TopKnob(int i)
+{
+  return zgrid::GridBox(kKnobSide, kKnobSide, zgrid::ColumnOffset(i, 4.f, kTopRowPitch), kTopRowY);
+}
+IRECT ColumnBox(float w, float h, int i, float rowY)
+{
+  return zgrid::GridBox(w, h, zgrid::ColumnOffset(i, 3.f, kPitch), rowY);
+}
 
 // Attaches controls to the page's group, and the views' controls to their lists.
 class SpeedPageAttacher
@@ -52,8 +57,7 @@ public:
   T* Add(T* control, std::vector<IControl*>* list = nullptr)
   {
     g.AttachControl(control, kNoTag, speedpage::kGroup);
-    if (list)
-      list->push_back(control);
+    if (list) list->push_back(control);
     return control;
   }
 
@@ -133,8 +137,7 @@ void AttachModsView(SpeedPageAttacher& b, RoutePaneOpener openRoutePane)
   b.Add(new DoubleKnob(ColumnBox(kKnobSide, kKnobSide, 3, kResoRowY), kResoFeedback, "FB",
                        Tinted(b.styles.kHouseStyle, kClrDyn), -135.f, 135.f, 0.f, kResoFBDyn, route, false,
                        [open = std::move(openRoutePane), route = route] {
-                         if (open)
-                           open(route);
+                         if (open) open(route);
                        }),
         mods);
   b.Knob(ColumnBox(kKnobSide, kKnobSide, 4, kResoRowY), kResoMix, "Mix", kClrDyn, 0.f, mods);
@@ -174,20 +177,19 @@ void AttachAdsrView(SpeedPageAttacher& b)
   using namespace ZentarilColors;
   std::vector<IControl*>* adsr = &b.view.Controls().adsr;
   const auto field = [&b, adsr](float dx, int param, const char* label, const IColor& tint) {
-    b.Add(new CompactControl(zgrid::GridBox(112.f, 35.f, dx, kFieldRowY), param, label,
-                             Tinted(b.styles.kHouseStyle, tint)),
-          adsr);
+    b.Add(
+      new CompactControl(zgrid::GridBox(112.f, 35.f, dx, kFieldRowY), param, label, Tinted(b.styles.kHouseStyle, tint)),
+      adsr);
   };
   field(-252.f, kSpdAttack, "Attack", kClrTime);
   field(0.f, kSpdDecay, "Decay", kClrTime);
   field(126.f, kSpdSustain, "Sustain", kClrDyn);
   // In the gap between the decay and release editors.
-  b.Add(new IVSliderControl(zgrid::GridBox(28.f, 228.f, 126.f, zgrid::yr8 + 2.f), kSpdSustain, "", b.styles.kSliderStyle,
-                            true, EDirection::Vertical, 4.0, 4.f, 4.f, false),
+  b.Add(new IVSliderControl(zgrid::GridBox(28.f, 228.f, 126.f, zgrid::yr8 + 2.f), kSpdSustain, "",
+                            b.styles.kSliderStyle, true, EDirection::Vertical, 4.0, 4.f, 4.f, false),
         adsr);
   field(252.f, kSpdRelease, "Release", kClrTime);
-  for (int stage = 0; stage < speedpage::kNumMonoStages; ++stage)
-    AttachMonoEnvEditor(b, stage);
+  for (int stage = 0; stage < speedpage::kNumMonoStages; ++stage) AttachMonoEnvEditor(b, stage);
 }
 } // namespace
 

@@ -9,7 +9,7 @@ namespace iplug::igraphics
 {
 class IControl;
 class IGraphics;
-}
+} // namespace iplug::igraphics
 class Zentaril;
 class CubicBezierLUTControl;
 struct HouseStyles;

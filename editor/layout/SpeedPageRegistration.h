@@ -19,8 +19,7 @@ struct SpeedPageLink
   SpeedPageLink& operator=(const SpeedPageLink&) = delete;
   ~SpeedPageLink()
   {
-    if (view)
-      view->Forget();
+    if (view) view->Forget();
   }
 };
 
@@ -37,13 +36,11 @@ inline void RegisterSpeedPage(EditorFrame& frame)
     f.PageState<SpeedPageLink>().view = view;
     EditorHooks& hooks = ctx.plug.Hooks();
     hooks.curvesRestored = [before = std::move(hooks.curvesRestored), view, &plug = ctx.plug] {
-      if (before)
-        before();
+      if (before) before();
       view->PushStoredCurves(plug);
     };
     AttachSpeedPage(ctx.g, ctx.plug, ctx.styles, *view, [&f](int route) {
-      if (auto* pane = dynamic_cast<KnobSetPane*>(f.mKnobSetPane))
-        pane->Open(route);
+      if (auto* pane = dynamic_cast<KnobSetPane*>(f.mKnobSetPane)) pane->Open(route);
     });
   });
   frame.refreshers.speedPageVisibility = [view] { view->RefreshVisibility(); };

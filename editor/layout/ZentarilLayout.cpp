@@ -55,8 +55,7 @@ void BuildPages(IGraphics& g, EditorFrame& frame, const HouseStyles& styles)
   for (const char* group : kBuildOrder)
   {
     const PageBuilder* builder = frame.FindPageBuilder(group);
-    if (!builder)
-      continue;
+    if (!builder) continue;
     PageBuildContext ctx{g, frame.Plug(), frame, styles, group};
     (*builder)(ctx);
   }
@@ -68,8 +67,7 @@ void AttachOverlays(IGraphics& g, EditorFrame& frame)
   {
     const OverlayBuilder& builder = frame.GetOverlayBuilder(slot.overlay);
     IControl* overlay = builder ? builder(zgrid::b, frame.Plug()) : nullptr;
-    if (!overlay)
-      continue;
+    if (!overlay) continue;
     overlay->Hide(true);
     frame.OverlayPointer(slot.overlay) = g.AttachControl(overlay, slot.tag, kGroupAlways);
   }
@@ -78,20 +76,17 @@ void AttachOverlays(IGraphics& g, EditorFrame& frame)
 
 bool LoadFirstPresetOnFirstOpening(EditorFrame& frame)
 {
-  if (frame.mFirstLayoutDone)
-    return false;
+  if (frame.mFirstLayoutDone) return false;
   frame.mFirstLayoutDone = true;
   Zentaril& plug = frame.Plug();
-  if (plug.StateRestored() || !plug.PresetFileStore().CurrentPresetPath().empty())
-    return false;
+  if (plug.StateRestored() || !plug.PresetFileStore().CurrentPresetPath().empty()) return false;
   const std::string root = ZentarilPresetDir();
   const std::string path = ZentarilFirstPresetInTree(root.c_str());
   const bool loaded = !path.empty() && plug.PresetFileStore().ApplyPresetFromFile(path);
   // Fallback messages of this load are never shown, even those still waiting for an
   // idle tick.
   plug.SpaceTables().DiscardPendingSpaceAlerts();
-  if (!loaded)
-    return false;
+  if (!loaded) return false;
   plug.PresetBrowse().EnterPresetBrowse(path.c_str());
   return true;
 }
@@ -116,8 +111,7 @@ void InstallFrameHooks(EditorFrame& frame)
 
 void SetupUILayout(IGraphics* g, EditorFrame& frame)
 {
-  if (!g)
-    return;
+  if (!g) return;
   frame.ForgetControls();
   InstallFrameHooks(frame);
   InstallEditorDesktop(frame.Plug(), *g);
@@ -125,8 +119,8 @@ void SetupUILayout(IGraphics* g, EditorFrame& frame)
   const HouseStyles styles = MakeHouseStyles();
 
   // Narrower than the row it is centred on: the page buttons sit either side of it.
-  g->AttachControl(new TitleLinkControl(zgrid::GridBox(200.f, 21.f, 0.f, zgrid::yr0), "Zentaril", styles.kTitleText,
-                                        frame.titleURL));
+  g->AttachControl(
+    new TitleLinkControl(zgrid::GridBox(200.f, 21.f, 0.f, zgrid::yr0), "Zentaril", styles.kTitleText, frame.titleURL));
   g->AttachControl(new PageNavButton(zgrid::GridBox(42.f, 21.f, 364.f, zgrid::yr2), "Set", kPageSetup, &frame,
                                      styles.kButtonStyle, -1, true),
                    kNoTag, kGroupNav);

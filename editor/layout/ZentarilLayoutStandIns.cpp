@@ -31,6 +31,5 @@ void BuildStandInMainPage(PageBuildContext& ctx)
 
 void RegisterStandInPages(EditorFrame& frame)
 {
-  if (!frame.FindPageBuilder(kPageMain))
-    frame.SetPageBuilder(kPageMain, BuildStandInMainPage);
+  if (!frame.FindPageBuilder(kPageMain)) frame.SetPageBuilder(kPageMain, BuildStandInMainPage);
 }

@@ -6,19 +6,19 @@ namespace layouttags
 {
 enum EControlTag
 {
-  kCtrlTagMainRoot = 0,       // "Root" menu button of the main page
-  kCtrlTagSlotA = 1,          // slot buttons "A", "B", "C"
+  kCtrlTagMainRoot = 0, // "Root" menu button of the main page
+  kCtrlTagSlotA = 1,    // slot buttons "A", "B", "C"
   kCtrlTagSlotB = 2,
   kCtrlTagSlotC = 3,
   kCtrlTagMasterFader = 4,
-  kCtrlTagPresetLoad = 5,     // "Load"
-  kCtrlTagTopFolderMenu = 6,  // preset drop-downs
+  kCtrlTagPresetLoad = 5,    // "Load"
+  kCtrlTagTopFolderMenu = 6, // preset drop-downs
   kCtrlTagFolderMenu = 7,
   kCtrlTagPresetMenu = 8,
-  kCtrlTagPresetPrev = 9,     // preset arrows "<" and ">"
+  kCtrlTagPresetPrev = 9, // preset arrows "<" and ">"
   kCtrlTagPresetNext = 10,
-  kCtrlTagFolderQuick0 = 11,  // folder quick buttons "A".."H": 11..18
-  kCtrlTagPresetQuick0 = 19,  // preset quick buttons "1".."8": 19..26
+  kCtrlTagFolderQuick0 = 11, // folder quick buttons "A".."H": 11..18
+  kCtrlTagPresetQuick0 = 19, // preset quick buttons "1".."8": 19..26
   kCtrlTagGlide = 27,
   kCtrlTagTuningEdit = 28,
   kCtrlTagSetupRoot = 29,
@@ -30,7 +30,7 @@ enum EControlTag
   kCtrlTagOversample = 35,
   kCtrlTagMaxVoicesCaption = 36,
   kCtrlTagMaxVoices = 37,
-  kCtrlTagUserRowLoad0 = 38,  // user tuning rows: "Load", "Save" of row 0, then of row 1
+  kCtrlTagUserRowLoad0 = 38, // user tuning rows: "Load", "Save" of row 0, then of row 1
   kCtrlTagUserRowSave0 = 39,
   kCtrlTagUserRowLoad1 = 40,
   kCtrlTagUserRowSave1 = 41,

@@ -32,8 +32,7 @@ const clap_plugin_descriptor_t* FactoryGetPluginDescriptor(const clap_plugin_fac
   return index == 0 ? GetClapDescriptor() : nullptr;
 }
 
-const clap_plugin_t* FactoryCreatePlugin(const clap_plugin_factory_t*, const clap_host_t* host,
-                                         const char* pluginId)
+const clap_plugin_t* FactoryCreatePlugin(const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId)
 {
   if (!host || !pluginId || !clap_version_is_compatible(host->clap_version)) return nullptr;
   const clap_plugin_descriptor_t* desc = GetClapDescriptor();
@@ -49,8 +48,7 @@ const clap_plugin_t* FactoryCreatePlugin(const clap_plugin_factory_t*, const cla
   }
 }
 
-const clap_plugin_factory_t kPluginFactory = {FactoryGetPluginCount, FactoryGetPluginDescriptor,
-                                              FactoryCreatePlugin};
+const clap_plugin_factory_t kPluginFactory = {FactoryGetPluginCount, FactoryGetPluginDescriptor, FactoryCreatePlugin};
 
 const void* EntryGetFactory(const char* factoryId)
 {
@@ -59,5 +57,5 @@ const void* EntryGetFactory(const char* factoryId)
 }
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const clap_plugin_entry_t clap_entry = {
-  CLAP_VERSION_INIT, EntryInit, EntryDeinit, EntryGetFactory};
+extern "C" __attribute__((visibility("default")))
+const clap_plugin_entry_t clap_entry = {CLAP_VERSION_INIT, EntryInit, EntryDeinit, EntryGetFactory};

@@ -20,8 +20,7 @@ struct ClapGuard<Fn>
     }
     catch (...)
     {
-      if constexpr (!std::is_void_v<R>)
-        return R{};
+      if constexpr (!std::is_void_v<R>) return R{};
     }
   }
 };

@@ -31,8 +31,8 @@ void PlayNoteOff(IPlugAPIBase& plug, int key, int channel, int velocity, int off
   const int lastChannel = channel == -1 ? kNumChannels - 1 : channel;
   for (int c = firstChannel; c <= lastChannel; ++c)
     for (int k = firstKey; k <= lastKey; ++k)
-      plug.ProcessMidiMsg(IMidiMsg(offset, static_cast<uint8_t>(0x80 | c), static_cast<uint8_t>(k),
-                                   static_cast<uint8_t>(velocity)));
+      plug.ProcessMidiMsg(
+        IMidiMsg(offset, static_cast<uint8_t>(0x80 | c), static_cast<uint8_t>(k), static_cast<uint8_t>(velocity)));
 }
 
 void PlayNote(IPlugAPIBase& plug, const clap_event_note_t& note, int offset)
@@ -49,14 +49,9 @@ void PlayNote(IPlugAPIBase& plug, const clap_event_note_t& note, int offset)
                                    static_cast<uint8_t>(velocity)));
       break;
     }
-    case CLAP_EVENT_NOTE_OFF:
-      PlayNoteOff(plug, note.key, note.channel, ToMidi7(note.velocity), offset);
-      break;
-    case CLAP_EVENT_NOTE_CHOKE:
-      PlayNoteOff(plug, note.key, note.channel, 0, offset);
-      break;
-    default:
-      break;
+    case CLAP_EVENT_NOTE_OFF: PlayNoteOff(plug, note.key, note.channel, ToMidi7(note.velocity), offset); break;
+    case CLAP_EVENT_NOTE_CHOKE: PlayNoteOff(plug, note.key, note.channel, 0, offset); break;
+    default: break;
   }
 }
 
@@ -99,8 +94,8 @@ void PlayMidi(IPlugAPIBase& plug, const clap_event_midi_t& midi, int offset)
   const uint8_t status = midi.data[0];
   // Channel voice messages only; system messages carry nothing the plug-in reads.
   if (status < 0x80 || status >= 0xF0) return;
-  plug.ProcessMidiMsg(IMidiMsg(offset, status, static_cast<uint8_t>(midi.data[1] & 0x7F),
-                               static_cast<uint8_t>(midi.data[2] & 0x7F)));
+  plug.ProcessMidiMsg(
+    IMidiMsg(offset, status, static_cast<uint8_t>(midi.data[1] & 0x7F), static_cast<uint8_t>(midi.data[2] & 0x7F)));
 }
 } // namespace
 
@@ -123,8 +118,7 @@ void ClapPlayNoteEvent(IPlugAPIBase& plug, const clap_event_header_t& event, int
       if (event.size >= sizeof(clap_event_midi_t))
         PlayMidi(plug, reinterpret_cast<const clap_event_midi_t&>(event), offset);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 } // namespace iplug

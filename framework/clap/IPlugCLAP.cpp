@@ -16,7 +16,7 @@ class IPlugCLAP::ProcessingScope
 {
 public:
   explicit ProcessingScope(IPlugCLAP& plug)
-  : mPlug(plug), mPrevious(plug.mProcessingThread.exchange(pthread_self(), std::memory_order_acq_rel))
+    : mPlug(plug), mPrevious(plug.mProcessingThread.exchange(pthread_self(), std::memory_order_acq_rel))
   {
     mPlug.OnAudioCallBegin();
   }
@@ -34,11 +34,10 @@ private:
 };
 
 IPlugCLAP::IPlugCLAP(const InstanceInfo& info, const Config& config)
-: IPlugAPIBase(config)
-, mHost(info.pHost)
-, mClapPlugin(std::make_unique<clap_plugin_t>(MakeClapPluginStruct(info.pDescriptor, this)))
-, mGestureState(std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(NParams())))
-, mAudioGestureState(static_cast<size_t>(NParams()), kGestureClosed)
+  : IPlugAPIBase(config), mHost(info.pHost),
+    mClapPlugin(std::make_unique<clap_plugin_t>(MakeClapPluginStruct(info.pDescriptor, this))),
+    mGestureState(std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(NParams()))),
+    mAudioGestureState(static_cast<size_t>(NParams()), kGestureClosed)
 {
   for (int i = 0; i < NParams(); ++i) mGestureState[static_cast<size_t>(i)].store(kGestureClosed);
   mAudioGestures.reserve(kAudioGestureCapacity);
@@ -201,8 +200,8 @@ void IPlugCLAP::ReadTransport(const clap_process* process)
       info.mCycleEnd = static_cast<double>(t->loop_end_beats) / beats;
     }
     if (t->flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE)
-      info.mSamplePos = static_cast<double>(t->song_pos_seconds) / static_cast<double>(CLAP_SECTIME_FACTOR) *
-                        GetSampleRate();
+      info.mSamplePos =
+        static_cast<double>(t->song_pos_seconds) / static_cast<double>(CLAP_SECTIME_FACTOR) * GetSampleRate();
     if ((t->flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) && t->tsig_num > 0 && t->tsig_denom > 0)
     {
       info.mNumerator = t->tsig_num;
@@ -225,8 +224,10 @@ void IPlugCLAP::WriteOutputs(const clap_process* process, uint32_t startFrame, u
     if (out.data64 && out.data64[c])
     {
       double* dst = out.data64[c] + startFrame;
-      if (src) std::copy(src, src + nFrames, dst);
-      else std::fill(dst, dst + nFrames, 0.0);
+      if (src)
+        std::copy(src, src + nFrames, dst);
+      else
+        std::fill(dst, dst + nFrames, 0.0);
     }
     else if (out.data32 && out.data32[c])
     {
@@ -248,8 +249,10 @@ void IPlugCLAP::WriteSilence(const clap_process* process)
     out.constant_mask = out.channel_count >= 64 ? ~uint64_t{0} : (uint64_t{1} << out.channel_count) - 1;
     for (uint32_t c = 0; c < out.channel_count; ++c)
     {
-      if (out.data64 && out.data64[c]) std::fill_n(out.data64[c], process->frames_count, 0.0);
-      else if (out.data32 && out.data32[c]) std::fill_n(out.data32[c], process->frames_count, 0.0f);
+      if (out.data64 && out.data64[c])
+        std::fill_n(out.data64[c], process->frames_count, 0.0);
+      else if (out.data32 && out.data32[c])
+        std::fill_n(out.data32[c], process->frames_count, 0.0f);
     }
   }
 }
@@ -350,8 +353,10 @@ void IPlugCLAP::EndInformHostOfParamChange(int paramIdx)
 
 void IPlugCLAP::RequestHostFlush()
 {
-  if (mHostParams) mHostParams->request_flush(mHost);
-  else if (mHost && mHost->request_callback) mHost->request_callback(mHost);
+  if (mHostParams)
+    mHostParams->request_flush(mHost);
+  else if (mHost && mHost->request_callback)
+    mHost->request_callback(mHost);
 }
 
 // The audio-side list mirrors the queue's rule: an open gesture keeps room for
@@ -418,8 +423,8 @@ void IPlugCLAP::EmitGesture(const clap_output_events* out, const Gesture& gestur
   else
   {
     clap_event_param_gesture_t event{};
-    const uint16_t type = gesture.kind == GestureKind::kBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
-                                                              : CLAP_EVENT_PARAM_GESTURE_END;
+    const uint16_t type =
+      gesture.kind == GestureKind::kBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END;
     event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
     event.param_id = static_cast<clap_id>(gesture.paramIdx);
     out->try_push(out, &event.header);

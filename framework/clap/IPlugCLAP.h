@@ -77,7 +77,12 @@ protected:
   void InformHostOfParamValuesChanged() override;
 
 private:
-  enum class GestureKind : uint8_t { kBegin, kValue, kEnd };
+  enum class GestureKind : uint8_t
+  {
+    kBegin,
+    kValue,
+    kEnd
+  };
   struct Gesture
   {
     int paramIdx = -1;
@@ -121,7 +126,13 @@ private:
   std::atomic<bool> mRescanPending{false};
 
   std::mutex mGestureMutex;
-  enum : uint8_t { kGestureClosed, kGestureOpen, kGestureDropped, kGestureNested };
+  enum : uint8_t
+  {
+    kGestureClosed,
+    kGestureOpen,
+    kGestureDropped,
+    kGestureNested
+  };
   // Per parameter; written under mGestureMutex, read by the audio side without it.
   std::unique_ptr<std::atomic<uint8_t>[]> mGestureState;
   size_t mOpenGestures = 0; // guarded by mGestureMutex

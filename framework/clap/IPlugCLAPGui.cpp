@@ -28,8 +28,7 @@ bool GuiIsApiSupported(const clap_plugin_t* plugin, const char* api, bool isFloa
 
 bool GuiGetPreferredApi(const clap_plugin_t* plugin, const char** api, bool* isFloating)
 {
-  if (!Gui(plugin) || !api || !isFloating)
-    return false;
+  if (!Gui(plugin) || !api || !isFloating) return false;
   *api = CLAP_WINDOW_API_X11;
   *isFloating = false;
   return true;
@@ -38,13 +37,10 @@ bool GuiGetPreferredApi(const clap_plugin_t* plugin, const char** api, bool* isF
 bool GuiCreate(const clap_plugin_t* plugin, const char* api, bool isFloating)
 {
   IPlugCLAPGui* gui = Gui(plugin);
-  if (!gui || !IsX11Embedded(api, isFloating))
-    return false;
+  if (!gui || !IsX11Embedded(api, isFloating)) return false;
   auto& state = gui->GetClapGuiState();
-  if (state.created)
-    return true;
-  if (!gui->GuiCanCreate())
-    return false;
+  if (state.created) return true;
+  if (!gui->GuiCanCreate()) return false;
   state = {};
   state.created = true;
   return true;
@@ -53,19 +49,16 @@ bool GuiCreate(const clap_plugin_t* plugin, const char* api, bool isFloating)
 void GuiDestroy(const clap_plugin_t* plugin)
 {
   IPlugCLAPGui* gui = Gui(plugin);
-  if (!gui)
-    return;
+  if (!gui) return;
   auto& state = gui->GetClapGuiState();
-  if (state.created)
-    gui->GuiCloseWindow();
+  if (state.created) gui->GuiCloseWindow();
   state = {};
 }
 
 bool GuiSetScale(const clap_plugin_t* plugin, double scale)
 {
   IPlugCLAPGui* gui = Gui(plugin);
-  if (!gui || !std::isfinite(scale) || scale <= 0.0)
-    return false;
+  if (!gui || !std::isfinite(scale) || scale <= 0.0) return false;
   gui->GuiSetScreenScale(static_cast<float>(scale));
   return true;
 }
@@ -73,8 +66,7 @@ bool GuiSetScale(const clap_plugin_t* plugin, double scale)
 bool GuiGetSize(const clap_plugin_t* plugin, uint32_t* width, uint32_t* height)
 {
   IPlugCLAPGui* gui = Gui(plugin);
-  if (!gui || !width || !height)
-    return false;
+  if (!gui || !width || !height) return false;
   gui->GuiGetSize(*width, *height);
   return *width > 0 && *height > 0;
 }
@@ -88,8 +80,7 @@ bool GuiCanResize(const clap_plugin_t* plugin)
 bool GuiGetResizeHints(const clap_plugin_t* plugin, clap_gui_resize_hints_t* hints)
 {
   IPlugCLAPGui* gui = Gui(plugin);
-  if (!gui || !hints)
-    return false;
+  if (!gui || !hints) return false;
   uint32_t width = 0, height = 0;
   gui->GuiGetSize(width, height);
   const bool resizable = gui->GuiCanResize();
@@ -104,8 +95,7 @@ bool GuiGetResizeHints(const clap_plugin_t* plugin, clap_gui_resize_hints_t* hin
 bool GuiAdjustSize(const clap_plugin_t* plugin, uint32_t* width, uint32_t* height)
 {
   IPlugCLAPGui* gui = Gui(plugin);
-  if (!gui || !width || !height || !gui->GuiCanResize())
-    return false;
+  if (!gui || !width || !height || !gui->GuiCanResize()) return false;
   uint32_t minW = 0, minH = 0, maxW = 0, maxH = 0;
   gui->GuiSizeLimits(minW, minH, maxW, maxH);
   *width = *width < minW ? minW : (*width > maxW ? maxW : *width);
@@ -116,8 +106,7 @@ bool GuiAdjustSize(const clap_plugin_t* plugin, uint32_t* width, uint32_t* heigh
 bool GuiSetSize(const clap_plugin_t* plugin, uint32_t width, uint32_t height)
 {
   IPlugCLAPGui* gui = Gui(plugin);
-  if (!gui || width == 0 || height == 0)
-    return false;
+  if (!gui || width == 0 || height == 0) return false;
   if (!gui->GuiCanResize())
   {
     // A fixed editor accepts only the size it already has.
@@ -135,8 +124,7 @@ bool GuiSetParent(const clap_plugin_t* plugin, const clap_window_t* window)
   if (!gui || !window || !window->api || std::strcmp(window->api, CLAP_WINDOW_API_X11) != 0 || window->x11 == 0)
     return false;
   auto& state = gui->GetClapGuiState();
-  if (!state.created)
-    return false;
+  if (!state.created) return false;
   state.parent = static_cast<uintptr_t>(window->x11);
   state.open = gui->GuiOpenWindow(state.parent) != 0;
   return state.open;
@@ -149,38 +137,40 @@ void GuiSuggestTitle(const clap_plugin_t*, const char*) {}
 bool GuiShow(const clap_plugin_t* plugin)
 {
   IPlugCLAPGui* gui = Gui(plugin);
-  if (!gui)
-    return false;
+  if (!gui) return false;
   auto& state = gui->GetClapGuiState();
-  if (!state.created || state.parent == 0)
-    return false;
-  if (!state.open)
-    state.open = gui->GuiOpenWindow(state.parent) != 0;
+  if (!state.created || state.parent == 0) return false;
+  if (!state.open) state.open = gui->GuiOpenWindow(state.parent) != 0;
   return state.open;
 }
 
 bool GuiHide(const clap_plugin_t* plugin)
 {
   IPlugCLAPGui* gui = Gui(plugin);
-  if (!gui)
-    return false;
+  if (!gui) return false;
   auto& state = gui->GetClapGuiState();
-  if (!state.created)
-    return false;
+  if (!state.created) return false;
   gui->GuiCloseWindow();
   state.open = false;
   return true;
 }
 
-const clap_plugin_gui_t kGui = {
-  kGuarded<GuiIsApiSupported>, kGuarded<GuiGetPreferredApi>, kGuarded<GuiCreate>,       kGuarded<GuiDestroy>,
-  kGuarded<GuiSetScale>,       kGuarded<GuiGetSize>,         kGuarded<GuiCanResize>,    kGuarded<GuiGetResizeHints>,
-  kGuarded<GuiAdjustSize>,     kGuarded<GuiSetSize>,         kGuarded<GuiSetParent>,    kGuarded<GuiSetTransient>,
-  kGuarded<GuiSuggestTitle>,   kGuarded<GuiShow>,            kGuarded<GuiHide>};
+const clap_plugin_gui_t kGui = {kGuarded<GuiIsApiSupported>,
+                                kGuarded<GuiGetPreferredApi>,
+                                kGuarded<GuiCreate>,
+                                kGuarded<GuiDestroy>,
+                                kGuarded<GuiSetScale>,
+                                kGuarded<GuiGetSize>,
+                                kGuarded<GuiCanResize>,
+                                kGuarded<GuiGetResizeHints>,
+                                kGuarded<GuiAdjustSize>,
+                                kGuarded<GuiSetSize>,
+                                kGuarded<GuiSetParent>,
+                                kGuarded<GuiSetTransient>,
+                                kGuarded<GuiSuggestTitle>,
+                                kGuarded<GuiShow>,
+                                kGuarded<GuiHide>};
 } // namespace
 
-const void* ClapGuiExtension(IPlugCLAP* plug)
-{
-  return dynamic_cast<IPlugCLAPGui*>(plug) ? &kGui : nullptr;
-}
+const void* ClapGuiExtension(IPlugCLAP* plug) { return dynamic_cast<IPlugCLAPGui*>(plug) ? &kGui : nullptr; }
 } // namespace iplug

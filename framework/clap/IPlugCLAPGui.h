@@ -32,8 +32,8 @@ public:
   struct ClapGuiState
   {
     bool created = false;
-    bool open = false;      // an editor window is up
-    uintptr_t parent = 0;   // the host's window, remembered for show after hide
+    bool open = false;    // an editor window is up
+    uintptr_t parent = 0; // the host's window, remembered for show after hide
   };
   ClapGuiState& GetClapGuiState() { return mClapGuiState; }
 

@@ -9,42 +9,49 @@
 #endif
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
 #define CLAP_NAME_SIZE 256
 #define CLAP_PATH_SIZE 1024
 
-typedef uint32_t clap_id;
+  typedef uint32_t clap_id;
 #define CLAP_INVALID_ID UINT32_MAX
 
-// ---------------------------------------------------------------- version
-typedef struct clap_version {
-  uint32_t major;
-  uint32_t minor;
-  uint32_t revision;
-} clap_version_t;
+  // ---------------------------------------------------------------- version
+  typedef struct clap_version
+  {
+    uint32_t major;
+    uint32_t minor;
+    uint32_t revision;
+  } clap_version_t;
 
 #define CLAP_VERSION_MAJOR 1
 #define CLAP_VERSION_MINOR 2
 #define CLAP_VERSION_REVISION 10
-#define CLAP_VERSION_INIT {CLAP_VERSION_MAJOR, CLAP_VERSION_MINOR, CLAP_VERSION_REVISION}
+#define CLAP_VERSION_INIT                                                                                              \
+  {                                                                                                                    \
+    CLAP_VERSION_MAJOR, CLAP_VERSION_MINOR, CLAP_VERSION_REVISION                                                      \
+  }
 
-// Versions before 1.0 were drafts with another ABI.
-static inline bool clap_version_is_compatible(const clap_version_t v) { return v.major >= 1; }
+  // Versions before 1.0 were drafts with another ABI.
+  static inline bool clap_version_is_compatible(const clap_version_t v) { return v.major >= 1; }
 
-// ---------------------------------------------------------------- streams
-typedef struct clap_istream {
-  void* ctx;
-  // Returns bytes read, 0 at end of stream, negative on error.
-  int64_t (*read)(const struct clap_istream* stream, void* buffer, uint64_t size);
-} clap_istream_t;
+  // ---------------------------------------------------------------- streams
+  typedef struct clap_istream
+  {
+    void* ctx;
+    // Returns bytes read, 0 at end of stream, negative on error.
+    int64_t (*read)(const struct clap_istream* stream, void* buffer, uint64_t size);
+  } clap_istream_t;
 
-typedef struct clap_ostream {
-  void* ctx;
-  // Returns bytes written, negative on error.
-  int64_t (*write)(const struct clap_ostream* stream, const void* buffer, uint64_t size);
-} clap_ostream_t;
+  typedef struct clap_ostream
+  {
+    void* ctx;
+    // Returns bytes written, negative on error.
+    int64_t (*write)(const struct clap_ostream* stream, const void* buffer, uint64_t size);
+  } clap_ostream_t;
 
 // ---------------------------------------------------------------- descriptor
 #define CLAP_PLUGIN_FEATURE_INSTRUMENT "instrument"
@@ -53,104 +60,111 @@ typedef struct clap_ostream {
 #define CLAP_PLUGIN_FEATURE_SYNTHESIZER "synthesizer"
 #define CLAP_PLUGIN_FEATURE_STEREO "stereo"
 
-typedef struct clap_plugin_descriptor {
-  clap_version_t clap_version;
-  const char* id;
-  const char* name;
-  const char* vendor;
-  const char* url;
-  const char* manual_url;
-  const char* support_url;
-  const char* version;
-  const char* description;
-  const char* const* features;  // null-terminated
-} clap_plugin_descriptor_t;
+  typedef struct clap_plugin_descriptor
+  {
+    clap_version_t clap_version;
+    const char* id;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* manual_url;
+    const char* support_url;
+    const char* version;
+    const char* description;
+    const char* const* features; // null-terminated
+  } clap_plugin_descriptor_t;
 
-// ---------------------------------------------------------------- host
-typedef struct clap_host {
-  clap_version_t clap_version;
-  void* host_data;
-  const char* name;
-  const char* vendor;
-  const char* url;
-  const char* version;
-  const void* (*get_extension)(const struct clap_host* host, const char* extension_id);
-  void (*request_restart)(const struct clap_host* host);
-  void (*request_process)(const struct clap_host* host);
-  void (*request_callback)(const struct clap_host* host);
-} clap_host_t;
+  // ---------------------------------------------------------------- host
+  typedef struct clap_host
+  {
+    clap_version_t clap_version;
+    void* host_data;
+    const char* name;
+    const char* vendor;
+    const char* url;
+    const char* version;
+    const void* (*get_extension)(const struct clap_host* host, const char* extension_id);
+    void (*request_restart)(const struct clap_host* host);
+    void (*request_process)(const struct clap_host* host);
+    void (*request_callback)(const struct clap_host* host);
+  } clap_host_t;
 
-// ---------------------------------------------------------------- process
-struct clap_event_transport;
-struct clap_input_events;
-struct clap_output_events;
+  // ---------------------------------------------------------------- process
+  struct clap_event_transport;
+  struct clap_input_events;
+  struct clap_output_events;
 
-typedef struct clap_audio_buffer {
-  float** data32;
-  double** data64;
-  uint32_t channel_count;
-  uint32_t latency;
-  uint64_t constant_mask;
-} clap_audio_buffer_t;
+  typedef struct clap_audio_buffer
+  {
+    float** data32;
+    double** data64;
+    uint32_t channel_count;
+    uint32_t latency;
+    uint64_t constant_mask;
+  } clap_audio_buffer_t;
 
-typedef int32_t clap_process_status;
-enum {
-  CLAP_PROCESS_ERROR = 0,
-  CLAP_PROCESS_CONTINUE = 1,
-  CLAP_PROCESS_CONTINUE_IF_NOT_QUIET = 2,
-  CLAP_PROCESS_TAIL = 3,
-  CLAP_PROCESS_SLEEP = 4,
-};
+  typedef int32_t clap_process_status;
+  enum
+  {
+    CLAP_PROCESS_ERROR = 0,
+    CLAP_PROCESS_CONTINUE = 1,
+    CLAP_PROCESS_CONTINUE_IF_NOT_QUIET = 2,
+    CLAP_PROCESS_TAIL = 3,
+    CLAP_PROCESS_SLEEP = 4,
+  };
 
-typedef struct clap_process {
-  int64_t steady_time;
-  uint32_t frames_count;
-  const struct clap_event_transport* transport;  // may be null
-  const clap_audio_buffer_t* audio_inputs;
-  clap_audio_buffer_t* audio_outputs;
-  uint32_t audio_inputs_count;
-  uint32_t audio_outputs_count;
-  const struct clap_input_events* in_events;
-  const struct clap_output_events* out_events;
-} clap_process_t;
+  typedef struct clap_process
+  {
+    int64_t steady_time;
+    uint32_t frames_count;
+    const struct clap_event_transport* transport; // may be null
+    const clap_audio_buffer_t* audio_inputs;
+    clap_audio_buffer_t* audio_outputs;
+    uint32_t audio_inputs_count;
+    uint32_t audio_outputs_count;
+    const struct clap_input_events* in_events;
+    const struct clap_output_events* out_events;
+  } clap_process_t;
 
-// ---------------------------------------------------------------- plug-in
-typedef struct clap_plugin {
-  const clap_plugin_descriptor_t* desc;
-  void* plugin_data;
-  bool (*init)(const struct clap_plugin* plugin);
-  void (*destroy)(const struct clap_plugin* plugin);
-  bool (*activate)(const struct clap_plugin* plugin, double sample_rate, uint32_t min_frames_count,
-                   uint32_t max_frames_count);
-  void (*deactivate)(const struct clap_plugin* plugin);
-  bool (*start_processing)(const struct clap_plugin* plugin);
-  void (*stop_processing)(const struct clap_plugin* plugin);
-  void (*reset)(const struct clap_plugin* plugin);
-  clap_process_status (*process)(const struct clap_plugin* plugin, const clap_process_t* process);
-  const void* (*get_extension)(const struct clap_plugin* plugin, const char* id);
-  void (*on_main_thread)(const struct clap_plugin* plugin);
-} clap_plugin_t;
+  // ---------------------------------------------------------------- plug-in
+  typedef struct clap_plugin
+  {
+    const clap_plugin_descriptor_t* desc;
+    void* plugin_data;
+    bool (*init)(const struct clap_plugin* plugin);
+    void (*destroy)(const struct clap_plugin* plugin);
+    bool (*activate)(const struct clap_plugin* plugin, double sample_rate, uint32_t min_frames_count,
+                     uint32_t max_frames_count);
+    void (*deactivate)(const struct clap_plugin* plugin);
+    bool (*start_processing)(const struct clap_plugin* plugin);
+    void (*stop_processing)(const struct clap_plugin* plugin);
+    void (*reset)(const struct clap_plugin* plugin);
+    clap_process_status (*process)(const struct clap_plugin* plugin, const clap_process_t* process);
+    const void* (*get_extension)(const struct clap_plugin* plugin, const char* id);
+    void (*on_main_thread)(const struct clap_plugin* plugin);
+  } clap_plugin_t;
 
 // ---------------------------------------------------------------- factory and entry
 #define CLAP_PLUGIN_FACTORY_ID "clap.plugin-factory"
 
-typedef struct clap_plugin_factory {
-  uint32_t (*get_plugin_count)(const struct clap_plugin_factory* factory);
-  const clap_plugin_descriptor_t* (*get_plugin_descriptor)(const struct clap_plugin_factory* factory,
-                                                           uint32_t index);
-  const clap_plugin_t* (*create_plugin)(const struct clap_plugin_factory* factory, const clap_host_t* host,
-                                        const char* plugin_id);
-} clap_plugin_factory_t;
+  typedef struct clap_plugin_factory
+  {
+    uint32_t (*get_plugin_count)(const struct clap_plugin_factory* factory);
+    const clap_plugin_descriptor_t* (*get_plugin_descriptor)(const struct clap_plugin_factory* factory, uint32_t index);
+    const clap_plugin_t* (*create_plugin)(const struct clap_plugin_factory* factory, const clap_host_t* host,
+                                          const char* plugin_id);
+  } clap_plugin_factory_t;
 
-typedef struct clap_plugin_entry {
-  clap_version_t clap_version;
-  bool (*init)(const char* plugin_path);
-  void (*deinit)(void);
-  const void* (*get_factory)(const char* factory_id);
-} clap_plugin_entry_t;
+  typedef struct clap_plugin_entry
+  {
+    clap_version_t clap_version;
+    bool (*init)(const char* plugin_path);
+    void (*deinit)(void);
+    const void* (*get_factory)(const char* factory_id);
+  } clap_plugin_entry_t;
 
 #ifdef __cplusplus
-}  // extern "C"
+} // extern "C"
 
 static_assert(sizeof(clap_version_t) == 12);
 static_assert(offsetof(clap_version_t, minor) == 4 && offsetof(clap_version_t, revision) == 8);

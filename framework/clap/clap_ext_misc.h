@@ -4,7 +4,8 @@
 #include "framework/clap/clap_core.h"
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
 #define CLAP_EXT_STATE "clap.state"
@@ -12,44 +13,52 @@ extern "C" {
 #define CLAP_EXT_TAIL "clap.tail"
 #define CLAP_EXT_RENDER "clap.render"
 
-typedef struct clap_plugin_state {
-  bool (*save)(const clap_plugin_t* plugin, const clap_ostream_t* stream);
-  bool (*load)(const clap_plugin_t* plugin, const clap_istream_t* stream);
-} clap_plugin_state_t;
+  typedef struct clap_plugin_state
+  {
+    bool (*save)(const clap_plugin_t* plugin, const clap_ostream_t* stream);
+    bool (*load)(const clap_plugin_t* plugin, const clap_istream_t* stream);
+  } clap_plugin_state_t;
 
-typedef struct clap_host_state {
-  void (*mark_dirty)(const clap_host_t* host);
-} clap_host_state_t;
+  typedef struct clap_host_state
+  {
+    void (*mark_dirty)(const clap_host_t* host);
+  } clap_host_state_t;
 
-typedef struct clap_plugin_latency {
-  uint32_t (*get)(const clap_plugin_t* plugin);
-} clap_plugin_latency_t;
+  typedef struct clap_plugin_latency
+  {
+    uint32_t (*get)(const clap_plugin_t* plugin);
+  } clap_plugin_latency_t;
 
-typedef struct clap_host_latency {
-  void (*changed)(const clap_host_t* host);
-} clap_host_latency_t;
+  typedef struct clap_host_latency
+  {
+    void (*changed)(const clap_host_t* host);
+  } clap_host_latency_t;
 
-typedef struct clap_plugin_tail {
-  uint32_t (*get)(const clap_plugin_t* plugin);  // INT32_MAX means infinite
-} clap_plugin_tail_t;
+  typedef struct clap_plugin_tail
+  {
+    uint32_t (*get)(const clap_plugin_t* plugin); // INT32_MAX means infinite
+  } clap_plugin_tail_t;
 
-typedef struct clap_host_tail {
-  void (*changed)(const clap_host_t* host);
-} clap_host_tail_t;
+  typedef struct clap_host_tail
+  {
+    void (*changed)(const clap_host_t* host);
+  } clap_host_tail_t;
 
-typedef int32_t clap_plugin_render_mode;
-enum {
-  CLAP_RENDER_REALTIME = 0,
-  CLAP_RENDER_OFFLINE = 1,
-};
+  typedef int32_t clap_plugin_render_mode;
+  enum
+  {
+    CLAP_RENDER_REALTIME = 0,
+    CLAP_RENDER_OFFLINE = 1,
+  };
 
-typedef struct clap_plugin_render {
-  bool (*has_hard_realtime_requirement)(const clap_plugin_t* plugin);
-  bool (*set)(const clap_plugin_t* plugin, clap_plugin_render_mode mode);
-} clap_plugin_render_t;
+  typedef struct clap_plugin_render
+  {
+    bool (*has_hard_realtime_requirement)(const clap_plugin_t* plugin);
+    bool (*set)(const clap_plugin_t* plugin, clap_plugin_render_mode mode);
+  } clap_plugin_render_t;
 
 #ifdef __cplusplus
-}  // extern "C"
+} // extern "C"
 
 static_assert(sizeof(clap_plugin_state_t) == 16 && offsetof(clap_plugin_state_t, load) == 8);
 static_assert(sizeof(clap_host_state_t) == 8);

@@ -19,8 +19,7 @@ double ThetaNumerator(double q, int order, int index)
     const double weight = std::pow(q, m * (m + 1));
     const double term = weight * std::sin((2 * m + 1) * std::numbers::pi * index / order);
     sum += (m % 2 == 0) ? term : -term;
-    if (weight < 1e-20)
-      break;
+    if (weight < 1e-20) break;
   }
   return sum;
 }
@@ -33,8 +32,7 @@ double ThetaDenominator(double q, int order, int index)
     const double weight = std::pow(q, m * m);
     const double term = weight * std::cos(2.0 * m * std::numbers::pi * index / order);
     sum += (m % 2 == 0) ? term : -term;
-    if (weight < 1e-20)
-      break;
+    if (weight < 1e-20) break;
   }
   return sum;
 }
@@ -58,8 +56,7 @@ HalfBandCoefs DesignStage(int stage)
     constexpr int kScan = 512;
     for (int i = 0; i <= kScan; ++i)
       worst = std::max(worst, HalfBandMagnitude(coefs, stopEdge + (0.5 - stopEdge) * i / kScan));
-    if (worst > 0.0 && -20.0 * std::log10(worst) >= kHalfBandStopbandDb)
-      break;
+    if (worst > 0.0 && -20.0 * std::log10(worst) >= kHalfBandStopbandDb) break;
   }
   return coefs;
 }
@@ -81,7 +78,8 @@ HalfBandCoefs DesignHalfBand(int numCoefs, double transition)
 
   for (int i = 1; i <= n; ++i)
   {
-    const double w = 2.0 * std::pow(q, 0.25) * ThetaNumerator(q, order, i) / (1.0 + 2.0 * ThetaDenominator(q, order, i));
+    const double w =
+      2.0 * std::pow(q, 0.25) * ThetaNumerator(q, order, i) / (1.0 + 2.0 * ThetaDenominator(q, order, i));
     const double w2 = w * w;
     const double beta = std::sqrt((1.0 - k * w2) * (1.0 - w2 / k)) / (1.0 + w2);
     coefs.a[i - 1] = (1.0 - beta) / (1.0 + beta);
@@ -112,8 +110,7 @@ const HalfBandCoefs& OverSamplerStageCoefs(int stage)
 {
   static const std::array<HalfBandCoefs, kNumHalfBandStages> sStages = [] {
     std::array<HalfBandCoefs, kNumHalfBandStages> stages;
-    for (int s = 0; s < kNumHalfBandStages; ++s)
-      stages[s] = DesignStage(s);
+    for (int s = 0; s < kNumHalfBandStages; ++s) stages[s] = DesignStage(s);
     return stages;
   }();
   return sStages[std::clamp(stage, 0, kNumHalfBandStages - 1)];

@@ -83,10 +83,8 @@ struct Chains
 
   Chains(const HalfBandCoefs& coefs, const double* state0, const double* state1)
   {
-    for (int j = 0; j < N0; ++j)
-      c0.a[j] = coefs.a[2 * j];
-    for (int j = 0; j < N1; ++j)
-      c1.a[j] = coefs.a[2 * j + 1];
+    for (int j = 0; j < N0; ++j) c0.a[j] = coefs.a[2 * j];
+    for (int j = 0; j < N1; ++j) c1.a[j] = coefs.a[2 * j + 1];
     std::copy_n(state0, N0 + 1, c0.state.begin());
     std::copy_n(state1, N1 + 1, c1.state.begin());
   }

@@ -6,8 +6,7 @@
 namespace iplug
 {
 MidiSynth::MidiSynth(VoiceAllocator::EPolyMode mode, int blockSize)
-: mQueue(kQueueCapacity)
-, mBlockSize(std::max(1, blockSize))
+  : mQueue(kQueueCapacity), mBlockSize(std::max(1, blockSize))
 {
   mAllocator.SetPolyMode(mode);
   mAllocator.SetSampleRate(mSampleRate);
@@ -15,16 +14,14 @@ MidiSynth::MidiSynth(VoiceAllocator::EPolyMode mode, int blockSize)
 
 bool MidiSynth::AddMidiMsgToQueue(const IMidiMsg& msg)
 {
-  if (mQueueSize >= kQueueCapacity)
-    return false;
+  if (mQueueSize >= kQueueCapacity) return false;
   mQueue[mQueueSize++] = QueuedEvent{msg, false, {}};
   return true;
 }
 
 bool MidiSynth::AddNoteExpressionToQueue(const INoteExpression& expression)
 {
-  if (mQueueSize >= kQueueCapacity)
-    return false;
+  if (mQueueSize >= kQueueCapacity) return false;
   QueuedEvent& event = mQueue[mQueueSize++];
   event.msg = IMidiMsg(expression.offset, 0, 0, 0);
   event.isExpression = true;
@@ -36,8 +33,7 @@ void MidiSynth::SortQueue()
 {
   // Messages mostly arrive in order; an insertion sort keeps equal offsets in arrival
   // order and needs no memory.
-  for (int i = 0; i < mQueueSize; ++i)
-    mQueue[i].msg.mOffset = std::max(0, mQueue[i].msg.mOffset);
+  for (int i = 0; i < mQueueSize; ++i) mQueue[i].msg.mOffset = std::max(0, mQueue[i].msg.mOffset);
   for (int i = 1; i < mQueueSize; ++i)
   {
     const QueuedEvent event = mQueue[i];
@@ -54,8 +50,7 @@ void MidiSynth::SortQueue()
 void MidiSynth::ProcessBlock(sample** inputs, sample** outputs, int nInputs, int nOutputs, int nFrames)
 {
   TakePendingSettings();
-  if (nFrames <= 0)
-    return;
+  if (nFrames <= 0) return;
   SortQueue();
 
   int next = 0;
@@ -72,8 +67,7 @@ void MidiSynth::ProcessBlock(sample** inputs, sample** outputs, int nInputs, int
     }
 
     int end = std::min(nFrames, (pos / mBlockSize + 1) * mBlockSize);
-    if (next < mQueueSize && mQueue[next].msg.mOffset < end)
-      end = mQueue[next].msg.mOffset;
+    if (next < mQueueSize && mQueue[next].msg.mOffset < end) end = mQueue[next].msg.mOffset;
 
     mAllocator.ProcessVoices(inputs, outputs, nInputs, nOutputs, pos, end - pos);
     mAllocator.AdvanceGlides(end - pos);
@@ -94,8 +88,7 @@ void MidiSynth::ProcessBlock(sample** inputs, sample** outputs, int nInputs, int
 
 void MidiSynth::SetSampleRateAndBlockSize(double sampleRate, int blockSize)
 {
-  if (sampleRate > 0.0)
-    mSampleRate = sampleRate;
+  if (sampleRate > 0.0) mSampleRate = sampleRate;
   mBlockSize = std::max(1, blockSize);
   mAllocator.SetSampleRate(mSampleRate);
   for (int i = 0; i < mAllocator.NVoices(); ++i)
@@ -108,8 +101,7 @@ void MidiSynth::SetSampleRateAndBlockSize(double sampleRate, int blockSize)
 void MidiSynth::TakePendingSettings()
 {
   const double bendRange = mPendingBendRange.exchange(kNothingPending, std::memory_order_acq_rel);
-  if (!std::isnan(bendRange))
-    mAllocator.SetPitchBendRange(bendRange);
+  if (!std::isnan(bendRange)) mAllocator.SetPitchBendRange(bendRange);
 }
 
 void MidiSynth::Reset()

@@ -23,8 +23,7 @@ public:
   static constexpr int kDefaultBlockSize = 32;
   static constexpr int kQueueCapacity = 1024;
 
-  explicit MidiSynth(VoiceAllocator::EPolyMode mode = VoiceAllocator::kPolyModePoly,
-                     int blockSize = kDefaultBlockSize);
+  explicit MidiSynth(VoiceAllocator::EPolyMode mode = VoiceAllocator::kPolyModePoly, int blockSize = kDefaultBlockSize);
   MidiSynth(const MidiSynth&) = delete;
   MidiSynth& operator=(const MidiSynth&) = delete;
 

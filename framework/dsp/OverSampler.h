@@ -40,15 +40,10 @@ public:
   static constexpr size_t kMaxRate = size_t(1) << (kNumFactors - 1);
 
   explicit OverSampler(EFactor factor = kNone, int nInChannels = 1, int nOutChannels = 1)
-  : mNumIn(std::max(0, nInChannels))
-  , mNumOut(std::max(0, nOutChannels))
-  , mFactor(ClampFactor(factor))
-  , mUp(static_cast<size_t>(mNumIn))
-  , mDown(static_cast<size_t>(mNumOut))
-  , mInBuffers(static_cast<size_t>(mNumIn))
-  , mOutBuffers(static_cast<size_t>(mNumOut))
-  , mInPtrs(static_cast<size_t>(mNumIn), nullptr)
-  , mOutPtrs(static_cast<size_t>(mNumOut), nullptr)
+    : mNumIn(std::max(0, nInChannels)), mNumOut(std::max(0, nOutChannels)), mFactor(ClampFactor(factor)),
+      mUp(static_cast<size_t>(mNumIn)), mDown(static_cast<size_t>(mNumOut)), mInBuffers(static_cast<size_t>(mNumIn)),
+      mOutBuffers(static_cast<size_t>(mNumOut)), mInPtrs(static_cast<size_t>(mNumIn), nullptr),
+      mOutPtrs(static_cast<size_t>(mNumOut), nullptr)
   {
     Reset(kDefaultBlockSize);
   }
@@ -61,18 +56,13 @@ public:
     const size_t capacity = static_cast<size_t>(std::clamp(blockSize, kMinBlockSize, kMaxBlockSize)) * kMaxRate;
     if (capacity > mCapacity)
     {
-      for (auto& buffer : mInBuffers)
-        buffer.assign(capacity, T(0));
-      for (auto& buffer : mOutBuffers)
-        buffer.assign(capacity, T(0));
-      for (auto& buffer : mScratch)
-        buffer.assign(capacity, T(0));
+      for (auto& buffer : mInBuffers) buffer.assign(capacity, T(0));
+      for (auto& buffer : mOutBuffers) buffer.assign(capacity, T(0));
+      for (auto& buffer : mScratch) buffer.assign(capacity, T(0));
       mCapacity = capacity;
     }
-    for (int c = 0; c < mNumIn; ++c)
-      mInPtrs[c] = mInBuffers[c].data();
-    for (int c = 0; c < mNumOut; ++c)
-      mOutPtrs[c] = mOutBuffers[c].data();
+    for (int c = 0; c < mNumIn; ++c) mInPtrs[c] = mInBuffers[c].data();
+    for (int c = 0; c < mNumOut; ++c) mOutPtrs[c] = mOutBuffers[c].data();
     ResetFilters();
   }
 
@@ -97,8 +87,7 @@ public:
   template <typename Func>
   void ProcessBlock(T** inputs, T** outputs, int nFrames, int nInChans, int nOutChans, Func&& func)
   {
-    if (nFrames <= 0)
-      return;
+    if (nFrames <= 0) return;
     if (mFactor == kNone)
     {
       func(inputs, outputs, nFrames);
@@ -114,10 +103,8 @@ public:
     {
       const int chunk = std::min(maxChunk, nFrames - pos);
       const int highFrames = chunk * rate;
-      for (int c = 0; c < nIn; ++c)
-        Interpolate(c, inputs[c] + pos, chunk, stages);
-      for (int c = 0; c < mNumOut; ++c)
-        std::fill_n(mOutPtrs[c], highFrames, T(0));
+      for (int c = 0; c < nIn; ++c) Interpolate(c, inputs[c] + pos, chunk, stages);
+      for (int c = 0; c < mNumOut; ++c) std::fill_n(mOutPtrs[c], highFrames, T(0));
 
       func(nIn > 0 ? mInPtrs.data() : nullptr, mOutPtrs.data(), highFrames);
 
@@ -130,19 +117,14 @@ public:
   }
 
 private:
-  static EFactor ClampFactor(EFactor factor)
-  {
-    return (factor >= kNone && factor < kNumFactors) ? factor : kNone;
-  }
+  static EFactor ClampFactor(EFactor factor) { return (factor >= kNone && factor < kNumFactors) ? factor : kNone; }
 
   void ResetFilters()
   {
     for (auto& chain : mUp)
-      for (int s = 0; s < kNumHalfBandStages; ++s)
-        chain[s].SetCoefs(OverSamplerStageCoefs(s));
+      for (int s = 0; s < kNumHalfBandStages; ++s) chain[s].SetCoefs(OverSamplerStageCoefs(s));
     for (auto& chain : mDown)
-      for (int s = 0; s < kNumHalfBandStages; ++s)
-        chain[s].SetCoefs(OverSamplerStageCoefs(s));
+      for (int s = 0; s < kNumHalfBandStages; ++s) chain[s].SetCoefs(OverSamplerStageCoefs(s));
   }
 
   // Base rate up to the full rate: stage 0 doubles first; the last stage lands in

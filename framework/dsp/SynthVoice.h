@@ -24,21 +24,37 @@ public:
   virtual bool GetBusy() const = 0;
   // Start a note. level is the velocity 0..1; isRetrigger is true when the voice is
   // restarted for the note it already plays.
-  virtual void Trigger(double level, bool isRetrigger) { (void)level; (void)isRetrigger; }
+  virtual void Trigger(double level, bool isRetrigger)
+  {
+    (void)level;
+    (void)isRetrigger;
+  }
   // Note off.
   virtual void Release() {}
   // Render samples startIdx .. startIdx + nFrames - 1 of the current block and add
   // them into outputs.
-  virtual void ProcessSamplesAccumulating(sample** inputs, sample** outputs, int nInputs, int nOutputs,
-                                          int startIdx, int nFrames) = 0;
+  virtual void ProcessSamplesAccumulating(sample** inputs, sample** outputs, int nInputs, int nOutputs, int startIdx,
+                                          int nFrames) = 0;
   // Called for every voice when the synth's rate or control block changes.
-  virtual void SetSampleRateAndBlockSize(double sampleRate, int blockSize) { (void)sampleRate; (void)blockSize; }
+  virtual void SetSampleRateAndBlockSize(double sampleRate, int blockSize)
+  {
+    (void)sampleRate;
+    (void)blockSize;
+  }
   virtual void SetProgramNumber(int programNumber) { (void)programNumber; }
   // A controller that is not one the allocator handles itself; value 0..1.
-  virtual void SetControl(int controlNumber, float value) { (void)controlNumber; (void)value; }
+  virtual void SetControl(int controlNumber, float value)
+  {
+    (void)controlNumber;
+    (void)value;
+  }
   // All notes off (soft) or all sound off (hard). The base can only release; voices
   // that can fall silent at once override the hard case.
-  virtual void Kill(bool isSoft) { (void)isSoft; Release(); }
+  virtual void Kill(bool isSoft)
+  {
+    (void)isSoft;
+    Release();
+  }
 
   // The allocator stamps a voice with the synth's sample clock when it starts it; when
   // no voice is free it takes over the voice with the smallest stamp below the clock.

@@ -26,8 +26,7 @@ VoiceAllocator::~VoiceAllocator() = default;
 
 bool VoiceAllocator::AddVoice(SynthVoice* voice, int zone)
 {
-  if (!voice || zone < 0 || zone >= kMaxZones)
-    return false;
+  if (!voice || zone < 0 || zone >= kMaxZones) return false;
   VoiceSlot slot;
   slot.voice.reset(voice);
   slot.zone = zone;
@@ -51,29 +50,22 @@ void VoiceAllocator::SetPolyMode(EPolyMode mode)
 
 void VoiceAllocator::SetSampleRate(double sampleRate)
 {
-  if (sampleRate > 0.0)
-    mSampleRate = sampleRate;
+  if (sampleRate > 0.0) mSampleRate = sampleRate;
 }
 
-void VoiceAllocator::SetNoteGlideTime(double seconds)
-{
-  mNoteGlideTime = std::max(0.0, seconds);
-}
+void VoiceAllocator::SetNoteGlideTime(double seconds) { mNoteGlideTime = std::max(0.0, seconds); }
 
 void VoiceAllocator::SetPitchBendRange(double semitones)
 {
   if (IsMPEActive())
   {
-    if (mLowerMembers > 0)
-      mChannels[kLowerMasterChannel].bendRange = semitones;
-    if (mUpperMembers > 0)
-      mChannels[kUpperMasterChannel].bendRange = semitones;
+    if (mLowerMembers > 0) mChannels[kLowerMasterChannel].bendRange = semitones;
+    if (mUpperMembers > 0) mChannels[kUpperMasterChannel].bendRange = semitones;
   }
   else
   {
     mOmni.bendRange = semitones;
-    for (auto& channel : mChannels)
-      channel.bendRange = semitones;
+    for (auto& channel : mChannels) channel.bendRange = semitones;
   }
   RefreshBends();
 }
@@ -84,10 +76,8 @@ void VoiceAllocator::SetMPEZones(int lowerMembers, int upperMembers)
   // Zones may not share member channels: 1..lower and 15-upper..14.
   mLowerMembers = std::clamp(lowerMembers, 0, 15);
   mUpperMembers = std::clamp(upperMembers, 0, 14 - std::min(mLowerMembers, 14));
-  for (int c = 1; c <= mLowerMembers; ++c)
-    mChannels[c].bendRange = kDefaultMPEBendRange;
-  for (int c = 15 - mUpperMembers; c < kUpperMasterChannel; ++c)
-    mChannels[c].bendRange = kDefaultMPEBendRange;
+  for (int c = 1; c <= mLowerMembers; ++c) mChannels[c].bendRange = kDefaultMPEBendRange;
+  for (int c = 15 - mUpperMembers; c < kUpperMasterChannel; ++c) mChannels[c].bendRange = kDefaultMPEBendRange;
   if (IsMPEActive() && !wasActive)
   {
     mChannels[kLowerMasterChannel].bendRange = kDefaultBendRange;
@@ -122,34 +112,21 @@ void VoiceAllocator::ProcessMidiMsg(const IMidiMsg& msg, int64_t now)
       else
         NoteOff(channel, msg.NoteNumber(), now);
       break;
-    case IMidiMsg::kNoteOff:
-      NoteOff(channel, msg.NoteNumber(), now);
-      break;
-    case IMidiMsg::kPolyAftertouch:
-      PolyPressure(channel, msg.NoteNumber(), (msg.mData2 & 0x7F) / 127.0);
-      break;
-    case IMidiMsg::kControlChange:
-      ControlChange(channel, msg.mData1 & 0x7F, msg.mData2 & 0x7F);
-      break;
+    case IMidiMsg::kNoteOff: NoteOff(channel, msg.NoteNumber(), now); break;
+    case IMidiMsg::kPolyAftertouch: PolyPressure(channel, msg.NoteNumber(), (msg.mData2 & 0x7F) / 127.0); break;
+    case IMidiMsg::kControlChange: ControlChange(channel, msg.mData1 & 0x7F, msg.mData2 & 0x7F); break;
     case IMidiMsg::kProgramChange:
-      for (auto& slot : mSlots)
-        slot.voice->SetProgramNumber(msg.mData1 & 0x7F);
+      for (auto& slot : mSlots) slot.voice->SetProgramNumber(msg.mData1 & 0x7F);
       break;
-    case IMidiMsg::kChannelAftertouch:
-      ChannelPressure(channel, (msg.mData1 & 0x7F) / 127.0);
-      break;
-    case IMidiMsg::kPitchWheel:
-      PitchWheel(channel, std::clamp(msg.PitchWheel(), -1.0, 1.0));
-      break;
-    case IMidiMsg::kNone:
-      break;
+    case IMidiMsg::kChannelAftertouch: ChannelPressure(channel, (msg.mData1 & 0x7F) / 127.0); break;
+    case IMidiMsg::kPitchWheel: PitchWheel(channel, std::clamp(msg.PitchWheel(), -1.0, 1.0)); break;
+    case IMidiMsg::kNone: break;
   }
 }
 
 void VoiceAllocator::NoteOn(int channel, int key, int velocity, int64_t now)
 {
-  if (!ValidChannel(channel) || !ValidKey(key) || mSlots.empty())
-    return;
+  if (!ValidChannel(channel) || !ValidKey(key) || mSlots.empty()) return;
   if (velocity <= 0)
   {
     NoteOff(channel, key, now);
@@ -164,8 +141,7 @@ void VoiceAllocator::NoteOn(int channel, int key, int velocity, int64_t now)
 
 void VoiceAllocator::NoteOff(int channel, int key, int64_t now)
 {
-  if (!ValidChannel(channel) || !ValidKey(key))
-    return;
+  if (!ValidChannel(channel) || !ValidKey(key)) return;
   if (mPolyMode == kPolyModeMono)
     NoteOffMono(channel, key, now);
   else
@@ -175,11 +151,9 @@ void VoiceAllocator::NoteOff(int channel, int key, int64_t now)
 void VoiceAllocator::SetSustain(bool down)
 {
   mSustainDown = down;
-  if (down)
-    return;
+  if (down) return;
   for (auto& slot : mSlots)
-    if (slot.sustained)
-      ReleaseSlot(slot);
+    if (slot.sustained) ReleaseSlot(slot);
 }
 
 void VoiceAllocator::AllNotesOff(bool hard)
@@ -193,8 +167,7 @@ void VoiceAllocator::AllNotesOff(bool hard)
       const bool sounding = voice.mInputs.gate || voice.GetBusy();
       voice.mInputs.gate = false;
       slot.sustained = false;
-      if (sounding)
-        voice.Kill(false);
+      if (sounding) voice.Kill(false);
     }
     else if (voice.mInputs.gate)
     {
@@ -205,12 +178,10 @@ void VoiceAllocator::AllNotesOff(bool hard)
 
 void VoiceAllocator::AdvanceGlides(int nFrames)
 {
-  if (nFrames <= 0)
-    return;
+  if (nFrames <= 0) return;
   for (auto& slot : mSlots)
   {
-    if (slot.glideRemaining <= 0)
-      continue;
+    if (slot.glideRemaining <= 0) continue;
     VoiceInputs& inputs = slot.voice->mInputs;
     const int steps = std::min(nFrames, slot.glideRemaining);
     slot.glideRemaining -= steps;
@@ -225,8 +196,7 @@ void VoiceAllocator::ProcessVoices(sample** inputs, sample** outputs, int nInput
   {
     int count = 0;
     for (auto& slot : mSlots)
-      if (slot.voice->GetBusy())
-        mBusyVoices[count++] = slot.voice.get();
+      if (slot.voice->GetBusy()) mBusyVoices[count++] = slot.voice.get();
     if (count > 0)
       mBatchRenderer->RenderVoices(mBusyVoices.data(), count, inputs, outputs, nInputs, nOutputs, startIdx, nFrames);
     return;
@@ -246,8 +216,7 @@ double VoiceAllocator::KeyPitch(int key) const
 int VoiceAllocator::FirstVoiceOfZone(int zone) const
 {
   for (int i = 0; i < NVoices(); ++i)
-    if (mSlots[i].zone == zone)
-      return i;
+    if (mSlots[i].zone == zone) return i;
   return -1;
 }
 
@@ -258,8 +227,7 @@ int VoiceAllocator::ChooseVoice(int zone, int64_t now)
   for (int i = 0; i < n; ++i)
   {
     const int index = (start + i) % n;
-    if (mSlots[index].zone == zone && !mSlots[index].voice->GetBusy())
-      return index;
+    if (mSlots[index].zone == zone && !mSlots[index].voice->GetBusy()) return index;
   }
   // Every voice is busy: take the one with the smallest stamp below now. Released
   // voices restamp themselves below every start time, parked ones above it.
@@ -267,8 +235,7 @@ int VoiceAllocator::ChooseVoice(int zone, int64_t now)
   int64_t bestStamp = 0;
   for (int index = 0; index < n; ++index)
   {
-    if (mSlots[index].zone != zone)
-      continue;
+    if (mSlots[index].zone != zone) continue;
     const int64_t stamp = mSlots[index].voice->mTriggerStamp;
     if (stamp < now && (best < 0 || stamp < bestStamp))
     {
@@ -325,13 +292,11 @@ void VoiceAllocator::NoteOnPoly(int channel, int key, int velocity, int64_t now)
 {
   // A key struck again under the pedal replaces its sustained note instead of piling up.
   for (auto& slot : mSlots)
-    if (slot.sustained && slot.voice->mInputs.key == key && slot.voice->mInputs.channel == channel)
-      ReleaseSlot(slot);
+    if (slot.sustained && slot.voice->mInputs.key == key && slot.voice->mInputs.channel == channel) ReleaseSlot(slot);
 
   for (int zone = 0; zone < kMaxZones; ++zone)
   {
-    if (!mZoneUsed[zone])
-      continue;
+    if (!mZoneUsed[zone]) continue;
     const int index = ChooseVoice(zone, now);
     StartVoice(index, channel, key, velocity, now, false);
     mLastStarted[zone] = index;
@@ -343,8 +308,7 @@ void VoiceAllocator::NoteOffPoly(int channel, int key)
   for (auto& slot : mSlots)
   {
     const VoiceInputs& inputs = slot.voice->mInputs;
-    if (!inputs.gate || slot.sustained || inputs.key != key || inputs.channel != channel)
-      continue;
+    if (!inputs.gate || slot.sustained || inputs.key != key || inputs.channel != channel) continue;
     if (mSustainDown)
       slot.sustained = true;
     else
@@ -357,8 +321,7 @@ void VoiceAllocator::NoteOnMono(int channel, int key, int velocity, int64_t now)
   PushHeldKey(channel, key, velocity);
   for (int zone = 0; zone < kMaxZones; ++zone)
   {
-    if (!mZoneUsed[zone])
-      continue;
+    if (!mZoneUsed[zone]) continue;
     const int index = FirstVoiceOfZone(zone);
     StartVoice(index, channel, key, velocity, now, mSlots[index].voice->mInputs.gate);
     mLastStarted[zone] = index;
@@ -367,18 +330,16 @@ void VoiceAllocator::NoteOnMono(int channel, int key, int velocity, int64_t now)
 
 void VoiceAllocator::NoteOffMono(int channel, int key, int64_t now)
 {
-  const bool wasLast = mNumHeldKeys > 0 && mHeldKeys[mNumHeldKeys - 1].channel == channel &&
-                       mHeldKeys[mNumHeldKeys - 1].key == key;
+  const bool wasLast =
+    mNumHeldKeys > 0 && mHeldKeys[mNumHeldKeys - 1].channel == channel && mHeldKeys[mNumHeldKeys - 1].key == key;
   RemoveHeldKey(channel, key);
   if (mNumHeldKeys > 0)
   {
-    if (!wasLast)
-      return;
+    if (!wasLast) return;
     // Back to the most recent key still held, as a legato change.
     const HeldKey back = mHeldKeys[mNumHeldKeys - 1];
     for (int zone = 0; zone < kMaxZones; ++zone)
-      if (mZoneUsed[zone])
-        StartVoice(FirstVoiceOfZone(zone), back.channel, back.key, back.velocity, now, true);
+      if (mZoneUsed[zone]) StartVoice(FirstVoiceOfZone(zone), back.channel, back.key, back.velocity, now, true);
     return;
   }
   NoteOffPoly(channel, key);
@@ -399,8 +360,7 @@ void VoiceAllocator::RemoveHeldKey(int channel, int key)
 {
   int out = 0;
   for (int i = 0; i < mNumHeldKeys; ++i)
-    if (mHeldKeys[i].channel != channel || mHeldKeys[i].key != key)
-      mHeldKeys[out++] = mHeldKeys[i];
+    if (mHeldKeys[i].channel != channel || mHeldKeys[i].key != key) mHeldKeys[out++] = mHeldKeys[i];
   mNumHeldKeys = out;
 }
 
@@ -408,8 +368,7 @@ void VoiceAllocator::RemoveHeldKey(int channel, int key)
 
 int VoiceAllocator::MasterChannelOf(int channel) const
 {
-  if (mLowerMembers > 0 && channel >= 1 && channel <= mLowerMembers)
-    return kLowerMasterChannel;
+  if (mLowerMembers > 0 && channel >= 1 && channel <= mLowerMembers) return kLowerMasterChannel;
   if (mUpperMembers > 0 && channel >= kUpperMasterChannel - mUpperMembers && channel < kUpperMasterChannel)
     return kUpperMasterChannel;
   return -1;
@@ -422,13 +381,11 @@ VoiceAllocator::ChannelState& VoiceAllocator::StateFor(int channel)
 
 double VoiceAllocator::BendFor(int channel) const
 {
-  if (!IsMPEActive())
-    return mOmni.wheel * mOmni.bendRange / 12.0;
+  if (!IsMPEActive()) return mOmni.wheel * mOmni.bendRange / 12.0;
   const ChannelState& own = mChannels[channel];
   double bend = own.wheel * own.bendRange / 12.0;
   const int master = MasterChannelOf(channel);
-  if (master >= 0)
-    bend += mChannels[master].wheel * mChannels[master].bendRange / 12.0;
+  if (master >= 0) bend += mChannels[master].wheel * mChannels[master].bendRange / 12.0;
   return bend;
 }
 
@@ -467,8 +424,7 @@ void VoiceAllocator::NoteExpression(const INoteExpression& expression)
 
 bool VoiceAllocator::ChannelReaches(int msgChannel, int voiceChannel) const
 {
-  if (!IsMPEActive())
-    return true;
+  if (!IsMPEActive()) return true;
   return voiceChannel == msgChannel || MasterChannelOf(voiceChannel) == msgChannel;
 }
 
@@ -477,8 +433,7 @@ void VoiceAllocator::RefreshBends()
   for (auto& slot : mSlots)
   {
     VoiceInputs& inputs = slot.voice->mInputs;
-    if (inputs.key >= 0)
-      SetBendInputs(inputs, inputs.channel);
+    if (inputs.key >= 0) SetBendInputs(inputs, inputs.channel);
   }
 }
 
@@ -488,8 +443,7 @@ void VoiceAllocator::PitchWheel(int channel, double wheel)
   for (auto& slot : mSlots)
   {
     VoiceInputs& inputs = slot.voice->mInputs;
-    if (inputs.key >= 0 && ChannelReaches(channel, inputs.channel))
-      SetBendInputs(inputs, inputs.channel);
+    if (inputs.key >= 0 && ChannelReaches(channel, inputs.channel)) SetBendInputs(inputs, inputs.channel);
   }
 }
 
@@ -499,8 +453,7 @@ void VoiceAllocator::ChannelPressure(int channel, double pressure)
   for (auto& slot : mSlots)
   {
     VoiceInputs& inputs = slot.voice->mInputs;
-    if (inputs.key >= 0 && ChannelReaches(channel, inputs.channel))
-      inputs.pressure = pressure;
+    if (inputs.key >= 0 && ChannelReaches(channel, inputs.channel)) inputs.pressure = pressure;
   }
 }
 
@@ -510,8 +463,7 @@ void VoiceAllocator::Timbre(int channel, double timbre)
   for (auto& slot : mSlots)
   {
     VoiceInputs& inputs = slot.voice->mInputs;
-    if (inputs.key >= 0 && ChannelReaches(channel, inputs.channel))
-      inputs.timbre = timbre;
+    if (inputs.key >= 0 && ChannelReaches(channel, inputs.channel)) inputs.timbre = timbre;
   }
 }
 
@@ -520,8 +472,7 @@ void VoiceAllocator::PolyPressure(int channel, int key, double pressure)
   for (auto& slot : mSlots)
   {
     VoiceInputs& inputs = slot.voice->mInputs;
-    if (inputs.gate && inputs.key == key && inputs.channel == channel)
-      inputs.pressure = pressure;
+    if (inputs.gate && inputs.key == key && inputs.channel == channel) inputs.pressure = pressure;
   }
 }
 
@@ -546,38 +497,21 @@ void VoiceAllocator::ControlChange(int channel, int controller, int value)
 
   switch (controller)
   {
-    case kSustainController:
-      SetSustain(value >= 64);
-      break;
-    case kTimbreController:
-      Timbre(channel, value / 127.0);
-      break;
-    case kRpnMsb:
-      mChannels[channel].rpnMsb = value;
-      break;
-    case kRpnLsb:
-      mChannels[channel].rpnLsb = value;
-      break;
+    case kSustainController: SetSustain(value >= 64); break;
+    case kTimbreController: Timbre(channel, value / 127.0); break;
+    case kRpnMsb: mChannels[channel].rpnMsb = value; break;
+    case kRpnLsb: mChannels[channel].rpnLsb = value; break;
     case kNrpnMsb:
     case kNrpnLsb:
       // Data entry now belongs to a non-registered parameter.
       mChannels[channel].rpnMsb = mChannels[channel].rpnLsb = 127;
       break;
-    case kDataEntryMsb:
-      RegisteredParameter(channel, value);
-      break;
-    case kAllSoundOff:
-      AllNotesOff(true);
-      break;
-    case kResetAllControllers:
-      ResetControllers(channel);
-      break;
-    case kAllNotesOff:
-      AllNotesOff(false);
-      break;
+    case kDataEntryMsb: RegisteredParameter(channel, value); break;
+    case kAllSoundOff: AllNotesOff(true); break;
+    case kResetAllControllers: ResetControllers(channel); break;
+    case kAllNotesOff: AllNotesOff(false); break;
     default:
-      for (auto& slot : mSlots)
-        slot.voice->SetControl(controller, static_cast<float>(value / 127.0));
+      for (auto& slot : mSlots) slot.voice->SetControl(controller, static_cast<float>(value / 127.0));
       break;
   }
 }
@@ -585,8 +519,7 @@ void VoiceAllocator::ControlChange(int channel, int controller, int value)
 void VoiceAllocator::RegisteredParameter(int channel, int value)
 {
   const ChannelState& state = mChannels[channel];
-  if (state.rpnMsb != 0)
-    return;
+  if (state.rpnMsb != 0) return;
   if (state.rpnLsb == kRpnMpeConfiguration)
   {
     if (channel == kLowerMasterChannel)
@@ -618,8 +551,7 @@ void VoiceAllocator::SetBendRangeOfZone(int channel, double semitones)
     else
     {
       for (int c = 1; c < kUpperMasterChannel; ++c)
-        if (MasterChannelOf(c) == master)
-          mChannels[c].bendRange = semitones;
+        if (MasterChannelOf(c) == master) mChannels[c].bendRange = semitones;
     }
   }
   RefreshBends();

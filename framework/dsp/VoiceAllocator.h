@@ -40,7 +40,7 @@ public:
   static constexpr int kNumKeys = 128;
   static constexpr int kSustainController = 64;
   static constexpr int kTimbreController = 74;
-  static constexpr double kDefaultBendRange = 2.0;    // semitones
+  static constexpr double kDefaultBendRange = 2.0;     // semitones
   static constexpr double kDefaultMPEBendRange = 48.0; // semitones, member channels
 
   // Key number to pitch in octaves relative to the tuning reference.
@@ -101,10 +101,10 @@ public:
 private:
   struct ChannelState
   {
-    double wheel = 0.0;     // -1..1
+    double wheel = 0.0; // -1..1
     double bendRange = kDefaultBendRange;
-    double pressure = 0.0;  // 0..1
-    double timbre = 0.0;    // 0..1
+    double pressure = 0.0; // 0..1
+    double timbre = 0.0;   // 0..1
     int rpnMsb = 127;
     int rpnLsb = 127;
   };
@@ -113,8 +113,8 @@ private:
   {
     std::unique_ptr<SynthVoice> voice;
     int zone = 0;
-    bool sustained = false;     // key released while the pedal was down
-    double glideStep = 0.0;     // octaves per sample
+    bool sustained = false; // key released while the pedal was down
+    double glideStep = 0.0; // octaves per sample
     int glideRemaining = 0;
     double glideTarget = 0.0;
   };
@@ -159,7 +159,7 @@ private:
   std::vector<VoiceSlot> mSlots;
   std::vector<SynthVoice*> mBusyVoices; // sized with mSlots: no allocation while rendering
   VoiceBatchRenderer* mBatchRenderer = nullptr;
-  std::array<int, kMaxZones> mLastStarted{};   // per zone: slot index started last, -1 none
+  std::array<int, kMaxZones> mLastStarted{}; // per zone: slot index started last, -1 none
   std::array<bool, kMaxZones> mZoneUsed{};
   std::array<ChannelState, kNumChannels> mChannels{};
   ChannelState mOmni;                            // every channel while MPE is off

@@ -9,6 +9,5 @@ namespace iplug::igraphics
 // `scale`, inside `bounds`, at most `maxRegions` of them. Rectangles far apart stay apart,
 // so that two small changes at opposite corners do not redraw everything between them;
 // close or overlapping ones merge. Empty when nothing inside bounds is dirty.
-std::vector<IRECT> MergeDirtyRects(const std::vector<IRECT>& rects, const IRECT& bounds, float scale,
-                                   int maxRegions);
+std::vector<IRECT> MergeDirtyRects(const std::vector<IRECT>& rects, const IRECT& bounds, float scale, int maxRegions);
 } // namespace iplug::igraphics

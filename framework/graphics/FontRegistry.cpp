@@ -22,15 +22,12 @@ namespace
 {
 std::unique_ptr<FontRegistry::Font> ParseFont(std::vector<uint8_t> bytes)
 {
-  if (bytes.empty())
-    return nullptr;
+  if (bytes.empty()) return nullptr;
   auto font = std::make_unique<FontRegistry::Font>();
   font->data = std::move(bytes);
   const int offset = stbtt_GetFontOffsetForIndex(font->data.data(), 0);
-  if (offset < 0 || static_cast<size_t>(offset) >= font->data.size())
-    return nullptr;
-  if (!stbtt_InitFont(&font->info, font->data.data(), offset))
-    return nullptr;
+  if (offset < 0 || static_cast<size_t>(offset) >= font->data.size()) return nullptr;
+  if (!stbtt_InitFont(&font->info, font->data.data(), offset)) return nullptr;
   return font;
 }
 
@@ -39,16 +36,13 @@ std::atomic<uint64_t> sFontFileReads{0};
 std::vector<uint8_t> ReadFile(const char* path)
 {
   std::vector<uint8_t> bytes;
-  if (!path || !*path)
-    return bytes;
+  if (!path || !*path) return bytes;
   FILE* f = std::fopen(path, "rb");
-  if (!f)
-    return bytes;
+  if (!f) return bytes;
   sFontFileReads.fetch_add(1, std::memory_order_relaxed);
   uint8_t buffer[65536];
   size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
   std::fclose(f);
   return bytes;
 }
@@ -59,25 +53,19 @@ std::shared_ptr<const FontRegistry::Font> LoadFontFile(const char* path)
 {
   static std::mutex mutex;
   static std::map<std::string, std::shared_ptr<const FontRegistry::Font>> loaded;
-  if (!path || !*path)
-    return nullptr;
+  if (!path || !*path) return nullptr;
   std::lock_guard<std::mutex> lock(mutex);
   auto it = loaded.find(path);
-  if (it != loaded.end())
-    return it->second;
+  if (it != loaded.end()) return it->second;
   std::shared_ptr<const FontRegistry::Font> font = ParseFont(ReadFile(path));
   // A file that is missing or broken now may be installed later: only faces are kept.
-  if (font)
-    loaded.emplace(path, font);
+  if (font) loaded.emplace(path, font);
   return font;
 }
 
 constexpr size_t kMaxCachedGlyphs = 4096;
 
-float EmScale(const FontRegistry::Font* font, float size)
-{
-  return stbtt_ScaleForMappingEmToPixels(&font->info, size);
-}
+float EmScale(const FontRegistry::Font* font, float size) { return stbtt_ScaleForMappingEmToPixels(&font->info, size); }
 } // namespace
 
 uint32_t DecodeUTF8(const char*& s)
@@ -91,9 +79,21 @@ uint32_t DecodeUTF8(const char*& s)
     s += 1;
     return c0;
   }
-  if ((c0 & 0xE0) == 0xC0) { len = 2; cp = c0 & 0x1F; }
-  else if ((c0 & 0xF0) == 0xE0) { len = 3; cp = c0 & 0x0F; }
-  else if ((c0 & 0xF8) == 0xF0) { len = 4; cp = c0 & 0x07; }
+  if ((c0 & 0xE0) == 0xC0)
+  {
+    len = 2;
+    cp = c0 & 0x1F;
+  }
+  else if ((c0 & 0xF0) == 0xE0)
+  {
+    len = 3;
+    cp = c0 & 0x0F;
+  }
+  else if ((c0 & 0xF8) == 0xF0)
+  {
+    len = 4;
+    cp = c0 & 0x07;
+  }
   else
   {
     s += 1;
@@ -112,25 +112,17 @@ uint32_t DecodeUTF8(const char*& s)
   return cp;
 }
 
-FontRegistry::FontRegistry()
-{
-  SetFallbackFont(kDefaultFallbackPath);
-}
+FontRegistry::FontRegistry() { SetFallbackFont(kDefaultFallbackPath); }
 
 FontRegistry::~FontRegistry() = default;
 
-uint64_t FontRegistry::FileReadCount()
-{
-  return sFontFileReads.load(std::memory_order_relaxed);
-}
+uint64_t FontRegistry::FileReadCount() { return sFontFileReads.load(std::memory_order_relaxed); }
 
 bool FontRegistry::LoadFont(const char* fontId, const char* path)
 {
-  if (!fontId)
-    return false;
+  if (!fontId) return false;
   auto font = LoadFontFile(path);
-  if (!font)
-    return false;
+  if (!font) return false;
   mGlyphCache.clear(); // a replaced font may leave stale keys behind
   mFonts[fontId] = std::move(font);
   return true;
@@ -138,26 +130,20 @@ bool FontRegistry::LoadFont(const char* fontId, const char* path)
 
 bool FontRegistry::LoadFont(const char* fontId, const uint8_t* data, size_t size)
 {
-  if (!fontId || !data || size == 0)
-    return false;
+  if (!fontId || !data || size == 0) return false;
   auto font = ParseFont(std::vector<uint8_t>(data, data + size));
-  if (!font)
-    return false;
+  if (!font) return false;
   mGlyphCache.clear();
   mFonts[fontId] = std::move(font);
   return true;
 }
 
-bool FontRegistry::HasFont(const char* fontId) const
-{
-  return fontId && mFonts.count(fontId) > 0;
-}
+bool FontRegistry::HasFont(const char* fontId) const { return fontId && mFonts.count(fontId) > 0; }
 
 bool FontRegistry::SetFallbackFont(const char* path)
 {
   auto font = LoadFontFile(path);
-  if (!font)
-    return false;
+  if (!font) return false;
   mGlyphCache.clear();
   mFallback = std::move(font);
   return true;
@@ -168,8 +154,7 @@ const FontRegistry::Font* FontRegistry::PrimaryFont(const char* fontId) const
   if (fontId)
   {
     auto it = mFonts.find(fontId);
-    if (it != mFonts.end())
-      return it->second.get();
+    if (it != mFonts.end()) return it->second.get();
   }
   return mFallback.get();
 }
@@ -177,10 +162,8 @@ const FontRegistry::Font* FontRegistry::PrimaryFont(const char* fontId) const
 const FontRegistry::Font* FontRegistry::ResolveFont(const char* fontId, uint32_t codepoint) const
 {
   const Font* primary = PrimaryFont(fontId);
-  if (primary && stbtt_FindGlyphIndex(&primary->info, static_cast<int>(codepoint)) != 0)
-    return primary;
-  if (mFallback && stbtt_FindGlyphIndex(&mFallback->info, static_cast<int>(codepoint)) != 0)
-    return mFallback.get();
+  if (primary && stbtt_FindGlyphIndex(&primary->info, static_cast<int>(codepoint)) != 0) return primary;
+  if (mFallback && stbtt_FindGlyphIndex(&mFallback->info, static_cast<int>(codepoint)) != 0) return mFallback.get();
   return primary;
 }
 
@@ -192,8 +175,7 @@ bool FontRegistry::HasGlyph(const Font* font, uint32_t codepoint) const
 FontMetrics FontRegistry::GetMetrics(const Font* font, float size) const
 {
   FontMetrics m;
-  if (!font)
-    return m;
+  if (!font) return m;
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&font->info, &ascent, &descent, &gap);
   const float s = EmScale(font, size);
@@ -205,8 +187,7 @@ FontMetrics FontRegistry::GetMetrics(const Font* font, float size) const
 
 float FontRegistry::GetAdvance(const Font* font, uint32_t codepoint, float size) const
 {
-  if (!font)
-    return 0.f;
+  if (!font) return 0.f;
   int advance = 0, bearing = 0;
   stbtt_GetCodepointHMetrics(&font->info, static_cast<int>(codepoint), &advance, &bearing);
   return static_cast<float>(advance) * EmScale(font, size);
@@ -214,26 +195,22 @@ float FontRegistry::GetAdvance(const Font* font, uint32_t codepoint, float size)
 
 float FontRegistry::GetKerning(const Font* font, uint32_t left, uint32_t right, float size) const
 {
-  if (!font)
-    return 0.f;
+  if (!font) return 0.f;
   const int k = stbtt_GetCodepointKernAdvance(&font->info, static_cast<int>(left), static_cast<int>(right));
   return static_cast<float>(k) * EmScale(font, size);
 }
 
 const GlyphBitmap* FontRegistry::GetGlyph(const Font* font, uint32_t codepoint, float pixelSize)
 {
-  if (!font || !(pixelSize > 0.f) || pixelSize > 2048.f)
-    return nullptr;
+  if (!font || !(pixelSize > 0.f) || pixelSize > 2048.f) return nullptr;
   // Sizes are cached in quarter pixels: close enough to look identical.
   const int sizeKey = static_cast<int>(std::lround(pixelSize * 4.f));
   const auto key = std::make_tuple(font, codepoint, sizeKey);
   auto it = mGlyphCache.find(key);
-  if (it != mGlyphCache.end())
-    return &it->second;
+  if (it != mGlyphCache.end()) return &it->second;
 
   // Many sizes (a drag of the resizer) could grow the cache without end.
-  if (mGlyphCache.size() >= kMaxCachedGlyphs)
-    mGlyphCache.clear();
+  if (mGlyphCache.size() >= kMaxCachedGlyphs) mGlyphCache.clear();
   GlyphBitmap glyph;
   const float scale = EmScale(font, static_cast<float>(sizeKey) / 4.f);
   const int index = stbtt_FindGlyphIndex(&font->info, static_cast<int>(codepoint));
@@ -247,8 +224,8 @@ const GlyphBitmap* FontRegistry::GetGlyph(const Font* font, uint32_t codepoint, 
   {
     glyph.stride = (glyph.width + 3) & ~3;
     glyph.alpha.assign(static_cast<size_t>(glyph.stride) * static_cast<size_t>(glyph.height), 0);
-    stbtt_MakeGlyphBitmap(&font->info, glyph.alpha.data(), glyph.width, glyph.height, glyph.stride, scale,
-                          scale, index);
+    stbtt_MakeGlyphBitmap(&font->info, glyph.alpha.data(), glyph.width, glyph.height, glyph.stride, scale, scale,
+                          index);
   }
   else
   {

@@ -9,30 +9,21 @@ namespace
 {
 float HueToChannel(float m1, float m2, float h)
 {
-  if (h < 0.f)
-    h += 1.f;
-  if (h > 1.f)
-    h -= 1.f;
-  if (h < 1.f / 6.f)
-    return m1 + (m2 - m1) * h * 6.f;
-  if (h < 0.5f)
-    return m2;
-  if (h < 2.f / 3.f)
-    return m1 + (m2 - m1) * (2.f / 3.f - h) * 6.f;
+  if (h < 0.f) h += 1.f;
+  if (h > 1.f) h -= 1.f;
+  if (h < 1.f / 6.f) return m1 + (m2 - m1) * h * 6.f;
+  if (h < 0.5f) return m2;
+  if (h < 2.f / 3.f) return m1 + (m2 - m1) * (2.f / 3.f - h) * 6.f;
   return m1;
 }
 
-int ToByte(float v)
-{
-  return static_cast<int>(std::clamp(v, 0.f, 1.f) * 255.f);
-}
+int ToByte(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * 255.f); }
 } // namespace
 
 IColor IColor::FromHSLA(float h, float s, float l, float a)
 {
   h = std::fmod(h, 1.f);
-  if (h < 0.f)
-    h += 1.f;
+  if (h < 0.f) h += 1.f;
   s = std::clamp(s, 0.f, 1.f);
   l = std::clamp(l, 0.f, 1.f);
   const float m2 = l <= 0.5f ? l * (1.f + s) : l + s - l * s;

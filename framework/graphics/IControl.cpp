@@ -21,12 +21,12 @@ void EmptyClickActionFunc(IControl*) {}
 
 void SplashClickActionFunc(IControl* caller)
 {
-  if (!caller)
-    return;
-  caller->SetAnimation([](IControl* c) {
-    if (c->GetAnimationProgress() >= 1.0)
-      c->SetDirty(false);
-  }, kSplashDurationMs);
+  if (!caller) return;
+  caller->SetAnimation(
+    [](IControl* c) {
+      if (c->GetAnimationProgress() >= 1.0) c->SetDirty(false);
+    },
+    kSplashDurationMs);
 }
 
 IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction actionFunc)
@@ -38,10 +38,8 @@ IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction actionFunc
 IControl::IControl(const IRECT& bounds, const std::initializer_list<int>& params, IActionFunction actionFunc)
   : mRECT(bounds), mTargetRECT(bounds), mActionFunc(std::move(actionFunc))
 {
-  for (int p : params)
-    mVals.push_back({p, 0.0});
-  if (mVals.empty())
-    mVals.push_back({kNoParameter, 0.0});
+  for (int p : params) mVals.push_back({p, 0.0});
+  if (mVals.empty()) mVals.push_back({kNoParameter, 0.0});
 }
 
 IControl::IControl(const IRECT& bounds, IActionFunction actionFunc)
@@ -51,31 +49,25 @@ IControl::IControl(const IRECT& bounds, IActionFunction actionFunc)
 
 void IControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
-  if (mod.R)
-    PromptUserInput(GetValIdxForPos(x, y));
+  if (mod.R) PromptUserInput(GetValIdxForPos(x, y));
 }
 
 void IControl::OnMouseUp(float, float, const IMouseMod&) {}
 
 void IControl::OnMouseDrag(float, float, float, float, const IMouseMod&) {}
 
-void IControl::OnMouseDblClick(float x, float y, const IMouseMod&)
-{
-  SetValueToDefault(GetValIdxForPos(x, y));
-}
+void IControl::OnMouseDblClick(float x, float y, const IMouseMod&) { SetValueToDefault(GetValIdxForPos(x, y)); }
 
 void IControl::OnMouseOver(float, float, const IMouseMod&)
 {
   const bool was = mMouseIsOver;
   mMouseIsOver = true;
-  if (!was)
-    SetDirty(false);
+  if (!was) SetDirty(false);
 }
 
 void IControl::OnMouseOut()
 {
-  if (mMouseIsOver)
-    SetDirty(false);
+  if (mMouseIsOver) SetDirty(false);
   mMouseIsOver = false;
 }
 
@@ -92,8 +84,7 @@ void IControl::OnContextSelection(int) {}
 void IControl::OnPopupMenuSelection(IPopupMenu* selectedMenu, int valIdx)
 {
   const IParam* param = GetParam(valIdx < 0 ? 0 : valIdx);
-  if (!selectedMenu || !param)
-    return;
+  if (!selectedMenu || !param) return;
   double value = 0.0;
   if (param->GetDisplayTextAtIdx(selectedMenu->GetChosenItemIdx(), &value))
     SetValueFromUserInput(param->ToNormalized(value), valIdx < 0 ? 0 : valIdx);
@@ -121,14 +112,10 @@ void IControl::OnEndAnimation()
 {
   mAnimationFunc = nullptr;
   SetDirty(false);
-  if (mAnimationEndActionFunc)
-    mAnimationEndActionFunc(this);
+  if (mAnimationEndActionFunc) mAnimationEndActionFunc(this);
 }
 
-bool IControl::IsHit(float x, float y) const
-{
-  return mTargetRECT.Contains(x, y);
-}
+bool IControl::IsHit(float x, float y) const { return mTargetRECT.Contains(x, y); }
 
 void IControl::Hide(bool hide)
 {
@@ -146,8 +133,7 @@ void IControl::SetDisabled(bool disable)
 void IControl::SetDirty(bool triggerAction, int valIdx)
 {
   mDirty = true;
-  if (!triggerAction)
-    return;
+  if (!triggerAction) return;
   const int first = valIdx == kNoValIdx ? 0 : valIdx;
   const int last = valIdx == kNoValIdx ? NVals() - 1 : valIdx;
   for (int i = std::max(first, 0); i <= last && i < NVals(); ++i)
@@ -155,22 +141,14 @@ void IControl::SetDirty(bool triggerAction, int valIdx)
     const int paramIdx = mVals[static_cast<size_t>(i)].paramIdx;
     if (paramIdx > kNoParameter && mDelegate)
       mDelegate->SendParameterValueFromUI(paramIdx, mVals[static_cast<size_t>(i)].value);
-    if (mGraphics)
-      mGraphics->UpdatePeers(this, i);
+    if (mGraphics) mGraphics->UpdatePeers(this, i);
   }
-  if (mActionFunc)
-    mActionFunc(this);
+  if (mActionFunc) mActionFunc(this);
 }
 
-void IControl::SetClean()
-{
-  mDirty = false;
-}
+void IControl::SetClean() { mDirty = false; }
 
-bool IControl::IsDirty()
-{
-  return mDirty || GetAnimationRunning();
-}
+bool IControl::IsDirty() { return mDirty || GetAnimationRunning(); }
 
 double IControl::GetValue(int valIdx) const
 {
@@ -181,8 +159,7 @@ void IControl::SetValue(double value, int valIdx)
 {
   if (valIdx == kNoValIdx)
   {
-    for (ValSlot& slot : mVals)
-      slot.value = value;
+    for (ValSlot& slot : mVals) slot.value = value;
   }
   else if (valIdx >= 0 && valIdx < NVals())
   {
@@ -197,15 +174,12 @@ void IControl::SetValueToDefault(int valIdx)
   for (int i = std::max(first, 0); i <= last && i < NVals(); ++i)
   {
     const IParam* param = GetParam(i);
-    if (!param)
-      continue;
+    if (!param) continue;
     const int paramIdx = GetParamIdx(i);
-    if (mDelegate)
-      mDelegate->BeginInformHostOfParamChangeFromUI(paramIdx);
+    if (mDelegate) mDelegate->BeginInformHostOfParamChangeFromUI(paramIdx);
     SetValue(param->GetDefault(true), i);
     SetDirty(true, i);
-    if (mDelegate)
-      mDelegate->EndInformHostOfParamChangeFromUI(paramIdx);
+    if (mDelegate) mDelegate->EndInformHostOfParamChangeFromUI(paramIdx);
   }
 }
 
@@ -221,12 +195,10 @@ void IControl::SetValueFromDelegate(double value, int valIdx)
 void IControl::SetValueFromUserInput(double value, int valIdx)
 {
   const int paramIdx = GetParamIdx(valIdx < 0 ? 0 : valIdx);
-  if (paramIdx > kNoParameter && mDelegate)
-    mDelegate->BeginInformHostOfParamChangeFromUI(paramIdx);
+  if (paramIdx > kNoParameter && mDelegate) mDelegate->BeginInformHostOfParamChangeFromUI(paramIdx);
   SetValue(value, valIdx);
   SetDirty(true, valIdx);
-  if (paramIdx > kNoParameter && mDelegate)
-    mDelegate->EndInformHostOfParamChangeFromUI(paramIdx);
+  if (paramIdx > kNoParameter && mDelegate) mDelegate->EndInformHostOfParamChangeFromUI(paramIdx);
 }
 
 int IControl::GetParamIdx(int valIdx) const
@@ -236,45 +208,33 @@ int IControl::GetParamIdx(int valIdx) const
 
 void IControl::SetParamIdx(int paramIdx, int valIdx)
 {
-  if (valIdx < 0)
-    return;
-  if (valIdx >= NVals())
-    mVals.resize(static_cast<size_t>(valIdx) + 1);
+  if (valIdx < 0) return;
+  if (valIdx >= NVals()) mVals.resize(static_cast<size_t>(valIdx) + 1);
   mVals[static_cast<size_t>(valIdx)].paramIdx = paramIdx;
-  if (const IParam* param = GetParam(valIdx))
-    mVals[static_cast<size_t>(valIdx)].value = param->GetNormalized();
+  if (const IParam* param = GetParam(valIdx)) mVals[static_cast<size_t>(valIdx)].value = param->GetNormalized();
 }
 
 int IControl::LinkedToParam(int paramIdx) const
 {
   for (int i = 0; i < NVals(); ++i)
-    if (mVals[static_cast<size_t>(i)].paramIdx == paramIdx)
-      return i;
+    if (mVals[static_cast<size_t>(i)].paramIdx == paramIdx) return i;
   return kNoValIdx;
 }
 
 const IParam* IControl::GetParam(int valIdx) const
 {
   const int paramIdx = GetParamIdx(valIdx);
-  if (paramIdx <= kNoParameter || !mDelegate)
-    return nullptr;
+  if (paramIdx <= kNoParameter || !mDelegate) return nullptr;
   return mDelegate->GetParam(paramIdx);
 }
 
-int IControl::GetValIdxForPos(float, float) const
-{
-  return NVals() > 1 ? kNoValIdx : 0;
-}
+int IControl::GetValIdxForPos(float, float) const { return NVals() > 1 ? kNoValIdx : 0; }
 
-void IControl::PromptUserInput(int valIdx)
-{
-  PromptUserInput(mRECT, valIdx);
-}
+void IControl::PromptUserInput(int valIdx) { PromptUserInput(mRECT, valIdx); }
 
 void IControl::PromptUserInput(const IRECT& bounds, int valIdx)
 {
-  if (mHide || mDisabled || !mGraphics || valIdx < 0)
-    return;
+  if (mHide || mDisabled || !mGraphics || valIdx < 0) return;
   mGraphics->PromptUserInput(*this, bounds, valIdx);
 }
 
@@ -305,22 +265,18 @@ void IControl::SetAnimation(IAnimationFunction func, int durationMs)
 
 double IControl::GetAnimationProgress() const
 {
-  if (!mAnimationFunc)
-    return 0.0;
-  if (mAnimationDurationMs <= 0)
-    return 1.0;
+  if (!mAnimationFunc) return 0.0;
+  if (mAnimationDurationMs <= 0) return 1.0;
   const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mAnimationStart);
   return std::min(1.0, elapsed.count() / static_cast<double>(mAnimationDurationMs));
 }
 
 void IControl::Animate()
 {
-  if (!mAnimationFunc)
-    return;
+  if (!mAnimationFunc) return;
   const double progress = GetAnimationProgress();
   IAnimationFunction func = mAnimationFunc; // the function may replace itself
   func(this);
-  if (progress >= 1.0 && mAnimationFunc)
-    OnEndAnimation();
+  if (progress >= 1.0 && mAnimationFunc) OnEndAnimation();
 }
 } // namespace iplug::igraphics

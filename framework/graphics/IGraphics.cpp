@@ -27,18 +27,14 @@ IGraphics::IGraphics(IEditorDelegate* delegate, int width, int height, int fps, 
 }
 
 // Controls may call back into the graphics object while they die, so they go first.
-IGraphics::~IGraphics()
-{
-  RemoveAllControls();
-}
+IGraphics::~IGraphics() { RemoveAllControls(); }
 
 void IGraphics::OnControlAttached(IControl& control)
 {
   control.SetGraphics(this);
   control.SetDelegate(mDelegate);
   for (int i = 0; i < control.NVals(); ++i)
-    if (const IParam* param = control.GetParam(i))
-      control.SetValue(param->GetNormalized(), i);
+    if (const IParam* param = control.GetParam(i)) control.SetValue(param->GetNormalized(), i);
   control.OnInit();
   control.OnAttached();
   control.SetDirty(false);
@@ -46,8 +42,7 @@ void IGraphics::OnControlAttached(IControl& control)
 
 IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group)
 {
-  if (!control)
-    return nullptr;
+  if (!control) return nullptr;
   control->SetTag(tag);
   control->SetGroup(group);
   mControls.emplace_back(control);
@@ -111,73 +106,56 @@ IControl* IGraphics::GetControl(int idx) const
 int IGraphics::GetControlIdx(const IControl* control) const
 {
   for (int i = 0; i < NControls(); ++i)
-    if (mControls[static_cast<size_t>(i)].get() == control)
-      return i;
+    if (mControls[static_cast<size_t>(i)].get() == control) return i;
   return -1;
 }
 
 IControl* IGraphics::GetControlWithTag(int tag) const
 {
-  if (tag == kNoTag)
-    return nullptr;
+  if (tag == kNoTag) return nullptr;
   for (const auto& c : mControls)
-    if (c->GetTag() == tag)
-      return c.get();
+    if (c->GetTag() == tag) return c.get();
   return nullptr;
 }
 
 void IGraphics::ForStandardControlsFunc(const IControlFunction& func)
 {
-  for (const auto& c : mControls)
-    func(c.get());
+  for (const auto& c : mControls) func(c.get());
 }
 
 void IGraphics::ForEachDrawn(const IControlFunction& func)
 {
-  if (mBackground)
-    func(mBackground.get());
-  for (const auto& c : mControls)
-    func(c.get());
-  if (mCornerResizer)
-    func(mCornerResizer.get());
-  if (mPopupControl)
-    func(mPopupControl.get());
-  if (mTextEntryControl)
-    func(mTextEntryControl.get());
+  if (mBackground) func(mBackground.get());
+  for (const auto& c : mControls) func(c.get());
+  if (mCornerResizer) func(mCornerResizer.get());
+  if (mPopupControl) func(mPopupControl.get());
+  if (mTextEntryControl) func(mTextEntryControl.get());
 }
 
-void IGraphics::ForAllControlsFunc(const IControlFunction& func)
-{
-  ForEachDrawn(func);
-}
+void IGraphics::ForAllControlsFunc(const IControlFunction& func) { ForEachDrawn(func); }
 
 void IGraphics::ForControlInGroup(const char* group, const IControlFunction& func)
 {
   const char* g = group ? group : "";
   for (const auto& c : mControls)
-    if (std::strcmp(c->GetGroup(), g) == 0)
-      func(c.get());
+    if (std::strcmp(c->GetGroup(), g) == 0) func(c.get());
 }
 
 void IGraphics::ForControlWithParam(int paramIdx, const IControlFunction& func)
 {
-  if (paramIdx <= kNoParameter)
-    return;
+  if (paramIdx <= kNoParameter) return;
   for (const auto& c : mControls)
-    if (c->LinkedToParam(paramIdx) != kNoValIdx)
-      func(c.get());
+    if (c->LinkedToParam(paramIdx) != kNoValIdx) func(c.get());
 }
 
 void IGraphics::HideControl(int tag, bool hide)
 {
-  if (IControl* c = GetControlWithTag(tag))
-    c->Hide(hide);
+  if (IControl* c = GetControlWithTag(tag)) c->Hide(hide);
 }
 
 void IGraphics::DisableControl(int tag, bool disable)
 {
-  if (IControl* c = GetControlWithTag(tag))
-    c->SetDisabled(disable);
+  if (IControl* c = GetControlWithTag(tag)) c->SetDisabled(disable);
 }
 
 void IGraphics::ShowGroup(const char* group, bool show)
@@ -204,21 +182,17 @@ void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue
 
 void IGraphics::SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize, const void* data)
 {
-  if (IControl* c = GetControlWithTag(ctrlTag))
-    c->OnMsgFromDelegate(msgTag, dataSize, data);
+  if (IControl* c = GetControlWithTag(ctrlTag)) c->OnMsgFromDelegate(msgTag, dataSize, data);
 }
 
 void IGraphics::UpdatePeers(IControl* caller, int valIdx)
 {
-  if (!caller)
-    return;
+  if (!caller) return;
   const int paramIdx = caller->GetParamIdx(valIdx);
-  if (paramIdx <= kNoParameter)
-    return;
+  if (paramIdx <= kNoParameter) return;
   const double value = caller->GetValue(valIdx);
   ForControlWithParam(paramIdx, [caller, paramIdx, value](IControl* c) {
-    if (c != caller)
-      c->SetValueFromDelegate(value, c->LinkedToParam(paramIdx));
+    if (c != caller) c->SetValueFromDelegate(value, c->LinkedToParam(paramIdx));
   });
 }
 
@@ -228,8 +202,7 @@ void IGraphics::Resize(int width, int height, float scale)
   height = std::max(height, 1);
   scale = std::clamp(scale > 0.f ? scale : 1.f, kMinDrawScale, kMaxDrawScale);
   const bool sizeChanged = width != mWidth || height != mHeight;
-  if (!sizeChanged && scale == mDrawScale)
-    return;
+  if (!sizeChanged && scale == mDrawScale) return;
   mWidth = width;
   mHeight = height;
   mDrawScale = scale;
@@ -238,10 +211,8 @@ void IGraphics::Resize(int width, int height, float scale)
   if (sizeChanged)
   {
     // The framework's own controls follow the editor; the layout keeps its geometry.
-    if (mBackground)
-      mBackground->SetTargetAndDrawRECTs(GetBounds());
-    if (mCornerResizer)
-      mCornerResizer->OnResize();
+    if (mBackground) mBackground->SetTargetAndDrawRECTs(GetBounds());
+    if (mCornerResizer) mCornerResizer->OnResize();
   }
   ForEachDrawn([](IControl* c) { c->OnRescale(); });
   SetAllControlsDirty();
@@ -269,8 +240,7 @@ bool IGraphics::IsDirty(std::vector<IRECT>& rects)
   bool dirty = false;
   ForEachDrawn([&](IControl* c) {
     c->Animate();
-    if (!c->IsDirty())
-      return;
+    if (!c->IsDirty()) return;
     // A hidden control needs a frame only to clear what it left on screen.
     if (!c->IsHidden())
     {
@@ -290,15 +260,13 @@ void IGraphics::DrawControl(IControl& control, const IRECT& area)
 {
   if (control.IsHidden())
   {
-    if (area.Contains(control.GetDrawnRECT()))
-      control.SetDrawnRECT(IRECT());
+    if (area.Contains(control.GetDrawnRECT())) control.SetDrawnRECT(IRECT());
     return;
   }
   control.SetDrawnRECT(control.GetRECT());
   // Whole pixels, so that an outline on a half-pixel edge keeps both of its halves.
   const IRECT clip = control.GetRECT().GetPixelAligned(GetTotalScale()).Intersect(area);
-  if (clip.IsDegenerate())
-    return;
+  if (clip.IsDegenerate()) return;
   const IRECT outer = mClipRECT;
   mClipRECT = clip;
   PathTransformSave();
@@ -313,16 +281,14 @@ void IGraphics::DrawControl(IControl& control, const IRECT& area)
 IRECT IGraphics::DrawArea(const std::vector<IRECT>& rects) const
 {
   IRECT area;
-  for (const IRECT& r : rects)
-    area = area.Union(r);
+  for (const IRECT& r : rects) area = area.Union(r);
   return area.GetPixelAligned(GetTotalScale()).Intersect(GetBounds());
 }
 
 IRECT IGraphics::Draw(const std::vector<IRECT>& rects)
 {
   const IRECT area = DrawArea(rects);
-  if (area.IsDegenerate() || !BeginFrame())
-    return IRECT();
+  if (area.IsDegenerate() || !BeginFrame()) return IRECT();
   mClipRECT = area;
   ClearRegion(area);
   ForEachDrawn([&](IControl* c) { DrawControl(*c, area); });
@@ -333,8 +299,7 @@ IRECT IGraphics::Draw(const std::vector<IRECT>& rects)
 bool IGraphics::PaintDirty()
 {
   std::vector<IRECT> rects;
-  if (!IsDirty(rects))
-    return false;
+  if (!IsDirty(rects)) return false;
   Draw(rects);
   SetAllControlsClean();
   return true;
@@ -348,37 +313,31 @@ void IGraphics::PaintAll()
 
 std::string IGraphics::LocateResource(const char* name) const
 {
-  if (!name)
-    return {};
+  if (!name) return {};
   if (mResourceLocator && name[0] != '/')
   {
     std::string found = mResourceLocator(name);
-    if (!found.empty())
-      return found;
+    if (!found.empty()) return found;
   }
   return name;
 }
 
 IBitmap IGraphics::LoadBitmap(const char* name, int nStates, bool framesAreHorizontal, int targetScale)
 {
-  if (!name || !*name)
-    return {};
+  if (!name || !*name) return {};
   const float scale = targetScale > 0 ? static_cast<float>(targetScale) : 1.f;
   const std::string key = std::string(name) + "@" + std::to_string(targetScale);
   auto it = mBitmapCache.find(key);
-  if (it != mBitmapCache.end())
-    return IBitmap(it->second, nStates, framesAreHorizontal, name);
+  if (it != mBitmapCache.end()) return IBitmap(it->second, nStates, framesAreHorizontal, name);
   std::shared_ptr<const APIBitmap> bitmap = DecodeImageFile(LocateResource(name).c_str(), scale);
-  if (!bitmap)
-    return {};
+  if (!bitmap) return {};
   mBitmapCache[key] = bitmap;
   return IBitmap(bitmap, nStates, framesAreHorizontal, name);
 }
 
 bool IGraphics::LoadFont(const char* fontId, const char* fileNameOrPath)
 {
-  if (!fontId || !fileNameOrPath)
-    return false;
+  if (!fontId || !fileNameOrPath) return false;
   return mFonts.LoadFont(fontId, LocateResource(fileNameOrPath).c_str());
 }
 
@@ -396,8 +355,5 @@ IPopupMenu* IGraphics::CreatePlatformPopupMenu(IPopupMenu&, const IRECT&, bool& 
 
 void IGraphics::CreatePlatformTextEntry(int, const IText&, const IRECT&, int, const char*) {}
 
-bool IGraphics::OpenURL(const char*, const char*, const char*, const char*)
-{
-  return false;
-}
+bool IGraphics::OpenURL(const char*, const char*, const char*, const char*) { return false; }
 } // namespace iplug::igraphics

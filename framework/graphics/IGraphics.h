@@ -24,9 +24,23 @@ class IPopupMenuControl;
 class ITextEntryControl;
 class ICornerResizerControl;
 
-enum class ELineCap { Butt, Round, Square };
-enum class ELineJoin { Miter, Round, Bevel };
-enum class EFillRule { Winding, EvenOdd };
+enum class ELineCap
+{
+  Butt,
+  Round,
+  Square
+};
+enum class ELineJoin
+{
+  Miter,
+  Round,
+  Bevel
+};
+enum class EFillRule
+{
+  Winding,
+  EvenOdd
+};
 
 struct IStrokeOptions
 {
@@ -142,8 +156,8 @@ public:
                 const float* normXPoints = nullptr, const IBlend* blend = nullptr, float thickness = 1.f);
   void DrawPolyline(const IColor& c, const float* x, const float* y, int n, const IBlend* blend = nullptr,
                     float thickness = 1.f);
-  void DrawGrid(const IColor& c, const IRECT& bounds, float gridSizeH, float gridSizeV,
-                const IBlend* blend = nullptr, float thickness = 1.f);
+  void DrawGrid(const IColor& c, const IRECT& bounds, float gridSizeH, float gridSizeV, const IBlend* blend = nullptr,
+                float thickness = 1.f);
   // Path helpers.
   void PathRect(const IRECT& r);
   void PathRoundRect(const IRECT& r, float rtl, float rtr, float rbr, float rbl);
@@ -258,8 +272,16 @@ public:
   ECursor GetMouseCursor() const { return mCursor; }
   virtual void HideMouseCursor(bool hide = true, bool lock = true);
   bool GetMouseCursorHidden() const { return mCursorHidden; }
-  virtual void GetMouseLocation(float& x, float& y) const { x = mMouseX; y = mMouseY; }
-  virtual void MoveMouseCursor(float x, float y) { mMouseX = x; mMouseY = y; }
+  virtual void GetMouseLocation(float& x, float& y) const
+  {
+    x = mMouseX;
+    y = mMouseY;
+  }
+  virtual void MoveMouseCursor(float x, float y)
+  {
+    mMouseX = x;
+    mMouseY = y;
+  }
   // Ends an open desktop text entry; the in-window one needs nothing.
   virtual void ForceEndUserEdit() {}
   virtual const char* GetPlatformAPIStr() const { return "Offscreen"; }
@@ -272,8 +294,7 @@ public:
     CreatePopupMenu(control, menu, IRECT(x, y, x, y), valIdx);
   }
   // Opens the text entry over bounds; the result comes back through OnTextEntryCompletion.
-  void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str = "",
-                       int valIdx = 0);
+  void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str = "", int valIdx = 0);
   // A menu of the parameter's values for enumerated parameters, else a text entry.
   void PromptUserInput(IControl& control, const IRECT& bounds, int valIdx = 0);
   // Called by the menu with the menu an item was chosen in, or null on dismissal.
@@ -306,7 +327,11 @@ public:
 
   // ---- Window (a window host overrides these; off screen there is none) -----------
   // Returns the native window handle, null when no window could be opened.
-  virtual void* OpenWindow(void* parent) { (void)parent; return nullptr; }
+  virtual void* OpenWindow(void* parent)
+  {
+    (void)parent;
+    return nullptr;
+  }
   virtual void CloseWindow() {}
   virtual bool WindowIsOpen() const { return false; }
   virtual void* GetWindow() const { return nullptr; }

@@ -33,10 +33,7 @@ cairo_operator_t ToCairoOperator(EBlend blend)
   return CAIRO_OPERATOR_OVER;
 }
 
-double Channel(int v)
-{
-  return static_cast<double>(std::clamp(v, 0, 255)) / 255.0;
-}
+double Channel(int v) { return static_cast<double>(std::clamp(v, 0, 255)) / 255.0; }
 } // namespace
 
 IGraphicsCairo::IGraphicsCairo(IEditorDelegate* delegate, int width, int height, int fps, float scale)
@@ -64,10 +61,8 @@ void IGraphicsCairo::CreateSurface()
 
 void IGraphicsCairo::ReleaseSurface()
 {
-  if (mContext)
-    cairo_destroy(mContext);
-  if (mSurface)
-    cairo_surface_destroy(mSurface);
+  if (mContext) cairo_destroy(mContext);
+  if (mSurface) cairo_surface_destroy(mSurface);
   mContext = nullptr;
   mSurface = nullptr;
 }
@@ -82,11 +77,9 @@ void IGraphicsCairo::OnBackingResize()
 void IGraphicsCairo::ReleaseLayers()
 {
   for (auto& [id, layer] : mLayers)
-    if (layer.surface)
-      cairo_surface_destroy(layer.surface);
+    if (layer.surface) cairo_surface_destroy(layer.surface);
   mLayers.clear();
-  if (mPlane)
-    cairo_surface_destroy(mPlane);
+  if (mPlane) cairo_surface_destroy(mPlane);
   mPlane = nullptr;
 }
 
@@ -102,8 +95,7 @@ void IGraphicsCairo::DrawCachedLayer(const void* owner, int slot, const IRECT& b
                                      const IBlend* blend, const std::function<void()>& draw)
 {
   cairo_matrix_t m{};
-  if (mContext)
-    cairo_get_matrix(mContext, &m);
+  if (mContext) cairo_get_matrix(mContext, &m);
   // Rotated drawing and other operators go straight to the image.
   if (!mLayerCaching || !mContext || bounds.IsDegenerate() || (blend && blend->mMethod != EBlend::Default) ||
       m.xy != 0.0 || m.yx != 0.0)
@@ -126,8 +118,7 @@ void IGraphicsCairo::DrawCachedLayer(const void* owner, int slot, const IRECT& b
   const double matrix[6] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
   // A control that went away leaves its layer until the editor closes or resizes; very
   // many owners (controls built again and again) start the cache afresh.
-  if (mLayers.size() > 4096)
-    ReleaseLayers();
+  if (mLayers.size() > 4096) ReleaseLayers();
   const std::pair<const void*, int> id{owner, slot};
   Layer& layer = mLayers[id];
   const bool same = (layer.surface || layer.inPlane) && layer.key == key && layer.x == x && layer.y == y &&
@@ -194,14 +185,12 @@ bool IGraphicsCairo::PaintLayer(Layer& layer, int x, int y, int w, int h, const 
     cairo_surface_destroy(layer.surface);
     layer.surface = nullptr;
   }
-  if (!plane && !layer.surface)
-    layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (!plane && !layer.surface) layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_t* layerContext = cairo_create(plane ? mPlane : layer.surface);
   if (cairo_status(layerContext) != CAIRO_STATUS_SUCCESS)
   {
     cairo_destroy(layerContext);
-    if (layer.surface)
-      cairo_surface_destroy(layer.surface);
+    if (layer.surface) cairo_surface_destroy(layer.surface);
     layer.surface = nullptr;
     return false;
   }
@@ -239,8 +228,7 @@ bool IGraphicsCairo::PaintLayer(Layer& layer, int x, int y, int w, int h, const 
 
 bool IGraphicsCairo::BeginFrame()
 {
-  if (!mContext || cairo_status(mContext) != CAIRO_STATUS_SUCCESS)
-    return false;
+  if (!mContext || cairo_status(mContext) != CAIRO_STATUS_SUCCESS) return false;
   cairo_identity_matrix(mContext);
   cairo_reset_clip(mContext);
   cairo_new_path(mContext);
@@ -276,20 +264,11 @@ void IGraphicsCairo::SetSourceColor(const IColor& color, const IBlend* blend)
   cairo_set_source_rgba(mContext, Channel(color.R), Channel(color.G), Channel(color.B), Channel(color.A) * weight);
 }
 
-void IGraphicsCairo::PathClear()
-{
-  cairo_new_path(mContext);
-}
+void IGraphicsCairo::PathClear() { cairo_new_path(mContext); }
 
-void IGraphicsCairo::PathMoveTo(float x, float y)
-{
-  cairo_move_to(mContext, x, y);
-}
+void IGraphicsCairo::PathMoveTo(float x, float y) { cairo_move_to(mContext, x, y); }
 
-void IGraphicsCairo::PathLineTo(float x, float y)
-{
-  cairo_line_to(mContext, x, y);
-}
+void IGraphicsCairo::PathLineTo(float x, float y) { cairo_line_to(mContext, x, y); }
 
 void IGraphicsCairo::PathCurveTo(float x1, float y1, float x2, float y2, float x3, float y3)
 {
@@ -298,15 +277,11 @@ void IGraphicsCairo::PathCurveTo(float x1, float y1, float x2, float y2, float x
 
 void IGraphicsCairo::PathArc(float cx, float cy, float r, float a1, float a2)
 {
-  if (!(r >= 0.f))
-    return;
+  if (!(r >= 0.f)) return;
   cairo_arc(mContext, cx, cy, r, (a1 - 90.0) * kDegToRad, (a2 - 90.0) * kDegToRad);
 }
 
-void IGraphicsCairo::PathClose()
-{
-  cairo_close_path(mContext);
-}
+void IGraphicsCairo::PathClose() { cairo_close_path(mContext); }
 
 void IGraphicsCairo::PathStroke(const IColor& color, float thickness, const IStrokeOptions& options,
                                 const IBlend* blend)
@@ -345,8 +320,8 @@ void IGraphicsCairo::PathStroke(const IColor& color, float thickness, const IStr
 
 void IGraphicsCairo::PathFill(const IColor& color, const IFillOptions& options, const IBlend* blend)
 {
-  cairo_set_fill_rule(mContext, options.mFillRule == EFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                         : CAIRO_FILL_RULE_WINDING);
+  cairo_set_fill_rule(mContext,
+                      options.mFillRule == EFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   ApplyBlend(blend);
   SetSourceColor(color, blend);
   if (options.mPreserve)
@@ -372,37 +347,23 @@ void IGraphicsCairo::PathClipRegion(const IRECT& r)
   }
 }
 
-void IGraphicsCairo::PathTransformSave()
-{
-  cairo_save(mContext);
-}
+void IGraphicsCairo::PathTransformSave() { cairo_save(mContext); }
 
-void IGraphicsCairo::PathTransformRestore()
-{
-  cairo_restore(mContext);
-}
+void IGraphicsCairo::PathTransformRestore() { cairo_restore(mContext); }
 
-void IGraphicsCairo::PathTransformTranslate(float x, float y)
-{
-  cairo_translate(mContext, x, y);
-}
+void IGraphicsCairo::PathTransformTranslate(float x, float y) { cairo_translate(mContext, x, y); }
 
 void IGraphicsCairo::PathTransformScale(float sx, float sy)
 {
-  if (sx != 0.f && sy != 0.f)
-    cairo_scale(mContext, sx, sy);
+  if (sx != 0.f && sy != 0.f) cairo_scale(mContext, sx, sy);
 }
 
-void IGraphicsCairo::PathTransformRotate(float degrees)
-{
-  cairo_rotate(mContext, degrees * kDegToRad);
-}
+void IGraphicsCairo::PathTransformRotate(float degrees) { cairo_rotate(mContext, degrees * kDegToRad); }
 
-void IGraphicsCairo::DrawGlyphMask(const GlyphBitmap& glyph, float x, float y, float deviceScale,
-                                   const IColor& color, const IBlend* blend)
+void IGraphicsCairo::DrawGlyphMask(const GlyphBitmap& glyph, float x, float y, float deviceScale, const IColor& color,
+                                   const IBlend* blend)
 {
-  if (glyph.width <= 0 || glyph.height <= 0 || !(deviceScale > 0.f))
-    return;
+  if (glyph.width <= 0 || glyph.height <= 0 || !(deviceScale > 0.f)) return;
   // cairo reads the mask only; the surface borrows the cached bytes.
   auto* data = const_cast<unsigned char*>(glyph.alpha.data());
   cairo_surface_t* mask =
@@ -431,8 +392,7 @@ void IGraphicsCairo::DrawGlyphMask(const GlyphBitmap& glyph, float x, float y, f
 void IGraphicsCairo::DrawAPIBitmap(const APIBitmap& bitmap, const IRECT& dest, float srcX, float srcY, float scaleX,
                                    float scaleY, const IBlend* blend)
 {
-  if (bitmap.pixels.empty() || dest.IsDegenerate() || !(scaleX > 0.f) || !(scaleY > 0.f))
-    return;
+  if (bitmap.pixels.empty() || dest.IsDegenerate() || !(scaleX > 0.f) || !(scaleY > 0.f)) return;
   auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(bitmap.pixels.data()));
   cairo_surface_t* image =
     cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height, bitmap.stride);
@@ -461,46 +421,35 @@ void IGraphicsCairo::DrawAPIBitmap(const APIBitmap& bitmap, const IRECT& dest, f
 
 const uint8_t* IGraphicsCairo::GetImageData() const
 {
-  if (!mSurface)
-    return nullptr;
+  if (!mSurface) return nullptr;
   cairo_surface_flush(mSurface);
   return cairo_image_surface_get_data(mSurface);
 }
 
-int IGraphicsCairo::GetImageWidth() const
-{
-  return mSurface ? cairo_image_surface_get_width(mSurface) : 0;
-}
+int IGraphicsCairo::GetImageWidth() const { return mSurface ? cairo_image_surface_get_width(mSurface) : 0; }
 
-int IGraphicsCairo::GetImageHeight() const
-{
-  return mSurface ? cairo_image_surface_get_height(mSurface) : 0;
-}
+int IGraphicsCairo::GetImageHeight() const { return mSurface ? cairo_image_surface_get_height(mSurface) : 0; }
 
-int IGraphicsCairo::GetImageStride() const
-{
-  return mSurface ? cairo_image_surface_get_stride(mSurface) : 0;
-}
+int IGraphicsCairo::GetImageStride() const { return mSurface ? cairo_image_surface_get_stride(mSurface) : 0; }
 
 IColor IGraphicsCairo::GetPixel(int x, int y) const
 {
   const uint8_t* data = GetImageData();
-  if (!data || x < 0 || y < 0 || x >= GetImageWidth() || y >= GetImageHeight())
-    return COLOR_TRANSPARENT;
+  if (!data || x < 0 || y < 0 || x >= GetImageWidth() || y >= GetImageHeight()) return COLOR_TRANSPARENT;
   uint32_t p = 0;
   std::memcpy(&p, data + static_cast<size_t>(y) * static_cast<size_t>(GetImageStride()) + static_cast<size_t>(x) * 4,
               4);
   const int a = static_cast<int>(p >> 24);
-  if (a == 0)
-    return COLOR_TRANSPARENT;
-  auto unpremultiply = [a](uint32_t c) { return static_cast<int>((c * 255 + static_cast<uint32_t>(a) / 2) / static_cast<uint32_t>(a)); };
+  if (a == 0) return COLOR_TRANSPARENT;
+  auto unpremultiply = [a](uint32_t c) {
+    return static_cast<int>((c * 255 + static_cast<uint32_t>(a) / 2) / static_cast<uint32_t>(a));
+  };
   return IColor(a, unpremultiply((p >> 16) & 0xFF), unpremultiply((p >> 8) & 0xFF), unpremultiply(p & 0xFF));
 }
 
 bool IGraphicsCairo::WritePNG(const char* path) const
 {
-  if (!mSurface || !path || !*path)
-    return false;
+  if (!mSurface || !path || !*path) return false;
   cairo_surface_flush(mSurface);
   return cairo_surface_write_to_png(mSurface, path) == CAIRO_STATUS_SUCCESS;
 }

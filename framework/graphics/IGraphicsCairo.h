@@ -80,12 +80,11 @@ private:
     cairo_surface_t* surface = nullptr; // its own surface, or null when it lies in the plane
     bool inPlane = false;
     uint64_t key = 0;
-    double matrix[6] = {}; // the transform it was painted under
+    double matrix[6] = {};          // the transform it was painted under
     int x = 0, y = 0, w = 0, h = 0; // device pixels
   };
   bool PlaneIsFree(int x, int y, int w, int h) const;
-  bool PaintLayer(Layer& layer, int x, int y, int w, int h, const cairo_matrix_t& m,
-                  const std::function<void()>& draw);
+  bool PaintLayer(Layer& layer, int x, int y, int w, int h, const cairo_matrix_t& m, const std::function<void()>& draw);
   std::map<std::pair<const void*, int>, Layer> mLayers;
   // Image-sized: layers that overlap no other sit here at their own place.
   cairo_surface_t* mPlane = nullptr;

@@ -15,10 +15,8 @@ namespace
 {
 bool WantsMouse(const IControl& c, bool mouseOver)
 {
-  if (c.IsHidden() || c.GetIgnoreMouse())
-    return false;
-  if (c.IsDisabled())
-    return mouseOver ? c.GetMouseOverWhenDisabled() : c.GetMouseEventsWhenDisabled();
+  if (c.IsHidden() || c.GetIgnoreMouse()) return false;
+  if (c.IsDisabled()) return mouseOver ? c.GetMouseOverWhenDisabled() : c.GetMouseEventsWhenDisabled();
   return true;
 }
 } // namespace
@@ -26,15 +24,11 @@ bool WantsMouse(const IControl& c, bool mouseOver)
 IControl* IGraphics::GetMouseControl(float x, float y, bool mouseOver) const
 {
   auto hit = [&](IControl* c) { return c && WantsMouse(*c, mouseOver) && c->IsHit(x, y); };
-  if (hit(mTextEntryControl.get()))
-    return mTextEntryControl.get();
-  if (hit(mPopupControl.get()))
-    return mPopupControl.get();
-  if (hit(mCornerResizer.get()))
-    return mCornerResizer.get();
+  if (hit(mTextEntryControl.get())) return mTextEntryControl.get();
+  if (hit(mPopupControl.get())) return mPopupControl.get();
+  if (hit(mCornerResizer.get())) return mCornerResizer.get();
   for (auto it = mControls.rbegin(); it != mControls.rend(); ++it)
-    if (hit(it->get()))
-      return it->get();
+    if (hit(it->get())) return it->get();
   return nullptr;
 }
 
@@ -43,8 +37,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
   mMouseX = x;
   mMouseY = y;
   IControl* c = GetMouseControl(x, y);
-  if (!c)
-    return;
+  if (!c) return;
   const bool isFrameworkControl = c == mTextEntryControl.get() || c == mPopupControl.get() || c == mCornerResizer.get();
   if (mod.R && !isFrameworkControl)
   {
@@ -68,36 +61,30 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
   mMouseY = y;
   IControl* c = mMouseCapture;
   mMouseCapture = nullptr;
-  if (c)
-    c->OnMouseUp(x, y, mod);
-  if (mCursorHidden)
-    HideMouseCursor(false, false);
+  if (c) c->OnMouseUp(x, y, mod);
+  if (mCursorHidden) HideMouseCursor(false, false);
 }
 
 void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
 {
   mMouseX = x;
   mMouseY = y;
-  if (mMouseCapture && (dX != 0.f || dY != 0.f))
-    mMouseCapture->OnMouseDrag(x, y, dX, dY, mod);
+  if (mMouseCapture && (dX != 0.f || dY != 0.f)) mMouseCapture->OnMouseDrag(x, y, dX, dY, mod);
 }
 
 void IGraphics::OnMouseDown(const std::vector<IMouseInfo>& points)
 {
-  for (const IMouseInfo& p : points)
-    OnMouseDown(p.x, p.y, p.ms);
+  for (const IMouseInfo& p : points) OnMouseDown(p.x, p.y, p.ms);
 }
 
 void IGraphics::OnMouseUp(const std::vector<IMouseInfo>& points)
 {
-  for (const IMouseInfo& p : points)
-    OnMouseUp(p.x, p.y, p.ms);
+  for (const IMouseInfo& p : points) OnMouseUp(p.x, p.y, p.ms);
 }
 
 void IGraphics::OnMouseDrag(const std::vector<IMouseInfo>& points)
 {
-  for (const IMouseInfo& p : points)
-    OnMouseDrag(p.x, p.y, p.dX, p.dY, p.ms);
+  for (const IMouseInfo& p : points) OnMouseDrag(p.x, p.y, p.dX, p.dY, p.ms);
 }
 
 bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
@@ -105,8 +92,7 @@ bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
   mMouseX = x;
   mMouseY = y;
   IControl* c = GetMouseControl(x, y);
-  if (!c)
-    return false;
+  if (!c) return false;
   if (c->GetMouseDblAsSingleClick())
   {
     OnMouseDown(x, y, mod);
@@ -153,37 +139,30 @@ void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float delta
 {
   mMouseX = x;
   mMouseY = y;
-  if (IControl* c = GetMouseControl(x, y))
-    c->OnMouseWheel(x, y, mod, delta);
+  if (IControl* c = GetMouseControl(x, y)) c->OnMouseWheel(x, y, mod, delta);
 }
 
 bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key)
 {
-  if (IsInTextEntry())
-    return mTextEntryControl->OnKeyDown(x, y, key);
-  if (mPopupControl && mPopupControl->IsActive())
-    return mPopupControl->OnKeyDown(x, y, key);
+  if (IsInTextEntry()) return mTextEntryControl->OnKeyDown(x, y, key);
+  if (mPopupControl && mPopupControl->IsActive()) return mPopupControl->OnKeyDown(x, y, key);
   IControl* c = GetMouseControl(x, y);
-  if (c && c->OnKeyDown(x, y, key))
-    return true;
+  if (c && c->OnKeyDown(x, y, key)) return true;
   return mKeyHandler ? mKeyHandler(key, false) : false;
 }
 
 bool IGraphics::OnKeyUp(float x, float y, const IKeyPress& key)
 {
-  if (IsInTextEntry())
-    return mTextEntryControl->OnKeyUp(x, y, key);
+  if (IsInTextEntry()) return mTextEntryControl->OnKeyUp(x, y, key);
   IControl* c = GetMouseControl(x, y);
-  if (c && c->OnKeyUp(x, y, key))
-    return true;
+  if (c && c->OnKeyUp(x, y, key)) return true;
   return mKeyHandler ? mKeyHandler(key, true) : false;
 }
 
 void IGraphics::ReleaseMouseCapture()
 {
   mMouseCapture = nullptr;
-  if (mCursorHidden)
-    HideMouseCursor(false, false);
+  if (mCursorHidden) HideMouseCursor(false, false);
 }
 
 void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx)
@@ -191,8 +170,7 @@ void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT
   DoCreatePopupMenu(control, menu, bounds, valIdx, false);
 }
 
-void IGraphics::DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx,
-                                  bool isContext)
+void IGraphics::DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx, bool isContext)
 {
   ReleaseMouseCapture();
   mInPopupMenu = &control;
@@ -206,8 +184,7 @@ void IGraphics::DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRE
   }
   bool isAsync = false;
   IPopupMenu* result = CreatePlatformPopupMenu(menu, bounds, isAsync);
-  if (!isAsync)
-    SetControlValueAfterPopupMenu(result);
+  if (!isAsync) SetControlValueAfterPopupMenu(result);
 }
 
 void IGraphics::SetControlValueAfterPopupMenu(IPopupMenu* menu)
@@ -216,25 +193,17 @@ void IGraphics::SetControlValueAfterPopupMenu(IPopupMenu* menu)
   const bool isContext = mPopupIsContextMenu;
   mInPopupMenu = nullptr;
   mPopupIsContextMenu = false;
-  if (menu && menu->GetChosenItemIdx() >= 0)
-    menu->ExecFunction();
-  if (!c)
-    return;
+  if (menu && menu->GetChosenItemIdx() >= 0) menu->ExecFunction();
+  if (!c) return;
   if (isContext)
     c->OnContextSelection(menu ? menu->GetChosenItemIdx() : -1);
   else
     c->OnPopupMenuSelection(menu, mPopupValIdx);
 }
 
-bool IGraphics::IsInPopupMenu() const
-{
-  return mInPopupMenu != nullptr;
-}
+bool IGraphics::IsInPopupMenu() const { return mInPopupMenu != nullptr; }
 
-bool IGraphics::IsInTextEntry() const
-{
-  return mTextEntryControl && mTextEntryControl->IsActive();
-}
+bool IGraphics::IsInTextEntry() const { return mTextEntryControl && mTextEntryControl->IsActive(); }
 
 void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx)
 {
@@ -253,20 +222,15 @@ void IGraphics::SetControlValueAfterTextEdit(const char* str)
 {
   IControl* c = mInTextEntry;
   mInTextEntry = nullptr;
-  if (c)
-    c->OnTextEntryCompletion(str ? str : "", mTextEntryValIdx);
+  if (c) c->OnTextEntryCompletion(str ? str : "", mTextEntryValIdx);
 }
 
-void IGraphics::ClearInTextEntryControl()
-{
-  mInTextEntry = nullptr;
-}
+void IGraphics::ClearInTextEntryControl() { mInTextEntry = nullptr; }
 
 void IGraphics::PromptUserInput(IControl& control, const IRECT& bounds, int valIdx)
 {
   const IParam* param = control.GetParam(valIdx);
-  if (!param)
-    return;
+  if (!param) return;
   if (param->NDisplayTexts() > 0)
   {
     mPromptPopupMenu.Clear();

@@ -42,8 +42,7 @@ void IGraphics::PathRoundRect(const IRECT& r, float rtl, float rtr, float rbr, f
 
 void IGraphics::PathEllipse(float cx, float cy, float rx, float ry)
 {
-  if (!(rx > 0.f) || !(ry > 0.f))
-    return;
+  if (!(rx > 0.f) || !(ry > 0.f)) return;
   PathTransformSave();
   PathTransformTranslate(cx, cy);
   PathTransformScale(rx, ry);
@@ -156,15 +155,13 @@ void IGraphics::PathPoints(const float* x, const float* y, int n)
 {
   PathClear();
   PathMoveTo(x[0], y[0]);
-  for (int i = 1; i < n; ++i)
-    PathLineTo(x[i], y[i]);
+  for (int i = 1; i < n; ++i) PathLineTo(x[i], y[i]);
 }
 
 void IGraphics::DrawConvexPolygon(const IColor& c, const float* x, const float* y, int n, const IBlend* blend,
                                   float thickness)
 {
-  if (!x || !y || n < 2)
-    return;
+  if (!x || !y || n < 2) return;
   PathPoints(x, y, n);
   PathClose();
   PathStroke(c, thickness, IStrokeOptions(), blend);
@@ -172,8 +169,7 @@ void IGraphics::DrawConvexPolygon(const IColor& c, const float* x, const float* 
 
 void IGraphics::FillConvexPolygon(const IColor& c, const float* x, const float* y, int n, const IBlend* blend)
 {
-  if (!x || !y || n < 3)
-    return;
+  if (!x || !y || n < 3) return;
   PathPoints(x, y, n);
   PathClose();
   PathFill(c, IFillOptions(), blend);
@@ -182,8 +178,7 @@ void IGraphics::FillConvexPolygon(const IColor& c, const float* x, const float* 
 void IGraphics::DrawArc(const IColor& c, float cx, float cy, float r, float a1, float a2, const IBlend* blend,
                         float thickness)
 {
-  if (a2 < a1)
-    std::swap(a1, a2);
+  if (a2 < a1) std::swap(a1, a2);
   PathClear();
   PathArc(cx, cy, r, a1, a2);
   PathStroke(c, thickness, IStrokeOptions(), blend);
@@ -191,8 +186,7 @@ void IGraphics::DrawArc(const IColor& c, float cx, float cy, float r, float a1, 
 
 void IGraphics::FillArc(const IColor& c, float cx, float cy, float r, float a1, float a2, const IBlend* blend)
 {
-  if (a2 < a1)
-    std::swap(a1, a2);
+  if (a2 < a1) std::swap(a1, a2);
   PathClear();
   PathMoveTo(cx, cy);
   PathArc(cx, cy, r, a1, a2);
@@ -211,8 +205,7 @@ void IGraphics::DrawRadialLine(const IColor& c, float cx, float cy, float angle,
 void IGraphics::DrawPolyline(const IColor& c, const float* x, const float* y, int n, const IBlend* blend,
                              float thickness)
 {
-  if (!x || !y || n < 2)
-    return;
+  if (!x || !y || n < 2) return;
   PathPoints(x, y, n);
   IStrokeOptions options;
   options.mJoinOption = ELineJoin::Round;
@@ -222,8 +215,7 @@ void IGraphics::DrawPolyline(const IColor& c, const float* x, const float* y, in
 void IGraphics::DrawData(const IColor& c, const IRECT& bounds, const float* normYPoints, int nPoints,
                          const float* normXPoints, const IBlend* blend, float thickness)
 {
-  if (!normYPoints || nPoints < 2)
-    return;
+  if (!normYPoints || nPoints < 2) return;
   PathClear();
   const float step = 1.f / static_cast<float>(nPoints - 1);
   for (int i = 0; i < nPoints; ++i)
@@ -241,11 +233,10 @@ void IGraphics::DrawData(const IColor& c, const IRECT& bounds, const float* norm
   PathStroke(c, thickness, options, blend);
 }
 
-void IGraphics::DrawGrid(const IColor& c, const IRECT& bounds, float gridSizeH, float gridSizeV,
-                         const IBlend* blend, float thickness)
+void IGraphics::DrawGrid(const IColor& c, const IRECT& bounds, float gridSizeH, float gridSizeV, const IBlend* blend,
+                         float thickness)
 {
-  if (!(gridSizeH > 0.f) || !(gridSizeV > 0.f))
-    return;
+  if (!(gridSizeH > 0.f) || !(gridSizeV > 0.f)) return;
   PathClear();
   for (float x = bounds.L + gridSizeH; x < bounds.R; x += gridSizeH)
   {

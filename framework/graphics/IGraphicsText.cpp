@@ -50,8 +50,7 @@ LineExtent MeasureLine(FontRegistry& fonts, const IText& text, const char* str, 
   {
     const uint32_t cp = DecodeUTF8(p);
     const FontRegistry::Font* font = fonts.ResolveFont(text.mFont.c_str(), cp);
-    if (font == prevFont && prev)
-      e.width += fonts.GetKerning(font, prev, cp, text.mSize);
+    if (font == prevFont && prev) e.width += fonts.GetKerning(font, prev, cp, text.mSize);
     e.width += fonts.GetAdvance(font, cp, text.mSize);
     prev = cp;
     prevFont = font;
@@ -62,8 +61,7 @@ LineExtent MeasureLine(FontRegistry& fonts, const IText& text, const char* str, 
 
 float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds)
 {
-  if (!str)
-    str = "";
+  if (!str) str = "";
   const LineExtent e = MeasureLine(mFonts, text, str, std::strlen(str));
   const float x = AlignedX(text.mAlign, bounds, e.width);
   const float top = Baseline(text.mVAlign, bounds, e.metrics) - e.metrics.ascent;
@@ -73,8 +71,7 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds)
 
 void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend)
 {
-  if (!str || !*str || !(text.mSize > 0.f))
-    return;
+  if (!str || !*str || !(text.mSize > 0.f)) return;
   const size_t length = std::strlen(str);
   const LineExtent e = MeasureLine(mFonts, text, str, length);
   float pen = AlignedX(text.mAlign, bounds, e.width);
@@ -95,19 +92,15 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
   {
     const uint32_t cp = DecodeUTF8(p);
     const FontRegistry::Font* font = mFonts.ResolveFont(text.mFont.c_str(), cp);
-    if (!font)
-      break;
-    if (font == prevFont && prev)
-      pen += mFonts.GetKerning(font, prev, cp, text.mSize);
+    if (!font) break;
+    if (font == prevFont && prev) pen += mFonts.GetKerning(font, prev, cp, text.mSize);
     if (const GlyphBitmap* glyph = mFonts.GetGlyph(font, cp, text.mSize * deviceScale))
-      if (glyph->width > 0)
-        DrawGlyphMask(*glyph, pen, baseline, deviceScale, text.mFGColor, blend);
+      if (glyph->width > 0) DrawGlyphMask(*glyph, pen, baseline, deviceScale, text.mFGColor, blend);
     pen += mFonts.GetAdvance(font, cp, text.mSize);
     prev = cp;
     prevFont = font;
   }
-  if (rotated)
-    PathTransformRestore();
+  if (rotated) PathTransformRestore();
 }
 
 void IGraphics::DrawText(const IText& text, const char* str, float x, float y, const IBlend* blend)
@@ -118,8 +111,7 @@ void IGraphics::DrawText(const IText& text, const char* str, float x, float y, c
 std::vector<std::string> IGraphics::LayoutMultiLineText(const IText& text, const char* str, float width)
 {
   std::vector<std::string> lines;
-  if (!str)
-    return lines;
+  if (!str) return lines;
   auto widthOf = [&](const std::string& s) { return MeasureLine(mFonts, text, s.c_str(), s.size()).width; };
   const char* p = str;
   while (true)
@@ -131,8 +123,7 @@ std::vector<std::string> IGraphics::LayoutMultiLineText(const IText& text, const
     while (pos <= paragraph.size())
     {
       size_t next = paragraph.find(' ', pos);
-      if (next == std::string::npos)
-        next = paragraph.size();
+      if (next == std::string::npos) next = paragraph.size();
       const std::string word = paragraph.substr(pos, next - pos);
       const std::string candidate = line.empty() ? word : line + " " + word;
       if (!line.empty() && widthOf(candidate) > width)
@@ -147,8 +138,7 @@ std::vector<std::string> IGraphics::LayoutMultiLineText(const IText& text, const
       pos = next + 1;
     }
     lines.push_back(line);
-    if (!nl)
-      break;
+    if (!nl) break;
     p = nl + 1;
   }
   return lines;
@@ -156,8 +146,7 @@ std::vector<std::string> IGraphics::LayoutMultiLineText(const IText& text, const
 
 void IGraphics::DrawMultiLineText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend)
 {
-  if (!str || !*str)
-    return;
+  if (!str || !*str) return;
   const std::vector<std::string> lines = LayoutMultiLineText(text, str, bounds.W());
   const FontMetrics m = mFonts.GetMetrics(mFonts.PrimaryFont(text.mFont.c_str()), text.mSize);
   const float lineHeight = m.ascent - m.descent + m.lineGap;
@@ -178,16 +167,14 @@ void IGraphics::DrawMultiLineText(const IText& text, const char* str, const IREC
 void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* blend)
 {
   const APIBitmap* api = bitmap.GetAPIBitmap();
-  if (!bitmap.IsValid() || bounds.IsDegenerate())
-    return;
-  DrawAPIBitmap(*api, bounds, static_cast<float>(srcX) * api->scale, static_cast<float>(srcY) * api->scale,
-                api->scale, api->scale, blend);
+  if (!bitmap.IsValid() || bounds.IsDegenerate()) return;
+  DrawAPIBitmap(*api, bounds, static_cast<float>(srcX) * api->scale, static_cast<float>(srcY) * api->scale, api->scale,
+                api->scale, blend);
 }
 
 void IGraphics::DrawBitmapFrame(const IBitmap& bitmap, const IRECT& bounds, int frame, const IBlend* blend)
 {
-  if (!bitmap.IsValid())
-    return;
+  if (!bitmap.IsValid()) return;
   const int index = std::clamp(frame, 1, bitmap.N()) - 1;
   const int srcX = bitmap.GetFramesAreHorizontal() ? static_cast<int>(bitmap.FW() * static_cast<float>(index)) : 0;
   const int srcY = bitmap.GetFramesAreHorizontal() ? 0 : static_cast<int>(bitmap.FH() * static_cast<float>(index));
@@ -197,8 +184,7 @@ void IGraphics::DrawBitmapFrame(const IBitmap& bitmap, const IRECT& bounds, int 
 void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* blend)
 {
   const APIBitmap* api = bitmap.GetAPIBitmap();
-  if (!bitmap.IsValid() || bounds.IsDegenerate())
-    return;
+  if (!bitmap.IsValid() || bounds.IsDegenerate()) return;
   DrawAPIBitmap(*api, bounds, 0.f, 0.f, static_cast<float>(api->width) / bounds.W(),
                 static_cast<float>(api->height) / bounds.H(), blend);
 }

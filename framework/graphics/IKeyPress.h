@@ -14,11 +14,9 @@ struct IKeyPress
   bool S = false, C = false, A = false;
 
   IKeyPress() = default;
-  IKeyPress(const char* text, int vk, bool s = false, bool c = false, bool a = false)
-    : VK(vk), S(s), C(c), A(a)
+  IKeyPress(const char* text, int vk, bool s = false, bool c = false, bool a = false) : VK(vk), S(s), C(c), A(a)
   {
-    if (text)
-      std::memcpy(utf8, text, std::min<size_t>(std::strlen(text), 4)); // at most one UTF-8 character
+    if (text) std::memcpy(utf8, text, std::min<size_t>(std::strlen(text), 4)); // at most one UTF-8 character
   }
 };
 } // namespace iplug::igraphics

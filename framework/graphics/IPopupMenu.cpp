@@ -8,8 +8,7 @@ IPopupMenu::IPopupMenu(const char* title, int prefix, bool multipleCheck,
                        const std::initializer_list<const char*>& items)
   : mTitle(title ? title : ""), mPrefix(prefix), mCanMultiCheck(multipleCheck)
 {
-  for (const char* text : items)
-    AddItem(text);
+  for (const char* text : items) AddItem(text);
 }
 
 IPopupMenu::Item* IPopupMenu::AddItem(const char* text, int index, int itemFlags)
@@ -36,8 +35,7 @@ IPopupMenu::Item* IPopupMenu::AddItem(const char* text, IPopupMenu* submenu, int
 
 IPopupMenu::Item* IPopupMenu::AddItem(Item* item, int index)
 {
-  if (!item)
-    return nullptr;
+  if (!item) return nullptr;
   if (index < 0 || index >= NItems())
     mItems.emplace_back(item);
   else
@@ -45,15 +43,11 @@ IPopupMenu::Item* IPopupMenu::AddItem(Item* item, int index)
   return item;
 }
 
-IPopupMenu::Item* IPopupMenu::AddSeparator(int index)
-{
-  return AddItem("", index, Item::kSeparator);
-}
+IPopupMenu::Item* IPopupMenu::AddSeparator(int index) { return AddItem("", index, Item::kSeparator); }
 
 void IPopupMenu::RemoveItem(int index)
 {
-  if (index >= 0 && index < NItems())
-    mItems.erase(mItems.begin() + index);
+  if (index >= 0 && index < NItems()) mItems.erase(mItems.begin() + index);
 }
 
 void IPopupMenu::Clear(bool resetEverything)
@@ -79,11 +73,9 @@ const IPopupMenu::Item* IPopupMenu::GetItem(int index) const
 
 int IPopupMenu::GetIndexOfItemText(const char* text) const
 {
-  if (!text)
-    return -1;
+  if (!text) return -1;
   for (int i = 0; i < NItems(); ++i)
-    if (std::strcmp(mItems[static_cast<size_t>(i)]->GetText(), text) == 0)
-      return i;
+    if (std::strcmp(mItems[static_cast<size_t>(i)]->GetText(), text) == 0) return i;
   return -1;
 }
 
@@ -95,14 +87,12 @@ const char* IPopupMenu::GetItemText(int index) const
 
 void IPopupMenu::SetItemEnabled(int index, bool on)
 {
-  if (Item* item = GetItem(index))
-    item->SetEnabled(on);
+  if (Item* item = GetItem(index)) item->SetEnabled(on);
 }
 
 void IPopupMenu::SetItemChecked(int index, bool on)
 {
-  if (Item* item = GetItem(index))
-    item->SetChecked(on);
+  if (Item* item = GetItem(index)) item->SetChecked(on);
 }
 
 void IPopupMenu::CheckItemAlone(int index)

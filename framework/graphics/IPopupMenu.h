@@ -14,12 +14,16 @@ public:
   class Item
   {
   public:
-    enum Flags { kNoFlags = 0, kDisabled = 1, kTitle = 2, kChecked = 4, kSeparator = 8 };
-
-    Item(const char* text, int flags = kNoFlags, int tag = -1)
-      : mText(text ? text : ""), mFlags(flags), mTag(tag)
+    enum Flags
     {
-    }
+      kNoFlags = 0,
+      kDisabled = 1,
+      kTitle = 2,
+      kChecked = 4,
+      kSeparator = 8
+    };
+
+    Item(const char* text, int flags = kNoFlags, int tag = -1) : mText(text ? text : ""), mFlags(flags), mTag(tag) {}
     Item(const char* text, IPopupMenu* submenu) : mText(text ? text : ""), mSubmenu(submenu) {}
 
     const char* GetText() const { return mText.c_str(); }
@@ -85,7 +89,10 @@ public:
   Item* GetChosenItem() { return GetItem(mChosenItemIdx); }
 
   void SetFunction(CompletionFunc func) { mPopupFunc = std::move(func); }
-  void ExecFunction() { if (mPopupFunc) mPopupFunc(this); }
+  void ExecFunction()
+  {
+    if (mPopupFunc) mPopupFunc(this);
+  }
   bool HasFunction() const { return static_cast<bool>(mPopupFunc); }
 
 private:

@@ -34,10 +34,7 @@ struct IRECT
 
   // Half-open on the right and bottom, so neighbouring cells never share a point.
   constexpr bool Contains(float x, float y) const { return x >= L && x < R && y >= T && y < B; }
-  constexpr bool Contains(const IRECT& o) const
-  {
-    return o.L >= L && o.R <= R && o.T >= T && o.B <= B;
-  }
+  constexpr bool Contains(const IRECT& o) const { return o.L >= L && o.R <= R && o.T >= T && o.B <= B; }
   constexpr bool Intersects(const IRECT& o) const
   {
     return !IsDegenerate() && !o.IsDegenerate() && o.L < R && o.R > L && o.T < B && o.B > T;
@@ -45,17 +42,14 @@ struct IRECT
   // The overlap, or an empty rectangle when there is none.
   constexpr IRECT Intersect(const IRECT& o) const
   {
-    if (!Intersects(o))
-      return {};
+    if (!Intersects(o)) return {};
     return {std::max(L, o.L), std::max(T, o.T), std::min(R, o.R), std::min(B, o.B)};
   }
   // The bounding box of both; an empty rectangle does not count.
   constexpr IRECT Union(const IRECT& o) const
   {
-    if (Empty())
-      return o;
-    if (o.Empty())
-      return *this;
+    if (Empty()) return o;
+    if (o.Empty()) return *this;
     return {std::min(L, o.L), std::min(T, o.T), std::max(R, o.R), std::max(B, o.B)};
   }
 
@@ -134,8 +128,7 @@ struct IRECT
   // Snapped outwards to whole pixels of a surface with `scale` pixels per unit.
   IRECT GetPixelAligned(float scale) const
   {
-    if (!(scale > 0.f))
-      return *this;
+    if (!(scale > 0.f)) return *this;
     return {std::floor(L * scale) / scale, std::floor(T * scale) / scale, std::ceil(R * scale) / scale,
             std::ceil(B * scale) / scale};
   }

@@ -23,10 +23,10 @@ struct IText
 
   IText() = default;
   IText(float size, const IColor& color, const char* font = nullptr, EAlign align = EAlign::Center,
-        EVAlign valign = EVAlign::Middle, float angle = 0.f,
-        const IColor& teBG = DEFAULT_TEXTENTRY_BGCOLOR, const IColor& teFG = DEFAULT_TEXTENTRY_FGCOLOR)
-    : mSize(size), mFGColor(color), mFont(font ? font : DEFAULT_FONT), mAlign(align), mVAlign(valign),
-      mAngle(angle), mTextEntryBGColor(teBG), mTextEntryFGColor(teFG)
+        EVAlign valign = EVAlign::Middle, float angle = 0.f, const IColor& teBG = DEFAULT_TEXTENTRY_BGCOLOR,
+        const IColor& teFG = DEFAULT_TEXTENTRY_FGCOLOR)
+    : mSize(size), mFGColor(color), mFont(font ? font : DEFAULT_FONT), mAlign(align), mVAlign(valign), mAngle(angle),
+      mTextEntryBGColor(teBG), mTextEntryFGColor(teFG)
   {
   }
   IText(float size, EVAlign valign, const IColor& color = DEFAULT_TEXT_FGCOLOR)
@@ -38,12 +38,42 @@ struct IText
   {
   }
 
-  IText WithFGColor(const IColor& c) const { IText t = *this; t.mFGColor = c; return t; }
-  IText WithSize(float s) const { IText t = *this; t.mSize = s; return t; }
-  IText WithAlign(EAlign a) const { IText t = *this; t.mAlign = a; return t; }
-  IText WithVAlign(EVAlign a) const { IText t = *this; t.mVAlign = a; return t; }
-  IText WithFont(const char* f) const { IText t = *this; t.mFont = f ? f : DEFAULT_FONT; return t; }
-  IText WithAngle(float a) const { IText t = *this; t.mAngle = a; return t; }
+  IText WithFGColor(const IColor& c) const
+  {
+    IText t = *this;
+    t.mFGColor = c;
+    return t;
+  }
+  IText WithSize(float s) const
+  {
+    IText t = *this;
+    t.mSize = s;
+    return t;
+  }
+  IText WithAlign(EAlign a) const
+  {
+    IText t = *this;
+    t.mAlign = a;
+    return t;
+  }
+  IText WithVAlign(EVAlign a) const
+  {
+    IText t = *this;
+    t.mVAlign = a;
+    return t;
+  }
+  IText WithFont(const char* f) const
+  {
+    IText t = *this;
+    t.mFont = f ? f : DEFAULT_FONT;
+    return t;
+  }
+  IText WithAngle(float a) const
+  {
+    IText t = *this;
+    t.mAngle = a;
+    return t;
+  }
 };
 
 const IText DEFAULT_TEXT{};

@@ -20,8 +20,7 @@ struct IVColorSpec
   {
     int i = 0;
     for (const IColor& c : colors)
-      if (i < kNumVColors)
-        mColors[static_cast<size_t>(i++)] = c;
+      if (i < kNumVColors) mColors[static_cast<size_t>(i++)] = c;
   }
   const IColor& GetColor(EVColor c) const { return mColors[static_cast<size_t>(c)]; }
   IColor& operator[](EVColor c) { return mColors[static_cast<size_t>(c)]; }
@@ -52,21 +51,96 @@ struct IVStyle
   IVStyle() = default;
   explicit IVStyle(std::initializer_list<IColor> colors) : colorSpec(colors) {}
 
-  IVStyle WithShowLabel(bool v = true) const { IVStyle s = *this; s.showLabel = v; return s; }
-  IVStyle WithShowValue(bool v = true) const { IVStyle s = *this; s.showValue = v; return s; }
-  IVStyle WithDrawFrame(bool v = true) const { IVStyle s = *this; s.drawFrame = v; return s; }
-  IVStyle WithDrawShadows(bool v = true) const { IVStyle s = *this; s.drawShadows = v; return s; }
-  IVStyle WithEmboss(bool v = true) const { IVStyle s = *this; s.emboss = v; return s; }
-  IVStyle WithRoundness(float v) const { IVStyle s = *this; s.roundness = v; return s; }
-  IVStyle WithFrameThickness(float v) const { IVStyle s = *this; s.frameThickness = v; return s; }
-  IVStyle WithShadowOffset(float v) const { IVStyle s = *this; s.shadowOffset = v; return s; }
-  IVStyle WithWidgetFrac(float v) const { IVStyle s = *this; s.widgetFrac = v; return s; }
-  IVStyle WithAngle(float v) const { IVStyle s = *this; s.angle = v; return s; }
-  IVStyle WithColor(EVColor slot, const IColor& c) const { IVStyle s = *this; s.colorSpec[slot] = c; return s; }
-  IVStyle WithColors(const IVColorSpec& colorSet) const { IVStyle s = *this; s.colorSpec = colorSet; return s; }
-  IVStyle WithLabelText(const IText& t) const { IVStyle s = *this; s.labelText = t; return s; }
-  IVStyle WithValueText(const IText& t) const { IVStyle s = *this; s.valueText = t; return s; }
-  IVStyle WithHideCursor(bool v = true) const { IVStyle s = *this; s.hideCursor = v; return s; }
+  IVStyle WithShowLabel(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.showLabel = v;
+    return s;
+  }
+  IVStyle WithShowValue(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.showValue = v;
+    return s;
+  }
+  IVStyle WithDrawFrame(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.drawFrame = v;
+    return s;
+  }
+  IVStyle WithDrawShadows(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.drawShadows = v;
+    return s;
+  }
+  IVStyle WithEmboss(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.emboss = v;
+    return s;
+  }
+  IVStyle WithRoundness(float v) const
+  {
+    IVStyle s = *this;
+    s.roundness = v;
+    return s;
+  }
+  IVStyle WithFrameThickness(float v) const
+  {
+    IVStyle s = *this;
+    s.frameThickness = v;
+    return s;
+  }
+  IVStyle WithShadowOffset(float v) const
+  {
+    IVStyle s = *this;
+    s.shadowOffset = v;
+    return s;
+  }
+  IVStyle WithWidgetFrac(float v) const
+  {
+    IVStyle s = *this;
+    s.widgetFrac = v;
+    return s;
+  }
+  IVStyle WithAngle(float v) const
+  {
+    IVStyle s = *this;
+    s.angle = v;
+    return s;
+  }
+  IVStyle WithColor(EVColor slot, const IColor& c) const
+  {
+    IVStyle s = *this;
+    s.colorSpec[slot] = c;
+    return s;
+  }
+  IVStyle WithColors(const IVColorSpec& colorSet) const
+  {
+    IVStyle s = *this;
+    s.colorSpec = colorSet;
+    return s;
+  }
+  IVStyle WithLabelText(const IText& t) const
+  {
+    IVStyle s = *this;
+    s.labelText = t;
+    return s;
+  }
+  IVStyle WithValueText(const IText& t) const
+  {
+    IVStyle s = *this;
+    s.valueText = t;
+    return s;
+  }
+  IVStyle WithHideCursor(bool v = true) const
+  {
+    IVStyle s = *this;
+    s.hideCursor = v;
+    return s;
+  }
 };
 
 const IVStyle DEFAULT_STYLE{};

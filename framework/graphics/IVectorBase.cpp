@@ -20,29 +20,25 @@ void IVectorBase::AttachIControl(IControl* control, const char* label)
 void IVectorBase::SetStyle(const IVStyle& style)
 {
   mStyle = style;
-  if (mControl)
-    mControl->SetDirty(false);
+  if (mControl) mControl->SetDirty(false);
 }
 
 void IVectorBase::SetColor(EVColor slot, const IColor& color)
 {
   mStyle.colorSpec[slot] = color;
-  if (mControl)
-    mControl->SetDirty(false);
+  if (mControl) mControl->SetDirty(false);
 }
 
 void IVectorBase::SetLabelStr(const char* str)
 {
   mLabelStr = str ? str : "";
-  if (mControl)
-    mControl->SetDirty(false);
+  if (mControl) mControl->SetDirty(false);
 }
 
 void IVectorBase::SetValueStr(const char* str)
 {
   mValueStr = str ? str : "";
-  if (mControl)
-    mControl->SetDirty(false);
+  if (mControl) mControl->SetDirty(false);
 }
 
 float IVectorBase::GetRoundedCornerRadius(const IRECT& bounds) const
@@ -60,17 +56,14 @@ void IVectorBase::DrawWidget(IGraphics&) {}
 
 void IVectorBase::DrawLabel(IGraphics& g)
 {
-  if (!mStyle.showLabel || mLabelStr.empty() || mLabelBounds.H() <= 0.f)
-    return;
+  if (!mStyle.showLabel || mLabelStr.empty() || mLabelBounds.H() <= 0.f) return;
   g.DrawText(mStyle.labelText, mLabelStr.c_str(), mLabelBounds, mControl ? &mControl->GetBlend() : nullptr);
 }
 
 void IVectorBase::DrawValue(IGraphics& g, bool mouseOver)
 {
-  if (mouseOver)
-    g.FillRect(GetColor(kHL), mValueBounds);
-  if (!mStyle.showValue || mValueStr.empty())
-    return;
+  if (mouseOver) g.FillRect(GetColor(kHL), mValueBounds);
+  if (!mStyle.showValue || mValueStr.empty()) return;
   g.DrawText(mStyle.valueText, mValueStr.c_str(), mValueBounds, mControl ? &mControl->GetBlend() : nullptr);
 }
 
@@ -94,8 +87,7 @@ IRECT IVectorBase::DrawPressableRectangle(IGraphics& g, const IRECT& bounds, boo
 {
   const IBlend* blend = mControl ? &mControl->GetBlend() : nullptr;
   IRECT handle = bounds;
-  if (mStyle.drawShadows && !pressed)
-    handle = bounds.GetPadded(0.f, 0.f, -mStyle.shadowOffset, -mStyle.shadowOffset);
+  if (mStyle.drawShadows && !pressed) handle = bounds.GetPadded(0.f, 0.f, -mStyle.shadowOffset, -mStyle.shadowOffset);
   const float r = GetRoundedCornerRadius(handle);
   const float tl = rtl ? r : 0.f, tr = rtr ? r : 0.f, bl = rbl ? r : 0.f, br = rbr ? r : 0.f;
   if (mStyle.drawShadows && !pressed)
@@ -105,10 +97,8 @@ IRECT IVectorBase::DrawPressableRectangle(IGraphics& g, const IRECT& bounds, boo
     g.FillRoundRect(GetColor(kBG).WithOpacity(0.25f), handle, tl, tr, br, bl, blend);
   else
     g.FillRoundRect(pressed ? GetColor(kPR) : GetColor(kFG), handle, tl, tr, br, bl, blend);
-  if (mouseOver)
-    g.FillRoundRect(GetColor(kHL), handle, tl, tr, br, bl, blend);
-  if (mStyle.drawFrame)
-    g.DrawRoundRect(GetColor(kFR), handle, tl, tr, br, bl, blend, mStyle.frameThickness);
+  if (mouseOver) g.FillRoundRect(GetColor(kHL), handle, tl, tr, br, bl, blend);
+  if (mStyle.drawFrame) g.DrawRoundRect(GetColor(kFR), handle, tl, tr, br, bl, blend, mStyle.frameThickness);
   return handle;
 }
 
@@ -125,10 +115,8 @@ IRECT IVectorBase::DrawPressableEllipse(IGraphics& g, const IRECT& bounds, bool 
     g.FillEllipse(GetColor(kBG).WithOpacity(0.25f), handle, blend);
   else
     g.FillEllipse(pressed ? GetColor(kPR) : GetColor(kFG), handle, blend);
-  if (mouseOver)
-    g.FillEllipse(GetColor(kHL), handle, blend);
-  if (mStyle.drawFrame)
-    g.DrawEllipse(GetColor(kFR), handle, blend, mStyle.frameThickness);
+  if (mouseOver) g.FillEllipse(GetColor(kHL), handle, blend);
+  if (mStyle.drawFrame) g.DrawEllipse(GetColor(kFR), handle, blend, mStyle.frameThickness);
   return handle;
 }
 
@@ -147,10 +135,8 @@ IRECT IVectorBase::DrawPressableTriangle(IGraphics& g, const IRECT& bounds, bool
   }
   const IColor face = disabled ? GetColor(kBG).WithOpacity(0.25f) : (pressed ? GetColor(kPR) : GetColor(kFG));
   g.FillTriangle(face, x[0], y[0], x[1], y[1], x[2], y[2], blend);
-  if (mouseOver)
-    g.FillTriangle(GetColor(kHL), x[0], y[0], x[1], y[1], x[2], y[2], blend);
-  if (mStyle.drawFrame)
-    g.DrawTriangle(GetColor(kFR), x[0], y[0], x[1], y[1], x[2], y[2], blend, mStyle.frameThickness);
+  if (mouseOver) g.FillTriangle(GetColor(kHL), x[0], y[0], x[1], y[1], x[2], y[2], blend);
+  if (mStyle.drawFrame) g.DrawTriangle(GetColor(kFR), x[0], y[0], x[1], y[1], x[2], y[2], blend, mStyle.frameThickness);
   return bounds;
 }
 
@@ -177,12 +163,9 @@ IRECT IVectorBase::MakeRects(const IRECT& parent, bool hasHandle)
   {
     mValueBounds = mValueInWidget ? clickable : IRECT();
   }
-  if (mLabelInWidget)
-    mLabelBounds = clickable;
-  if (mValueInWidget)
-    mValueBounds = clickable;
-  if (hasHandle)
-    clickable = clickable.GetPadded(-0.5f * mStyle.frameThickness);
+  if (mLabelInWidget) mLabelBounds = clickable;
+  if (mValueInWidget) mValueBounds = clickable;
+  if (hasHandle) clickable = clickable.GetPadded(-0.5f * mStyle.frameThickness);
   mWidgetBounds = clickable.GetScaledAboutCentre(std::clamp(mStyle.widgetFrac, 0.f, 1.f));
   return clickable;
 }

@@ -25,7 +25,10 @@ public:
   LayerKey& Add(float v) { return Add(&v, sizeof v); }
   LayerKey& Add(int v) { return Add(&v, sizeof v); }
   LayerKey& Add(const void* p) { return Add(&p, sizeof p); }
-  LayerKey& Add(const std::string& s) { return Add(s.size() ? static_cast<const void*>(s.data()) : "", s.size()).Add(static_cast<int>(s.size())); }
+  LayerKey& Add(const std::string& s)
+  {
+    return Add(s.size() ? static_cast<const void*>(s.data()) : "", s.size()).Add(static_cast<int>(s.size()));
+  }
   LayerKey& Add(const IColor& c) { return Add(c.A).Add(c.R).Add(c.G).Add(c.B); }
   uint64_t Value() const { return mHash; }
 

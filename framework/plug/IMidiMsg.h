@@ -25,7 +25,9 @@ struct IMidiMsg
 
   IMidiMsg() = default;
   IMidiMsg(int offset, uint8_t status, uint8_t d1, uint8_t d2)
-  : mOffset(offset), mStatus(status), mData1(d1), mData2(d2) {}
+    : mOffset(offset), mStatus(status), mData1(d1), mData2(d2)
+  {
+  }
 
   EStatusMsg StatusMsg() const
   {
@@ -37,7 +39,9 @@ struct IMidiMsg
   {
     switch (StatusMsg())
     {
-      case kNoteOn: case kNoteOff: case kPolyAftertouch: return mData1;
+      case kNoteOn:
+      case kNoteOff:
+      case kPolyAftertouch: return mData1;
       default: return -1;
     }
   }
@@ -45,7 +49,8 @@ struct IMidiMsg
   {
     switch (StatusMsg())
     {
-      case kNoteOn: case kNoteOff: return mData2;
+      case kNoteOn:
+      case kNoteOff: return mData2;
       default: return -1;
     }
   }

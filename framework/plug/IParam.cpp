@@ -17,9 +17,8 @@ int PrecisionOfStep(double step)
 }
 } // namespace
 
-void IParam::InitCommon(const char* name, EParamType type, double defaultVal, double minVal,
-                        double maxVal, double step, const char* label, int flags,
-                        const char* group, const Shape& shape, EParamUnit unit)
+void IParam::InitCommon(const char* name, EParamType type, double defaultVal, double minVal, double maxVal, double step,
+                        const char* label, int flags, const char* group, const Shape& shape, EParamUnit unit)
 {
   mName = name ? name : "";
   mType = type;
@@ -37,49 +36,46 @@ void IParam::InitCommon(const char* name, EParamType type, double defaultVal, do
   mValue.store(mDefault, std::memory_order_relaxed);
 }
 
-void IParam::InitBool(const char* name, bool defaultValue, const char* label, int flags,
-                      const char* group, const char* offText, const char* onText)
+void IParam::InitBool(const char* name, bool defaultValue, const char* label, int flags, const char* group,
+                      const char* offText, const char* onText)
 {
-  InitCommon(name, kTypeBool, defaultValue ? 1.0 : 0.0, 0.0, 1.0, 1.0, label,
-             flags | kFlagStepped, group, ShapeLinear(), kUnitCustom);
+  InitCommon(name, kTypeBool, defaultValue ? 1.0 : 0.0, 0.0, 1.0, 1.0, label, flags | kFlagStepped, group,
+             ShapeLinear(), kUnitCustom);
   SetDisplayText(0.0, offText);
   SetDisplayText(1.0, onText);
 }
 
-void IParam::InitEnum(const char* name, int defaultValue, int nEnums, const char* label, int flags,
-                      const char* group)
+void IParam::InitEnum(const char* name, int defaultValue, int nEnums, const char* label, int flags, const char* group)
 {
-  InitCommon(name, kTypeEnum, defaultValue, 0.0, std::max(nEnums - 1, 0), 1.0, label,
-             flags | kFlagStepped, group, ShapeLinear(), kUnitCustom);
+  InitCommon(name, kTypeEnum, defaultValue, 0.0, std::max(nEnums - 1, 0), 1.0, label, flags | kFlagStepped, group,
+             ShapeLinear(), kUnitCustom);
 }
 
-void IParam::InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> items,
-                      int flags, const char* group)
+void IParam::InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> items, int flags,
+                      const char* group)
 {
   InitEnum(name, defaultValue, static_cast<int>(items.size()), "", flags, group);
   int i = 0;
   for (const char* item : items) SetDisplayText(i++, item);
 }
 
-void IParam::InitInt(const char* name, int defaultValue, int minVal, int maxVal, const char* label,
-                     int flags, const char* group)
+void IParam::InitInt(const char* name, int defaultValue, int minVal, int maxVal, const char* label, int flags,
+                     const char* group)
 {
-  InitCommon(name, kTypeInt, defaultValue, minVal, maxVal, 1.0, label, flags | kFlagStepped,
-             group, ShapeLinear(), kUnitCustom);
+  InitCommon(name, kTypeInt, defaultValue, minVal, maxVal, 1.0, label, flags | kFlagStepped, group, ShapeLinear(),
+             kUnitCustom);
 }
 
-void IParam::InitDouble(const char* name, double defaultVal, double minVal, double maxVal,
-                        double step, const char* label, int flags, const char* group,
-                        const Shape& shape, EParamUnit unit)
+void IParam::InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
+                        const char* label, int flags, const char* group, const Shape& shape, EParamUnit unit)
 {
   InitCommon(name, kTypeDouble, defaultVal, minVal, maxVal, step, label, flags, group, shape, unit);
 }
 
-void IParam::InitMilliseconds(const char* name, double defaultVal, double minVal, double maxVal,
-                              int flags, const char* group)
+void IParam::InitMilliseconds(const char* name, double defaultVal, double minVal, double maxVal, int flags,
+                              const char* group)
 {
-  InitDouble(name, defaultVal, minVal, maxVal, 1.0, "ms", flags, group, ShapeLinear(),
-             kUnitMilliseconds);
+  InitDouble(name, defaultVal, minVal, maxVal, 1.0, "ms", flags, group, ShapeLinear(), kUnitMilliseconds);
 }
 
 void IParam::SetDisplayText(double value, const char* text)
@@ -165,8 +161,7 @@ void IParam::GetDisplay(double value, bool normalized, std::string& display, boo
   }
   else
   {
-    std::snprintf(buf, sizeof buf, (mFlags & kFlagSignDisplay) ? "%+d" : "%d",
-                  static_cast<int>(std::lround(value)));
+    std::snprintf(buf, sizeof buf, (mFlags & kFlagSignDisplay) ? "%+d" : "%d", static_cast<int>(std::lround(value)));
   }
   display = buf;
 }

@@ -16,14 +16,39 @@ namespace iplug
 class IParam
 {
 public:
-  enum EParamType { kTypeNone, kTypeBool, kTypeInt, kTypeEnum, kTypeDouble };
+  enum EParamType
+  {
+    kTypeNone,
+    kTypeBool,
+    kTypeInt,
+    kTypeEnum,
+    kTypeDouble
+  };
 
   enum EParamUnit
   {
-    kUnitPercentage, kUnitSeconds, kUnitMilliseconds, kUnitSamples, kUnitDB, kUnitLinearGain,
-    kUnitPan, kUnitPhase, kUnitDegrees, kUnitMeters, kUnitRate, kUnitRatio, kUnitFrequency,
-    kUnitOctaves, kUnitCents, kUnitAbsCents, kUnitSemitones, kUnitMIDINote, kUnitMIDICtrlNum,
-    kUnitBPM, kUnitBeats, kUnitCustom
+    kUnitPercentage,
+    kUnitSeconds,
+    kUnitMilliseconds,
+    kUnitSamples,
+    kUnitDB,
+    kUnitLinearGain,
+    kUnitPan,
+    kUnitPhase,
+    kUnitDegrees,
+    kUnitMeters,
+    kUnitRate,
+    kUnitRatio,
+    kUnitFrequency,
+    kUnitOctaves,
+    kUnitCents,
+    kUnitAbsCents,
+    kUnitSemitones,
+    kUnitMIDINote,
+    kUnitMIDICtrlNum,
+    kUnitBPM,
+    kUnitBeats,
+    kUnitCustom
   };
 
   enum EFlags
@@ -40,19 +65,19 @@ public:
   IParam(const IParam&) = delete;
   IParam& operator=(const IParam&) = delete;
 
-  void InitBool(const char* name, bool defaultValue, const char* label = "", int flags = 0,
-                const char* group = "", const char* offText = "off", const char* onText = "on");
-  void InitEnum(const char* name, int defaultValue, int nEnums, const char* label = "",
-                int flags = 0, const char* group = "");
-  void InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> items,
-                int flags = 0, const char* group = "");
-  void InitInt(const char* name, int defaultValue, int minVal, int maxVal, const char* label = "",
-               int flags = 0, const char* group = "");
+  void InitBool(const char* name, bool defaultValue, const char* label = "", int flags = 0, const char* group = "",
+                const char* offText = "off", const char* onText = "on");
+  void InitEnum(const char* name, int defaultValue, int nEnums, const char* label = "", int flags = 0,
+                const char* group = "");
+  void InitEnum(const char* name, int defaultValue, std::initializer_list<const char*> items, int flags = 0,
+                const char* group = "");
+  void InitInt(const char* name, int defaultValue, int minVal, int maxVal, const char* label = "", int flags = 0,
+               const char* group = "");
   void InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
-                  const char* label = "", int flags = 0, const char* group = "",
-                  const Shape& shape = ShapeLinear(), EParamUnit unit = kUnitCustom);
-  void InitMilliseconds(const char* name, double defaultVal, double minVal = 0.0,
-                        double maxVal = 100.0, int flags = 0, const char* group = "");
+                  const char* label = "", int flags = 0, const char* group = "", const Shape& shape = ShapeLinear(),
+                  EParamUnit unit = kUnitCustom);
+  void InitMilliseconds(const char* name, double defaultVal, double minVal = 0.0, double maxVal = 100.0, int flags = 0,
+                        const char* group = "");
 
   // A text shown in place of the number for exactly this value.
   void SetDisplayText(double value, const char* text);
@@ -70,10 +95,7 @@ public:
   // Clamps to the range; whole-number kinds and stepped parameters round to the step.
   double Constrain(double value) const;
 
-  double GetDefault(bool normalized = false) const
-  {
-    return normalized ? ToNormalized(mDefault) : mDefault;
-  }
+  double GetDefault(bool normalized = false) const { return normalized ? ToNormalized(mDefault) : mDefault; }
   double GetMin() const { return mMin; }
   double GetMax() const { return mMax; }
   double GetRange() const { return mMax - mMin; }
@@ -108,9 +130,8 @@ public:
   bool StringToValue(const char* text, double* value) const;
 
 private:
-  void InitCommon(const char* name, EParamType type, double defaultVal, double minVal,
-                  double maxVal, double step, const char* label, int flags, const char* group,
-                  const Shape& shape, EParamUnit unit);
+  void InitCommon(const char* name, EParamType type, double defaultVal, double minVal, double maxVal, double step,
+                  const char* label, int flags, const char* group, const Shape& shape, EParamUnit unit);
 
   EParamType mType = kTypeNone;
   EParamUnit mUnit = kUnitCustom;

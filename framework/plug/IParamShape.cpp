@@ -4,10 +4,7 @@
 
 namespace iplug
 {
-double ShapeLinear::NormalizedToValue(double n, double min, double max) const
-{
-  return min + n * (max - min);
-}
+double ShapeLinear::NormalizedToValue(double n, double min, double max) const { return min + n * (max - min); }
 
 double ShapeLinear::ValueToNormalized(double v, double min, double max) const
 {

@@ -51,8 +51,14 @@ public:
 
   // --- parameters ---
   int NParams() const { return static_cast<int>(mParams.size()); }
-  IParam* GetParam(int idx) { return (idx >= 0 && idx < NParams()) ? mParams[static_cast<size_t>(idx)].get() : nullptr; }
-  const IParam* GetParam(int idx) const { return (idx >= 0 && idx < NParams()) ? mParams[static_cast<size_t>(idx)].get() : nullptr; }
+  IParam* GetParam(int idx)
+  {
+    return (idx >= 0 && idx < NParams()) ? mParams[static_cast<size_t>(idx)].get() : nullptr;
+  }
+  const IParam* GetParam(int idx) const
+  {
+    return (idx >= 0 && idx < NParams()) ? mParams[static_cast<size_t>(idx)].get() : nullptr;
+  }
   const Config& GetConfig() const { return mConfig; }
 
   // Writes every parameter's value in index order.

@@ -7,8 +7,7 @@ constexpr int FourCC(const char (&s)[5])
 {
   return (static_cast<int>(static_cast<unsigned char>(s[0])) << 24) |
          (static_cast<int>(static_cast<unsigned char>(s[1])) << 16) |
-         (static_cast<int>(static_cast<unsigned char>(s[2])) << 8) |
-         static_cast<int>(static_cast<unsigned char>(s[3]));
+         (static_cast<int>(static_cast<unsigned char>(s[2])) << 8) | static_cast<int>(static_cast<unsigned char>(s[3]));
 }
 
 // What a plug-in tells the framework base about itself, in the base's field order.
@@ -59,7 +58,16 @@ struct ITimeInfo
 };
 
 // Who changed a parameter, as the editor is told.
-enum EParamSource { kReset, kHost, kPresetRecall, kUI, kDelegate, kRecompile, kUnknown };
+enum EParamSource
+{
+  kReset,
+  kHost,
+  kPresetRecall,
+  kUI,
+  kDelegate,
+  kRecompile,
+  kUnknown
+};
 
 using sample = double;
 } // namespace iplug

@@ -21,9 +21,9 @@ int64_t NowNs()
 
 struct Task
 {
-  uint32_t id = 0;       // 0: one-shot
-  int64_t due = 0;       // steady clock, ns
-  int64_t interval = 0;  // ms; 0 for one-shot
+  uint32_t id = 0;      // 0: one-shot
+  int64_t due = 0;      // steady clock, ns
+  int64_t interval = 0; // ms; 0 for one-shot
   std::function<void()> callback;
   bool removed = false;
 };

@@ -4,13 +4,9 @@
 
 namespace iplug
 {
-Timer* Timer::Create(ITimerFunction func, uint32_t intervalMs)
-{
-  return new Timer_impl(std::move(func), intervalMs);
-}
+Timer* Timer::Create(ITimerFunction func, uint32_t intervalMs) { return new Timer_impl(std::move(func), intervalMs); }
 
-Timer_impl::Timer_impl(ITimerFunction func, uint32_t intervalMs)
-: mCallback(std::move(func)), mIntervalMs(intervalMs)
+Timer_impl::Timer_impl(ITimerFunction func, uint32_t intervalMs) : mCallback(std::move(func)), mIntervalMs(intervalMs)
 {
   mTaskId = IPlugTaskThread::AddRepeating(mIntervalMs, [this] { mCallback(*this); });
 }

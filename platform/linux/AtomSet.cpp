@@ -35,8 +35,7 @@ const char* const AtomSet::atom_names[AtomSet::kCount] = {
 
 void AtomSet::load(xcb_connection_t* connection)
 {
-  if (atoms[0] != 0 || !connection)
-    return;
+  if (atoms[0] != 0 || !connection) return;
 
   xcb_intern_atom_cookie_t cookies[kCount];
   for (int i = 0; i < kCount; ++i)

@@ -29,11 +29,14 @@ public:
 
   int Get() const { return mFd; }
   bool IsOpen() const { return mFd >= 0; }
-  void Reset(int fd) { Close(); mFd = fd; }
+  void Reset(int fd)
+  {
+    Close();
+    mFd = fd;
+  }
   void Close()
   {
-    if (mFd >= 0)
-      close(mFd);
+    if (mFd >= 0) close(mFd);
     mFd = -1;
   }
 
@@ -44,8 +47,7 @@ private:
 bool MakePipe(FileDescriptor& readEnd, FileDescriptor& writeEnd)
 {
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0)
-    return false;
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
   readEnd.Reset(fds[0]);
   writeEnd.Reset(fds[1]);
   return true;
@@ -89,18 +91,15 @@ int ExitCodeForSpawnError(int error)
 {
   switch (error)
   {
-  case ENOENT:
-  case ENOTDIR:
-  case ELOOP:
-  case ENAMETOOLONG:
-    return 127;
-  case EACCES:
-  case EPERM:
-  case ENOEXEC:
-  case EISDIR:
-    return 126;
-  default:
-    return 0;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return 127;
+    case EACCES:
+    case EPERM:
+    case ENOEXEC:
+    case EISDIR: return 126;
+    default: return 0;
   }
 }
 
@@ -124,34 +123,28 @@ public:
 // Moves the output into `output` and the input out of `input` until both pipes are done.
 void PumpPipes(FileDescriptor& outputRead, FileDescriptor& inputWrite, std::string_view input, std::string& output)
 {
-  if (inputWrite.IsOpen())
-    fcntl(inputWrite.Get(), F_SETFL, fcntl(inputWrite.Get(), F_GETFL) | O_NONBLOCK);
+  if (inputWrite.IsOpen()) fcntl(inputWrite.Get(), F_SETFL, fcntl(inputWrite.Get(), F_GETFL) | O_NONBLOCK);
 
   size_t inputSent = 0;
-  if (inputWrite.IsOpen() && input.empty())
-    inputWrite.Close();
+  if (inputWrite.IsOpen() && input.empty()) inputWrite.Close();
 
   char chunk[4096];
   while (outputRead.IsOpen() || inputWrite.IsOpen())
   {
     pollfd watched[2];
     nfds_t count = 0;
-    if (outputRead.IsOpen())
-      watched[count++] = {outputRead.Get(), POLLIN, 0};
-    if (inputWrite.IsOpen())
-      watched[count++] = {inputWrite.Get(), POLLOUT, 0};
+    if (outputRead.IsOpen()) watched[count++] = {outputRead.Get(), POLLIN, 0};
+    if (inputWrite.IsOpen()) watched[count++] = {inputWrite.Get(), POLLOUT, 0};
 
     if (poll(watched, count, -1) < 0)
     {
-      if (errno == EINTR)
-        continue;
+      if (errno == EINTR) continue;
       break;
     }
 
     for (nfds_t i = 0; i < count; ++i)
     {
-      if (watched[i].revents == 0)
-        continue;
+      if (watched[i].revents == 0) continue;
       if (watched[i].fd == outputRead.Get())
       {
         const ssize_t got = read(outputRead.Get(), chunk, sizeof(chunk));
@@ -167,8 +160,7 @@ void PumpPipes(FileDescriptor& outputRead, FileDescriptor& inputWrite, std::stri
           inputSent += static_cast<size_t>(sent);
         else if (sent < 0 && errno != EINTR && errno != EAGAIN)
           inputWrite.Close(); // the child stopped reading; the rest is dropped
-        if (inputSent == input.size())
-          inputWrite.Close();
+        if (inputSent == input.size()) inputWrite.Close();
       }
     }
   }
@@ -180,14 +172,11 @@ void PumpPipes(FileDescriptor& outputRead, FileDescriptor& inputWrite, std::stri
 
 int RunSubprocess(const SubprocessRequest& request, std::string& output, int* exitCode)
 {
-  if (request.argv.empty() || request.argv[0].empty())
-    return kRunNoProcess;
+  if (request.argv.empty() || request.argv[0].empty()) return kRunNoProcess;
 
   FileDescriptor outputRead, outputWrite, inputRead, inputWrite;
-  if (request.captureOutput && !MakePipe(outputRead, outputWrite))
-    return kRunNoOutputPipe;
-  if (!request.input.empty() && !MakePipe(inputRead, inputWrite))
-    return kRunNoInputPipe;
+  if (request.captureOutput && !MakePipe(outputRead, outputWrite)) return kRunNoOutputPipe;
+  if (!request.input.empty() && !MakePipe(inputRead, inputWrite)) return kRunNoInputPipe;
 
   SpawnSetup setup;
   if (inputRead.IsOpen())
@@ -216,19 +205,17 @@ int RunSubprocess(const SubprocessRequest& request, std::string& output, int* ex
 
   std::vector<char*> arguments;
   arguments.reserve(request.argv.size() + 1);
-  for (const std::string& argument : request.argv)
-    arguments.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& argument : request.argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
 
   pid_t child = -1;
-  const int spawnError = posix_spawnp(&child, arguments[0], &setup.actions, &setup.attributes, arguments.data(), environ);
+  const int spawnError =
+    posix_spawnp(&child, arguments[0], &setup.actions, &setup.attributes, arguments.data(), environ);
   if (spawnError != 0)
   {
     const int missingProgramCode = ExitCodeForSpawnError(spawnError);
-    if (missingProgramCode == 0)
-      return kRunNoProcess;
-    if (exitCode)
-      *exitCode = missingProgramCode;
+    if (missingProgramCode == 0) return kRunNoProcess;
+    if (exitCode) *exitCode = missingProgramCode;
     return kRunOk;
   }
 
@@ -240,17 +227,13 @@ int RunSubprocess(const SubprocessRequest& request, std::string& output, int* ex
 
   int status = 0;
   pid_t waited;
-  do
-    waited = waitpid(child, &status, 0);
+  do waited = waitpid(child, &status, 0);
   while (waited < 0 && errno == EINTR);
-  if (waited != child)
-    return kRunWaitFailed;
-  if (!WIFEXITED(status))
-    return kRunKilledBySignal;
+  if (waited != child) return kRunWaitFailed;
+  if (!WIFEXITED(status)) return kRunKilledBySignal;
 
   output += captured;
-  if (exitCode)
-    *exitCode = WEXITSTATUS(status);
+  if (exitCode) *exitCode = WEXITSTATUS(status);
   return kRunOk;
 }
 

@@ -29,15 +29,11 @@ DialogReply RunDialog(std::vector<std::string> argv, std::string workingFolder =
 
 std::string WithoutTrailingLineBreaks(std::string text)
 {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-    text.pop_back();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
 
-int ClampChannel(int value)
-{
-  return std::clamp(value, 0, 255);
-}
+int ClampChannel(int value) { return std::clamp(value, 0, 255); }
 } // namespace
 
 std::string DesktopLastLine(std::string reply)
@@ -51,8 +47,7 @@ std::vector<std::string> DesktopFileDialogArgs(const std::string& fileName, cons
                                                const char* extensionList)
 {
   std::vector<std::string> argv{"zenity", "--file-selection"};
-  if (save)
-    argv.push_back("--save");
+  if (save) argv.push_back("--save");
   // A folder given with its trailing slash gets no second one.
   const std::string folder =
     startFolder.size() > 1 && startFolder.back() == '/' ? startFolder.substr(0, startFolder.size() - 1) : startFolder;
@@ -73,8 +68,7 @@ std::vector<std::string> DesktopFileDialogArgs(const std::string& fileName, cons
       const size_t comma = std::min(list.find(',', start), list.size());
       const std::string extension = list.substr(start, comma - start);
       std::string filter = "--file-filter=" + extension + " | *." + extension;
-      if (filter.size() > kMaxFilterArgument)
-        filter.resize(kMaxFilterArgument);
+      if (filter.size() > kMaxFilterArgument) filter.resize(kMaxFilterArgument);
       argv.push_back(std::move(filter));
       start = comma + 1;
     }
@@ -88,10 +82,8 @@ EDesktopDialogOutcome DesktopPromptForFile(std::string& fileName, const std::str
   // The start folder becomes the dialog's working folder, as "cd folder; zenity ..." would.
   DialogReply reply = RunDialog(DesktopFileDialogArgs(fileName, startFolder, save, extensionList), startFolder);
   fileName.clear();
-  if (!reply.ran)
-    return EDesktopDialogOutcome::kFailed;
-  if (reply.exitCode != 0)
-    return EDesktopDialogOutcome::kCancelled;
+  if (!reply.ran) return EDesktopDialogOutcome::kFailed;
+  if (reply.exitCode != 0) return EDesktopDialogOutcome::kCancelled;
   fileName = DesktopLastLine(std::move(reply.output));
   return EDesktopDialogOutcome::kChosen;
 }
@@ -99,8 +91,7 @@ EDesktopDialogOutcome DesktopPromptForFile(std::string& fileName, const std::str
 std::vector<std::string> DesktopFolderDialogArgs(const std::string& folder)
 {
   std::vector<std::string> argv{"zenity", "--file-selection", "--directory"};
-  if (!folder.empty())
-    argv.push_back("--filename=" + folder);
+  if (!folder.empty()) argv.push_back("--filename=" + folder);
   return argv;
 }
 
@@ -108,10 +99,8 @@ EDesktopDialogOutcome DesktopPromptForDirectory(std::string& folder)
 {
   DialogReply reply = RunDialog(DesktopFolderDialogArgs(folder));
   folder.clear();
-  if (!reply.ran)
-    return EDesktopDialogOutcome::kFailed;
-  if (reply.exitCode != 0 || reply.output.empty())
-    return EDesktopDialogOutcome::kCancelled;
+  if (!reply.ran) return EDesktopDialogOutcome::kFailed;
+  if (reply.exitCode != 0 || reply.output.empty()) return EDesktopDialogOutcome::kCancelled;
   folder = WithoutTrailingLineBreaks(std::move(reply.output));
   return EDesktopDialogOutcome::kChosen;
 }
@@ -119,11 +108,11 @@ EDesktopDialogOutcome DesktopPromptForDirectory(std::string& folder)
 std::vector<std::string> DesktopColorDialogArgs(const DesktopColor& colour, const char* title)
 {
   std::vector<std::string> argv{"zenity", "--color-selection"};
-  if (title)
-    argv.push_back(std::string("--title=") + title);
+  if (title) argv.push_back(std::string("--title=") + title);
   char rgba[96];
   const float alpha = static_cast<float>(colour.A) / 255.0f;
-  std::snprintf(rgba, sizeof(rgba), "--color=rgba(%d,%d,%d,%f)", colour.R, colour.G, colour.B, static_cast<double>(alpha));
+  std::snprintf(rgba, sizeof(rgba), "--color=rgba(%d,%d,%d,%f)", colour.R, colour.G, colour.B,
+                static_cast<double>(alpha));
   argv.push_back(rgba);
   return argv;
 }
@@ -134,15 +123,13 @@ bool DesktopParseColorReply(const std::string& reply, DesktopColor& colour)
   float alpha = 0.0f;
   if (reply.rfind("rgba", 0) == 0)
   {
-    if (std::sscanf(reply.c_str(), "rgba(%d,%d,%d,%f)", &r, &g, &b, &alpha) != 4)
-      return false;
+    if (std::sscanf(reply.c_str(), "rgba(%d,%d,%d,%f)", &r, &g, &b, &alpha) != 4) return false;
     colour = {ClampChannel(static_cast<int>(255.0f * alpha)), ClampChannel(r), ClampChannel(g), ClampChannel(b)};
     return true;
   }
   if (reply.rfind("rgb", 0) == 0)
   {
-    if (std::sscanf(reply.c_str(), "rgb(%d,%d,%d)", &r, &g, &b) != 3)
-      return false;
+    if (std::sscanf(reply.c_str(), "rgb(%d,%d,%d)", &r, &g, &b) != 3) return false;
     colour = {255, ClampChannel(r), ClampChannel(g), ClampChannel(b)};
     return true;
   }
@@ -162,23 +149,14 @@ std::vector<std::string> DesktopMessageBoxArgs(const char* text, const char* cap
                                 std::string("--text=") + (text ? text : "")};
   switch (type)
   {
-  case kMsgBoxOK:
-    argv.push_back("--info");
-    break;
-  case kMsgBoxOKCancel:
-    argv.insert(argv.end(), {"--ok-label=Ok", "--cancel-label=Cancel", "--question"});
-    break;
-  case kMsgBoxYesNoCancel:
-    argv.insert(argv.end(), {"--question", "--extra-button=Cancel"});
-    break;
-  case kMsgBoxYesNo:
-    argv.push_back("--question");
-    break;
-  case kMsgBoxRetryCancel:
-    argv.insert(argv.end(), {"--ok-label=Retry", "--cancel-label=Cancel", "--question"});
-    break;
-  default:
-    break;
+    case kMsgBoxOK: argv.push_back("--info"); break;
+    case kMsgBoxOKCancel: argv.insert(argv.end(), {"--ok-label=Ok", "--cancel-label=Cancel", "--question"}); break;
+    case kMsgBoxYesNoCancel: argv.insert(argv.end(), {"--question", "--extra-button=Cancel"}); break;
+    case kMsgBoxYesNo: argv.push_back("--question"); break;
+    case kMsgBoxRetryCancel:
+      argv.insert(argv.end(), {"--ok-label=Retry", "--cancel-label=Cancel", "--question"});
+      break;
+    default: break;
   }
   return argv;
 }
@@ -187,21 +165,15 @@ int DesktopMessageBoxResult(int type, int exitCode, const std::string& output)
 {
   switch (type)
   {
-  case kMsgBoxOK:
-    return kMsgBoxResultOK;
-  case kMsgBoxOKCancel:
-    return exitCode == 0 ? kMsgBoxResultOK : kMsgBoxResultCancel;
-  case kMsgBoxYesNoCancel:
-    // The extra button prints its label and ends with code 1, like the no button.
-    if (exitCode == 0)
-      return kMsgBoxResultYes;
-    return exitCode == 1 && output.empty() ? kMsgBoxResultNo : kMsgBoxResultCancel;
-  case kMsgBoxYesNo:
-    return exitCode == 0 ? kMsgBoxResultYes : kMsgBoxResultNo;
-  case kMsgBoxRetryCancel:
-    return exitCode == 0 ? kMsgBoxResultRetry : kMsgBoxResultCancel;
-  default:
-    return kMsgBoxNoResult;
+    case kMsgBoxOK: return kMsgBoxResultOK;
+    case kMsgBoxOKCancel: return exitCode == 0 ? kMsgBoxResultOK : kMsgBoxResultCancel;
+    case kMsgBoxYesNoCancel:
+      // The extra button prints its label and ends with code 1, like the no button.
+      if (exitCode == 0) return kMsgBoxResultYes;
+      return exitCode == 1 && output.empty() ? kMsgBoxResultNo : kMsgBoxResultCancel;
+    case kMsgBoxYesNo: return exitCode == 0 ? kMsgBoxResultYes : kMsgBoxResultNo;
+    case kMsgBoxRetryCancel: return exitCode == 0 ? kMsgBoxResultRetry : kMsgBoxResultCancel;
+    default: return kMsgBoxNoResult;
   }
 }
 

@@ -8,12 +8,20 @@
 // Message-box kinds and results, numbered as the framework numbers them.
 enum EDesktopMsgBoxType : int
 {
-  kMsgBoxOK = 0, kMsgBoxOKCancel = 1, kMsgBoxAbortRetryIgnore = 2, kMsgBoxYesNoCancel = 3, kMsgBoxYesNo = 4,
+  kMsgBoxOK = 0,
+  kMsgBoxOKCancel = 1,
+  kMsgBoxAbortRetryIgnore = 2,
+  kMsgBoxYesNoCancel = 3,
+  kMsgBoxYesNo = 4,
   kMsgBoxRetryCancel = 5,
 };
 enum EDesktopMsgBoxResult : int
 {
-  kMsgBoxNoResult = 0, kMsgBoxResultOK = 1, kMsgBoxResultCancel = 2, kMsgBoxResultRetry = 4, kMsgBoxResultYes = 6,
+  kMsgBoxNoResult = 0,
+  kMsgBoxResultOK = 1,
+  kMsgBoxResultCancel = 2,
+  kMsgBoxResultRetry = 4,
+  kMsgBoxResultYes = 6,
   kMsgBoxResultNo = 7,
 };
 

@@ -14,8 +14,12 @@ constexpr size_t kMaxAnswerBytes = 2047;
 
 std::vector<std::string> DesktopTextEntryArgs(const char* paramName, uint32_t windowId, const char* initialText)
 {
-  return {"zenity", "--modal", "--entry", paramName ? std::string("--title=Edit ") + paramName : "--title=Edit",
-          "--attach=" + std::to_string(windowId), std::string("--entry-text=") + (initialText ? initialText : "")};
+  return {"zenity",
+          "--modal",
+          "--entry",
+          paramName ? std::string("--title=Edit ") + paramName : "--title=Edit",
+          "--attach=" + std::to_string(windowId),
+          std::string("--entry-text=") + (initialText ? initialText : "")};
 }
 
 bool DesktopBeginTextEntry(std::vector<std::string> argv, std::function<void(const std::string&)> onAnswer)
@@ -24,8 +28,7 @@ bool DesktopBeginTextEntry(std::vector<std::string> argv, std::function<void(con
     SubprocessRequest request{std::move(argv), {}, true, {}};
     std::string answer;
     int exitCode = -1;
-    if (RunSubprocess(request, answer, &exitCode) != kRunOk || exitCode != 0)
-      return;
+    if (RunSubprocess(request, answer, &exitCode) != kRunOk || exitCode != 0) return;
     answer.resize(std::min(std::strlen(answer.c_str()), kMaxAnswerBytes));
     IPlugTaskThread::AddOnce(0, [answer = std::move(answer), onAnswer = std::move(onAnswer)]() { onAnswer(answer); });
   };

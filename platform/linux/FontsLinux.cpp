@@ -16,13 +16,13 @@
 
 std::vector<uint8_t> PlatformFontLinux::GetFontData() const
 {
-  if (IsInMemory())
-    return mBytes;
+  if (IsInMemory()) return mBytes;
   std::vector<uint8_t> bytes;
   const int fd = open(mPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return bytes;
-  struct stat st{};
+  if (fd < 0) return bytes;
+  struct stat st
+  {
+  };
   if (fstat(fd, &st) == 0 && st.st_size > 0)
   {
     const size_t size = static_cast<size_t>(st.st_size);
@@ -51,8 +51,7 @@ std::unique_ptr<PlatformFontLinux> LoadPlatformFontFromResource(const char* font
 std::unique_ptr<PlatformFontLinux> LoadPlatformFontFromMemory(const char* fontId, const void* data, int size)
 {
   std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0, 0);
-  if (data && size > 0)
-    std::memcpy(bytes.data(), data, bytes.size());
+  if (data && size > 0) std::memcpy(bytes.data(), data, bytes.size());
   return std::make_unique<PlatformFontLinux>(fontId ? fontId : "", std::move(bytes));
 }
 
@@ -60,9 +59,9 @@ const char* FontconfigStyleName(ETextStyle style)
 {
   switch (style)
   {
-  case kTextStyleBold: return "bold";
-  case kTextStyleItalic: return "italic";
-  default: return "regular";
+    case kTextStyleBold: return "bold";
+    case kTextStyleItalic: return "italic";
+    default: return "regular";
   }
 }
 
@@ -76,12 +75,11 @@ std::string FindInstalledFont(const char* family, ETextStyle style)
   sFontconfigLookups.fetch_add(1, std::memory_order_relaxed);
   // A configuration of its own per lookup: nothing of fontconfig is shared between threads.
   FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config)
-    return {};
+  if (!config) return {};
   std::string file;
-  FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, reinterpret_cast<const FcChar8*>(family),
-                                      FC_STYLE, FcTypeString,
-                                      reinterpret_cast<const FcChar8*>(FontconfigStyleName(style)), nullptr);
+  FcPattern* pattern =
+    FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, reinterpret_cast<const FcChar8*>(family), FC_STYLE, FcTypeString,
+                   reinterpret_cast<const FcChar8*>(FontconfigStyleName(style)), nullptr);
   if (pattern)
   {
     FcConfigSubstitute(config, pattern, FcMatchPattern);
@@ -101,15 +99,11 @@ std::string FindInstalledFont(const char* family, ETextStyle style)
 }
 } // namespace
 
-uint64_t FontconfigLookupCount()
-{
-  return sFontconfigLookups.load(std::memory_order_relaxed);
-}
+uint64_t FontconfigLookupCount() { return sFontconfigLookups.load(std::memory_order_relaxed); }
 
 std::unique_ptr<PlatformFontLinux> LoadPlatformFontFromSystem(const char*, const char* family, ETextStyle style)
 {
-  if (!family)
-    return nullptr;
+  if (!family) return nullptr;
   // Loading the configuration scans every font folder: each family and style is looked
   // up once per process, and the answer, found or not, serves every later editor.
   static std::mutex mutex;
@@ -119,11 +113,9 @@ std::unique_ptr<PlatformFontLinux> LoadPlatformFontFromSystem(const char*, const
     std::lock_guard<std::mutex> lock(mutex);
     const auto key = std::make_pair(std::string(family), static_cast<int>(style));
     auto it = found.find(key);
-    if (it == found.end())
-      it = found.emplace(key, FindInstalledFont(family, style)).first;
+    if (it == found.end()) it = found.emplace(key, FindInstalledFont(family, style)).first;
     file = it->second;
   }
-  if (file.empty())
-    return nullptr;
+  if (file.empty()) return nullptr;
   return std::make_unique<PlatformFontLinux>(file, std::vector<uint8_t>());
 }

@@ -17,14 +17,11 @@ GetProcAddressFn sGetProcAddress = nullptr;
 
 bool OpenLibGL()
 {
-  if (sLibGL)
-    return true;
+  if (sLibGL) return true;
   void* handle = dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!handle)
-    return false;
+  if (!handle) return false;
   auto getProc = reinterpret_cast<GetProcAddressFn>(dlsym(handle, "glXGetProcAddressARB"));
-  if (!getProc)
-    getProc = reinterpret_cast<GetProcAddressFn>(dlsym(handle, "glXGetProcAddress"));
+  if (!getProc) getProc = reinterpret_cast<GetProcAddressFn>(dlsym(handle, "glXGetProcAddress"));
   if (!getProc)
   {
     dlclose(handle);
@@ -37,22 +34,19 @@ bool OpenLibGL()
 
 void* Resolve(const char* name)
 {
-  if (void* symbol = dlsym(sLibGL, name))
-    return symbol;
+  if (void* symbol = dlsym(sLibGL, name)) return symbol;
   return reinterpret_cast<void*>(sGetProcAddress(reinterpret_cast<const GLubyte*>(name)));
 }
 
 bool HasExtension(const char* list, const char* name)
 {
-  if (!list)
-    return false;
+  if (!list) return false;
   const size_t length = std::strlen(name);
   for (const char* at = std::strstr(list, name); at; at = std::strstr(at + 1, name))
   {
     const bool startsWord = at == list || at[-1] == ' ';
     const bool endsWord = at[length] == ' ' || at[length] == '\0';
-    if (startsWord && endsWord)
-      return true;
+    if (startsWord && endsWord) return true;
   }
   return false;
 }
@@ -60,26 +54,23 @@ bool HasExtension(const char* list, const char* name)
 
 bool GlxLoadFunctions(Display* display, int screen)
 {
-  if (!display || !OpenLibGL())
-    return false;
+  if (!display || !OpenLibGL()) return false;
 
   GlxFunctions loaded;
   bool complete = true;
-#define ZEN_GL_RESOLVE(ret, name, args)                                  \
-  loaded.name = reinterpret_cast<ret(*) args>(Resolve(#name));           \
+#define ZEN_GL_RESOLVE(ret, name, args)                                                                                \
+  loaded.name = reinterpret_cast<ret(*) args>(Resolve(#name));                                                         \
   complete = complete && loaded.name != nullptr;
   ZEN_GLX_FUNCTIONS(ZEN_GL_RESOLVE)
-  if (!complete)
-    return false;
+  if (!complete) return false;
 
   int major = 0, minor = 0;
-  if (!loaded.glXQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 3))
-    return false;
+  if (!loaded.glXQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 3)) return false;
 
   // Mesa hands out a stub for any name, so the extension string decides.
   if (HasExtension(loaded.glXQueryExtensionsString(display, screen), "GLX_ARB_create_context"))
-    loaded.glXCreateContextAttribsARB = reinterpret_cast<decltype(loaded.glXCreateContextAttribsARB)>(
-      Resolve("glXCreateContextAttribsARB"));
+    loaded.glXCreateContextAttribsARB =
+      reinterpret_cast<decltype(loaded.glXCreateContextAttribsARB)>(Resolve("glXCreateContextAttribsARB"));
   if (HasExtension(loaded.glXQueryExtensionsString(display, screen), "GLX_MESA_copy_sub_buffer"))
     loaded.glXCopySubBufferMESA =
       reinterpret_cast<decltype(loaded.glXCopySubBufferMESA)>(Resolve("glXCopySubBufferMESA"));
@@ -90,15 +81,13 @@ bool GlxLoadFunctions(Display* display, int screen)
 
 bool GLLoadFunctions()
 {
-  if (!sLibGL)
-    return false;
+  if (!sLibGL) return false;
 
   GLFunctions loaded;
   bool complete = true;
   ZEN_GL_FUNCTIONS(ZEN_GL_RESOLVE)
 #undef ZEN_GL_RESOLVE
-  if (!complete || !loaded.glGetString(GL_VERSION))
-    return false;
+  if (!complete || !loaded.glGetString(GL_VERSION)) return false;
 
   gGL = loaded;
   return true;

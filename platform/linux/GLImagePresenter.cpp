@@ -32,8 +32,7 @@ void main()
 GLuint CompileShader(GLenum type, const char* source)
 {
   const GLuint shader = gGL.glCreateShader(type);
-  if (!shader)
-    return 0;
+  if (!shader) return 0;
   gGL.glShaderSource(shader, 1, &source, nullptr);
   gGL.glCompileShader(shader);
   GLint ok = GL_FALSE;
@@ -66,10 +65,8 @@ GLuint LinkProgram()
       program = 0;
     }
   }
-  if (vs)
-    gGL.glDeleteShader(vs);
-  if (fs)
-    gGL.glDeleteShader(fs);
+  if (vs) gGL.glDeleteShader(vs);
+  if (fs) gGL.glDeleteShader(fs);
   return program;
 }
 } // namespace
@@ -77,8 +74,7 @@ GLuint LinkProgram()
 bool GLImagePresenter::RendersInSoftware()
 {
   const auto* renderer = reinterpret_cast<const char*>(gGL.glGetString(GL_RENDERER));
-  if (!renderer)
-    return false;
+  if (!renderer) return false;
   const std::string name(renderer);
   return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
          name.find("Software Rasterizer") != std::string::npos;
@@ -86,11 +82,9 @@ bool GLImagePresenter::RendersInSoftware()
 
 bool GLImagePresenter::Init()
 {
-  if (mProgram)
-    return true;
+  if (mProgram) return true;
   const GLuint program = LinkProgram();
-  if (!program)
-    return false;
+  if (!program) return false;
 
   static const float kQuad[] = {-1.f, -1.f, 1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
   gGL.glGenVertexArrays(1, &mVertexArray);
@@ -121,14 +115,10 @@ void GLImagePresenter::Release(bool contextCurrent)
 {
   if (contextCurrent)
   {
-    if (mTexture)
-      gGL.glDeleteTextures(1, &mTexture);
-    if (mVertexBuffer)
-      gGL.glDeleteBuffers(1, &mVertexBuffer);
-    if (mVertexArray)
-      gGL.glDeleteVertexArrays(1, &mVertexArray);
-    if (mProgram)
-      gGL.glDeleteProgram(mProgram);
+    if (mTexture) gGL.glDeleteTextures(1, &mTexture);
+    if (mVertexBuffer) gGL.glDeleteBuffers(1, &mVertexBuffer);
+    if (mVertexArray) gGL.glDeleteVertexArrays(1, &mVertexArray);
+    if (mProgram) gGL.glDeleteProgram(mProgram);
   }
   mTexture = mProgram = mVertexArray = mVertexBuffer = 0;
   mTextureWidth = mTextureHeight = 0;
@@ -195,6 +185,5 @@ void GLImagePresenter::Present(const uint8_t* pixels, int width, int height, int
   gGL.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   gGL.glBindVertexArray(0);
   gGL.glUseProgram(0);
-  if (partial)
-    gGL.glDisable(GL_SCISSOR_TEST);
+  if (partial) gGL.glDisable(GL_SCISSOR_TEST);
 }

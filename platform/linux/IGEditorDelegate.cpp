@@ -56,30 +56,25 @@ void* IGEditorDelegate::OpenWindow(void* parent)
     // tried again on the same editor.
     const bool hadWindow = mGraphics->WindowIsOpen();
     void* window = mGraphics->OpenWindow(parent);
-    if (window && !hadWindow && mHostScreenScale != 1.f)
-      mGraphics->SetScreenScale(mHostScreenScale);
+    if (window && !hadWindow && mHostScreenScale != 1.f) mGraphics->SetScreenScale(mHostScreenScale);
     return window;
   }
-  if (!mMakeGraphicsFunc)
-    return nullptr;
+  if (!mMakeGraphicsFunc) return nullptr;
   mGraphics.reset(mMakeGraphicsFunc());
-  if (!mGraphics)
-    return nullptr;
+  if (!mGraphics) return nullptr;
   if (mLastWidth != 0 && mLastHeight != 0 && mLastScale != 0.f)
-    mGraphics->Resize(std::clamp(mLastWidth, MinWidth(), MaxWidth()),
-                      std::clamp(mLastHeight, MinHeight(), MaxHeight()), mLastScale);
+    mGraphics->Resize(std::clamp(mLastWidth, MinWidth(), MaxWidth()), std::clamp(mLastHeight, MinHeight(), MaxHeight()),
+                      mLastScale);
   void* window = mGraphics->OpenWindow(parent);
   // The editor starts each window at 100 %; the host's scale follows.
-  if (window && mHostScreenScale != 1.f)
-    mGraphics->SetScreenScale(mHostScreenScale);
+  if (window && mHostScreenScale != 1.f) mGraphics->SetScreenScale(mHostScreenScale);
   return window;
 }
 
 void IGEditorDelegate::CloseWindow()
 {
   IPlugTaskThread::ScopeLock lock;
-  if (mClosing)
-    return;
+  if (mClosing) return;
   mClosing = true;
   OnUIClose();
   if (mGraphics)
@@ -96,18 +91,15 @@ void IGEditorDelegate::CloseWindow()
 void IGEditorDelegate::SetScreenScale(float scale)
 {
   IPlugTaskThread::ScopeLock lock;
-  if (!std::isfinite(scale) || scale <= 0.f)
-    return;
+  if (!std::isfinite(scale) || scale <= 0.f) return;
   mHostScreenScale = scale;
-  if (mGraphics)
-    mGraphics->SetScreenScale(scale);
+  if (mGraphics) mGraphics->SetScreenScale(scale);
 }
 
 void IGEditorDelegate::OnParentWindowResize(int width, int height)
 {
   IPlugTaskThread::ScopeLock lock;
-  if (!mGraphics)
-    return;
+  if (!mGraphics) return;
   const float s = mGraphics->GetScreenScale();
   const int w = static_cast<int>(static_cast<float>(width) / s);
   const int h = static_cast<int>(static_cast<float>(height) / s);
@@ -117,8 +109,7 @@ void IGEditorDelegate::OnParentWindowResize(int width, int height)
 void IGEditorDelegate::SendControlValueFromDelegate(int ctrlTag, double normalizedValue)
 {
   IPlugTaskThread::ScopeLock lock;
-  if (!mGraphics)
-    return;
+  if (!mGraphics) return;
   if (igraphics::IControl* control = mGraphics->GetControlWithTag(ctrlTag))
     control->SetValueFromDelegate(normalizedValue, 0);
 }
@@ -126,8 +117,7 @@ void IGEditorDelegate::SendControlValueFromDelegate(int ctrlTag, double normaliz
 bool IGEditorDelegate::OnKeyDown(const igraphics::IKeyPress& key)
 {
   IPlugTaskThread::ScopeLock lock;
-  if (!mGraphics)
-    return false;
+  if (!mGraphics) return false;
   float x = 0.f, y = 0.f;
   mGraphics->GetMouseLocation(x, y);
   return mGraphics->OnKeyDown(x, y, key);
@@ -136,8 +126,7 @@ bool IGEditorDelegate::OnKeyDown(const igraphics::IKeyPress& key)
 bool IGEditorDelegate::OnKeyUp(const igraphics::IKeyPress& key)
 {
   IPlugTaskThread::ScopeLock lock;
-  if (!mGraphics)
-    return false;
+  if (!mGraphics) return false;
   float x = 0.f, y = 0.f;
   mGraphics->GetMouseLocation(x, y);
   return mGraphics->OnKeyUp(x, y, key);
@@ -183,10 +172,8 @@ int IGEditorDelegate::UnserializeEditorSize(const IByteChunk& chunk, int startPo
   float scale = 0.f;
   // A field past the end, and every field after it, stays 0.
   int pos = startPos < 0 ? -1 : chunk.Get(&width, startPos);
-  if (pos >= 0)
-    pos = chunk.Get(&height, pos);
-  if (pos >= 0)
-    pos = chunk.Get(&scale, pos);
+  if (pos >= 0) pos = chunk.Get(&height, pos);
+  if (pos >= 0) pos = chunk.Get(&scale, pos);
   if (mGraphics)
   {
     if (width != 0 && height != 0 && scale != 0.f)
@@ -204,21 +191,18 @@ int IGEditorDelegate::UnserializeEditorSize(const IByteChunk& chunk, int startPo
 
 void IGEditorDelegate::LayoutUI(igraphics::IGraphics* ui)
 {
-  if (mLayoutFunc && ui)
-    mLayoutFunc(ui);
+  if (mLayoutFunc && ui) mLayoutFunc(ui);
 }
 
 void IGEditorDelegate::OnUIOpen()
 {
-  for (int i = 0; i < NParams(); ++i)
-    SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
+  for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
 }
 
 void IGEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalizedValue)
 {
   IParam* param = GetParam(paramIdx);
-  if (!param)
-    return;
+  if (!param) return;
   param->SetNormalized(std::clamp(normalizedValue, 0.0, 1.0));
   InformHostOfParamChange(paramIdx, param->GetNormalized());
   OnParamChange(paramIdx);
@@ -231,14 +215,12 @@ void IGEditorDelegate::EndInformHostOfParamChangeFromUI(int paramIdx) { EndInfor
 
 void IGEditorDelegate::SendParameterValueToEditor(int paramIdx, double normalizedValue)
 {
-  if (mGraphics)
-    mGraphics->SetControlValueFromDelegate(paramIdx, normalizedValue);
+  if (mGraphics) mGraphics->SetControlValueFromDelegate(paramIdx, normalizedValue);
 }
 
 void IGEditorDelegate::SendControlMsgToEditor(int controlTag, int messageTag, int dataSize, const void* data)
 {
-  if (mGraphics)
-    mGraphics->SendControlMsgFromDelegate(controlTag, messageTag, dataSize, data);
+  if (mGraphics) mGraphics->SendControlMsgFromDelegate(controlTag, messageTag, dataSize, data);
 }
 
 // ---- gui extension ------------------------------------------------------------------

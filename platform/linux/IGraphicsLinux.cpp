@@ -34,28 +34,23 @@ uint64_t NowMs()
 const char* ResourceType(const std::string& name)
 {
   const size_t dot = name.rfind('.');
-  if (dot == std::string::npos)
-    return "";
+  if (dot == std::string::npos) return "";
   const std::string ext = name.substr(dot + 1);
-  if (ext == "png")
-    return "png";
-  if (ext == "ttf")
-    return "ttf";
-  if (ext == "svg")
-    return "svg";
+  if (ext == "png") return "png";
+  if (ext == "ttf") return "ttf";
+  if (ext == "svg") return "svg";
   return "";
 }
 
 std::string WithoutTrailingLineBreaks(std::string text)
 {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-    text.pop_back();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
 } // namespace
 
 IGraphicsLinux::IGraphicsLinux(IEditorDelegate* delegate, int width, int height, int fps, float scale)
-: IGraphicsCairo(delegate, width, height, fps, scale)
+  : IGraphicsCairo(delegate, width, height, fps, scale)
 {
   {
     IPlugTaskThread::ScopeLock lock;
@@ -63,8 +58,7 @@ IGraphicsLinux::IGraphicsLinux(IEditorDelegate* delegate, int width, int height,
   }
   SetResourceLocator([](const char* name) -> std::string {
     std::string path;
-    if (iplug::LocateResource(name, ResourceType(name), path) == iplug::kAbsolutePath)
-      return path;
+    if (iplug::LocateResource(name, ResourceType(name), path) == iplug::kAbsolutePath) return path;
     return {};
   });
   // Glyphs the editor's fonts lack come from an installed sans face.
@@ -83,8 +77,7 @@ void* IGraphicsLinux::OpenWindow(void* parent)
 {
   IPlugTaskThread::ScopeLock lock;
   // A second open keeps the one window and its one task.
-  if (mWindow)
-    return GetWindow();
+  if (mWindow) return GetWindow();
 
   WindowOptions options;
   options.parent = reinterpret_cast<uintptr_t>(parent);
@@ -93,8 +86,7 @@ void* IGraphicsLinux::OpenWindow(void* parent)
   options.width = WindowWidth();
   options.height = WindowHeight();
   PlatformX11* platform = PlatformX11::Shared();
-  if (!platform || !(mWindow = platform->CreateWindow(options)))
-    return nullptr;
+  if (!platform || !(mWindow = platform->CreateWindow(options))) return nullptr;
   mWindow->SetVisible(true);
   mAliveToken = std::make_shared<IGraphicsLinux*>(this);
 
@@ -104,11 +96,9 @@ void* IGraphicsLinux::OpenWindow(void* parent)
     mSoftwareGL = mPresenter.IsReady() && GLImagePresenter::RendersInSoftware();
     SetScreenScale(1.f);
     auto* editorDelegate = dynamic_cast<IGEditorDelegate*>(GetDelegate());
-    if (editorDelegate)
-      editorDelegate->LayoutUI(this);
+    if (editorDelegate) editorDelegate->LayoutUI(this);
     SetAllControlsDirty();
-    if (editorDelegate)
-      editorDelegate->OnUIOpen();
+    if (editorDelegate) editorDelegate->OnUIOpen();
     Paint();
     SetAllControlsClean();
     mWindow->DrawEnd();
@@ -129,12 +119,10 @@ void IGraphicsLinux::CloseWindow()
     mTaskId = 0;
   }
   mAliveToken.reset();
-  if (!mWindow)
-    return;
+  if (!mWindow) return;
   const bool current = mWindow->DrawBegin();
   mPresenter.Release(current);
-  if (current)
-    mWindow->DrawEnd();
+  if (current) mWindow->DrawEnd();
   mWindow->Close();
   mWindow = nullptr;
   mSoftwareGL = false;
@@ -148,8 +136,7 @@ void IGraphicsLinux::Present(const IRECT& area)
   const uint8_t* pixels = GetImageData();
   const int width = GetImageWidth();
   const int height = GetImageHeight();
-  if (!pixels || width <= 0 || height <= 0)
-    return;
+  if (!pixels || width <= 0 || height <= 0) return;
   if (!mPresenter.IsReady() && !mPresenter.Init())
   {
     mWindow->DrawImage(0, 0, width, height, 2, pixels);
@@ -194,23 +181,22 @@ bool IGraphicsLinux::PaintByPut(const std::vector<IRECT>& regions)
     const auto before = std::chrono::steady_clock::now();
     const IRECT area = Draw({r});
     drawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
-    if (area.IsDegenerate())
-      continue;
+    if (area.IsDegenerate()) continue;
     GLImagePresenter::Region region = ImageRegion(area);
     const int x0 = std::clamp(region.x, 0, width);
     const int y0 = std::clamp(region.y, 0, height);
-    region = {x0, y0, std::clamp(region.x + region.w, x0, width) - x0, std::clamp(region.y + region.h, y0, height) - y0};
-    if (region.w <= 0 || region.h <= 0)
-      continue;
-    if (!mWindow->PutImageRect(GetImageData(), GetImageStride(), region.x, region.y, region.w, region.h))
-      return false;
+    region = {x0, y0, std::clamp(region.x + region.w, x0, width) - x0,
+              std::clamp(region.y + region.h, y0, height) - y0};
+    if (region.w <= 0 || region.h <= 0) continue;
+    if (!mWindow->PutImageRect(GetImageData(), GetImageStride(), region.x, region.y, region.w, region.h)) return false;
     mStats.uploads.push_back(region);
   }
   // The texture no longer holds what the window shows.
   mPresenter.ForgetTexture();
   ++mStats.paints;
   mStats.drawMs = drawMs;
-  mStats.presentMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - drawMs;
+  mStats.presentMs =
+    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - drawMs;
   return true;
 }
 
@@ -233,8 +219,7 @@ void IGraphicsLinux::ShowUploads()
   const int windowW = WindowPixelWidth();
   const int windowH = WindowPixelHeight();
   bool whole = !mPresenter.IsReady() || !X11Window::CanShowRegion() || imageW <= 0 || imageH <= 0;
-  for (const auto& r : mStats.uploads)
-    whole = whole || (r.w >= imageW && r.h >= imageH);
+  for (const auto& r : mStats.uploads) whole = whole || (r.w >= imageW && r.h >= imageH);
   if (whole)
   {
     mWindow->DrawEnd();
@@ -253,28 +238,21 @@ void IGraphicsLinux::ShowUploads()
   mWindow->DrawEnd(false);
 }
 
-bool IGraphicsLinux::Paint()
-{
-  return Paint({GetBounds()});
-}
+bool IGraphicsLinux::Paint() { return Paint({GetBounds()}); }
 
 bool IGraphicsLinux::Paint(const std::vector<IRECT>& rects)
 {
-  if (!mWindow)
-    return false;
+  if (!mWindow) return false;
   const std::vector<IRECT> regions = MergeDirtyRects(rects, GetBounds(), GetTotalScale(), kMaxPaintRegions);
-  if (regions.empty())
-    return true;
+  if (regions.empty()) return true;
   if (PutsFramesDirectly())
   {
-    if (PaintByPut(regions))
-      return true;
+    if (PaintByPut(regions)) return true;
     // The window took no plain pixels: GL shows the whole image from now on.
     mSoftwareGL = false;
     return Paint({GetBounds()});
   }
-  if (!mWindow->DrawBegin())
-    return false;
+  if (!mWindow->DrawBegin()) return false;
   mStats.uploads.clear();
   double drawMs = 0.0;
   const auto start = std::chrono::steady_clock::now();
@@ -283,8 +261,7 @@ bool IGraphicsLinux::Paint(const std::vector<IRECT>& rects)
     const auto before = std::chrono::steady_clock::now();
     const IRECT area = Draw({region});
     drawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
-    if (!area.IsDegenerate())
-      Present(area);
+    if (!area.IsDegenerate()) Present(area);
   }
   ShowUploads();
   const auto end = std::chrono::steady_clock::now();
@@ -296,26 +273,19 @@ bool IGraphicsLinux::Paint(const std::vector<IRECT>& rects)
 
 void IGraphicsLinux::UpdateUI()
 {
-  if (gPlatform)
-    gPlatform->ProcessEvents();
-  if (!mWindow)
-    return;
+  if (gPlatform) gPlatform->ProcessEvents();
+  if (!mWindow) return;
   const uint64_t now = NowMs();
   LoopEvents();
-  if (!mWindow)
-    return;
+  if (!mWindow) return;
   const bool deadlineAhead = static_cast<int64_t>(mPaintDeadline - now) > 0;
-  if (deadlineAhead && !mPaintRequested)
-    return;
-  if (!deadlineAhead)
-    mPaintRequested = true;
+  if (deadlineAhead && !mPaintRequested) return;
+  if (!deadlineAhead) mPaintRequested = true;
   std::vector<IRECT> dirty;
-  if (!IsDirty(dirty))
-    return;
+  if (!IsDirty(dirty)) return;
   // Only what changed is drawn and uploaded. A frame the window could not draw stays
   // dirty, so the next run tries again.
-  if (!Paint(dirty))
-    return;
+  if (!Paint(dirty)) return;
   SetAllControlsClean();
   mPaintRequested = false;
   mPaintDeadline = NowMs() + static_cast<uint64_t>(1000 / std::max(FPS(), 1));
@@ -324,8 +294,7 @@ void IGraphicsLinux::UpdateUI()
 void IGraphicsLinux::LoopEvents()
 {
   SDL_Event event;
-  while (mWindow && mWindow->PollEvent(&event))
-    DispatchEvent(event);
+  while (mWindow && mWindow->PollEvent(&event)) DispatchEvent(event);
 }
 
 void IGraphicsLinux::DispatchEvent(const SDL_Event& event)
@@ -336,68 +305,63 @@ void IGraphicsLinux::DispatchEvent(const SDL_Event& event)
   const bool alt = gPlatform && gPlatform->IsAltDown();
   switch (event.type)
   {
-  case SDL_EVENT_WINDOW_EXPOSED:
-    // Frames show only what changed, so a window that lost its pixels gets a whole one.
-    mPaintRequested = true;
-    SetAllControlsDirty();
-    break;
-  case SDL_EVENT_WINDOW_MOUSE_LEAVE:
-    OnMouseOut();
-    break;
-  case SDL_EVENT_KEY_DOWN:
-  case SDL_EVENT_KEY_UP:
-  {
-    IKeyPress key;
-    std::memcpy(key.utf8, event.key.text, 4);
-    key.VK = static_cast<int>(event.key.key);
-    key.S = (event.key.mod & SDL_KMOD_SHIFT) != 0;
-    key.C = (event.key.mod & SDL_KMOD_CTRL) != 0;
-    key.A = (event.key.mod & SDL_KMOD_ALT) != 0;
-    if (event.type == SDL_EVENT_KEY_DOWN)
-      OnKeyDown(0.f, 0.f, key);
-    else
-      OnKeyUp(0.f, 0.f, key);
-    break;
-  }
-  case SDL_EVENT_MOUSE_MOTION:
-  {
-    const IMouseMod mod(event.motion.state == SDL_BUTTON_LMASK, event.motion.state == SDL_BUTTON_RMASK, shift, ctrl,
-                        alt);
-    const float x = event.motion.x / s;
-    const float y = event.motion.y / s;
-    mLastPointerX = x;
-    mLastPointerY = y;
-    OnMouseOver(x, y, mod);
-    if (mod.L || mod.R)
-      OnMouseDrag({IMouseInfo{x, y, event.motion.xrel / s, event.motion.yrel / s, mod}});
-    break;
-  }
-  case SDL_EVENT_MOUSE_BUTTON:
-  {
-    const IMouseMod mod(event.button.button == SDL_BUTTON_LEFT, event.button.button == SDL_BUTTON_RIGHT, shift, ctrl,
-                        alt);
-    const float x = event.button.x / s;
-    const float y = event.button.y / s;
-    if (event.button.down && event.button.clicks > 1)
-      OnMouseDblClick(x, y, mod);
-    else if (event.button.down)
-      OnMouseDown({IMouseInfo{x, y, 0.f, 0.f, mod}});
-    else
-      OnMouseUp({IMouseInfo{x, y, 0.f, 0.f, mod}});
-    break;
-  }
-  case SDL_EVENT_MOUSE_WHEEL:
-    OnMouseWheel(event.wheel.x / s, event.wheel.y / s, IMouseMod(false, false, shift, ctrl, alt), event.wheel.amount);
-    break;
-  default:
-    break;
+    case SDL_EVENT_WINDOW_EXPOSED:
+      // Frames show only what changed, so a window that lost its pixels gets a whole one.
+      mPaintRequested = true;
+      SetAllControlsDirty();
+      break;
+    case SDL_EVENT_WINDOW_MOUSE_LEAVE: OnMouseOut(); break;
+    case SDL_EVENT_KEY_DOWN:
+    case SDL_EVENT_KEY_UP:
+    {
+      IKeyPress key;
+      std::memcpy(key.utf8, event.key.text, 4);
+      key.VK = static_cast<int>(event.key.key);
+      key.S = (event.key.mod & SDL_KMOD_SHIFT) != 0;
+      key.C = (event.key.mod & SDL_KMOD_CTRL) != 0;
+      key.A = (event.key.mod & SDL_KMOD_ALT) != 0;
+      if (event.type == SDL_EVENT_KEY_DOWN)
+        OnKeyDown(0.f, 0.f, key);
+      else
+        OnKeyUp(0.f, 0.f, key);
+      break;
+    }
+    case SDL_EVENT_MOUSE_MOTION:
+    {
+      const IMouseMod mod(event.motion.state == SDL_BUTTON_LMASK, event.motion.state == SDL_BUTTON_RMASK, shift, ctrl,
+                          alt);
+      const float x = event.motion.x / s;
+      const float y = event.motion.y / s;
+      mLastPointerX = x;
+      mLastPointerY = y;
+      OnMouseOver(x, y, mod);
+      if (mod.L || mod.R) OnMouseDrag({IMouseInfo{x, y, event.motion.xrel / s, event.motion.yrel / s, mod}});
+      break;
+    }
+    case SDL_EVENT_MOUSE_BUTTON:
+    {
+      const IMouseMod mod(event.button.button == SDL_BUTTON_LEFT, event.button.button == SDL_BUTTON_RIGHT, shift, ctrl,
+                          alt);
+      const float x = event.button.x / s;
+      const float y = event.button.y / s;
+      if (event.button.down && event.button.clicks > 1)
+        OnMouseDblClick(x, y, mod);
+      else if (event.button.down)
+        OnMouseDown({IMouseInfo{x, y, 0.f, 0.f, mod}});
+      else
+        OnMouseUp({IMouseInfo{x, y, 0.f, 0.f, mod}});
+      break;
+    }
+    case SDL_EVENT_MOUSE_WHEEL:
+      OnMouseWheel(event.wheel.x / s, event.wheel.y / s, IMouseMod(false, false, shift, ctrl, alt), event.wheel.amount);
+      break;
+    default: break;
   }
 }
 
 void IGraphicsLinux::RequestFocus()
 {
-  if (mWindow)
-    mWindow->RequestFocus();
+  if (mWindow) mWindow->RequestFocus();
 }
 
 void IGraphicsLinux::GetMouseLocation(float& x, float& y) const
@@ -418,15 +382,13 @@ void IGraphicsLinux::HideMouseCursor(bool hide, bool lock)
 
 void IGraphicsLinux::MoveMouseCursor(float x, float y)
 {
-  if (mWindow)
-    mWindow->MoveMouse(kMouseMoveWindow, static_cast<int>(x), static_cast<int>(y));
+  if (mWindow) mWindow->MoveMouse(kMouseMoveWindow, static_cast<int>(x), static_cast<int>(y));
 }
 
 void IGraphicsLinux::PlatformResize()
 {
   IPlugTaskThread::ScopeLock lock;
-  if (!mWindow)
-    return;
+  if (!mWindow) return;
   const int width = static_cast<int>(static_cast<float>(WindowWidth()) * GetScreenScale());
   const int height = static_cast<int>(static_cast<float>(WindowHeight()) * GetScreenScale());
   mWindow->Resize(static_cast<unsigned>(std::max(width, 1)), static_cast<unsigned>(std::max(height, 1)));
@@ -440,24 +402,20 @@ void IGraphicsLinux::CreatePlatformTextEntry(int paramIdx, const IText&, const I
   std::weak_ptr<IGraphicsLinux*> alive = mAliveToken;
   DesktopBeginTextEntry(std::move(argv), [alive, paramIdx](const std::string& answer) {
     // Runs under the task lock, as does the close that resets the token.
-    if (std::shared_ptr<IGraphicsLinux*> editor = alive.lock())
-      (*editor)->ApplyTextEntryAnswer(paramIdx, answer);
+    if (std::shared_ptr<IGraphicsLinux*> editor = alive.lock()) (*editor)->ApplyTextEntryAnswer(paramIdx, answer);
   });
 }
 
 void IGraphicsLinux::ApplyTextEntryAnswer(int paramIdx, const std::string& text)
 {
   const IParam* param = (paramIdx >= 0 && GetDelegate()) ? GetDelegate()->GetParam(paramIdx) : nullptr;
-  if (!param)
-    return;
+  if (!param) return;
   double value = 0.0;
-  if (!param->StringToValue(WithoutTrailingLineBreaks(text).c_str(), &value))
-    return;
+  if (!param->StringToValue(WithoutTrailingLineBreaks(text).c_str(), &value)) return;
   const double normalized = std::clamp(param->ToNormalized(param->Constrain(value)), 0.0, 1.0);
   IControl* first = nullptr;
   ForControlWithParam(paramIdx, [&first](IControl* c) {
-    if (!first)
-      first = c;
+    if (!first) first = c;
   });
   if (first)
     first->SetValueFromUserInput(normalized, 0);
@@ -467,8 +425,7 @@ void IGraphicsLinux::ApplyTextEntryAnswer(int paramIdx, const std::string& text)
 
 bool IGraphicsLinux::Installed(const char* program, const char* package, const char* purpose)
 {
-  if (ProgramIsInstalled(program))
-    return true;
+  if (ProgramIsInstalled(program)) return true;
   if (mNotice)
     mNotice(std::string(purpose) + " needs " + program + ", which is not installed.\nInstall the " + package +
             " package and try again.");
@@ -488,26 +445,21 @@ bool IGraphicsLinux::PromptForFile(std::string& fileName, std::string& folder, b
     fileName.clear();
     return false;
   }
-  if (DesktopPromptForFile(fileName, folder, save, extension) == EDesktopDialogOutcome::kFailed)
-    return false;
-  if (completion)
-    completion(fileName, folder);
+  if (DesktopPromptForFile(fileName, folder, save, extension) == EDesktopDialogOutcome::kFailed) return false;
+  if (completion) completion(fileName, folder);
   return true;
 }
 
 void IGraphicsLinux::PromptForDirectory(std::string& folder, const FileCompletion& completion)
 {
-  if (DesktopPromptForDirectory(folder) == EDesktopDialogOutcome::kFailed)
-    return;
-  if (completion)
-    completion(folder, folder);
+  if (DesktopPromptForDirectory(folder) == EDesktopDialogOutcome::kFailed) return;
+  if (completion) completion(folder, folder);
 }
 
 bool IGraphicsLinux::PromptForColor(IColor& color, const char* title)
 {
   DesktopColor chosen{color.A, color.R, color.G, color.B};
-  if (!DesktopPromptForColor(chosen, title))
-    return false;
+  if (!DesktopPromptForColor(chosen, title)) return false;
   color = IColor(chosen.A, chosen.R, chosen.G, chosen.B);
   return true;
 }
@@ -519,11 +471,9 @@ int IGraphicsLinux::ShowMessageBox(const char* text, const char* caption, int ty
 
 bool IGraphicsLinux::GetTextFromClipboard(std::string& text)
 {
-  if (!Installed("xclip", "xclip", "Pasting"))
-    return false;
+  if (!Installed("xclip", "xclip", "Pasting")) return false;
   std::vector<unsigned char> buffer;
-  if (!DesktopPasteFromClipboard(buffer))
-    return false;
+  if (!DesktopPasteFromClipboard(buffer)) return false;
   const auto end = std::find(buffer.begin(), buffer.end(), static_cast<unsigned char>(0));
   text.append(buffer.begin(), end);
   return true;
@@ -531,13 +481,9 @@ bool IGraphicsLinux::GetTextFromClipboard(std::string& text)
 
 bool IGraphicsLinux::SetTextInClipboard(const char* text)
 {
-  if (Installed("xclip", "xclip", "Copying"))
-    DesktopCopyToClipboard(text ? text : "");
+  if (Installed("xclip", "xclip", "Copying")) DesktopCopyToClipboard(text ? text : "");
   return true;
 }
 
-bool IGraphicsLinux::RevealPathInExplorerOrFinder(const char* path)
-{
-  return path && DesktopRevealPath(path);
-}
+bool IGraphicsLinux::RevealPathInExplorerOrFinder(const char* path) { return path && DesktopRevealPath(path); }
 } // namespace iplug::igraphics

@@ -53,9 +53,9 @@ public:
   // What painting has cost so far, for the benchmark and the tests.
   struct PaintStats
   {
-    uint64_t paints = 0;     // frames drawn, uploaded and swapped
-    double drawMs = 0.0;     // the last paint's cairo drawing
-    double presentMs = 0.0;  // the last paint's upload, quad and swap
+    uint64_t paints = 0;                           // frames drawn, uploaded and swapped
+    double drawMs = 0.0;                           // the last paint's cairo drawing
+    double presentMs = 0.0;                        // the last paint's upload, quad and swap
     std::vector<GLImagePresenter::Region> uploads; // the last paint's uploads, image pixels
   };
   // Dirty areas far apart are drawn and uploaded apart, up to this many per frame.

@@ -25,8 +25,7 @@ static_assert(sizeof(EmbedEntry) == 24);
 bool PluginFolder(std::string& folder)
 {
   char path[kMaxPath];
-  if (!GetFileNameFor(reinterpret_cast<void*>(&GetFileNameFor), path, static_cast<int>(sizeof path)))
-    return false;
+  if (!GetFileNameFor(reinterpret_cast<void*>(&GetFileNameFor), path, static_cast<int>(sizeof path))) return false;
   const char* slash = std::strrchr(path, '/');
   folder.assign(path, slash ? static_cast<size_t>(slash - path) : 0);
   return true;
@@ -34,24 +33,19 @@ bool PluginFolder(std::string& folder)
 
 const char* SubfolderFor(const char* type)
 {
-  if (!type)
-    return "";
-  if (std::strcmp(type, "png") == 0 || std::strcmp(type, "svg") == 0)
-    return "img";
-  if (std::strcmp(type, "ttf") == 0)
-    return "fonts";
+  if (!type) return "";
+  if (std::strcmp(type, "png") == 0 || std::strcmp(type, "svg") == 0) return "img";
+  if (std::strcmp(type, "ttf") == 0) return "fonts";
   return "";
 }
 
 const EmbedEntry* FindEmbedList()
 {
-  static const EmbedEntry* sEmbedList = [] () -> const EmbedEntry* {
+  static const EmbedEntry* sEmbedList = []() -> const EmbedEntry* {
     char path[kMaxPath];
-    if (!GetFileNameFor(reinterpret_cast<void*>(&GetFileNameFor), path, static_cast<int>(sizeof path)))
-      return nullptr;
+    if (!GetFileNameFor(reinterpret_cast<void*>(&GetFileNameFor), path, static_cast<int>(sizeof path))) return nullptr;
     void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    if (!handle)
-      return nullptr;
+    if (!handle) return nullptr;
     const void* table = dlsym(handle, "EMBED_LIST");
     // The file stays loaded for the life of the process; the handle only counted up.
     dlclose(handle);
@@ -63,8 +57,7 @@ const EmbedEntry* FindEmbedList()
 
 bool GetFileNameFor(void* address, char* destination, int length)
 {
-  if (!address || !destination || length <= 0)
-    return false;
+  if (!address || !destination || length <= 0) return false;
   Dl_info info{};
   if (dladdr(address, &info) == 0 || !info.dli_fname || std::strlen(info.dli_fname) + 1 > static_cast<size_t>(length))
   {
@@ -86,11 +79,9 @@ std::shared_ptr<Resource> Resource::fromBuffer(const void* data, size_t size)
 
 std::shared_ptr<Resource> Resource::fromFile(const char* path)
 {
-  if (!path)
-    return {};
+  if (!path) return {};
   FILE* file = std::fopen(path, "rb");
-  if (!file)
-    return {};
+  if (!file) return {};
   std::shared_ptr<Resource> result;
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0 && (size = std::ftell(file)) >= 0 && std::fseek(file, 0, SEEK_SET) == 0)
@@ -112,15 +103,14 @@ std::shared_ptr<Resource> Resource::fromFile(const char* path)
 EResourceLocation LocateResource(const char* name, const char* type, std::string& result, const char*, void*,
                                  const char*)
 {
-  if (!name || !*name)
-    return kNotFound;
+  if (!name || !*name) return kNotFound;
   std::string folder;
-  if (!PluginFolder(folder))
-    return kNotFound;
+  if (!PluginFolder(folder)) return kNotFound;
   result = folder + "/resources/" + SubfolderFor(type) + "/" + name;
-  if (result.size() >= kMaxPath)
-    result.resize(kMaxPath - 1);
-  struct stat st{};
+  if (result.size() >= kMaxPath) result.resize(kMaxPath - 1);
+  struct stat st
+  {
+  };
   return stat(result.c_str(), &st) == 0 ? kAbsolutePath : kNotFound;
 }
 
@@ -128,18 +118,15 @@ const void* GetEmbedListPtr() { return FindEmbedList(); }
 
 std::shared_ptr<Resource> LoadRcResource(const char* name, const char* type)
 {
-  if (!name || !*name)
-    return {};
+  if (!name || !*name) return {};
   if (const EmbedEntry* entry = FindEmbedList())
   {
     const size_t length = strnlen(name, kMaxPath);
     for (; entry->name; ++entry)
-      if (std::strncmp(entry->name, name, length) == 0)
-        return Resource::fromBuffer(entry->data, entry->size);
+      if (std::strncmp(entry->name, name, length) == 0) return Resource::fromBuffer(entry->data, entry->size);
   }
   std::string path;
-  if (LocateResource(name, type, path) != kAbsolutePath)
-    return {};
+  if (LocateResource(name, type, path) != kAbsolutePath) return {};
   return Resource::fromFile(path.c_str());
 }
 

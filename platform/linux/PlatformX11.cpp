@@ -7,8 +7,7 @@ PlatformX11* PlatformX11::Create()
 {
   auto* platform = new PlatformX11();
   platform->mPlatform.Connect();
-  if (platform->mPlatform.IsConnected())
-    return platform;
+  if (platform->mPlatform.IsConnected()) return platform;
   delete platform;
   return nullptr;
 }
@@ -16,13 +15,11 @@ PlatformX11* PlatformX11::Create()
 PlatformX11* PlatformX11::Shared()
 {
   std::lock_guard lock(gPlatformLock);
-  if (!gPlatform)
-    gPlatform = Create();
+  if (!gPlatform) gPlatform = Create();
   return gPlatform;
 }
 
 void PlatformX11::Flush()
 {
-  if (xcb_connection_t* connection = mPlatform.GetConnection())
-    xcb_flush(connection);
+  if (xcb_connection_t* connection = mPlatform.GetConnection()) xcb_flush(connection);
 }

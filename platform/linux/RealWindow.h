@@ -83,7 +83,10 @@ public:
   int Height() const { return mHeight; }
 
 private:
-  struct Point { int16_t x = -1, y = -1; };
+  struct Point
+  {
+    int16_t x = -1, y = -1;
+  };
 
   void Queue(const SDL_Event& event) { mQueue.push_back(event); }
   SDL_Event MakeEvent(uint32_t type) const;

@@ -19,66 +19,52 @@ SDL_Event RealWindow::MakeEvent(uint32_t type) const
 
 int RealWindow::ProcessXEvent(const xcb_generic_event_t* event)
 {
-  if (!event)
-    return 0;
+  if (!event) return 0;
   const bool sentByClient = (event->response_type & 0x80) != 0;
   switch (event->response_type & 0x7f)
   {
-  case XCB_KEY_PRESS:
-  case XCB_KEY_RELEASE:
-    TranslateKey(*reinterpret_cast<const xcb_key_press_event_t*>(event), (event->response_type & 0x7f) == XCB_KEY_PRESS);
-    break;
-  case XCB_BUTTON_PRESS:
-  case XCB_BUTTON_RELEASE:
-    TranslateButton(*reinterpret_cast<const xcb_button_press_event_t*>(event),
-                    (event->response_type & 0x7f) == XCB_BUTTON_PRESS);
-    break;
-  case XCB_MOTION_NOTIFY:
-    TranslateMotion(*reinterpret_cast<const xcb_motion_notify_event_t*>(event));
-    break;
-  case XCB_ENTER_NOTIFY:
-    Queue(MakeEvent(SDL_EVENT_WINDOW_MOUSE_ENTER));
-    break;
-  case XCB_LEAVE_NOTIFY:
-    Queue(MakeEvent(SDL_EVENT_WINDOW_MOUSE_LEAVE));
-    break;
-  case XCB_FOCUS_IN:
-    Queue(MakeEvent(SDL_EVENT_WINDOW_FOCUS_GAINED));
-    break;
-  case XCB_FOCUS_OUT:
-    Queue(MakeEvent(SDL_EVENT_WINDOW_FOCUS_LOST));
-    break;
-  case XCB_EXPOSE:
-    // A burst of exposes ends with count 0: one repaint covers it.
-    if (reinterpret_cast<const xcb_expose_event_t*>(event)->count == 0)
-      Queue(MakeEvent(SDL_EVENT_WINDOW_EXPOSED));
-    break;
-  case XCB_DESTROY_NOTIFY:
-    Queue(MakeEvent(SDL_EVENT_WINDOW_DESTROYED));
-    break;
-  case XCB_UNMAP_NOTIFY:
-    if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == mWindow && mShown)
-    {
-      mShown = false;
-      Queue(MakeEvent(SDL_EVENT_WINDOW_HIDDEN));
-    }
-    break;
-  case XCB_MAP_NOTIFY:
-    if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == mWindow && !mShown)
-    {
-      mShown = true;
-      Queue(MakeEvent(SDL_EVENT_WINDOW_SHOWN));
-    }
-    break;
-  case XCB_CONFIGURE_NOTIFY:
-    TranslateConfigure(*reinterpret_cast<const xcb_configure_notify_event_t*>(event), sentByClient);
-    break;
-  case XCB_PROPERTY_NOTIFY:
-    if (reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == mPlatform.Atoms()[AtomSet::XEMBED_INFO])
-      SetVisible(true);
-    break;
-  default:
-    break;
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+      TranslateKey(*reinterpret_cast<const xcb_key_press_event_t*>(event),
+                   (event->response_type & 0x7f) == XCB_KEY_PRESS);
+      break;
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+      TranslateButton(*reinterpret_cast<const xcb_button_press_event_t*>(event),
+                      (event->response_type & 0x7f) == XCB_BUTTON_PRESS);
+      break;
+    case XCB_MOTION_NOTIFY: TranslateMotion(*reinterpret_cast<const xcb_motion_notify_event_t*>(event)); break;
+    case XCB_ENTER_NOTIFY: Queue(MakeEvent(SDL_EVENT_WINDOW_MOUSE_ENTER)); break;
+    case XCB_LEAVE_NOTIFY: Queue(MakeEvent(SDL_EVENT_WINDOW_MOUSE_LEAVE)); break;
+    case XCB_FOCUS_IN: Queue(MakeEvent(SDL_EVENT_WINDOW_FOCUS_GAINED)); break;
+    case XCB_FOCUS_OUT: Queue(MakeEvent(SDL_EVENT_WINDOW_FOCUS_LOST)); break;
+    case XCB_EXPOSE:
+      // A burst of exposes ends with count 0: one repaint covers it.
+      if (reinterpret_cast<const xcb_expose_event_t*>(event)->count == 0) Queue(MakeEvent(SDL_EVENT_WINDOW_EXPOSED));
+      break;
+    case XCB_DESTROY_NOTIFY: Queue(MakeEvent(SDL_EVENT_WINDOW_DESTROYED)); break;
+    case XCB_UNMAP_NOTIFY:
+      if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == mWindow && mShown)
+      {
+        mShown = false;
+        Queue(MakeEvent(SDL_EVENT_WINDOW_HIDDEN));
+      }
+      break;
+    case XCB_MAP_NOTIFY:
+      if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == mWindow && !mShown)
+      {
+        mShown = true;
+        Queue(MakeEvent(SDL_EVENT_WINDOW_SHOWN));
+      }
+      break;
+    case XCB_CONFIGURE_NOTIFY:
+      TranslateConfigure(*reinterpret_cast<const xcb_configure_notify_event_t*>(event), sentByClient);
+      break;
+    case XCB_PROPERTY_NOTIFY:
+      if (reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == mPlatform.Atoms()[AtomSet::XEMBED_INFO])
+        SetVisible(true);
+      break;
+    default: break;
   }
   return 0;
 }
@@ -177,14 +163,12 @@ void RealWindow::TranslateButton(const xcb_button_press_event_t& button, bool pr
 
 void RealWindow::TranslateMotion(const xcb_motion_notify_event_t& motion)
 {
-  if (!motion.same_screen)
-    return;
+  if (!motion.same_screen) return;
   const Point previous = mLastPointer;
   mLastPointer = {motion.event_x, motion.event_y};
   // While grabbed the pointer is returned to the anchor after each step: that return is
   // an echo, not a movement.
-  if (mGrabbed && mLastPointer.x == mGrabAnchor.x && mLastPointer.y == mGrabAnchor.y)
-    return;
+  if (mGrabbed && mLastPointer.x == mGrabAnchor.x && mLastPointer.y == mGrabAnchor.y) return;
 
   SDL_Event event = MakeEvent(SDL_EVENT_MOUSE_MOTION);
   event.motion.state = (motion.state >> 8) & 0x7u;
@@ -194,15 +178,13 @@ void RealWindow::TranslateMotion(const xcb_motion_notify_event_t& motion)
   event.motion.yrel = static_cast<float>(motion.event_y - previous.y);
   Queue(event);
 
-  if (mGrabbed)
-    mPlatform.MoveCursor(*this, kMouseMoveWindow, mGrabAnchor.x, mGrabAnchor.y);
+  if (mGrabbed) mPlatform.MoveCursor(*this, kMouseMoveWindow, mGrabAnchor.x, mGrabAnchor.y);
   mPlatform.SetModifiers(motion.state);
 }
 
 void RealWindow::TranslateConfigure(const xcb_configure_notify_event_t& configure, bool sentByClient)
 {
-  if (configure.window != mWindow || sentByClient)
-    return;
+  if (configure.window != mWindow || sentByClient) return;
   if (configure.width != mWidth || configure.height != mHeight)
   {
     mWidth = configure.width;

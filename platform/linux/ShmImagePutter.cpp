@@ -17,8 +17,7 @@ void CopyImageRows(uint8_t* dst, const uint8_t* image, int stride, int x, int y,
     uint8_t* row = dst + rowBytes * static_cast<size_t>(r);
     std::memcpy(row, src, rowBytes);
     if (opaque)
-      for (int i = 0; i < width; ++i)
-        row[i * 4 + 3] = 0xFF;
+      for (int i = 0; i < width; ++i) row[i * 4 + 3] = 0xFF;
   }
 }
 
@@ -27,16 +26,14 @@ ShmImagePutter::~ShmImagePutter() { FreeMemory(); }
 bool ShmImagePutter::Put(xcb_connection_t* connection, uint32_t drawable, uint32_t gc, uint8_t depth,
                          const uint8_t* image, int stride, int x, int y, int width, int height, bool opaque)
 {
-  if (mUnavailable || !connection || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
-    return false;
+  if (mUnavailable || !connection || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return false;
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
   if (mUsed + bytes > mSize)
   {
     WaitForServer(connection);
     mUsed = 0;
   }
-  if (bytes > mSize && !Reserve(connection, bytes))
-    return false;
+  if (bytes > mSize && !Reserve(connection, bytes)) return false;
   CopyImageRows(mMemory + mUsed, image, stride, x, y, width, height, opaque);
   xcb_shm_put_image(connection, drawable, gc, static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0, 0,
                     static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<int16_t>(x),
@@ -44,8 +41,7 @@ bool ShmImagePutter::Put(xcb_connection_t* connection, uint32_t drawable, uint32
                     static_cast<uint32_t>(mUsed));
   mUsed += (bytes + 63u) & ~size_t{63};
   // The reply to a request sent after the put says that the server has read its pixels.
-  if (mFencePending)
-    xcb_discard_reply(connection, mFence.sequence);
+  if (mFencePending) xcb_discard_reply(connection, mFence.sequence);
   mFence = xcb_get_input_focus(connection);
   mFencePending = true;
   xcb_flush(connection);
@@ -54,8 +50,7 @@ bool ShmImagePutter::Put(xcb_connection_t* connection, uint32_t drawable, uint32
 
 void ShmImagePutter::WaitForServer(xcb_connection_t* connection)
 {
-  if (!mFencePending)
-    return;
+  if (!mFencePending) return;
   std::free(xcb_get_input_focus_reply(connection, mFence, nullptr));
   mFencePending = false;
 }
@@ -84,7 +79,8 @@ bool ShmImagePutter::Reserve(xcb_connection_t* connection, size_t bytes)
     return false;
   }
   const uint32_t segment = xcb_generate_id(connection);
-  xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, static_cast<uint32_t>(id), 1));
+  xcb_generic_error_t* error =
+    xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, static_cast<uint32_t>(id), 1));
   // Attached or refused, the segment goes once the last process lets go of it.
   shmctl(id, IPC_RMID, nullptr);
   if (error)
@@ -103,8 +99,7 @@ bool ShmImagePutter::Reserve(xcb_connection_t* connection, size_t bytes)
 
 void ShmImagePutter::Release(xcb_connection_t* connection)
 {
-  if (!mMemory)
-    return;
+  if (!mMemory) return;
   if (connection)
   {
     WaitForServer(connection);
@@ -116,8 +111,7 @@ void ShmImagePutter::Release(xcb_connection_t* connection)
 
 void ShmImagePutter::FreeMemory()
 {
-  if (mMemory)
-    shmdt(mMemory);
+  if (mMemory) shmdt(mMemory);
   mMemory = nullptr;
   mSegment = 0;
   mSize = mUsed = 0;

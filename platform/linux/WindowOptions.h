@@ -21,8 +21,8 @@ constexpr uint32_t kWindowFlagSplashType = 0x400;
 
 enum EMouseMoveMode : int
 {
-  kMouseMoveWindow = 0, // window-relative; only while the pointer is inside the window
-  kMouseMoveScreen = 1, // on the root window of the window's screen
+  kMouseMoveWindow = 0,   // window-relative; only while the pointer is inside the window
+  kMouseMoveScreen = 1,   // on the root window of the window's screen
   kMouseMoveRelative = 2, // by an offset from where the pointer is
 };
 

@@ -17,17 +17,28 @@
 namespace
 {
 const int fbcAttr[] = {
-  GLX_X_RENDERABLE, True,
-  GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-  GLX_RENDER_TYPE, GLX_RGBA_BIT,
-  GLX_X_VISUAL_TYPE, GLX_TRUE_COLOR,
-  GLX_RED_SIZE, 8,
-  GLX_GREEN_SIZE, 8,
-  GLX_BLUE_SIZE, 8,
-  GLX_ALPHA_SIZE, 8,
-  GLX_DEPTH_SIZE, 24,
-  GLX_STENCIL_SIZE, 8,
-  GLX_DOUBLEBUFFER, True,
+  GLX_X_RENDERABLE,
+  True,
+  GLX_DRAWABLE_TYPE,
+  GLX_WINDOW_BIT,
+  GLX_RENDER_TYPE,
+  GLX_RGBA_BIT,
+  GLX_X_VISUAL_TYPE,
+  GLX_TRUE_COLOR,
+  GLX_RED_SIZE,
+  8,
+  GLX_GREEN_SIZE,
+  8,
+  GLX_BLUE_SIZE,
+  8,
+  GLX_ALPHA_SIZE,
+  8,
+  GLX_DEPTH_SIZE,
+  24,
+  GLX_STENCIL_SIZE,
+  8,
+  GLX_DOUBLEBUFFER,
+  True,
   None,
 };
 
@@ -41,10 +52,7 @@ const int fbcAttr[] = {
 constexpr uint32_t kEventWindowOffset = 12; // key, button, motion, enter, leave: `event`
 } // namespace
 
-XcbPlatform::XcbPlatform()
-{
-  XInitThreads();
-}
+XcbPlatform::XcbPlatform() { XInitThreads(); }
 
 XcbPlatform::~XcbPlatform()
 {
@@ -61,25 +69,21 @@ XcbPlatform::~XcbPlatform()
 
 void XcbPlatform::Connect()
 {
-  if (mConnectionState != kNotTried)
-    return;
+  if (mConnectionState != kNotTried) return;
   mConnectionState = kUnusable;
   mGlxState = kGlxMissing;
 
   mDisplay = XOpenDisplay(nullptr);
-  if (!mDisplay)
-    return;
+  if (!mDisplay) return;
 
   mPreviousErrorHandler = XlibErrorHandlerInstall(mDisplay);
 
   mDefaultScreen = DefaultScreen(mDisplay);
   mConnection = XGetXCBConnection(mDisplay);
-  if (!mConnection)
-    return;
+  if (!mConnection) return;
   XSetEventQueueOwner(mDisplay, XCBOwnsEventQueue);
 
-  if (GlxLoadFunctions(mDisplay, mDefaultScreen))
-    mGlxState = kGlxLoaded;
+  if (GlxLoadFunctions(mDisplay, mDefaultScreen)) mGlxState = kGlxLoaded;
 
   mAtoms.load(mConnection);
 
@@ -116,8 +120,7 @@ void XcbPlatform::Connect()
 
 X11Window* XcbPlatform::CreateWindow(const WindowOptions& options)
 {
-  if (!IsConnected() || (options.flags & kWindowFlagRefuse))
-    return nullptr;
+  if (!IsConnected() || (options.flags & kWindowFlagRefuse)) return nullptr;
   return options.glMajor != 0 ? CreateGlxWindow(options) : CreateBasicWindow(options);
 }
 
@@ -125,8 +128,8 @@ X11Window* XcbPlatform::CreateGlxWindow(const WindowOptions& options)
 {
   std::lock_guard lock(mMutex);
 
-  int contextAttributes[7] = {GLX_CONTEXT_MAJOR_VERSION_ARB, options.glMajor, GLX_CONTEXT_MINOR_VERSION_ARB,
-                              options.glMinor, None, None, None};
+  int contextAttributes[7] = {
+    GLX_CONTEXT_MAJOR_VERSION_ARB, options.glMajor, GLX_CONTEXT_MINOR_VERSION_ARB, options.glMinor, None, None, None};
   if (options.flags & kWindowFlagDebugContext)
   {
     contextAttributes[4] = GLX_CONTEXT_FLAGS_ARB;
@@ -134,31 +137,26 @@ X11Window* XcbPlatform::CreateGlxWindow(const WindowOptions& options)
   }
 
   // After a failed function load no GL window is made: its drawing would call null pointers.
-  if (mGlxState != kGlxLoaded || mGLFunctionsState == kGLLoadFailed)
-    return nullptr;
+  if (mGlxState != kGlxLoaded || mGLFunctionsState == kGLLoadFailed) return nullptr;
 
   int configCount = 0;
   GLXFBConfig* configs = gGlx.glXChooseFBConfig(mDisplay, mDefaultScreen, fbcAttr, &configCount);
   if (!configs || configCount < 1)
   {
-    if (configs)
-      XFree(configs);
+    if (configs) XFree(configs);
     return nullptr;
   }
   GLXFBConfig config = configs[0];
   XFree(configs);
 
   int visualId = 0;
-  if (gGlx.glXGetFBConfigAttrib(mDisplay, config, GLX_VISUAL_ID, &visualId) != Success || visualId == 0)
-    return nullptr;
+  if (gGlx.glXGetFBConfigAttrib(mDisplay, config, GLX_VISUAL_ID, &visualId) != Success || visualId == 0) return nullptr;
 
   GLXContext context = nullptr;
   if (gGlx.glXCreateContextAttribsARB)
     context = gGlx.glXCreateContextAttribsARB(mDisplay, config, nullptr, True, contextAttributes);
-  if (!context)
-    context = gGlx.glXCreateNewContext(mDisplay, config, GLX_RGBA_TYPE, nullptr, True);
-  if (!context)
-    return nullptr;
+  if (!context) context = gGlx.glXCreateNewContext(mDisplay, config, GLX_RGBA_TYPE, nullptr, True);
+  if (!context) return nullptr;
 
   auto* window = new X11Window(*this);
   window->Real().AdoptContext(context);
@@ -185,8 +183,7 @@ bool XcbPlatform::LoadGLFunctionsWith(RealWindow& window)
   mGLFunctionsState = kGLLoadFailed;
   const bool loaded = GLLoadFunctions();
   gGlx.glXMakeContextCurrent(mDisplay, None, None, nullptr);
-  if (loaded)
-    mGLFunctionsState = kGLLoaded;
+  if (loaded) mGLFunctionsState = kGLLoaded;
   return loaded;
 }
 
@@ -194,8 +191,7 @@ X11Window* XcbPlatform::CreateBasicWindow(const WindowOptions& options)
 {
   std::lock_guard lock(mMutex);
   const int screen = WindowToScreen(static_cast<uint32_t>(options.parent));
-  if (screen < 0 || !CheckScreenIsTrueColor(screen))
-    return nullptr;
+  if (screen < 0 || !CheckScreenIsTrueColor(screen)) return nullptr;
 
   auto* window = new X11Window(*this);
   if (!window->Real().CreateXWindow(options, mScreens[static_cast<size_t>(screen)]->root_visual))
@@ -208,32 +204,27 @@ X11Window* XcbPlatform::CreateBasicWindow(const WindowOptions& options)
 
 int XcbPlatform::WindowToScreen(uint32_t window)
 {
-  if (!mConnection)
-    return -1;
+  if (!mConnection) return -1;
   std::lock_guard lock(mMutex);
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(mConnection, xcb_query_tree(mConnection, window), nullptr);
-  if (!tree)
-    return -1;
+  if (!tree) return -1;
   const uint32_t root = tree->root;
   std::free(tree);
   for (size_t i = 0; i < mScreens.size(); ++i)
-    if (mScreens[i]->root == root)
-      return static_cast<int>(i);
+    if (mScreens[i]->root == root) return static_cast<int>(i);
   return -1;
 }
 
 bool XcbPlatform::CheckScreenIsTrueColor(int screenIndex)
 {
-  if (screenIndex < 0 || static_cast<size_t>(screenIndex) >= mScreens.size())
-    return false;
+  if (screenIndex < 0 || static_cast<size_t>(screenIndex) >= mScreens.size()) return false;
   const xcb_screen_t* screen = mScreens[static_cast<size_t>(screenIndex)];
   for (xcb_depth_iterator_t depth = xcb_screen_allowed_depths_iterator(screen); depth.rem; xcb_depth_next(&depth))
   {
     for (xcb_visualtype_iterator_t visual = xcb_depth_visuals_iterator(depth.data); visual.rem;
          xcb_visualtype_next(&visual))
     {
-      if (visual.data->visual_id != screen->root_visual)
-        continue;
+      if (visual.data->visual_id != screen->root_visual) continue;
       return visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && visual.data->red_mask == 0xff0000 &&
              visual.data->green_mask == 0x00ff00 && visual.data->blue_mask == 0x0000ff;
     }
@@ -255,31 +246,26 @@ bool XcbPlatform::TestInVM()
 
 bool XcbPlatform::MoveCursor(RealWindow& window, EMouseMoveMode mode, int x, int y)
 {
-  if (!mConnection)
-    return false;
+  if (!mConnection) return false;
   std::lock_guard lock(mMutex);
-  if (!TestMoveCursor())
-    return false;
+  if (!TestMoveCursor()) return false;
   const auto x16 = static_cast<int16_t>(x);
   const auto y16 = static_cast<int16_t>(y);
   switch (mode)
   {
-  case kMouseMoveWindow:
-    xcb_warp_pointer(mConnection, window.GetHandle(), window.GetHandle(), 0, 0, static_cast<uint16_t>(window.Width()),
-                     static_cast<uint16_t>(window.Height()), x16, y16);
-    break;
-  case kMouseMoveScreen:
-  {
-    const int screen = WindowToScreen(window.GetHandle());
-    if (screen >= 0)
-      xcb_warp_pointer(mConnection, XCB_NONE, mScreens[static_cast<size_t>(screen)]->root, 0, 0, 0, 0, x16, y16);
-    break;
-  }
-  case kMouseMoveRelative:
-    xcb_warp_pointer(mConnection, XCB_NONE, XCB_NONE, 0, 0, 0, 0, x16, y16);
-    break;
-  default:
-    break;
+    case kMouseMoveWindow:
+      xcb_warp_pointer(mConnection, window.GetHandle(), window.GetHandle(), 0, 0, static_cast<uint16_t>(window.Width()),
+                       static_cast<uint16_t>(window.Height()), x16, y16);
+      break;
+    case kMouseMoveScreen:
+    {
+      const int screen = WindowToScreen(window.GetHandle());
+      if (screen >= 0)
+        xcb_warp_pointer(mConnection, XCB_NONE, mScreens[static_cast<size_t>(screen)]->root, 0, 0, 0, 0, x16, y16);
+      break;
+    }
+    case kMouseMoveRelative: xcb_warp_pointer(mConnection, XCB_NONE, XCB_NONE, 0, 0, 0, 0, x16, y16); break;
+    default: break;
   }
   xcb_flush(mConnection);
   return true;
@@ -287,38 +273,29 @@ bool XcbPlatform::MoveCursor(RealWindow& window, EMouseMoveMode mode, int x, int
 
 bool XcbPlatform::GetCursorPosition(int* x, int* y)
 {
-  if (!mConnection || mScreens.empty())
-    return false;
+  if (!mConnection || mScreens.empty()) return false;
   std::lock_guard lock(mMutex);
   xcb_query_pointer_reply_t* reply =
     xcb_query_pointer_reply(mConnection, xcb_query_pointer(mConnection, mScreens[0]->root), nullptr);
-  if (!reply)
-    return false;
-  if (x)
-    *x = reply->root_x;
-  if (y)
-    *y = reply->root_y;
+  if (!reply) return false;
+  if (x) *x = reply->root_x;
+  if (y) *y = reply->root_y;
   std::free(reply);
   return true;
 }
 
 bool XcbPlatform::SetClipboard(EPlatformClipboardFormat format, const void* data, unsigned int size)
 {
-  if (format != kClipboardFormatText)
-    return false;
+  if (format != kClipboardFormatText) return false;
   return DesktopCopyToClipboard(std::string_view(static_cast<const char*>(data), data ? size : 0));
 }
 
 bool XcbPlatform::GetClipboard(EPlatformClipboardFormat* format, std::vector<unsigned char>* buffer)
 {
-  if (!format)
-    return false;
-  if (*format == kClipboardFormatNone)
-    *format = kClipboardFormatText;
-  if (*format != kClipboardFormatText)
-    return false;
-  if (!buffer)
-    return true;
+  if (!format) return false;
+  if (*format == kClipboardFormatNone) *format = kClipboardFormatText;
+  if (*format != kClipboardFormatText) return false;
+  if (!buffer) return true;
   return DesktopPasteFromClipboard(*buffer);
 }
 
@@ -331,8 +308,7 @@ bool XcbPlatform::CheckCookie(xcb_void_cookie_t cookie, const char* /*label*/)
 
 void XcbPlatform::ProcessEventQueue(int timeoutMs)
 {
-  if (!mConnection)
-    return;
+  if (!mConnection) return;
   xcb_flush(mConnection);
   if (timeoutMs > 0)
   {
@@ -364,8 +340,7 @@ void XcbPlatform::ProcessEventQueue(int timeoutMs)
 
 void XcbPlatform::ProcessXEvent(const xcb_generic_event_t* event)
 {
-  if (!event)
-    return;
+  if (!event) return;
   const uint8_t type = event->response_type & 0x7f;
   const auto* bytes = reinterpret_cast<const uint8_t*>(event);
   auto field = [bytes](size_t offset) { return *reinterpret_cast<const uint32_t*>(bytes + offset); };
@@ -373,45 +348,35 @@ void XcbPlatform::ProcessXEvent(const xcb_generic_event_t* event)
   uint32_t target = 0;
   switch (type)
   {
-  case XCB_KEY_PRESS:
-  case XCB_KEY_RELEASE:
-  case XCB_BUTTON_PRESS:
-  case XCB_BUTTON_RELEASE:
-  case XCB_MOTION_NOTIFY:
-  case XCB_ENTER_NOTIFY:
-  case XCB_LEAVE_NOTIFY:
-    target = field(kEventWindowOffset);
-    break;
-  case XCB_FOCUS_IN:
-  case XCB_FOCUS_OUT:
-    target = reinterpret_cast<const xcb_focus_in_event_t*>(event)->event;
-    break;
-  case XCB_EXPOSE:
-    target = reinterpret_cast<const xcb_expose_event_t*>(event)->window;
-    break;
-  case XCB_DESTROY_NOTIFY:
-  case XCB_UNMAP_NOTIFY:
-  case XCB_MAP_NOTIFY:
-  case XCB_REPARENT_NOTIFY:
-  case XCB_CONFIGURE_NOTIFY:
-  case XCB_GRAVITY_NOTIFY:
-  case XCB_CIRCULATE_NOTIFY:
-    // Each of these starts with `event` then `window`; only notifications about the
-    // window itself count, not those of its children.
-    if (field(4) != field(8))
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: target = field(kEventWindowOffset); break;
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT: target = reinterpret_cast<const xcb_focus_in_event_t*>(event)->event; break;
+    case XCB_EXPOSE: target = reinterpret_cast<const xcb_expose_event_t*>(event)->window; break;
+    case XCB_DESTROY_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_GRAVITY_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY:
+      // Each of these starts with `event` then `window`; only notifications about the
+      // window itself count, not those of its children.
+      if (field(4) != field(8)) return;
+      target = field(8);
+      break;
+    case XCB_PROPERTY_NOTIFY: target = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window; break;
+    default:
+      // Errors, selections (the clipboard goes through xclip, we never own one) and the rest.
       return;
-    target = field(8);
-    break;
-  case XCB_PROPERTY_NOTIFY:
-    target = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
-    break;
-  default:
-    // Errors, selections (the clipboard goes through xclip, we never own one) and the rest.
-    return;
   }
 
-  if (RealWindow* window = FindWindow(target))
-    window->ProcessXEvent(event);
+  if (RealWindow* window = FindWindow(target)) window->ProcessXEvent(event);
 }
 
 void XcbPlatform::SetModifiers(uint16_t state)
@@ -435,10 +400,8 @@ void XcbPlatform::RemoveWindow(RealWindow* window)
 
 RealWindow* XcbPlatform::FindWindow(uint32_t id) const
 {
-  if (id == 0)
-    return nullptr;
+  if (id == 0) return nullptr;
   for (RealWindow* window : mWindows)
-    if (window->GetHandle() == id)
-      return window;
+    if (window->GetHandle() == id) return window;
   return nullptr;
 }

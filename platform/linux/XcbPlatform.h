@@ -18,10 +18,29 @@ class X11Window;
 class XcbPlatform
 {
 public:
-  enum EConnectionState : uint8_t { kNotTried = 0, kUnusable = 1, kConnected = 2 };
-  enum EProbe : uint8_t { kNotProbed = 0, kProbeNo = 1, kProbeYes = 2 };
-  enum EGlxState : uint8_t { kGlxMissing = 1, kGlxLoaded = 2 };
-  enum EGLFunctionsState : uint8_t { kGLNotLoaded = 0, kGLLoadFailed = 1, kGLLoaded = 2 };
+  enum EConnectionState : uint8_t
+  {
+    kNotTried = 0,
+    kUnusable = 1,
+    kConnected = 2
+  };
+  enum EProbe : uint8_t
+  {
+    kNotProbed = 0,
+    kProbeNo = 1,
+    kProbeYes = 2
+  };
+  enum EGlxState : uint8_t
+  {
+    kGlxMissing = 1,
+    kGlxLoaded = 2
+  };
+  enum EGLFunctionsState : uint8_t
+  {
+    kGLNotLoaded = 0,
+    kGLLoadFailed = 1,
+    kGLLoaded = 2
+  };
 
   XcbPlatform();
   ~XcbPlatform();

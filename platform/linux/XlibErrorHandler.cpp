@@ -12,17 +12,14 @@ std::atomic<XErrorHandler> sHostErrorHandler{nullptr};
 bool IsOwnDisplay(Display* display)
 {
   for (const auto& own : sOwnDisplays)
-    if (own.load() == display)
-      return true;
+    if (own.load() == display) return true;
   return false;
 }
 
 int XlibErrorHandler(Display* display, XErrorEvent* error)
 {
-  if (IsOwnDisplay(display))
-    return 0;
-  if (XErrorHandler host = sHostErrorHandler.load())
-    return host(display, error);
+  if (IsOwnDisplay(display)) return 0;
+  if (XErrorHandler host = sHostErrorHandler.load()) return host(display, error);
   return 0;
 }
 
@@ -33,11 +30,9 @@ struct ErrorHandlerRestorer
   std::atomic<bool> installed{false};
   ~ErrorHandlerRestorer()
   {
-    if (!installed.load())
-      return;
+    if (!installed.load()) return;
     XErrorHandler current = XSetErrorHandler(sHostErrorHandler.load());
-    if (current != XlibErrorHandler)
-      XSetErrorHandler(current);
+    if (current != XlibErrorHandler) XSetErrorHandler(current);
   }
 } sErrorHandlerRestorer;
 } // namespace
@@ -47,12 +42,10 @@ XErrorHandler XlibErrorHandlerInstall(Display* display)
   for (auto& own : sOwnDisplays)
   {
     Display* empty = nullptr;
-    if (own.compare_exchange_strong(empty, display))
-      break;
+    if (own.compare_exchange_strong(empty, display)) break;
   }
   const XErrorHandler previous = XSetErrorHandler(XlibErrorHandler);
-  if (previous != XlibErrorHandler)
-    sHostErrorHandler.store(previous);
+  if (previous != XlibErrorHandler) sHostErrorHandler.store(previous);
   sErrorHandlerRestorer.installed.store(true);
   return previous;
 }

@@ -14,8 +14,9 @@ inline void FlushOnProcessingSide(Zentaril& z, int index, double value)
   clap_input_events_t in{};
   in.ctx = &event;
   in.size = [](const clap_input_events_t*) -> uint32_t { return 1; };
-  in.get = [](const clap_input_events_t* list, uint32_t)
-  { return &static_cast<const clap_event_param_value_t*>(list->ctx)->header; };
+  in.get = [](const clap_input_events_t* list, uint32_t) {
+    return &static_cast<const clap_event_param_value_t*>(list->ctx)->header;
+  };
   clap_output_events_t out{};
   out.try_push = [](const clap_output_events_t*, const clap_event_header_t*) { return true; };
   z.ClapParamsFlush(&in, &out);

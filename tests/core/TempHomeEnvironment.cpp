@@ -18,6 +18,5 @@ private:
   std::unique_ptr<spctest::TempHome> mHome;
 };
 
-[[maybe_unused]] ::testing::Environment* const sTempHome =
-  ::testing::AddGlobalTestEnvironment(new TempHomeEnvironment);
+[[maybe_unused]] ::testing::Environment* const sTempHome = ::testing::AddGlobalTestEnvironment(new TempHomeEnvironment);
 } // namespace

@@ -188,7 +188,8 @@ TEST_F(ZentarilDispatch, RateDependentValuesFollowTheOversampling)
   EXPECT_DOUBLE_EQ(plug.Shared().speed.Get(), zentaril::SpeedCoefficient(-6.0, 2, ZentarilInstance::kRate));
   // Envelope increments follow the running rate.
   plug.Set(OscParam(1, kOscAttack), 10.0);
-  EXPECT_DOUBLE_EQ(ZentarilTestAccess::Dsp(*plug).GetVoice(0)->envs[1].attackInc.Get(), 1.0 / (4 * ZentarilInstance::kRate * 0.010));
+  EXPECT_DOUBLE_EQ(ZentarilTestAccess::Dsp(*plug).GetVoice(0)->envs[1].attackInc.Get(),
+                   1.0 / (4 * ZentarilInstance::kRate * 0.010));
   plug.Set(kSpdDecay, 100.0);
   EXPECT_DOUBLE_EQ(ZentarilTestAccess::Dsp(*plug).monoEnv.decayInc.Get(), 1.0 / (4 * ZentarilInstance::kRate * 0.100));
 }
@@ -254,15 +255,16 @@ TEST_F(ZentarilDispatch, RouteAndControllerEditsKeepTheirRulesInBothCopies)
   };
   const Case cases[] = {
     {3, {0x0403, 18, 0}, true, 0x0403, 18},
-    {47, {0xFFFF, 0, 9}, true, 0x07FF, 0},  // unknown sources and the pad byte are dropped
-    {12, {0x0001, 19, 0}, false, 0, 0},     // no such law
-    {48, {0x0002, 1, 0}, false, 0, 0},      // no such route
+    {47, {0xFFFF, 0, 9}, true, 0x07FF, 0}, // unknown sources and the pad byte are dropped
+    {12, {0x0001, 19, 0}, false, 0, 0},    // no such law
+    {48, {0x0002, 1, 0}, false, 0, 0},     // no such route
     {-1, {0x0002, 1, 0}, false, 0, 0},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.route);
-    const ModRoute before = c.route >= 0 && c.route < kNumModRoutes ? ZentarilTestAccess::Live(z).modRouting[c.route] : ModRoute{};
+    const ModRoute before =
+      c.route >= 0 && c.route < kNumModRoutes ? ZentarilTestAccess::Live(z).modRouting[c.route] : ModRoute{};
     z.SetModRoute(c.route, c.edit);
     if (c.route < 0 || c.route >= kNumModRoutes) continue;
     const ModRoute live = ZentarilTestAccess::Live(z).modRouting[c.route];

@@ -81,7 +81,7 @@ protected:
 
   struct Operation
   {
-    const char* expected;  // the one call the hooks see
+    const char* expected; // the one call the hooks see
     std::function<void(Zentaril&)> run;
   };
 
@@ -91,10 +91,14 @@ protected:
     return {
       {"redrawSlotButtons()", [](Zentaril& z) { z.RedrawSlotButtons(); }},
       {"applyPresetBrowseControls(1,1,3,7)",
-       [](Zentaril& z) { z.ApplyPresetBrowseControls(PresetBrowseControlsState{true, true, 3, 7}); }},
+       [](Zentaril& z) {
+         z.ApplyPresetBrowseControls(PresetBrowseControlsState{true, true, 3, 7});
+       }},
       {"refreshUserTuningRow(1)", [](Zentaril& z) { z.OnUserTuningRowChanged(1); }},
       {"applyWaveBrowseControls(4,1,0,2,5)",
-       [](Zentaril& z) { z.ApplyWaveBrowseControls(4, WaveBrowseControlsState{true, false, 2, 5}); }},
+       [](Zentaril& z) {
+         z.ApplyWaveBrowseControls(4, WaveBrowseControlsState{true, false, 2, 5});
+       }},
       {"setWaveSheetVisible(1)", [](Zentaril& z) { z.SetWaveSheetVisible(true); }},
       {"curvesRestored()",
        [](Zentaril& z) {
@@ -143,7 +147,7 @@ TEST_F(ZentarilEditorHooksTest, NothingReachesTheHooksWithoutAnEditor)
   }
   EXPECT_EQ(plug->CurrentPageName(), "");
   EXPECT_FALSE(plug->HasWaveSheet());
-  plug->SetAllControlsDirty();  // no graphics: nothing to mark
+  plug->SetAllControlsDirty(); // no graphics: nothing to mark
 }
 
 TEST_F(ZentarilEditorHooksTest, ArgumentsOutsideTheirRangeNeverReachTheHooks)
@@ -176,8 +180,8 @@ TEST_F(ZentarilEditorHooksTest, PageAndWaveSheetFollowTheInstalledHooks)
 TEST_F(ZentarilEditorHooksTest, SetAllControlsDirtyMarksTheOpenEditorsControls)
 {
   OpenEditor(plug);
-  auto* panel = new iplug::igraphics::IPanelControl(iplug::igraphics::IRECT(0, 0, 10, 10),
-                                                     iplug::igraphics::IColor(255, 0, 0, 0));
+  auto* panel =
+    new iplug::igraphics::IPanelControl(iplug::igraphics::IRECT(0, 0, 10, 10), iplug::igraphics::IColor(255, 0, 0, 0));
   plug->GetUI()->AttachControl(panel);
   plug->GetUI()->SetAllControlsClean();
   ASSERT_FALSE(panel->IsDirty());
@@ -196,7 +200,9 @@ TEST_F(ZentarilEditorHooksTest, ClosingDropsEveryHookBeforeTheClosingHookRuns)
     // The controls still exist, but nothing reaches them any more.
     plug->RedrawSlotButtons();
   };
-  ZentarilTestAccess::FileDialog(*plug) = [](std::string&, const std::string&, PresetFileAction, const char*) { return true; };
+  ZentarilTestAccess::FileDialog(*plug) = [](std::string&, const std::string&, PresetFileAction, const char*) {
+    return true;
+  };
   plug->CloseWindow();
   EXPECT_EQ(calls, Calls{"editorClosing()"});
   EXPECT_TRUE(NoHookSet(plug->Hooks()));
@@ -241,7 +247,7 @@ TEST(ZentarilEditorHooks, AnInstanceGoingWithItsEditorOpenClosesItFirst)
 TEST_F(ZentarilEditorHooksTest, KeyScalingRedrawsWaitForTheIdleTick)
 {
   OpenEditor(plug);
-  plug.Idle();  // takes whatever construction left pending
+  plug.Idle(); // takes whatever construction left pending
   InstallRecorders(plug->Hooks());
   // Space tables missing from the test's wave bank may raise alerts at any tick.
   plug->Hooks().showSpaceFallbackAlert = nullptr;
@@ -308,7 +314,7 @@ TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)
   double expected[kKlsTableSize];
   BuildKlsLut(ZentarilTestAccess::Live(*plug).oscKlsHandles[4], expected);
   for (int key = 0; key < kKlsTableSize; ++key) EXPECT_EQ(plug.Tables().klsGain[4][key], expected[key]) << key;
-  EXPECT_NE(expected[0], expected[127]);  // the drawn curve, not the flat default
+  EXPECT_NE(expected[0], expected[127]); // the drawn curve, not the flat default
   for (int key = 0; key < kKlsTableSize; ++key) EXPECT_EQ(plug.Tables().klsGain[3][key], otherGainsBefore[key]);
 
   for (int i = 0; i < kKlsRecordSize; ++i)

@@ -104,8 +104,9 @@ public:
 
   void NoteOn(int key, int velocity = 100, int offset = 0)
   {
-    AudioCall([&]
-              { mPlug->ProcessMidiMsg(iplug::IMidiMsg(offset, 0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity))); });
+    AudioCall([&] {
+      mPlug->ProcessMidiMsg(iplug::IMidiMsg(offset, 0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)));
+    });
   }
   void NoteOff(int key, int offset = 0)
   {

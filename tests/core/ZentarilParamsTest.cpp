@@ -34,7 +34,16 @@ std::string Display(const IParam& p, double v)
 TEST(ZentarilParams, TableRowsMatch)
 {
   ParamHost plug;
-  struct Row { int idx; const char* name; IParam::EParamType type; double min, max, def, step; const char* label; bool automatable; const char* defaultText; };
+  struct Row
+  {
+    int idx;
+    const char* name;
+    IParam::EParamType type;
+    double min, max, def, step;
+    const char* label;
+    bool automatable;
+    const char* defaultText;
+  };
   const Row rows[] = {
     {0, "Octave", IParam::kTypeInt, -2, 2, 0, 1, "", true, "0"},
     {5, "Time", IParam::kTypeDouble, 25, 400, 100, 1, "", true, "100"},

@@ -107,8 +107,7 @@ TEST(ZentarilPresets, SavingWithoutAnEditorAsksNothing)
 {
   ZentarilInstance plug;
   bool asked = false;
-  ZentarilTestAccess::FileDialog(*plug) = [&](std::string&, const std::string&, PresetFileAction, const char*)
-  {
+  ZentarilTestAccess::FileDialog(*plug) = [&](std::string&, const std::string&, PresetFileAction, const char*) {
     asked = true;
     return true;
   };

@@ -16,10 +16,7 @@ void WriteTableFor(const SpaceTableKey& key, int frames)
   spctest::WriteBankTable(key, fixture);
 }
 
-const SpaceTableView* Published(ZentarilInstance& plug, int osc)
-{
-  return plug.Shared().spaceTables[osc].load();
-}
+const SpaceTableView* Published(ZentarilInstance& plug, int osc) { return plug.Shared().spaceTables[osc].load(); }
 } // namespace
 
 TEST(ZentarilSpace, SpaceModeOscillatorPlaysItsBankTable)

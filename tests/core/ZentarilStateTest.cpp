@@ -273,7 +273,8 @@ TEST(ZentarilState, NonFiniteAndOutOfRangeFieldsLoadAsSafeValues)
   PutAt(damaged, SlotFieldPos(slotB, offsetof(ZentarilPreset, oscAttackHiVel)), nan);
   PutAt(damaged, SlotFieldPos(slotB, offsetof(ZentarilPreset, params) + 8 * kResoFeedback),
         std::numeric_limits<double>::infinity());
-  PutAt(damaged, SlotFieldPos(slotB, offsetof(ZentarilPreset, stripModScale)), std::numeric_limits<double>::quiet_NaN());
+  PutAt(damaged, SlotFieldPos(slotB, offsetof(ZentarilPreset, stripModScale)),
+        std::numeric_limits<double>::quiet_NaN());
 
   ZentarilInstance plug;
   ASSERT_EQ(plug->UnserializeState(damaged, 0), damaged.Size());
@@ -340,7 +341,7 @@ TEST(ZentarilState, EveryFlagByteLoadsAsZeroOrOne)
       const EngineShared& engine = plug.Shared();
       for (int osc = 0; osc < 6; ++osc)
       {
-        const uint8_t engineCopy = field.livePos == stripMutePos ? engine.oscStripMute[osc].Get()
+        const uint8_t engineCopy = field.livePos == stripMutePos        ? engine.oscStripMute[osc].Get()
                                    : field.livePos == kShowTablePos - 6 ? engine.osc[osc].cosineMod.Get()
                                                                         : engine.osc[osc].cosineFlip.Get();
         EXPECT_EQ(engineCopy, loaded[osc]) << osc;

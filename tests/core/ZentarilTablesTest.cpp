@@ -110,26 +110,22 @@ TEST(ZentarilTables, KbdAutomationWhileAHandleIsDraggedAndTheStateSaved)
   std::atomic<bool> done{false};
   constexpr int kDragged = 1, kAutomated = 4;
 
-  std::thread drag(
-    [&]
+  std::thread drag([&] {
+    for (int step = 0; !done.load(); ++step)
     {
-      for (int step = 0; !done.load(); ++step)
-      {
-        IPlugTaskThread::ScopeLock lock;
-        ZentarilTestAccess::Live(*plug).oscKlsHandles[kDragged][1] = 0.2f + 0.001f * static_cast<float>(step % 500);
-        plug->RebuildOscKlsLut(kDragged);
-        plug->SyncActiveSlotNonParamState();
-      }
-    });
-  std::thread save(
-    [&]
+      IPlugTaskThread::ScopeLock lock;
+      ZentarilTestAccess::Live(*plug).oscKlsHandles[kDragged][1] = 0.2f + 0.001f * static_cast<float>(step % 500);
+      plug->RebuildOscKlsLut(kDragged);
+      plug->SyncActiveSlotNonParamState();
+    }
+  });
+  std::thread save([&] {
+    while (!done.load())
     {
-      while (!done.load())
-      {
-        iplug::IByteChunk chunk;
-        EXPECT_TRUE(plug->SerializeState(chunk));
-      }
-    });
+      iplug::IByteChunk chunk;
+      EXPECT_TRUE(plug->SerializeState(chunk));
+    }
+  });
 
   bool finite = true;
   for (int block = 0; block < 400; ++block)
@@ -154,5 +150,6 @@ TEST(ZentarilTables, KbdAutomationWhileAHandleIsDraggedAndTheStateSaved)
   }
   KlsHandles automated;
   KlsHandlesOfParams(plug, kAutomated, automated);
-  EXPECT_TRUE(std::equal(automated, automated + kKlsRecordSize, ZentarilTestAccess::Live(*plug).oscKlsHandles[kAutomated]));
+  EXPECT_TRUE(
+    std::equal(automated, automated + kKlsRecordSize, ZentarilTestAccess::Live(*plug).oscKlsHandles[kAutomated]));
 }

@@ -19,8 +19,8 @@ TEST(ZentarilTransforms, OscRatio)
     double ratio;
   };
   const Case cases[] = {
-    {1, 1, 0, 1.0}, {0, 1, 0, 0.5}, {0, 4, 0, 0.125}, {3, 2, 0, 1.5}, {64, 32, 0, 2.0},
-    {1, 1, 7, kDetune7}, {2, 1, -7, 2.0 / kDetune7},
+    {1, 1, 0, 1.0},   {0, 1, 0, 0.5},      {0, 4, 0, 0.125},           {3, 2, 0, 1.5},
+    {64, 32, 0, 2.0}, {1, 1, 7, kDetune7}, {2, 1, -7, 2.0 / kDetune7},
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(OscRatio(c.coarse, c.denom, c.detune), c.ratio) << c.coarse << "/" << c.denom << " " << c.detune;
@@ -65,9 +65,8 @@ TEST(ZentarilTransforms, DynVelocityCurve)
     int in, out;
   };
   const Case cases[] = {
-    {0.5, 1, 64},   {0.5, 127, 127}, {0.5, 64, 96},   {-0.5, 127, 64}, {-0.5, 1, 1},
-    {-0.5, 64, 33}, {0.0, 1, 1},     {0.0, 90, 90},   {0.0, 127, 127}, {1.0, 1, 127},
-    {-1.0, 127, 1},
+    {0.5, 1, 64}, {0.5, 127, 127}, {0.5, 64, 96},   {-0.5, 127, 64}, {-0.5, 1, 1},   {-0.5, 64, 33},
+    {0.0, 1, 1},  {0.0, 90, 90},   {0.0, 127, 127}, {1.0, 1, 127},   {-1.0, 127, 1},
   };
   for (const Case& c : cases) EXPECT_EQ(ShapeVelocity(c.in, c.d), c.out) << "d " << c.d << " velocity " << c.in;
 }

@@ -12,18 +12,26 @@ const ZentarilTuning::Table kJustMinor = ZentarilTuning::JustTable(true);
 
 TEST(ZentarilTuning, PitchesForEqualJustAndUserTables)
 {
-  struct Case { int root; int tuning; int key; int octave; int transpose; double pitch; };
+  struct Case
+  {
+    int root;
+    int tuning;
+    int key;
+    int octave;
+    int transpose;
+    double pitch;
+  };
   const double majorThird = 12. * std::log2(5. / 4.);
   const double minorSeventh = 12. * std::log2(9. / 5.);
   const Case cases[] = {
-    {9, 0, 69, 0, 0, 0.},                                  // A, equal: key 69 at Tune A
+    {9, 0, 69, 0, 0, 0.}, // A, equal: key 69 at Tune A
     {9, 0, 81, 0, 0, 1.},
-    {0, 1, 64, 0, 0, (majorThird - 9.) / 12.},             // C just: E is 13.7 cents flat
-    {0, 1, 60, 0, 0, -9. / 12.},                           // the root keeps its pitch
-    {12, 1, 70, 0, 0, (minorSeventh - 9.) / 12.},          // C min uses the minor ratios
-    {24, 1, 64, 0, 0, (64. - 69.) / 12.},                  // "Equal" root ignores the tuning
-    {0, 0, 40, -2, 11, (40. - 69. - 24. + 11.) / 12.},     // Octave and Transpose
-    {2, 1, 47, 0, 0, (-24. + 12. * std::log2(5. / 3.) + (2 - 9)) / 12.},  // two octaves below the root
+    {0, 1, 64, 0, 0, (majorThird - 9.) / 12.},                           // C just: E is 13.7 cents flat
+    {0, 1, 60, 0, 0, -9. / 12.},                                         // the root keeps its pitch
+    {12, 1, 70, 0, 0, (minorSeventh - 9.) / 12.},                        // C min uses the minor ratios
+    {24, 1, 64, 0, 0, (64. - 69.) / 12.},                                // "Equal" root ignores the tuning
+    {0, 0, 40, -2, 11, (40. - 69. - 24. + 11.) / 12.},                   // Octave and Transpose
+    {2, 1, 47, 0, 0, (-24. + 12. * std::log2(5. / 3.) + (2 - 9)) / 12.}, // two octaves below the root
   };
   for (const Case& c : cases)
   {

@@ -44,8 +44,7 @@ TEST(ZentarilColors, PaletteValues)
     {"kAccentBorder", kAccentBorder, {125, 211, 187, 124}},
     {"kAccentBorderSolid", kAccentBorderSolid, {255, 211, 187, 124}},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.got, c.expected) << c.name << " is " << Str(c.got);
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.name << " is " << Str(c.got);
 }
 
 TEST(ZentarilColors, HouseStyleAndVariants)

@@ -60,10 +60,8 @@ TEST(BakeKernels, MorphRunFillFollowsThePieceAndStaysInItsRun)
     double x0, y0, rise, width;
     int first, last;
   } cases[] = {
-    {"rising", 0.1, 0.0, 2.0, 0.25, 410, 1434},
-    {"falling", 0.5, 0.5, -1.5, 0.3, 2048, 3277},
-    {"starts late", 0.02, -0.5, 4.0, 0.1, 3, 91},
-    {"ends early", 0.9, 0.25, -2.5, 0.05, 3686, 4096},
+    {"rising", 0.1, 0.0, 2.0, 0.25, 410, 1434},   {"falling", 0.5, 0.5, -1.5, 0.3, 2048, 3277},
+    {"starts late", 0.02, -0.5, 4.0, 0.1, 3, 91}, {"ends early", 0.9, 0.25, -2.5, 0.05, 3686, 4096},
     {"no width", 0.3, 0.5, 0.0, 0.0, 1229, 1230},
   };
   constexpr int kSpill = 8;

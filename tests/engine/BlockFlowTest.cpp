@@ -21,8 +21,7 @@ struct BufferSnapshot
 BufferSnapshot Snapshot(const ZentarilDSP<double>& dsp)
 {
   BufferSnapshot s;
-  auto add = [&s](const BlockBuffer& b)
-  {
+  auto add = [&s](const BlockBuffer& b) {
     s.pointers.push_back(b.Data());
     s.capacities.push_back(b.Capacity());
   };
@@ -165,7 +164,7 @@ TEST_F(EngineFixture, SpeedPowerTables)
 {
   dsp->RebuildSpdPowerLUT(2.0);
   EXPECT_EQ(dsp->spdPowerBuiltFor, 2.0);
-  EXPECT_DOUBLE_EQ(dsp->spdPowerLut[0][2], 0.0);  // x = 1
+  EXPECT_DOUBLE_EQ(dsp->spdPowerLut[0][2], 0.0);    // x = 1
   EXPECT_DOUBLE_EQ(dsp->spdPowerLut[0][8193], 1.0); // x = 0
   const double x = 1.0 - (100 - 2) / 8191.0;
   EXPECT_DOUBLE_EQ(dsp->spdPowerLut[1][100], 1.0 - std::sqrt(x));
@@ -180,21 +179,19 @@ TEST_F(EngineFixture, SpeedPowerTables)
 TEST_F(EngineFixture, EngineValuesChangeWhileBlocksRun)
 {
   std::atomic<bool> stop{false};
-  std::thread writer(
-    [this, &stop]
+  std::thread writer([this, &stop] {
+    for (int n = 0; !stop.load(); ++n)
     {
-      for (int n = 0; !stop.load(); ++n)
-      {
-        dsp->SetEnvStage(n % kNumOscs, n % 2 ? 0 : 3, 1.0 + n % 50);
-        dsp->SetMonoEnvStage(1, 2.0 + n % 7);
-        dsp->shared.osc[n % kNumOscs].sine = (n % 100) / 100.0;
-        ModRoute r;
-        r.sourceMask = static_cast<uint16_t>(n & 0x7FF);
-        r.law = static_cast<uint8_t>(n % 19);
-        dsp->shared.modRoutes[n % kNumModRoutes] = r;
-        dsp->shared.BumpParamGeneration();
-      }
-    });
+      dsp->SetEnvStage(n % kNumOscs, n % 2 ? 0 : 3, 1.0 + n % 50);
+      dsp->SetMonoEnvStage(1, 2.0 + n % 7);
+      dsp->shared.osc[n % kNumOscs].sine = (n % 100) / 100.0;
+      ModRoute r;
+      r.sourceMask = static_cast<uint16_t>(n & 0x7FF);
+      r.law = static_cast<uint8_t>(n % 19);
+      dsp->shared.modRoutes[n % kNumModRoutes] = r;
+      dsp->shared.BumpParamGeneration();
+    }
+  });
   for (int b = 0; b < 200; ++b)
   {
     if (b % 10 == 0) NoteOn(40 + b % 40);

@@ -53,8 +53,8 @@ TEST(KlsCurve, GainsAtTheBreakAndTheExtremes)
     double breakKey, lDepth, rDepth;
     double atKey0, atBreak, atKey127;
   } cases[] = {
-    {60, 100, 0, kPlus12, 1.0, 1.0},                  // 60 dB asked, +12 reached
-    {60, 0, -100, 1.0, 1.0, kMinus48},                // beyond four octaves: -48
+    {60, 100, 0, kPlus12, 1.0, 1.0},                   // 60 dB asked, +12 reached
+    {60, 0, -100, 1.0, 1.0, kMinus48},                 // beyond four octaves: -48
     {60, 10, 0, std::pow(10.0, 6.0 / 20.0), 1.0, 1.0}, // 5 octaves x 1.2 dB
     {60, -100, 100, kMinus48, 1.0, kPlus12},
   };

@@ -136,9 +136,9 @@ TEST_F(MasterSectionTest, GainComputerLevelsAndGains)
   {
     double threshold, level, gain;
   } cases[] = {
-    {2.0, 1.0, 1.0},    // 0 dB: the threshold of 2 is never reached
-    {0.1, 0.05, 1.0},   // below the threshold
-    {0.1, 0.2, 0.75},   // half-way up the knee: ratio 2
+    {2.0, 1.0, 1.0},     // 0 dB: the threshold of 2 is never reached
+    {0.1, 0.05, 1.0},    // below the threshold
+    {0.1, 0.2, 0.75},    // half-way up the knee: ratio 2
     {0.1, 0.3, 1.0 / 3}, // knee top: ratio 1e12
     {0.1, 0.5, (0.4 / (1e12 - (0.2 / 0.7) * 1000000000001.0) + 0.1) / 0.5},
   };

@@ -34,24 +34,17 @@ TEST(ModLaw, LawsWithAndWithoutTheirInputs)
 
   const double x = 0.8;
   const std::vector<LawCase> cases = {
-    {0, true, true, x},
-    {1, true, true, x * 0.1},
-    {6, true, true, x * 0.6},
-    {3, true, false, 0.0},
-    {7, true, true, x * 0.7},
-    {7, false, true, x * 0.9},   // engine level: the mono value
-    {7, true, false, x * 0.9},   // per sample without envelopes: the mono value
-    {8, true, true, x * 0.5},    // OSC 1: mean of 1 and 0
-    {13, true, true, 0.0},       // OSC 6: mean of 0.5 and -0.5
-    {8, false, true, 0.0},
-    {14, true, true, x * 0.5 * (0.4 + 0.8)},
-    {15, true, true, x * 0.9},
-    {16, true, true, x * 0.25},
+    {0, true, true, x},         {1, true, true, x * 0.1},
+    {6, true, true, x * 0.6},   {3, true, false, 0.0},
+    {7, true, true, x * 0.7},   {7, false, true, x * 0.9}, // engine level: the mono value
+    {7, true, false, x * 0.9},                             // per sample without envelopes: the mono value
+    {8, true, true, x * 0.5},                              // OSC 1: mean of 1 and 0
+    {13, true, true, 0.0},                                 // OSC 6: mean of 0.5 and -0.5
+    {8, false, true, 0.0},      {14, true, true, x * 0.5 * (0.4 + 0.8)},
+    {15, true, true, x * 0.9},  {16, true, true, x * 0.25},
     {16, false, true, x * 0.3}, // engine level: the law-16 value
-    {17, true, true, x * 0.1},
-    {18, true, true, x * 0.6},
-    {18, false, true, 0.0},
-    {19, true, true, x},
+    {17, true, true, x * 0.1},  {18, true, true, x * 0.6},
+    {18, false, true, 0.0},     {19, true, true, x},
     {200, true, true, x},
   };
   for (const LawCase& c : cases)

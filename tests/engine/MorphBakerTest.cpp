@@ -34,7 +34,8 @@ protected:
   // A sharp morph shape whose rise starts at x1 (and stays put in the last shape).
   void SetMorph(int osc, float x1, float roundness)
   {
-    const float first[kMorphRecordSize] = {0.0f, x1, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, roundness};
+    const float first[kMorphRecordSize] = {0.0f,   x1,    0.125f, 0.25f, 0.375f,   0.5f,
+                                           0.625f, 0.75f, 0.875f, 1.0f,  roundness};
     std::copy_n(first, kMorphRecordSize, morphFirst[osc]);
     std::copy_n(first, kMorphRecordSize, morphLast[osc]);
   }
@@ -235,34 +236,31 @@ TEST_F(MorphBakerTest, EditBakeAndPlayAtOnce)
   std::atomic<int> installs{0};
   std::atomic<int> blocks{0};
   std::atomic<int> changedUnderReader{0};
-  auto readSet = [](const FrameSample* frames)
-  {
+  auto readSet = [](const FrameSample* frames) {
     double sum = 0;
     for (int frame = 0; frame < kMorphFrameCount; frame += 97)
       for (int j = 0; j < kWaveFrameLength; j += 61) sum += frames[size_t(frame) * kWaveFrameLength + j];
     return sum;
   };
-  std::thread audio(
-    [&]
+  std::thread audio([&] {
+    while (!stop.load())
     {
-      while (!stop.load())
-      {
-        const FrameSample* frames[2] = {shared->morphFrames[0].load(), shared->morphFrames[1].load()}; // once per block
-        double before[2] = {0, 0};
-        for (int k : {0, 1})
-          if (frames[k]) before[k] = readSet(frames[k]);
-        // Until two more sets were handed over, or a bounded number of ticks
-        // when the pool waits for this very block to end.
-        const int startInstalls = installs.load();
-        const int startPumps = pumps.load();
-        while (!stop.load() && installs.load() < startInstalls + 2 && pumps.load() < startPumps + 2000)
-          std::this_thread::yield();
-        for (int k : {0, 1})
-          if (frames[k] && readSet(frames[k]) != before[k]) changedUnderReader.fetch_add(1);
-        shared->blockEpoch.fetch_add(1);
-        blocks.fetch_add(1);
-      }
-    });
+      const FrameSample* frames[2] = {shared->morphFrames[0].load(), shared->morphFrames[1].load()}; // once per block
+      double before[2] = {0, 0};
+      for (int k : {0, 1})
+        if (frames[k]) before[k] = readSet(frames[k]);
+      // Until two more sets were handed over, or a bounded number of ticks
+      // when the pool waits for this very block to end.
+      const int startInstalls = installs.load();
+      const int startPumps = pumps.load();
+      while (!stop.load() && installs.load() < startInstalls + 2 && pumps.load() < startPumps + 2000)
+        std::this_thread::yield();
+      for (int k : {0, 1})
+        if (frames[k] && readSet(frames[k]) != before[k]) changedUnderReader.fetch_add(1);
+      shared->blockEpoch.fetch_add(1);
+      blocks.fetch_add(1);
+    }
+  });
 
   const FrameSample* last[2] = {nullptr, nullptr};
   for (int round = 0; installs.load() < 8; ++round)

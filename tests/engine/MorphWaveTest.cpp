@@ -15,7 +15,10 @@ namespace
 // A record by value, so tests can start from one and edit it.
 struct Shape
 {
-  explicit Shape(float roundness) : p{0.0f, 0.0625f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, roundness} {}
+  explicit Shape(float roundness)
+    : p{0.0f, 0.0625f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, roundness}
+  {
+  }
   MorphPoints p;
 };
 
@@ -90,8 +93,8 @@ std::vector<double> ReferenceFrame(const MorphPoints& p)
     const double x = j / 4096.0;
     while (s < o.count - 2 && o.xs[s + 1] < x) ++s;
     const double width = double(o.xs[s + 1]) - o.xs[s];
-    points[j] = width > 0 ? o.ys[s] + (double(o.ys[s + 1]) - o.ys[s]) * std::clamp((x - o.xs[s]) / width, 0.0, 1.0)
-                          : o.ys[s + 1];
+    points[j] =
+      width > 0 ? o.ys[s] + (double(o.ys[s + 1]) - o.ys[s]) * std::clamp((x - o.xs[s]) / width, 0.0, 1.0) : o.ys[s + 1];
   }
   const double r = p[kMorphRoundnessSlot];
   const int w = r - 1 > 1 ? 512 : (r > 1 ? static_cast<int>((r - 1) * 4096 * 0.125) : 0);

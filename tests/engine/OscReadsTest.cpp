@@ -188,10 +188,10 @@ TEST(SpaceWave, MixLawsAndArrays)
   };
   // A = 1 x 0.5 + 0.1 = 0.6, B = 2 x 0.25 = 0.5, a = 1, b = 2.
   const Case cases[] = {
-    {1.0, 1.0, 1.1},   // cosine + array 0 + array 1
-    {1.0, 0.0, 0.1},   // the plain cosine
-    {1.0, 2.0, 1.0},   // unscaled array 0 alone
-    {2.0, 1.0, 2.0},   // unscaled array 1 alone
+    {1.0, 1.0, 1.1}, // cosine + array 0 + array 1
+    {1.0, 0.0, 0.1}, // the plain cosine
+    {1.0, 2.0, 1.0}, // unscaled array 0 alone
+    {2.0, 1.0, 2.0}, // unscaled array 1 alone
     {0.5, 0.5, 0.1 + (0.85 - 0.1) * 0.5},
     {1.5, 1.5, ((0.6 + 0.5) * 0.5 + 2 * 0.5) * 0.5 + 1 * 0.5},
   };
@@ -230,9 +230,9 @@ TEST(MatrixCells, PhaseScales)
     double u, expected;
   };
   const Case cases[] = {
-    {kScaleTenth, 0.5, 0.05}, {kScaleOne, -0.7, -0.7}, {kScaleTen, 0.3, 3.0},   {kScaleSqrt, -0.25, -0.5},
-    {kScaleSqrt, 0.0, 0.0},   {kScaleISqrt, 0.75, 0.5}, {kScaleISqrt, -2, -1},  {kScaleISqrt, 1.0, 1.0},
-    {9, 0.4, 0.4}, // unknown scales act as x1
+    {kScaleTenth, 0.5, 0.05},  {kScaleOne, -0.7, -0.7}, {kScaleTen, 0.3, 3.0},
+    {kScaleSqrt, -0.25, -0.5}, {kScaleSqrt, 0.0, 0.0},  {kScaleISqrt, 0.75, 0.5},
+    {kScaleISqrt, -2, -1},     {kScaleISqrt, 1.0, 1.0}, {9, 0.4, 0.4}, // unknown scales act as x1
   };
   for (const Case& c : cases)
   {

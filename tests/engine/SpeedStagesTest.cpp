@@ -17,8 +17,10 @@ TEST(SpdShape, SoftLimitKnee)
   struct Case
   {
     double in, out, tolerance;
-  } cases[] = {{0.3, 0.3, 0}, {1.0, 1.0, 0}, {-1.0, -1.0, 0}, {1.5, 1.4658, 5e-5}, {-1.5, -1.4658, 5e-5},
-               {6.5, 2.0, 0}, {-7.0, -2.0, 0}, {5.9, 1.0 + 4.9 * (4.9 * 4.9 + 27) / (9 * 4.9 * 4.9 + 27), 1e-12}};
+  } cases[] = {{0.3, 0.3, 0},         {1.0, 1.0, 0},
+               {-1.0, -1.0, 0},       {1.5, 1.4658, 5e-5},
+               {-1.5, -1.4658, 5e-5}, {6.5, 2.0, 0},
+               {-7.0, -2.0, 0},       {5.9, 1.0 + 4.9 * (4.9 * 4.9 + 27) / (9 * 4.9 * 4.9 + 27), 1e-12}};
   for (const Case& c : cases) EXPECT_NEAR(SpdSoftLimit(c.in), c.out, c.tolerance) << c.in;
   EXPECT_EQ(SpdSoftSat(5.0001), 1.0);
   EXPECT_EQ(SpdSoftSat(-5.0001), -1.0);

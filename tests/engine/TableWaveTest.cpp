@@ -77,13 +77,11 @@ std::vector<double> ReferenceCycle(const TableHandles& hf)
   double h[kTableRecordSize];
   for (int k = 0; k < kTableRecordSize; ++k) h[k] = hf[k];
   const double ax[5] = {0.0, h[0], h[2], h[3], 1.0}, ay[5] = {0.0, h[1], 0.0, h[4], 0.0};
-  auto bez = [](double t, const double p[4])
-  {
+  auto bez = [](double t, const double p[4]) {
     const double u = 1 - t;
     return u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
   };
-  auto slope = [](double t, const double p[4])
-  {
+  auto slope = [](double t, const double p[4]) {
     const double u = 1 - t;
     return 3 * u * u * (p[1] - p[0]) + 6 * u * t * (p[2] - p[1]) + 3 * t * t * (p[3] - p[2]);
   };

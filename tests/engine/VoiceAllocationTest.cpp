@@ -43,13 +43,16 @@ std::vector<StealCase> StealCases()
 {
   return {
     {"rotation starts after the last started voice", 1.0, 32, HoldKeys(40, 3), 2},
-    {"a freed voice is not reused before the rotation reaches it", 1.0, 32,
-     {{Op::On, 40}, {Op::On, 41}, {Op::Off, 40}, {Op::Wait}, {Op::On, 42}}, 2},
+    {"a freed voice is not reused before the rotation reaches it",
+     1.0,
+     32,
+     {{Op::On, 40}, {Op::On, 41}, {Op::Off, 40}, {Op::Wait}, {Op::On, 42}},
+     2},
     {"the rotation wraps to the first free voice", 1.0, 32,
      Concat(Concat(HoldKeys(40, 32), {{Op::Off, 45}, {Op::Wait}}), {{Op::On, 100}}), 5},
     {"all held: the oldest start is taken", 1.0, 32, Concat(HoldKeys(40, 32), {{Op::On, 100}}), 0},
-    {"a released voice goes before any held one", 10000.0, 32,
-     Concat(HoldKeys(40, 32), {{Op::Off, 47}, {Op::On, 100}}), 7},
+    {"a released voice goes before any held one", 10000.0, 32, Concat(HoldKeys(40, 32), {{Op::Off, 47}, {Op::On, 100}}),
+     7},
     {"the earliest release goes first", 10000.0, 32,
      Concat(HoldKeys(40, 32), {{Op::Off, 47}, {Op::Off, 43}, {Op::On, 100}}), 7},
     {"then the next release", 10000.0, 32,
@@ -86,14 +89,12 @@ TEST_P(VoiceStealing, TakesTheExpectedVoice)
   for (int i = c.voiceLimit; i < DSP::kNumVoices; ++i) EXPECT_EQ(dsp->GetVoice(i)->GetInputs().key, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VoiceStealing, ::testing::ValuesIn(StealCases()),
-                         [](const auto& info)
-                         {
-                           std::string n = info.param.name;
-                           for (char& ch : n)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, VoiceStealing, ::testing::ValuesIn(StealCases()), [](const auto& info) {
+  std::string n = info.param.name;
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
 
 TEST_F(EngineFixture, ReleaseStampsGoBelowEveryTriggerTime)
 {

@@ -48,8 +48,7 @@ ModRoute ModWheelRoute() { return ModRoute{1u << kSrcModWheel, kLawOff, 0}; }
 // A frame set moving from a sine to a brighter wave.
 const FrameSample* TestFrames()
 {
-  static const std::vector<FrameSample> frames = []
-  {
+  static const std::vector<FrameSample> frames = [] {
     std::vector<FrameSample> f(kMorphFrameSetValues);
     for (int n = 0; n < kMorphFrameCount; ++n)
     {
@@ -111,8 +110,7 @@ const Patch kPatches[] = {
   {"FullMatrices", [](EngineShared& s) { FullMatrices(s); }},
   {"FullMatricesAt4x", [](EngineShared& s) { FullMatrices(s); }, 2},
   {"CellModesAndScales",
-   [](EngineShared& s)
-   {
+   [](EngineShared& s) {
      FullMatrices(s);
      for (int k = 0; k < kNumOscs; ++k)
        for (int j = 0; j < kMatrixSources; ++j)
@@ -128,8 +126,7 @@ const Patch kPatches[] = {
      s.osc[0].spdPoles = 0;
    }},
   {"FixedOffMutedAndRoutes",
-   [](EngineShared& s)
-   {
+   [](EngineShared& s) {
      FullMatrices(s);
      s.osc[1].fixed = 1;
      s.osc[1].fixedFreq = 97.0;
@@ -154,8 +151,7 @@ const Patch kPatches[] = {
      s.modRoutes[40 + 2] = VelocityRoute();
    }},
   {"LfosInTheMatrix",
-   [](EngineShared& s)
-   {
+   [](EngineShared& s) {
      FullMatrices(s);
      s.osc[5].isLFO = 1; // on the host's beat, restarted with each note
      s.osc[5].ratio = 4.0;
@@ -169,8 +165,7 @@ const Patch kPatches[] = {
      s.beatPos = 3.3;
    }},
   {"SpeedFilterTypesAndFollowers",
-   [](EngineShared& s)
-   {
+   [](EngineShared& s) {
      FullMatrices(s);
      s.speed = 0.35;
      s.spdType = 1;
@@ -182,8 +177,7 @@ const Patch kPatches[] = {
      for (int k = 0; k < kNumOscs; ++k) s.osc[k].spdPoles = k % 5;
    }},
   {"SpeedFilterFavAndSpread",
-   [](EngineShared& s)
-   {
+   [](EngineShared& s) {
      FullMatrices(s);
      s.speed = 0.8;
      s.spdType = 5;
@@ -193,8 +187,7 @@ const Patch kPatches[] = {
      for (int k = 0; k < kNumOscs; ++k) s.osc[k].spdPoles = 4 - k % 4;
    }},
   {"TableAndMorphWaves",
-   [](EngineShared& s)
-   {
+   [](EngineShared& s) {
      FullMatrices(s);
      const double mixes[kNumOscs][2] = {{0.3, 0}, {1.4, 0}, {0.0, 0}, {0.45, 0.6}, {1.3, 1.5}, {0.8, 0.2}};
      for (int k = 0; k < kNumOscs; ++k)
@@ -213,8 +206,7 @@ const Patch kPatches[] = {
      s.osc[4].cosineMod = 1;
    }},
   {"SpaceTablesAndTheirCrossFade",
-   [](EngineShared& s)
-   {
+   [](EngineShared& s) {
      FullMatrices(s);
      const double mixes[kNumOscs][2] = {{0.3, 0.5}, {1.4, 1.2}, {0.0, 2.0}, {0.7, 0.9}, {1.0, 0.0}, {2.0, 1.0}};
      for (int k = 0; k < kNumOscs; ++k)
@@ -233,8 +225,7 @@ const Patch kPatches[] = {
      s.ccValues[1] = 0.7;
    }},
   {"MovingRoutesOfEveryLaw",
-   [](EngineShared& s)
-   {
+   [](EngineShared& s) {
      FullMatrices(s);
      s.osc[0].phaseDyn = 60.0;
      s.modRoutes[6 * 0] = LawRoute(kLawAdsr1 + 1);
@@ -269,8 +260,7 @@ const Patch kPatches[] = {
        for (int j = 0; j < kMatrixSources; ++j) s.ampMode[k][j] = static_cast<uint8_t>((k + 2 * j) % 3);
    }},
   {"EnvelopePitch",
-   [](EngineShared& s)
-   {
+   [](EngineShared& s) {
      FullMatrices(s);
      s.egPitch = 7.0;
      s.pitchSrc = 3;
@@ -286,8 +276,7 @@ std::unique_ptr<DSP> MakeEngine(const Patch& patch, bool groups)
   if (!groups) dsp->renderAlone = &voiceoracle::RenderAlone;
   dsp->oversampleModeWanted = patch.oversampleMode;
   DSP* raw = dsp.get();
-  dsp->rateCallback = [raw]
-  {
+  dsp->rateCallback = [raw] {
     for (int k = 0; k < kNumOscs; ++k)
     {
       raw->SetEnvStage(k, 0, 4.0 + k);
@@ -311,8 +300,7 @@ protected:
 // moves; more voices than a group holds.
 void Play(DSP& dsp, int block, std::vector<double>& out)
 {
-  auto note = [&](bool on, int key, int offset)
-  {
+  auto note = [&](bool on, int key, int offset) {
     iplug::IMidiMsg msg;
     if (on)
       msg.MakeNoteOnMsg(key, 40 + (key * 7) % 87, offset);
@@ -380,8 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Patches, VoiceGroup, ::testing::ValuesIn(kPatches),
 // (Cells only from higher oscillators: feedback would carry any difference on.)
 TEST(VoiceGroupSmoothing, TurnedKnobsSmoothInTheGroup)
 {
-  const Patch patch{"Turned", [](EngineShared& s)
-                    {
+  const Patch patch{"Turned", [](EngineShared& s) {
                       FullMatrices(s);
                       for (int k = 0; k < kNumOscs; ++k)
                         for (int j = 0; j < kMatrixSources; ++j)

@@ -380,8 +380,7 @@ void ZentarilVoice<T>::WaveValues(int k, int i, const T* envValues, bool wrapped
   double ab = smoothed.mixAB[k];
   if (smoothed.mixABDyn[k] != 0.0) ab += smoothed.mixABDyn[k] * Route(6 * k + 4, envValues, i);
   ab = ClampTo(ab, 0.0, 2.0);
-  auto abcMix = [&]
-  {
+  auto abcMix = [&] {
     double mix = smoothed.mixABC[k];
     if (smoothed.mixABCDyn[k] != 0.0) mix += smoothed.mixABCDyn[k] * Route(6 * k + 5, envValues, i);
     return ClampTo(mix, 0.0, 2.0);
@@ -399,8 +398,8 @@ void ZentarilVoice<T>::WaveValues(int k, int i, const T* envValues, bool wrapped
   int& counter = spaceFrameCounter[k];
   if (counter >= 0 && wrapped && ++counter >= frameCount) counter = xfade;
   if (counter < 0)
-    counter = oscSyncMode == 0 ? 0
-                               : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * frameCount / 4)));
+    counter =
+      oscSyncMode == 0 ? 0 : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * frameCount / 4)));
   wavereads::SpaceReadPos at;
   at.pos = counter;
   at.lengthSamples = frameCount * SpaceTableView::kFrameSamples;

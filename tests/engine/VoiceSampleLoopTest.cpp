@@ -88,10 +88,8 @@ TEST_F(VoiceLoop, PlaysItsNoteAtTheRightFrequency)
     double expected;
   };
   const Case cases[] = {
-    {69, 1.0, false, 0, 440.0},
-    {81, 1.0, false, 0, 880.0},
-    {69, 2.5, false, 0, 1100.0},
-    {60, 1.0, false, 0, 440.0 * std::exp2(-9.0 / 12.0)},
+    {69, 1.0, false, 0, 440.0},      {81, 1.0, false, 0, 880.0},
+    {69, 2.5, false, 0, 1100.0},     {60, 1.0, false, 0, 440.0 * std::exp2(-9.0 / 12.0)},
     {40, 0.5, true, 1000.0, 1000.0}, // fixed ignores the note
   };
   for (const Case& c : cases)
@@ -152,9 +150,9 @@ TEST_F(VoiceLoop, AmplitudeCellsSeeLowerOscillatorsOneSampleLate)
   s.osc[1].ratio = 0.0; // a constant pair: cos(0) = 1
   s.osc[1].sine = 1.0;
   s.oscStripMute[1] = 1;
-  s.ampMode[1][0] = 1;   // Ring: oscillator 2 times oscillator 1
+  s.ampMode[1][0] = 1; // Ring: oscillator 2 times oscillator 1
   s.amGrid[1][0] = 1.0;
-  s.ampMode[0][1] = 1;   // and oscillator 1 times oscillator 2
+  s.ampMode[0][1] = 1; // and oscillator 1 times oscillator 2
   s.amGrid[0][1] = 0.5;
   Voice* v = Start(69);
   Render(v, 200);
@@ -237,8 +235,7 @@ TEST_F(VoiceLoop, KeyScalingGainFollowsTheKeyThroughBendsAndGlides)
   dsp->voiceTables.Publish(std::move(tables));
   s.stripLevel[0] = 0.5;
   s.pbHi = 2.0;
-  auto expectGain = [&](Voice* v, int key)
-  {
+  auto expectGain = [&](Voice* v, int key) {
     for (int n = 0; n < 8; ++n)
     {
       Render(v, 1);
@@ -507,7 +504,8 @@ TEST_F(EngineFixture, ExtremeSettingsStayFinite)
   s.spdFollowOwn = 1.0;
   s.spdFollowSpd = -1.0;
   s.spdSrcMaster = -1.0;
-  for (int r = 0; r < kNumModRoutes; ++r) s.modRoutes[r] = ModRoute{static_cast<uint16_t>(0x7FF), static_cast<uint8_t>(r % 19), 0};
+  for (int r = 0; r < kNumModRoutes; ++r)
+    s.modRoutes[r] = ModRoute{static_cast<uint16_t>(0x7FF), static_cast<uint8_t>(r % 19), 0};
   for (int k = 0; k < kNumOscs; ++k)
   {
     auto& o = s.osc[k];

@@ -15,10 +15,7 @@
 
 namespace
 {
-int Cell(int source, int destination)
-{
-  return PhaseMatrixParam(destination, source);
-}
+int Cell(int source, int destination) { return PhaseMatrixParam(destination, source); }
 
 ZentarilPreset Convert(const dx7::DX7Voice& voice)
 {
@@ -34,8 +31,7 @@ dx7::DX7Voice QuietVoice()
   for (auto& op : voice.ops)
   {
     op.outputLevel = 99;
-    for (int i = 0; i < 4; ++i)
-      op.egRate[i] = 99;
+    for (int i = 0; i < 4; ++i) op.egRate[i] = 99;
     op.egLevel[0] = 99;
     op.egLevel[1] = 99;
     op.egLevel[2] = 99;
@@ -133,10 +129,10 @@ TEST(DX7Convert, DecayCurveIsTwoStraightSegments)
   const double p = dx7::DX7SegmentSeconds(50, 99, 80);
   const double q = dx7::DX7SegmentSeconds(70, 80, 60);
   const float x = static_cast<float>(p / (p + q));
-  const float expected[12] = {g1, x, g2, -x / 4, -(g2 - g1) / 4, (1 - x) / 4, (g3 - g2) / 4, x / 4, (g2 - g1) / 4,
-                              -(1 - x) / 4, (g2 - g3) / 4, g3};
-  for (int i = 0; i < 12; ++i)
-    EXPECT_FLOAT_EQ(r.oscDecayHandles[1][i], expected[i]) << i;
+  const float expected[12] = {
+    g1, x, g2, -x / 4, -(g2 - g1) / 4, (1 - x) / 4, (g3 - g2) / 4, x / 4, (g2 - g1) / 4, -(1 - x) / 4, (g2 - g3) / 4,
+    g3};
+  for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(r.oscDecayHandles[1][i], expected[i]) << i;
   // Silent sustain: the last value is held inside 0.01..0.99; the handle uses the raw level.
   voice.ops[1].egLevel[2] = 0;
   const ZentarilPreset silent = Convert(voice);
@@ -163,8 +159,7 @@ TEST(DX7Convert, KeyboardScaling)
   EXPECT_EQ(r.params[OscParam(4, kOscKbdRate)], 5.0);
   float expected[11];
   ZentarilBuildKlsHandles(60, -100, 100.0 * 33 / 99, 100, 100, expected);
-  for (int i = 0; i < 11; ++i)
-    EXPECT_EQ(r.oscKlsHandles[4][i], expected[i]);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(r.oscKlsHandles[4][i], expected[i]);
   for (const auto& [curve, depthSign, shape] : {std::tuple{0, -1, 0}, {1, -1, 100}, {2, 1, 100}, {3, 1, 0}})
   {
     voice.ops[4].leftCurve = static_cast<uint8_t>(curve);
@@ -227,8 +222,7 @@ TEST(DX7Convert, EveryAlgorithmRoutesItsCarriersAndModulators)
     dx7::DX7Voice voice = QuietVoice();
     voice.algorithm = static_cast<uint8_t>(alg);
     voice.feedback = 7;
-    for (int k = 0; k < 6; ++k)
-      voice.ops[k].outputLevel = static_cast<uint8_t>(70 + k); // distinct, all audible
+    for (int k = 0; k < 6; ++k) voice.ops[k].outputLevel = static_cast<uint8_t>(70 + k); // distinct, all audible
     const ZentarilPreset r = Convert(voice);
 
     for (int op = 1; op <= 6; ++op)
@@ -247,10 +241,8 @@ TEST(DX7Convert, EveryAlgorithmRoutesItsCarriersAndModulators)
       {
         double cell = 0.0;
         for (const auto& [from, to] : expected.modulations)
-          if (from == s && to == d)
-            cell = std::min(100.0, boost * 100.0 * dx7::DX7LevelGain(70 + s - 1));
-        if (s == d && s == expected.feedback)
-          cell = boost * 20.0;
+          if (from == s && to == d) cell = std::min(100.0, boost * 100.0 * dx7::DX7LevelGain(70 + s - 1));
+        if (s == d && s == expected.feedback) cell = boost * 20.0;
         EXPECT_NEAR(r.params[Cell(s, d)], cell, 1e-9) << "alg " << alg + 1 << " cell " << s << "->" << d;
       }
     }
@@ -273,8 +265,7 @@ TEST(DX7Convert, FixedRecordStateAndDefaults)
 {
   const ZentarilPreset r = Convert(QuietVoice());
   const auto ranges = TestParamRanges();
-  for (uint8_t scale : r.phaseScale)
-    EXPECT_EQ(scale, 1);
+  for (uint8_t scale : r.phaseScale) EXPECT_EQ(scale, 1);
   for (int route = 0; route < kNumModRoutes; ++route)
     EXPECT_EQ(r.modRouting[route].sourceMask, route >= 40 && route <= 46 ? 0 : 1) << route;
   for (int i : {402, 403, 405, 407, 410, 411, 382, 291, OscParam(0, kOscWaveMode), OscParam(3, kOscOn), 375})
@@ -318,8 +309,7 @@ TEST(DX7Convert, PitchEnvelopeBorrowsTheClosestOperatorEnvelope)
   shaped.pitchEgRate[1] = 60;
   shaped.pitchEgRate[3] = 70;
   for (auto& op : shaped.ops)
-    for (int i = 0; i < 4; ++i)
-      op.egRate[i] = 0;
+    for (int i = 0; i < 4; ++i) op.egRate[i] = 0;
   dx7::DX7Operator& match = shaped.ops[2];
   match.egLevel[0] = 99;
   match.egLevel[1] = 70;
@@ -341,8 +331,7 @@ TEST(DX7Convert, PitchEnvelopeBorrowsTheClosestOperatorEnvelope)
   far.pitchEgRate[3] = 99;
   for (auto& op : far.ops)
   {
-    for (int i = 0; i < 4; ++i)
-      op.egRate[i] = 0;
+    for (int i = 0; i < 4; ++i) op.egRate[i] = 0;
     op.egLevel[2] = 99;
   }
   far.ops[1].egLevel[2] = 0;

@@ -20,11 +20,9 @@ inline std::string VoiceName(int number)
 inline Bytes PackedVoice(int number)
 {
   Bytes v(128);
-  for (int i = 0; i < 118; ++i)
-    v[i] = static_cast<uint8_t>((i * 3 + number * 5) % 100);
+  for (int i = 0; i < 118; ++i) v[i] = static_cast<uint8_t>((i * 3 + number * 5) % 100);
   const std::string name = VoiceName(number);
-  for (int i = 0; i < 10; ++i)
-    v[118 + i] = static_cast<uint8_t>(name[i]);
+  for (int i = 0; i < 10; ++i) v[118 + i] = static_cast<uint8_t>(name[i]);
   return v;
 }
 
@@ -46,8 +44,7 @@ inline Bytes BulkDump(int firstNumber, uint8_t channelByte = 0x00, uint8_t count
 inline Bytes SingleVoice(int number, size_t extra = 0)
 {
   Bytes m = {0xF0, 0x43, 0x00, 0x03, 0x00, 0x00};
-  for (uint8_t b : PackedVoice(number))
-    m.push_back(b);
+  for (uint8_t b : PackedVoice(number)) m.push_back(b);
   m.insert(m.end(), extra, 0x11);
   m.push_back(0x00); // checksum-like byte, not read
   m.push_back(0xF7);
@@ -57,8 +54,7 @@ inline Bytes SingleVoice(int number, size_t extra = 0)
 inline Bytes Join(std::initializer_list<Bytes> parts)
 {
   Bytes all;
-  for (const Bytes& p : parts)
-    all.insert(all.end(), p.begin(), p.end());
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
 }
 } // namespace dx7fixture

@@ -152,8 +152,7 @@ TEST(DX7SyxReader, DamagedInputGivesNoVoicesAndNoCrash)
   Read(Bytes{0x00, 0xF0}, false);
   Read(Bytes{}, false);
   Bytes garbage(10000);
-  for (size_t i = 0; i < garbage.size(); ++i)
-    garbage[i] = static_cast<uint8_t>(i % 0xF0);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i % 0xF0);
   Read(garbage, false);
   std::vector<dx7::DX7Voice> voices;
   EXPECT_FALSE(dx7::ReadDX7SyxBytes(nullptr, 10, voices));

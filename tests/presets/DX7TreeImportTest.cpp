@@ -35,8 +35,7 @@ struct ImportFixture : ::testing::Test
   int FilesIn(const std::string& relative) const
   {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root + relative))
-      ++count;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root + relative)) ++count;
     return count;
   }
   void Convert() { AutoConvertSyxInTree(root.c_str(), ranges.data()); }
@@ -77,8 +76,7 @@ TEST_F(ImportFixture, BankBecomesATopFolderAndRetires)
 {
   Place("My Bank.syx", Bank(32));
   Convert();
-  for (int f = 1; f <= 4; ++f)
-    EXPECT_EQ(FilesIn("My Bank/" + std::to_string(f)), 8) << f;
+  for (int f = 1; f <= 4; ++f) EXPECT_EQ(FilesIn("My Bank/" + std::to_string(f)), 8) << f;
   EXPECT_FALSE(Has("My Bank/5"));
   EXPECT_TRUE(Has("My Bank/1/VOICE 00.zenp"));
   EXPECT_TRUE(Has("My Bank/4/VOICE 31.zenp"));
@@ -174,8 +172,7 @@ std::vector<std::string> FilesBelow(const std::string& folder)
 {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files.push_back(fs::relative(entry.path(), folder).string());
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -192,7 +189,8 @@ TEST_F(ImportFixture, ABankThatCannotBeWrittenWholeStaysAndLeavesNothingBehind)
   {
     SCOPED_TRACE(room);
     int attempts = 0;
-    const std::vector<std::string> failed = AutoConvertSyxInTree(root.c_str(), ranges.data(), WriterWithRoomFor(room, attempts));
+    const std::vector<std::string> failed =
+      AutoConvertSyxInTree(root.c_str(), ranges.data(), WriterWithRoomFor(room, attempts));
     EXPECT_EQ(failed, (std::vector<std::string>{root + "Keep/My Bank.syx", root + "Keep/Solo.syx"}));
     EXPECT_EQ(FilesBelow(root), before);
     EXPECT_FALSE(Has("Keep/My Bank"));

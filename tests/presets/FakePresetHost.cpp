@@ -16,17 +16,14 @@ KeyImage TestKey(int tag)
 
 FakePresetHost::FakePresetHost() : ranges(TestParamRanges())
 {
-  for (int i = 0; i < kPresetNumParams; ++i)
-    params[i] = ranges[static_cast<size_t>(i)].defaultValue;
-  for (int d = 0; d < 12; ++d)
-    tuning[d] = d;
+  for (int i = 0; i < kPresetNumParams; ++i) params[i] = ranges[static_cast<size_t>(i)].defaultValue;
+  for (int d = 0; d < 12; ++d) tuning[d] = d;
 }
 
 void FakePresetHost::EditParam(int index, double value)
 {
   params[index] = value;
-  if (slots != nullptr)
-    slots->MirrorParam(index, value);
+  if (slots != nullptr) slots->MirrorParam(index, value);
 }
 
 void FakePresetHost::ApplyParamFromRecord(int index, double value)
@@ -39,8 +36,7 @@ void FakePresetHost::ApplyParamFromRecord(int index, double value)
     kbdAppliedWhilePasting.push_back(index);
   events.push_back("param " + std::to_string(index));
   // The dispatch mirrors into the active slot; a recall must have switched that off.
-  if (slots != nullptr)
-    slots->MirrorParam(index, params[index]);
+  if (slots != nullptr) slots->MirrorParam(index, params[index]);
 }
 
 void FakePresetHost::CaptureNonParamState(ZentarilPreset& record) const
@@ -89,16 +85,12 @@ void FakePresetHost::ApplyNonParamState(const ZentarilPreset& record)
   std::memcpy(next.oscStripMute, record.oscStripMute, sizeof next.oscStripMute);
   std::memcpy(next.userCC, record.userCC, sizeof next.userCC);
   live = next;
-  for (int k = 0; k < kPresetNumOscs; ++k)
-    cosineEngineValue[k] = live.cosineMod[k] != 0 ? 1.0 : 0.0;
+  for (int k = 0; k < kPresetNumOscs; ++k) cosineEngineValue[k] = live.cosineMod[k] != 0 ? 1.0 : 0.0;
   ++nonParamApplies;
   events.push_back("nonparam");
 }
 
-void FakePresetHost::CopyActiveTuning(double out[12]) const
-{
-  std::copy(tuning, tuning + 12, out);
-}
+void FakePresetHost::CopyActiveTuning(double out[12]) const { std::copy(tuning, tuning + 12, out); }
 
 void FakePresetHost::WaveStackKeyImage(int osc, int index, uint8_t out[kSpaceKeyImageSize]) const
 {
@@ -137,20 +129,17 @@ bool FakePresetHost::PromptForFile(std::string& fileName, const std::string& fol
                                    const char* extension)
 {
   prompts.push_back({fileName, folder, action, extension});
-  if (promptAnswers.empty())
-    return false;
+  if (promptAnswers.empty()) return false;
   const std::optional<std::string> answer = promptAnswers.front();
   promptAnswers.pop_front();
-  if (!answer)
-    return false;
+  if (!answer) return false;
   fileName = *answer;
   return true;
 }
 
 ScopedHome::ScopedHome(const std::string& home)
 {
-  if (const char* old = std::getenv("HOME"))
-    mOld = old;
+  if (const char* old = std::getenv("HOME")) mOld = old;
   ::setenv("HOME", home.c_str(), 1);
 }
 

@@ -53,12 +53,12 @@ public:
   // Live state.
   std::array<PresetParamRange, kPresetNumParams> ranges;
   double params[kPresetNumParams];
-  ZentarilPreset live;  // the non-parameter fields only
+  ZentarilPreset live; // the non-parameter fields only
   std::vector<KeyImage> stacks[kPresetNumOscs];
   double tuning[12];
   double cosineEngineValue[kPresetNumOscs] = {};
   bool pastingOsc = false;
-  PresetSlots* slots = nullptr;  // the mirror target of EditParam and of applied params
+  PresetSlots* slots = nullptr; // the mirror target of EditParam and of applied params
 
   // Editor.
   bool editorOpen = true;

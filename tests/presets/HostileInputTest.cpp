@@ -46,31 +46,25 @@ TEST(HostileInput, PresetReaderSurvivesMutations)
   const std::string valid = ZentarilPresetJsonText(source, "fuzz");
   MutateAndCheck(valid, 1234u, 1500, [](const std::string& text) {
     ZentarilPreset record;
-    if (!ZentarilParsePresetJson(text, record))
-      return;
-    for (double v : record.params)
-      ASSERT_TRUE(std::isfinite(v));
+    if (!ZentarilParsePresetJson(text, record)) return;
+    for (double v : record.params) ASSERT_TRUE(std::isfinite(v));
     for (const auto& osc : record.oscEnvHandles)
       for (const auto& stage : osc)
-        for (float v : stage)
-          ASSERT_TRUE(std::isfinite(v));
-    for (uint8_t count : record.spaceStackCount)
-      ASSERT_LE(count, 8);
+        for (float v : stage) ASSERT_TRUE(std::isfinite(v));
+    for (uint8_t count : record.spaceStackCount) ASSERT_LE(count, 8);
   });
 }
 
 TEST(HostileInput, ScalaReaderSurvivesMutations)
 {
   ZentarilTuningRow row;
-  for (int d = 0; d < 12; ++d)
-    row[d] = d + 0.25 * (d % 3);
+  for (int d = 0; d < 12; ++d) row[d] = d + 0.25 * (d % 3);
   const std::string valid = ZentarilSclText("fuzz.scl", row) + " 3/2\n 5\n";
   MutateAndCheck(valid, 99u, 3000, [](const std::string& text) {
     ZentarilTuningRow loaded;
     ZentarilParseSclText(text, loaded);
     EXPECT_EQ(loaded[0], 0.0);
-    for (double v : loaded)
-      ASSERT_TRUE(std::isfinite(v));
+    for (double v : loaded) ASSERT_TRUE(std::isfinite(v));
   });
 }
 
@@ -82,8 +76,7 @@ TEST(HostileInput, SyxReaderSurvivesMutations)
     std::vector<dx7::DX7Voice> voices;
     dx7::ReadDX7SyxBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), voices);
     ASSERT_LE(voices.size(), 33u);
-    for (const dx7::DX7Voice& voice : voices)
-      ASSERT_EQ(voice.name[10], '\0');
+    for (const dx7::DX7Voice& voice : voices) ASSERT_EQ(voice.name[10], '\0');
   });
 }
 } // namespace

@@ -9,8 +9,7 @@ TEST(KlsHandlesBuild, FlatCurveWithoutDepth)
   float h[11];
   ZentarilBuildKlsHandles(60, 0, 0, -100, 100, h);
   EXPECT_FLOAT_EQ(h[0], 60.0f / 127.0f);
-  for (int i : {1, 2, 4, 6, 8, 10})
-    EXPECT_EQ(h[i], 0.5f) << i;
+  for (int i : {1, 2, 4, 6, 8, 10}) EXPECT_EQ(h[i], 0.5f) << i;
   EXPECT_FLOAT_EQ(h[3], h[0] / 3);
   EXPECT_FLOAT_EQ(h[5], 2 * h[0] / 3);
   EXPECT_FLOAT_EQ(h[7], h[0] + (1 - h[0]) / 3);

@@ -192,10 +192,8 @@ TEST_F(BrowserFixture, StepWithNothingToStepDoesNothing)
 
 TEST_F(BrowserFixture, ControlsFollowPageAndEditor)
 {
-  for (int i = 0; i < 10; ++i)
-    Preset("Pads/F" + std::to_string(i) + "/p.zenp", 1);
-  for (int i = 0; i < 3; ++i)
-    Preset("Pads/F0/q" + std::to_string(i) + ".zenp", 1);
+  for (int i = 0; i < 10; ++i) Preset("Pads/F" + std::to_string(i) + "/p.zenp", 1);
+  for (int i = 0; i < 3; ++i) Preset("Pads/F0/q" + std::to_string(i) + ".zenp", 1);
   host.page = "3";
   browser.EnterPresetBrowse((root + "/Pads/F0/p.zenp").c_str());
   EXPECT_FALSE(host.browseUI.back().shown);
@@ -223,8 +221,8 @@ TEST_F(BrowserFixture, TreeScansSortAndSkip)
   WriteTestFile(root + "/a/f/.zenp", "");
   std::vector<std::string> list;
   ScanPresetFolder(root.c_str(), list);
-  EXPECT_EQ(list, (std::vector<std::string>{root + "/a/f/Foo.ZENP", root + "/b/Warm/Deep/d.zenp",
-                                            root + "/B2/x/y.zenp"}));
+  EXPECT_EQ(list,
+            (std::vector<std::string>{root + "/a/f/Foo.ZENP", root + "/b/Warm/Deep/d.zenp", root + "/B2/x/y.zenp"}));
   ZentarilScanSubfolders((root + "/a").c_str(), list);
   EXPECT_EQ(list, (std::vector<std::string>{root + "/a/f"}));
   ZentarilScanFolderPresets((root + "/a").c_str(), list);
@@ -259,7 +257,9 @@ TEST_F(BrowserFixture, LoadButtonConvertsBanksFirst)
   ZentarilMakeFolders(root + "/Imports");
   WriteTestFile(root + "/Imports/one.syx", std::string(bytes.begin(), bytes.end()));
   browser.RevealLoadControls();
-  struct stat info{};
+  struct stat info
+  {
+  };
   EXPECT_EQ(::stat((root + "/Imports/one.zenp").c_str(), &info), 0);
   EXPECT_EQ(::stat((root + "/RetiredOriginalSYX/Imports/one.syx").c_str(), &info), 0);
   EXPECT_FALSE(browser.IsBrowsing()) << "a preset directly in a top folder is not in the tree's list";

@@ -38,10 +38,8 @@ struct TwoInstances : ::testing::Test
         host.live.phaseScale[7 * r + c] = static_cast<uint8_t>(base + r * 7 + c);
       }
     for (int r = 0; r < 7; ++r)
-      for (int c = 0; c < 7; ++c)
-        host.live.ampMode[7 * r + c] = static_cast<uint8_t>(base + 50 + r * 7 + c);
-    for (int osc = 0; osc < 6; ++osc)
-      host.params[kOsc1Level + osc] = base / 2 + osc;
+      for (int c = 0; c < 7; ++c) host.live.ampMode[7 * r + c] = static_cast<uint8_t>(base + 50 + r * 7 + c);
+    for (int osc = 0; osc < 6; ++osc) host.params[kOsc1Level + osc] = base / 2 + osc;
   }
 };
 } // namespace
@@ -60,14 +58,12 @@ TEST_F(TwoInstances, OscillatorCrossesInstances)
   hostA.live.modRouting[12].law = 7;
   hostA.live.oscStripMute[2] = 1;
   hostA.live.stripModScale[2] = 12.0;
-  for (int i = 0; i < 3; ++i)
-    hostA.stacks[2].push_back(TestKey(i));
+  for (int i = 0; i < 3; ++i) hostA.stacks[2].push_back(TestKey(i));
 
   CopyOscToClipboard(slotsA, 2);
   PasteOscFromClipboard(slotsB, 5);
 
-  for (int k = 0; k < kOscParamCount; ++k)
-    EXPECT_EQ(hostB.params[OscParam(5, k)], hostA.params[OscParam(2, k)]) << k;
+  for (int k = 0; k < kOscParamCount; ++k) EXPECT_EQ(hostB.params[OscParam(5, k)], hostA.params[OscParam(2, k)]) << k;
   EXPECT_EQ(hostB.live.oscEnvHandles[5][1][3], 0.33f);
   EXPECT_EQ(hostB.live.oscKlsHandles[5][4], 0.77f);
   EXPECT_EQ(hostB.cosineEngineValue[5], 1.0);
@@ -156,8 +152,7 @@ TEST_F(TwoInstances, PastingOntoItselfRestoresEveryCell)
 TEST_F(TwoInstances, StackOfNinePastesAsEight)
 {
   // A clipboard built by hand: a copied stack never holds more than eight keys.
-  for (int i = 0; i < 9; ++i)
-    hostA.stacks[0].push_back(TestKey(i));
+  for (int i = 0; i < 9; ++i) hostA.stacks[0].push_back(TestKey(i));
   CopyOscToClipboard(slotsA, 0);
   PasteOscFromClipboard(slotsB, 1);
   ASSERT_EQ(hostB.stacks[1].size(), 8u);
@@ -180,8 +175,7 @@ TEST_F(TwoInstances, EmptyClipboardsAndBadIndicesDoNothing)
 
 TEST_F(TwoInstances, MasterCarriesOnlyTheSpeedEnvelope)
 {
-  for (int k = 0; k < 4; ++k)
-    hostA.params[kSpdAttack + k] = 5.0 + k;
+  for (int k = 0; k < 4; ++k) hostA.params[kSpdAttack + k] = 5.0 + k;
   hostA.params[kSpdFollowOwn] = 1.5; // the neighbour after the envelope stays behind
   hostA.live.monoEnvHandles[2][5] = 0.61f;
   hostA.live.spdAttackHiVel = 0.4f;
@@ -189,8 +183,7 @@ TEST_F(TwoInstances, MasterCarriesOnlyTheSpeedEnvelope)
   CopyMasterToClipboard(slotsA);
   PasteMasterFromClipboard(slotsB);
 
-  for (int k = 0; k < 4; ++k)
-    EXPECT_EQ(hostB.params[kSpdAttack + k], 5.0 + k);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(hostB.params[kSpdAttack + k], 5.0 + k);
   EXPECT_EQ(hostB.params[kSpdFollowOwn], hostB.ranges[kSpdFollowOwn].defaultValue);
   EXPECT_EQ(hostB.live.monoEnvHandles[2][5], 0.61f);
   EXPECT_EQ(hostB.live.spdAttackHiVel, 0.4f);

@@ -27,15 +27,16 @@ struct PresetFilesFixture : ::testing::Test
   void SetUp() override
   {
     host.slots = &slots;
-    for (int n = 0; n < kPresetSlotCount; ++n)
-      slots.CaptureToSlot(n);
+    for (int n = 0; n < kPresetSlotCount; ++n) slots.CaptureToSlot(n);
     slots.SetSlotsLive(true);
   }
 };
 
 bool Exists(const std::string& path)
 {
-  struct stat info{};
+  struct stat info
+  {
+  };
   return ::stat(path.c_str(), &info) == 0;
 }
 } // namespace
@@ -187,8 +188,7 @@ void WriteStub(const std::string& folder, const std::string& name, int status)
 
 std::string WaitForFile(const std::string& path)
 {
-  for (int i = 0; i < 500 && !Exists(path); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 500 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return ReadTestFile(path);
 }
 
@@ -196,8 +196,7 @@ struct ScopedPath
 {
   explicit ScopedPath(const std::string& path)
   {
-    if (const char* old = std::getenv("PATH"))
-      mOld = old;
+    if (const char* old = std::getenv("PATH")) mOld = old;
     ::setenv("PATH", path.c_str(), 1);
   }
   ~ScopedPath() { ::setenv("PATH", mOld.c_str(), 1); }

@@ -47,8 +47,7 @@ private:
 ZentarilPreset Source()
 {
   ZentarilPreset r;
-  for (int i = 0; i < kPresetNumParams; ++i)
-    r.params[i] = 1.0 + i % 7;
+  for (int i = 0; i < kPresetNumParams; ++i) r.params[i] = 1.0 + i % 7;
   r.params[kOsc0KbdBreak] = 48;
   r.params[kOsc0KbdBreak + 1] = 40;  // left depth
   r.params[kOsc0KbdBreak + 2] = -30; // right depth
@@ -104,8 +103,7 @@ TEST(PresetJsonVersions, VersionFourBuildsKeyScalingFromParameters)
     Load(PresetText(Source()).Version(4).Remove("oscAttackHiVel").Remove("spdAttackHiVel").Text());
   float expected[11];
   ZentarilBuildKlsHandles(48, 40, -30, 100, -50, expected);
-  for (int i = 0; i < 11; ++i)
-    EXPECT_EQ(loaded.oscKlsHandles[0][i], expected[i]) << i;
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(loaded.oscKlsHandles[0][i], expected[i]) << i;
   const ZentarilPreset defaults;
   EXPECT_EQ(loaded.modRouting[3].sourceMask, defaults.modRouting[3].sourceMask) << "v4 reads no routes";
   EXPECT_EQ(loaded.userCC[0], -1);
@@ -138,8 +136,7 @@ TEST(PresetJsonVersions, EachVersionReadsItsKeysOnly)
 TEST(PresetJsonVersions, OlderDecayArrayTakesSustainFromTheParameter)
 {
   std::string decay66;
-  for (int i = 0; i < 66; ++i)
-    decay66.append(i ? "," : "").append(std::to_string(i % 11 * 0.05));
+  for (int i = 0; i < 66; ++i) decay66.append(i ? "," : "").append(std::to_string(i % 11 * 0.05));
   for (const auto& [sustain, expected] : {std::pair{100.0, 0.99f}, {0.0, 0.01f}, {50.0, 0.5f}})
   {
     ZentarilPreset source = Source();
@@ -157,8 +154,7 @@ TEST(PresetJsonVersions, OptionalAndRequiredArraysFailDifferently)
   ZentarilPreset loaded;
   // 70 decay values: ignored. A bad piece in an optional array: the field stays.
   std::string decay70 = "0";
-  for (int i = 1; i < 70; ++i)
-    decay70 += ",0.3";
+  for (int i = 1; i < 70; ++i) decay70 += ",0.3";
   loaded = Load(PresetText(Source()).Values("oscDecayHandles", decay70).Values("cosineMod", "1,x").Text());
   EXPECT_EQ(loaded.oscDecayHandles[0][0], defaults.oscDecayHandles[0][0]);
   EXPECT_EQ(loaded.cosineMod[0], 0);
@@ -188,8 +184,7 @@ TEST(PresetJsonVersions, SetupParametersAndShortParamsKeepTheRecordValues)
   EXPECT_EQ(loaded.params[2], 3.0);
   EXPECT_EQ(loaded.params[200], 17.0);
   std::string full;
-  for (int i = 0; i < 420; ++i)
-    full.append(i ? "," : "").append(i == 402 ? "440" : "1");
+  for (int i = 0; i < 420; ++i) full.append(i ? "," : "").append(i == 402 ? "440" : "1");
   ASSERT_TRUE(ZentarilParsePresetJson(PresetText(Source()).Values("params", full).Text(), loaded));
   EXPECT_EQ(loaded.params[402], 431.0);
   EXPECT_EQ(loaded.params[412], 1.0);
@@ -200,11 +195,9 @@ TEST(PresetJsonVersions, LayoutVariantsReadTheSame)
   const std::string text = PresetText(Source()).Text();
   const ZentarilPreset plain = Load(text);
   std::string crlf;
-  for (char c : text)
-    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
   std::string spread = text;
-  for (size_t at = 0; (at = spread.find(",", at)) != std::string::npos; at += 3)
-    spread.replace(at, 1, ",\n ");
+  for (size_t at = 0; (at = spread.find(",", at)) != std::string::npos; at += 3) spread.replace(at, 1, ",\n ");
   // Keys in another order: move the params line to the end.
   std::string reordered = text;
   const size_t start = reordered.find("  \"params\"");
@@ -242,25 +235,17 @@ TEST(PresetJsonVersions, WrongValueTypesAreRefusedOrIgnored)
     const char* replacement; // the whole value after the colon
     bool loads;
   } cases[] = {
-    {"version", "\"10\"", false},
-    {"version", "10.5", true}, // the integer at the start
-    {"version", "[10]", false},
-    {"params", "\"none\"", false},
-    {"params", "5", false},
-    {"params", "[\"1\",2]", false},
-    {"ampMode", "{}", false},
-    {"ampMode", "[true,false]", false},
-    {"cosineMod", "\"x\"", true},
-    {"userCC", "null", true},
-    {"spaceStack", "[[1,2],[3]]", true},
+    {"version", "\"10\"", false},   {"version", "10.5", true}, // the integer at the start
+    {"version", "[10]", false},     {"params", "\"none\"", false}, {"params", "5", false},
+    {"params", "[\"1\",2]", false}, {"ampMode", "{}", false},      {"ampMode", "[true,false]", false},
+    {"cosineMod", "\"x\"", true},   {"userCC", "null", true},      {"spaceStack", "[[1,2],[3]]", true},
   };
   for (const auto& c : cases)
   {
     std::string text = PresetText(Source()).Text();
     const size_t start = text.find(std::string("\"") + c.key + "\": ") + std::strlen(c.key) + 4;
     size_t end = text.find('\n', start);
-    if (text[end - 1] == ',')
-      --end;
+    if (text[end - 1] == ',') --end;
     text.replace(start, end - start, c.replacement);
     ZentarilPreset loaded;
     EXPECT_EQ(ZentarilParsePresetJson(text, loaded), c.loads) << c.key << " = " << c.replacement;

@@ -17,8 +17,7 @@ namespace
 std::string Repeat(const std::string& item, int count)
 {
   std::string out;
-  for (int i = 0; i < count; ++i)
-    out += (i ? "," : "") + item;
+  for (int i = 0; i < count; ++i) out += (i ? "," : "") + item;
   return out;
 }
 
@@ -55,8 +54,7 @@ std::string DefaultGolden()
 ZentarilPreset ChangedRecord()
 {
   ZentarilPreset r;
-  for (int i = 0; i < kPresetNumParams; ++i)
-    r.params[i] = i * 0.5 - 3.0;
+  for (int i = 0; i < kPresetNumParams; ++i) r.params[i] = i * 0.5 - 3.0;
   r.params[1] = 123456789.0;
   r.params[2] = 1e-7;
   r.params[3] = -0.0;

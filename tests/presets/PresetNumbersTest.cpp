@@ -18,26 +18,18 @@ struct ParseCase
 };
 
 const ParseCase kParseCases[] = {
-  {"440", true, 440.0},
-  {"  -1.5e3xyz", true, -1500.0},
-  {"+.5", true, 0.5},
-  {"7.", true, 7.0},
-  {"\t\n2.25,3", true, 2.25},
-  {"1e-320", true, 1e-320},   // subnormal
-  {"1e-400", true, 0.0},      // underflow to zero is accepted
-  {"1e400", false, 0.0},      // overflow is refused
-  {"-1e400", false, 0.0},
-  {"", false, 0.0},
-  {"   ", false, 0.0},
-  {"abc", false, 0.0},
-  {".", false, 0.0},
-  {"-", false, 0.0},
-  {"1e", false, 0.0},
-  {"nan", false, 0.0},
-  {"inf", false, 0.0},
-  {"-infinity", false, 0.0},
-  {"0x10", true, 0.0},        // hexadecimal is not read: just the 0
-  {"1,5", true, 1.0},         // a comma is never a decimal point
+  {"440", true, 440.0},       {"  -1.5e3xyz", true, -1500.0},
+  {"+.5", true, 0.5},         {"7.", true, 7.0},
+  {"\t\n2.25,3", true, 2.25}, {"1e-320", true, 1e-320}, // subnormal
+  {"1e-400", true, 0.0},                                // underflow to zero is accepted
+  {"1e400", false, 0.0},                                // overflow is refused
+  {"-1e400", false, 0.0},     {"", false, 0.0},
+  {"   ", false, 0.0},        {"abc", false, 0.0},
+  {".", false, 0.0},          {"-", false, 0.0},
+  {"1e", false, 0.0},         {"nan", false, 0.0},
+  {"inf", false, 0.0},        {"-infinity", false, 0.0},
+  {"0x10", true, 0.0}, // hexadecimal is not read: just the 0
+  {"1,5", true, 1.0},  // a comma is never a decimal point
 };
 
 TEST(PresetNumbers, ParseDoubleCases)
@@ -66,9 +58,14 @@ TEST(PresetNumbers, ParseIntCases)
     const char* text;
     bool ok;
     int32_t value;
-  } cases[] = {{" 10,", true, 10},   {"-2147483648", true, INT32_MIN}, {"2147483647", true, INT32_MAX},
-               {"2147483648", false, 0}, {"99999999999999999999", false, 0}, {"x1", false, 0},
-               {"+7", true, 7},     {"", false, 0}};
+  } cases[] = {{" 10,", true, 10},
+               {"-2147483648", true, INT32_MIN},
+               {"2147483647", true, INT32_MAX},
+               {"2147483648", false, 0},
+               {"99999999999999999999", false, 0},
+               {"x1", false, 0},
+               {"+7", true, 7},
+               {"", false, 0}};
   for (const auto& c : cases)
   {
     int32_t value = 0;
@@ -99,8 +96,7 @@ TEST(PresetNumbers, FormatsSixSignificantDigits)
                {0.0001, "0.0001"},
                {0.00001234, "1.234e-05"},
                {-2.5, "-2.5"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(ZentarilFormatDouble(c.value), c.text);
+  for (const auto& c : cases) EXPECT_EQ(ZentarilFormatDouble(c.value), c.text);
 }
 
 TEST(PresetNumbers, SaturatesHugeValuesIntoInt32)
@@ -138,7 +134,6 @@ TEST(PresetNumbers, IgnoresTheProcessLocale)
   EXPECT_EQ(ZentarilFormatDouble(0.25), "0.25");
   std::setlocale(LC_ALL, previous.c_str());
   ::unsetenv("LOCPATH");
-  if (commaLocale == nullptr)
-    GTEST_SKIP() << "no decimal-comma locale available; checked under C.UTF-8 only";
+  if (commaLocale == nullptr) GTEST_SKIP() << "no decimal-comma locale available; checked under C.UTF-8 only";
 }
 } // namespace

@@ -13,7 +13,9 @@ namespace
 {
 bool IsFolder(const std::string& path)
 {
-  struct stat info{};
+  struct stat info
+  {
+  };
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 } // namespace
@@ -27,9 +29,14 @@ TEST(PresetPaths, ParentAndBaseNames)
     const char* base;
   };
   const Case cases[] = {
-    {"/a/b/c.zenp", "/a/b", "c.zenp"}, {"c.zenp", "", "c.zenp"}, {"/c.zenp", "", "c.zenp"},
-    {"/a/b/", "/a/b", "b"},            {"/a/b//", "/a/b/", "b"}, {"a/b\\", "a", "b"},
-    {"c", "", "c"},                    {"", "", ""},
+    {"/a/b/c.zenp", "/a/b", "c.zenp"},
+    {"c.zenp", "", "c.zenp"},
+    {"/c.zenp", "", "c.zenp"},
+    {"/a/b/", "/a/b", "b"},
+    {"/a/b//", "/a/b/", "b"},
+    {"a/b\\", "a", "b"},
+    {"c", "", "c"},
+    {"", "", ""},
   };
   for (const Case& c : cases)
   {
@@ -57,8 +64,7 @@ TEST(PresetPaths, WithoutHomeThePasswordEntryIsUsed)
   ::unsetenv("HOME");
   const struct passwd* entry = ::getpwuid(::getuid());
   std::string expected = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-  while (!expected.empty() && expected.back() == '/')
-    expected.pop_back();
+  while (!expected.empty() && expected.back() == '/') expected.pop_back();
   EXPECT_EQ(ZentarilHomeDir(), expected);
   EXPECT_EQ(ZentarilPresetDir(), expected + "/Library/Audio/Presets/Tavrolmede/Zentaril/");
 }
@@ -91,7 +97,9 @@ TEST(PresetPaths, NothingIsCreatedUnderAHomeThatDoesNotExist)
   EnsureZentarilPresetDir();
   ::mkdir((missing + "/Music").c_str(), 0755); // fails: the home folder is not there
   EnsureZentarilTuningTablesDir();
-  struct stat info{};
+  struct stat info
+  {
+  };
   EXPECT_NE(::stat(missing.c_str(), &info), 0) << "the home folder was made";
 }
 
@@ -125,18 +133,15 @@ TEST(PresetPaths, FileNameRules)
 
 TEST(PresetPaths, UserWithoutPasswordEntryGetsAnEmptyHome)
 {
-  if (::geteuid() != 0)
-    GTEST_SKIP() << "needs to switch to a user id that has no password entry";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to switch to a user id that has no password entry";
   constexpr uid_t kUnknownUser = 54321;
-  if (::getpwuid(kUnknownUser) != nullptr)
-    GTEST_SKIP() << "user id " << kUnknownUser << " exists here";
+  if (::getpwuid(kUnknownUser) != nullptr) GTEST_SKIP() << "user id " << kUnknownUser << " exists here";
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0)
   {
     ::unsetenv("HOME");
-    if (::setuid(kUnknownUser) != 0)
-      ::_exit(2);
+    if (::setuid(kUnknownUser) != 0) ::_exit(2);
     EnsureZentarilPresetDir();
     ::_exit(ZentarilHomeDir().empty() && ZentarilPresetDir() == "/Library/Audio/Presets/Tavrolmede/Zentaril/" ? 0 : 1);
   }

@@ -11,10 +11,8 @@ namespace
 TEST(PresetRecord, DefaultRecordHoldsTheDocumentedValues)
 {
   const ZentarilPreset r;
-  for (double v : r.params)
-    EXPECT_EQ(v, 0.0);
-  for (int d = 0; d < 12; ++d)
-    EXPECT_EQ(r.tuningTable[d], d);
+  for (double v : r.params) EXPECT_EQ(v, 0.0);
+  for (int d = 0; d < 12; ++d) EXPECT_EQ(r.tuningTable[d], d);
   EXPECT_FLOAT_EQ(r.oscEnvHandles[5][2][4], 0.1f);
   EXPECT_FLOAT_EQ(r.monoEnvHandles[2][7], 0.9f);
   EXPECT_FLOAT_EQ(r.oscDecayHandles[3][11], 0.01f);
@@ -30,12 +28,9 @@ TEST(PresetRecord, DefaultRecordHoldsTheDocumentedValues)
     EXPECT_EQ(route.sourceMask, 1);
     EXPECT_EQ(route.law, 0);
   }
-  for (double scale : r.stripModScale)
-    EXPECT_EQ(scale, 50.0);
-  for (int32_t cc : r.userCC)
-    EXPECT_EQ(cc, -1);
-  for (uint8_t count : r.spaceStackCount)
-    EXPECT_EQ(count, 0);
+  for (double scale : r.stripModScale) EXPECT_EQ(scale, 50.0);
+  for (int32_t cc : r.userCC) EXPECT_EQ(cc, -1);
+  for (uint8_t count : r.spaceStackCount) EXPECT_EQ(count, 0);
 }
 
 TEST(PresetRecord, DefaultRawImageHasZeroPaddingAndDefaultKeys)
@@ -49,8 +44,7 @@ TEST(PresetRecord, DefaultRawImageHasZeroPaddingAndDefaultKeys)
     size_t offset, length;
   } paddings[] = {{3395, 5}, {3514, 2}, {6054, 2}, {7418, 6}};
   for (const auto& pad : paddings)
-    for (size_t i = 0; i < pad.length; ++i)
-      EXPECT_EQ(bytes[pad.offset + i], 0) << pad.offset + i;
+    for (size_t i = 0; i < pad.length; ++i) EXPECT_EQ(bytes[pad.offset + i], 0) << pad.offset + i;
   for (int osc = 0; osc < kPresetNumOscs; ++osc)
   {
     for (int entry = 0; entry < kPresetStackDepth; ++entry)
@@ -99,8 +93,7 @@ TEST(PresetRecord, SanitizeReplacesNonFiniteValuesByDefaults)
   r.tuningTable[4] = nan;
 
   double paramDefaults[kPresetNumParams];
-  for (int i = 0; i < kPresetNumParams; ++i)
-    paramDefaults[i] = 1000.0 + i;
+  for (int i = 0; i < kPresetNumParams; ++i) paramDefaults[i] = 1000.0 + i;
   ZentarilSanitizePreset(r, paramDefaults);
 
   const ZentarilPreset d;

@@ -20,8 +20,7 @@ struct SlotsFixture : ::testing::Test
   void SetUp() override
   {
     host.slots = &slots;
-    for (int n = 0; n < kPresetSlotCount; ++n)
-      slots.CaptureToSlot(n);
+    for (int n = 0; n < kPresetSlotCount; ++n) slots.CaptureToSlot(n);
     slots.SetSlotsLive(true);
   }
 };
@@ -61,8 +60,7 @@ TEST_F(SlotsFixture, SetupParametersAreNeitherCapturedNorApplied)
   EXPECT_EQ(slots.Slot(0).params[405], ZentarilPreset().params[405]) << "the mirror skips setup parameters";
   host.appliedParams.clear();
   slots.SetActiveSlot(2);
-  for (int i = kPresetSetupFirst; i <= kPresetSetupLast; ++i)
-    EXPECT_FALSE(Contains(host.appliedParams, i)) << i;
+  for (int i = kPresetSetupFirst; i <= kPresetSetupLast; ++i) EXPECT_FALSE(Contains(host.appliedParams, i)) << i;
   EXPECT_EQ(host.appliedParams.size(), static_cast<size_t>(kPresetNumParams - 10));
   EXPECT_EQ(host.params[405], 1.0);
   EXPECT_EQ(host.params[402], 450.0);
@@ -93,8 +91,7 @@ TEST_F(SlotsFixture, RecallOrderAndStackedTables)
   ZentarilPreset& record = slots.Slot(2);
   record.spaceStackCount[3] = 3;
   record.spaceStackCount[5] = 1;
-  for (int i = 0; i < 3; ++i)
-    std::memcpy(record.spaceStack[3][i], TestKey(i).data(), kSpaceKeyImageSize);
+  for (int i = 0; i < 3; ++i) std::memcpy(record.spaceStack[3][i], TestKey(i).data(), kSpaceKeyImageSize);
   host.events.clear();
   slots.RecallSlot(2);
 
@@ -111,8 +108,7 @@ TEST_F(SlotsFixture, RecallOrderAndStackedTables)
 
 TEST_F(SlotsFixture, CaptureLimitsStacksAndFillsDefaultKeys)
 {
-  for (int i = 0; i < 9; ++i)
-    host.stacks[1].push_back(TestKey(i));
+  for (int i = 0; i < 9; ++i) host.stacks[1].push_back(TestKey(i));
   host.stacks[2].push_back(TestKey(40));
   slots.SyncActiveSlotNonParamState();
   const ZentarilPreset& record = slots.Slot(0);
@@ -189,8 +185,7 @@ TEST_F(SlotsFixture, AudioThreadMirrorAndTaskThreadCopiesOverlap)
   std::atomic<bool> stop{false};
   std::thread audio([this, &stop] {
     double value = 0.0;
-    while (!stop.load())
-      slots.MirrorParam(40, value += 1.0);
+    while (!stop.load()) slots.MirrorParam(40, value += 1.0);
   });
   for (int round = 0; round < 200; ++round)
   {

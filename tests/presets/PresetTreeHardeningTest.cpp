@@ -33,7 +33,7 @@ struct TreeFixture : ::testing::Test
 TEST_F(TreeFixture, LinkCyclesEnd)
 {
   Preset("Top/Folder/a.zenp");
-  fs::create_symlink(root + "/Top", root + "/Top/Folder/loop");   // back up the tree
+  fs::create_symlink(root + "/Top", root + "/Top/Folder/loop"); // back up the tree
   fs::create_symlink(root + "/Top/Folder", root + "/Top/Folder/self");
   fs::create_symlink(root, root + "/Top/rootlink");
   std::vector<std::string> list;
@@ -92,13 +92,11 @@ TEST_F(TreeFixture, UnreadableFoldersAreSkipped)
     ::chmod(root.c_str(), 0755);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0)
-      ::_exit(::setuid(65534) != 0 ? 2 : scansSkipTheClosedFolder() ? 0 : 1);
+    if (child == 0) ::_exit(::setuid(65534) != 0 ? 2 : scansSkipTheClosedFolder() ? 0 : 1);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2)
-      GTEST_SKIP() << "running as root and no ordinary user id to switch to";
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "running as root and no ordinary user id to switch to";
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
   ::chmod((root + "/Top/Closed").c_str(), 0755);

@@ -11,40 +11,36 @@
 
 namespace
 {
-double Semis(double ratio)
-{
-  return 12.0 * std::log2(ratio);
-}
+double Semis(double ratio) { return 12.0 * std::log2(ratio); }
 
 void JustRow(ZentarilTuningRow& row)
 {
-  const double ratios[12] = {1, 15.0 / 14, 9.0 / 8, 6.0 / 5, 5.0 / 4, 4.0 / 3, 7.0 / 5, 3.0 / 2, 8.0 / 5, 5.0 / 3, 7.0 / 4, 15.0 / 8};
-  for (int d = 0; d < 12; ++d)
-    row[d] = Semis(ratios[d]);
+  const double ratios[12] = {1,       15.0 / 14, 9.0 / 8, 6.0 / 5, 5.0 / 4, 4.0 / 3,
+                             7.0 / 5, 3.0 / 2,   8.0 / 5, 5.0 / 3, 7.0 / 4, 15.0 / 8};
+  for (int d = 0; d < 12; ++d) row[d] = Semis(ratios[d]);
 }
 
 TEST(ScalaFile, WritesTheDocumentedText)
 {
   ZentarilTuningRow row;
   JustRow(row);
-  EXPECT_EQ(ZentarilSclText("ji.scl", row),
-            "! ji.scl\n"
-            "!\n"
-            "ji\n"
-            " 12\n"
-            "!\n"
-            " 119.44281\n"
-            " 203.91000\n"
-            " 315.64129\n"
-            " 386.31371\n"
-            " 498.04500\n"
-            " 582.51219\n"
-            " 701.95500\n"
-            " 813.68629\n"
-            " 884.35871\n"
-            " 968.82591\n"
-            " 1088.26871\n"
-            " 2/1\n");
+  EXPECT_EQ(ZentarilSclText("ji.scl", row), "! ji.scl\n"
+                                            "!\n"
+                                            "ji\n"
+                                            " 12\n"
+                                            "!\n"
+                                            " 119.44281\n"
+                                            " 203.91000\n"
+                                            " 315.64129\n"
+                                            " 386.31371\n"
+                                            " 498.04500\n"
+                                            " 582.51219\n"
+                                            " 701.95500\n"
+                                            " 813.68629\n"
+                                            " 884.35871\n"
+                                            " 968.82591\n"
+                                            " 1088.26871\n"
+                                            " 2/1\n");
   EXPECT_EQ(ZentarilSclText("noext", row).substr(0, 16), "! noext\n!\nnoext\n");
   EXPECT_EQ(ZentarilSclText("a.b.scl", row).substr(0, 20), "! a.b.scl\n!\na.b\n 12\n");
 }
@@ -71,8 +67,7 @@ TEST(ScalaFile, SaveThenLoadGivesTheRowBack)
   EXPECT_EQ(ReadTestFile(path).substr(0, 9), "! ji.scl\n");
   ZentarilTuningRow loaded = {};
   ASSERT_TRUE(ZentarilLoadSclFile(path.c_str(), loaded));
-  for (int d = 0; d < 12; ++d)
-    EXPECT_NEAR(loaded[d], row[d], 1e-7) << d;
+  for (int d = 0; d < 12; ++d) EXPECT_NEAR(loaded[d], row[d], 1e-7) << d;
   EXPECT_FALSE(ZentarilSaveSclFile(folder.File("missing/x.scl").c_str(), row));
 }
 
@@ -80,10 +75,9 @@ TEST(ScalaFile, NamesWithLineBreaksAndControlsReloadAsSaved)
 {
   TempFolder folder;
   ZentarilTuningRow row;
-  for (int d = 0; d < 12; ++d)
-    row[d] = 1.25 * d;
-  for (const std::string name : {"two\nlines.scl", "cr\r\n0.5\n.scl", "tab\tbell\x07\x7f.scl", "!bang.scl",
-                                 "\n 3\n100.0\n.scl"})
+  for (int d = 0; d < 12; ++d) row[d] = 1.25 * d;
+  for (const std::string name :
+       {"two\nlines.scl", "cr\r\n0.5\n.scl", "tab\tbell\x07\x7f.scl", "!bang.scl", "\n 3\n100.0\n.scl"})
   {
     SCOPED_TRACE(name);
     const std::string text = ZentarilSclText(name, row);
@@ -94,8 +88,7 @@ TEST(ScalaFile, NamesWithLineBreaksAndControlsReloadAsSaved)
     ASSERT_TRUE(ZentarilSaveSclFile(path.c_str(), row));
     ZentarilTuningRow loaded = {};
     ASSERT_TRUE(ZentarilLoadSclFile(path.c_str(), loaded));
-    for (int d = 0; d < 12; ++d)
-      EXPECT_NEAR(loaded[d], row[d], 1e-7) << d;
+    for (int d = 0; d < 12; ++d) EXPECT_NEAR(loaded[d], row[d], 1e-7) << d;
   }
 }
 
@@ -123,23 +116,43 @@ std::string BinaryNoise()
 const LoadCase kLoadCases[] = {
   {"twelve ratios, octave ignored",
    Scale(" 12", "16/15\n9/8\n6/5\n5/4\n4/3\n45/32\n3/2\n8/5\n5/3\n9/5\n15/8\n2/1\n"),
-   {{1, Semis(16.0 / 15)}, {2, Semis(9.0 / 8)}, {3, Semis(6.0 / 5)}, {4, Semis(5.0 / 4)}, {5, Semis(4.0 / 3)},
-    {6, Semis(45.0 / 32)}, {7, Semis(3.0 / 2)}, {8, Semis(8.0 / 5)}, {9, Semis(5.0 / 3)}, {10, Semis(9.0 / 5)},
+   {{1, Semis(16.0 / 15)},
+    {2, Semis(9.0 / 8)},
+    {3, Semis(6.0 / 5)},
+    {4, Semis(5.0 / 4)},
+    {5, Semis(4.0 / 3)},
+    {6, Semis(45.0 / 32)},
+    {7, Semis(3.0 / 2)},
+    {8, Semis(8.0 / 5)},
+    {9, Semis(5.0 / 3)},
+    {10, Semis(9.0 / 5)},
     {11, Semis(15.0 / 8)}}},
   {"cents and a ratio give the same fifth", Scale("2", "701.955\n3/2\n"), {{1, 7.01955}, {2, Semis(1.5)}}},
-  {"seven notes fill degrees 1..7", Scale("7", "200.\n400.\n500.\n700.\n900.\n1100.\n2/1\n100.\n"),
+  {"seven notes fill degrees 1..7",
+   Scale("7", "200.\n400.\n500.\n700.\n900.\n1100.\n2/1\n100.\n"),
    {{1, 2}, {2, 4}, {3, 5}, {4, 7}, {5, 9}, {6, 11}, {7, 12}}},
   {"whole numbers are ratios", Scale("2", "2\n3\n"), {{1, 12}, {2, Semis(3)}}},
   {"bad pitch lines leave their degree", Scale("5", "0/5\n5/0\nabc\n-3/2\n3/-2\n"), {}},
   {"zero and negative ratios are refused", Scale("3", "0\n-2\n0.0/1\n"), {{3, 0.0}}},
-  {"comments, blanks and carriage returns", "!x\r\n  ! more\nname\r\n\r\n\t 3 notes\n! c\n 150.0\t\r\n\n 5/4 \n",
+  {"comments, blanks and carriage returns",
+   "!x\r\n  ! more\nname\r\n\r\n\t 3 notes\n! c\n 150.0\t\r\n\n 5/4 \n",
    {{1, 1.5}, {2, Semis(1.25)}}},
   {"an empty description line is the description",
    "! e.scl\n!\n\n 11\n!\n101.\n202.\n303.\n404.\n505.\n606.\n707.\n808.\n909.\n1010.\n1111.\n",
-   {{1, 1.01}, {2, 2.02}, {3, 3.03}, {4, 4.04}, {5, 5.05}, {6, 6.06}, {7, 7.07}, {8, 8.08}, {9, 9.09},
-    {10, 10.1}, {11, 11.11}}},
+   {{1, 1.01},
+    {2, 2.02},
+    {3, 3.03},
+    {4, 4.04},
+    {5, 5.05},
+    {6, 6.06},
+    {7, 7.07},
+    {8, 8.08},
+    {9, 9.09},
+    {10, 10.1},
+    {11, 11.11}}},
   {"a blank first line is an empty description", "\r\n 1\n150.0\n", {{1, 1.5}}},
-  {"a ratio with a comment holding a dot stays a ratio", Scale("2", "3/2 perfect fifth, 701.955 cents.\n5 ! x.y\n"),
+  {"a ratio with a comment holding a dot stays a ratio",
+   Scale("2", "3/2 perfect fifth, 701.955 cents.\n5 ! x.y\n"),
    {{1, Semis(1.5)}, {2, Semis(5)}}},
   {"cents with trailing text", Scale("1", "386.3137 major third\n"), {{1, 3.863137}}},
   {"no count reads to the end", Scale("x", "100.\n200.\n300.\n"), {{1, 1}, {2, 2}, {3, 3}}},
@@ -152,7 +165,8 @@ const LoadCase kLoadCases[] = {
   {"no final newline", Scale("1", "50."), {{1, 0.5}}},
   {"nan and inf are no numbers", Scale("3", "nan\ninf.\n-inf/2\n"), {}},
   {"overflowing cents are refused", Scale("1", "1e400.\n"), {}},
-  {"very long lines", Scale("2", std::string(200000, '7') + "\n3/2" + std::string(100000, ' ') + "x\n"),
+  {"very long lines",
+   Scale("2", std::string(200000, '7') + "\n3/2" + std::string(100000, ' ') + "x\n"),
    {{2, Semis(1.5)}}},
   {"binary data", BinaryNoise(), {}},
   {"binary after a valid start", Scale("2", "100.\n") + std::string("\0\x01\xff\n3/2\n", 8), {{1, 1}}},
@@ -163,8 +177,7 @@ TEST(ScalaFile, LoadCases)
   for (const LoadCase& c : kLoadCases)
   {
     ZentarilTuningRow row;
-    for (double& v : row)
-      v = -99.0;
+    for (double& v : row) v = -99.0;
     ZentarilParseSclText(c.text, row);
     for (int d = 0; d < 12; ++d)
     {
@@ -183,8 +196,7 @@ TEST(ScalaFile, UnreadableFilesLeaveTheRowAlone)
 {
   TempFolder folder;
   ZentarilTuningRow row;
-  for (double& v : row)
-    v = 3.0;
+  for (double& v : row) v = 3.0;
   const std::string huge((1u << 20) + 1, '!');
   ASSERT_TRUE(WriteTestFile(folder.File("huge.scl"), huge));
   const struct
@@ -203,12 +215,10 @@ TEST(ScalaFile, UnreadableFilesLeaveTheRowAlone)
     EXPECT_NE(why.find(c.reason), std::string::npos) << c.path << ": " << why;
   }
   EXPECT_FALSE(ZentarilLoadSclFile(nullptr, row));
-  for (double v : row)
-    EXPECT_EQ(v, 3.0);
+  for (double v : row) EXPECT_EQ(v, 3.0);
   // A file without any usable pitch still replaces the row with the equal table.
   ASSERT_TRUE(WriteTestFile(folder.File("empty.scl"), ""));
   ASSERT_TRUE(ZentarilLoadSclFile(folder.File("empty.scl").c_str(), row));
-  for (int d = 0; d < 12; ++d)
-    EXPECT_EQ(row[d], d);
+  for (int d = 0; d < 12; ++d) EXPECT_EQ(row[d], d);
 }
 } // namespace

@@ -10,22 +10,19 @@ TempFolder::TempFolder()
 {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/zen-presets-XXXXXX";
-  if (::mkdtemp(pattern.data()) != nullptr)
-    mPath = pattern;
+  if (::mkdtemp(pattern.data()) != nullptr) mPath = pattern;
 }
 
 TempFolder::~TempFolder()
 {
   std::error_code ignored;
-  if (!mPath.empty())
-    std::filesystem::remove_all(mPath, ignored);
+  if (!mPath.empty()) std::filesystem::remove_all(mPath, ignored);
 }
 
 int TempFolder::EntryCount() const
 {
   int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(mPath))
-    ++count;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(mPath)) ++count;
   return count;
 }
 

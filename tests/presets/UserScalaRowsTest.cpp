@@ -30,9 +30,9 @@ struct ScalaRowsFixture : ::testing::Test
 TEST_F(ScalaRowsFixture, SaveWritesTheRowAndNamesIt)
 {
   ZentarilTuningRow just;
-  const double ratios[12] = {1, 15.0 / 14, 9.0 / 8, 6.0 / 5, 5.0 / 4, 4.0 / 3, 7.0 / 5, 3.0 / 2, 8.0 / 5, 5.0 / 3, 9.0 / 5, 15.0 / 8};
-  for (int d = 0; d < 12; ++d)
-    just[d] = 12.0 * std::log2(ratios[d]);
+  const double ratios[12] = {1,       15.0 / 14, 9.0 / 8, 6.0 / 5, 5.0 / 4, 4.0 / 3,
+                             7.0 / 5, 3.0 / 2,   8.0 / 5, 5.0 / 3, 9.0 / 5, 15.0 / 8};
+  for (int d = 0; d < 12; ++d) just[d] = 12.0 * std::log2(ratios[d]);
   rows.SetRow(0, just, "");
 
   host.promptAnswers.push_back(folder + "ji");
@@ -51,8 +51,7 @@ TEST_F(ScalaRowsFixture, SaveWritesTheRowAndNamesIt)
   host.promptAnswers.push_back(folder + "ji.scl");
   rows.LoadUserScl(1);
   EXPECT_EQ(host.prompts.back().action, PresetFileAction::open);
-  for (int d = 1; d < 12; ++d)
-    EXPECT_NEAR(rows.Row(1)[d], just[d], 1e-6) << d;
+  for (int d = 1; d < 12; ++d) EXPECT_NEAR(rows.Row(1)[d], just[d], 1e-6) << d;
   EXPECT_EQ(rows.RowName(1), "ji.scl");
 }
 

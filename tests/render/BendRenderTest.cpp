@@ -9,37 +9,43 @@
 #include "tests/render/InProcessPlayer.h"
 #include "tests/render/SignalMeasures.h"
 
-namespace {
+namespace
+{
 
 constexpr double kRate = 48000.0;
-constexpr int kKey = 57;  // 220 Hz
-constexpr uint64_t kNoteAt = 4800;  // past the silent first block
+constexpr int kKey = 57;           // 220 Hz
+constexpr uint64_t kNoteAt = 4800; // past the silent first block
 
 size_t At(double seconds) { return size_t(std::lround(seconds * kRate)); }
 double Cents(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }
 
-TimedEvent Midi(uint64_t sample, uint8_t status, uint8_t d1, uint8_t d2) {
+TimedEvent Midi(uint64_t sample, uint8_t status, uint8_t d1, uint8_t d2)
+{
   return {sample, MakeMidiEvent(0, status, d1, d2)};
 }
 
-TimedEvent NoteOn(uint64_t sample, int16_t channel) {
+TimedEvent NoteOn(uint64_t sample, int16_t channel)
+{
   return {sample, MakeNoteEvent(CLAP_EVENT_NOTE_ON, -1, 0, channel, kKey, 0.8)};
 }
 
 // 14-bit wheel value: 8192 is the centre.
-TimedEvent Bend(uint64_t sample, int channel, int value) {
+TimedEvent Bend(uint64_t sample, int channel, int value)
+{
   return Midi(sample, uint8_t(0xE0 | channel), uint8_t(value & 0x7F), uint8_t(value >> 7));
 }
 
 // The MPE configuration message on the lower zone's master channel: 15 member channels.
-void LowerZone(std::vector<TimedEvent>& events) {
+void LowerZone(std::vector<TimedEvent>& events)
+{
   events.push_back(Midi(kNoteAt - 100, 0xB0, 101, 0));
   events.push_back(Midi(kNoteAt - 100, 0xB0, 100, 6));
   events.push_back(Midi(kNoteAt - 100, 0xB0, 6, 15));
 }
 
 // The pitch of the sustained note, in cents above the unbent key.
-double PlayedCents(const std::vector<TimedEvent>& events, const ParamList& extra = {}) {
+double PlayedCents(const std::vector<TimedEvent>& events, const ParamList& extra = {})
+{
   ParamList params = {{kTuning, 0}, {OscParam(0, kOscWaveMode), 0}};
   params.insert(params.end(), extra.begin(), extra.end());
   std::string error;
@@ -49,7 +55,8 @@ double PlayedCents(const std::vector<TimedEvent>& events, const ParamList& extra
   return Cents(ZeroCrossingFrequency(r.left, At(0.3), At(1.0), kRate), 220.0);
 }
 
-TEST(BendRender, MpeMemberBendsUseTheMpeRange) {
+TEST(BendRender, MpeMemberBendsUseTheMpeRange)
+{
   // A quarter bend up on a member channel: 48 semitones x 1/4.
   std::vector<TimedEvent> events;
   LowerZone(events);
@@ -66,7 +73,8 @@ TEST(BendRender, MpeMemberBendsUseTheMpeRange) {
   EXPECT_NEAR(PlayedCents(events), -1200.0, 0.1);
 }
 
-TEST(BendRender, TheWheelFollowsPbLoAndPbHiInAndOutsideMpe) {
+TEST(BendRender, TheWheelFollowsPbLoAndPbHiInAndOutsideMpe)
+{
   constexpr int kFullUp = 16383;
   const double fullUp = (kFullUp - 8192) / 8192.0;
   // The zone's master channel bends its members by PB Hi.
@@ -83,7 +91,8 @@ TEST(BendRender, TheWheelFollowsPbLoAndPbHiInAndOutsideMpe) {
   EXPECT_NEAR(PlayedCents(events, {{kPBLo, 7}}), -700.0, 0.1);
 }
 
-TEST(BendRender, ClapTuningExpressionMovesItsNote) {
+TEST(BendRender, ClapTuningExpressionMovesItsNote)
+{
   HostEvent tuning{};
   tuning.expression.header = {sizeof(clap_event_note_expression_t), 0, CLAP_CORE_EVENT_SPACE_ID,
                               CLAP_EVENT_NOTE_EXPRESSION, 0};
@@ -102,4 +111,4 @@ TEST(BendRender, ClapTuningExpressionMovesItsNote) {
   EXPECT_NEAR(PlayedCents(events), 0.0, 0.1);
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,8 @@
 #include "tools/clap_host/PluginInstance.h"
 #include "tools/clap_host/ProcessDriver.h"
 
-namespace {
+namespace
+{
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 256;
 constexpr int kVoices = 32;
@@ -25,9 +26,11 @@ constexpr int kMaxVoicesChoice32 = 5;
 
 // The settings of the second state: another tuning, key scaling on every oscillator and
 // flipped cosine levels, so each load swaps tuning rows, key-scaling and envelope tables.
-ParamList OtherSound() {
+ParamList OtherSound()
+{
   ParamList params = {{kRootNote, 4}, {kTuning, 1}, {kMaxVoices, kMaxVoicesChoice32}};
-  for (int osc = 0; osc < 6; ++osc) {
+  for (int osc = 0; osc < 6; ++osc)
+  {
     params.push_back({OscParam(osc, kOscKbdBreak), 40 + 8 * osc});
     params.push_back({OscParam(osc, kOscKbdLDepth), -60});
     params.push_back({OscParam(osc, kOscKbdRCurve), 50});
@@ -36,13 +39,15 @@ ParamList OtherSound() {
   return params;
 }
 
-bool FlushOnMain(PluginInstance& plugin, const ParamList& params) {
+bool FlushOnMain(PluginInstance& plugin, const ParamList& params)
+{
   InputEventList events(params.size());
   for (const auto& [id, value] : params) events.Push(MakeParamEvent(clap_id(id), value));
   return plugin.FlushOnMainThread(events);
 }
 
-TEST(ConcurrentState, LoadsAndSavesWhileThirtyTwoVoicesPlayStayRaceFreeAndFinite) {
+TEST(ConcurrentState, LoadsAndSavesWhileThirtyTwoVoicesPlayStayRaceFreeAndFinite)
+{
   RenderDir();
   HostCallbacks::SetMainThread();
   AudioThread audio;
@@ -66,12 +71,14 @@ TEST(ConcurrentState, LoadsAndSavesWhileThirtyTwoVoicesPlayStayRaceFreeAndFinite
   EventSchedule schedule;
   const uint64_t frames = uint64_t(3.0 * kRate);
   for (uint64_t at = 0; at < frames; at += 16 * kBlock)
-    for (int v = 0; v < kVoices; ++v) {
+    for (int v = 0; v < kVoices; ++v)
+    {
       const int16_t key = int16_t(36 + 2 * v);
       schedule.Add(at + uint64_t(v), MakeNoteEvent(CLAP_EVENT_NOTE_ON, -1, 0, 0, key, 0.8));
       schedule.Add(at + 12 * kBlock, MakeNoteEvent(CLAP_EVENT_NOTE_OFF, -1, 0, 0, key, 0.5));
     }
-  for (uint64_t at = kBlock; at < frames; at += 4 * kBlock) {
+  for (uint64_t at = kBlock; at < frames; at += 4 * kBlock)
+  {
     const int step = int(at / kBlock);
     schedule.Add(at, MakeParamEvent(OscParam(step % 6, kOscKbdBreak), 30 + step % 60));
     schedule.Add(at, MakeParamEvent(kRootNote, step % 25));
@@ -87,20 +94,20 @@ TEST(ConcurrentState, LoadsAndSavesWhileThirtyTwoVoicesPlayStayRaceFreeAndFinite
   int loads = 0, failedLoads = 0, failedSaves = 0;
   std::vector<uint8_t> saved;
   audio.Run(
-      [&] {
-        driver.Run(frames, [&] {
-          blocks.fetch_add(1);
-          return kBlock;
-        });
-      },
-      [&] {
-        plugin.ServeMainThread();
-        if (blocks.load() < 8 * loads) return;
-        saved.clear();
-        if (!plugin.SaveState(saved)) ++failedSaves;
-        if (!plugin.LoadState(loads % 2 ? first : second)) ++failedLoads;
-        ++loads;
+    [&] {
+      driver.Run(frames, [&] {
+        blocks.fetch_add(1);
+        return kBlock;
       });
+    },
+    [&] {
+      plugin.ServeMainThread();
+      if (blocks.load() < 8 * loads) return;
+      saved.clear();
+      if (!plugin.SaveState(saved)) ++failedSaves;
+      if (!plugin.LoadState(loads % 2 ? first : second)) ++failedLoads;
+      ++loads;
+    });
   plugin.OnAudioThread([&] { plugin.StopProcessing(); });
   plugin.Destroy();
 
@@ -111,4 +118,4 @@ TEST(ConcurrentState, LoadsAndSavesWhileThirtyTwoVoicesPlayStayRaceFreeAndFinite
   EXPECT_EQ(driver.Stats().nonFinite, 0u);
   EXPECT_GT(driver.Stats().peak, 0.0);
 }
-}  // namespace
+} // namespace

@@ -11,8 +11,9 @@
 #include "tools/clap_host/ProcessDriver.h"
 
 Rendered PlayInProcess(const ParamList& initial, const std::vector<TimedNote>& notes,
-                       const std::vector<TimedParam>& changes, uint64_t frames, uint32_t block,
-                       std::string& error, double settleSeconds) {
+                       const std::vector<TimedParam>& changes, uint64_t frames, uint32_t block, std::string& error,
+                       double settleSeconds)
+{
   std::vector<TimedEvent> events;
   for (const TimedNote& n : notes)
     events.push_back({n.sample, MakeNoteEvent(n.velocity > 0.0 ? CLAP_EVENT_NOTE_ON : CLAP_EVENT_NOTE_OFF, -1, 0, 0,
@@ -22,9 +23,10 @@ Rendered PlayInProcess(const ParamList& initial, const std::vector<TimedNote>& n
 }
 
 Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEvent>& events, uint64_t frames,
-                             uint32_t block, std::string& error, double settleSeconds) {
+                             uint32_t block, std::string& error, double settleSeconds)
+{
   constexpr double kRate = 48000.0;
-  RenderDir();  // HOME for the plug-in
+  RenderDir(); // HOME for the plug-in
   HostCallbacks::SetMainThread();
   AudioThread audio;
   ClapLoader loader;
@@ -32,19 +34,22 @@ Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEv
   if (!loader.Load(ZEN_PLUGIN_PATH, error)) return out;
   const clap_plugin_descriptor_t* desc = loader.Descriptor("");
   PluginInstance plugin(audio);
-  if (!desc || !plugin.Create(loader.Factory(), desc->id, error)) {
+  if (!desc || !plugin.Create(loader.Factory(), desc->id, error))
+  {
     error = "create failed: " + error;
     return out;
   }
   InputEventList settings(initial.size());
   for (const auto& [id, value] : initial) settings.Push(MakeParamEvent(clap_id(id), value));
-  if (!plugin.FlushOnMainThread(settings) || !plugin.Activate(kRate, 1, block)) {
+  if (!plugin.FlushOnMainThread(settings) || !plugin.Activate(kRate, 1, block))
+  {
     error = "flush or activate failed";
     plugin.Destroy();
     return out;
   }
   for (auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(settleSeconds);
-       std::chrono::steady_clock::now() < until;) {
+       std::chrono::steady_clock::now() < until;)
+  {
     plugin.ServeMainThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -55,18 +60,24 @@ Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEv
   std::vector<float> buffer(2 * frames);
   bool started = false;
   plugin.OnAudioThread([&] { started = plugin.StartProcessing(); });
-  if (started) {
-    plugin.OnAudioThread([&] { driver.Run(frames, [block] { return block; }, buffer.data()); });
+  if (started)
+  {
+    plugin.OnAudioThread([&] {
+      driver.Run(
+        frames, [block] { return block; }, buffer.data());
+    });
     plugin.OnAudioThread([&] { plugin.StopProcessing(); });
   }
   plugin.Destroy();
-  if (!started || driver.Stats().processErrors) {
+  if (!started || driver.Stats().processErrors)
+  {
     error = "processing failed";
     return out;
   }
   out.rate = kRate;
   out.sleepingBlocks = driver.Stats().sleepingBlocks;
-  for (uint64_t i = 0; i < frames; ++i) {
+  for (uint64_t i = 0; i < frames; ++i)
+  {
     out.left.push_back(buffer[2 * i]);
     out.right.push_back(buffer[2 * i + 1]);
   }

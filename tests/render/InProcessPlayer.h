@@ -9,19 +9,22 @@
 #include "tests/render/RenderHarness.h"
 #include "tools/clap_host/HostEvents.h"
 
-struct TimedParam {
+struct TimedParam
+{
   uint64_t sample = 0;
   int id = 0;
   double value = 0.0;
 };
 
-struct TimedNote {
+struct TimedNote
+{
   uint64_t sample = 0;
   int key = 60;
-  double velocity = 0.8;  // 0: note-off
+  double velocity = 0.8; // 0: note-off
 };
 
-struct TimedEvent {
+struct TimedEvent
+{
   uint64_t sample = 0;
   HostEvent event{};
 };
@@ -36,5 +39,5 @@ Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEv
 // `settleSeconds` of wall-clock time pass between activation and the first block, for
 // the plug-in's background work (the baking of drawn waves) to finish.
 Rendered PlayInProcess(const ParamList& initial, const std::vector<TimedNote>& notes,
-                       const std::vector<TimedParam>& changes, uint64_t frames, uint32_t block,
-                       std::string& error, double settleSeconds = 0.0);
+                       const std::vector<TimedParam>& changes, uint64_t frames, uint32_t block, std::string& error,
+                       double settleSeconds = 0.0);

@@ -10,19 +10,21 @@
 #include "tests/render/RenderHarness.h"
 #include "tests/render/SignalMeasures.h"
 
-namespace {
+namespace
+{
 
 constexpr double kRate = 48000.0;
-constexpr double kControlBlock = 32.0;  // samples at the host rate, whatever the oversampling
+constexpr double kControlBlock = 32.0; // samples at the host rate, whatever the oversampling
 
 size_t At(double seconds) { return size_t(std::lround(seconds * kRate)); }
 
 double Cents(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }
 
-TEST(PitchRender, Key69PlaysAt440HzWithEqualTuning) {
+TEST(PitchRender, Key69PlaysAt440HzWithEqualTuning)
+{
   std::string error;
-  const Rendered r = Render("pitch", {{0.05, 69, 100}, {1.4, 69, 0}}, 1.5,
-                            {{kTuning, 0}, {OscParam(0, kOscWaveMode), 0}}, error);
+  const Rendered r =
+    Render("pitch", {{0.05, 69, 100}, {1.4, 69, 0}}, 1.5, {{kTuning, 0}, {OscParam(0, kOscWaveMode), 0}}, error);
   ASSERT_TRUE(error.empty()) << error;
   const double left = ZeroCrossingFrequency(r.left, At(0.3), At(1.3), kRate);
   const double right = ZeroCrossingFrequency(r.right, At(0.3), At(1.3), kRate);
@@ -30,7 +32,8 @@ TEST(PitchRender, Key69PlaysAt440HzWithEqualTuning) {
   EXPECT_NEAR(Cents(right, 440.0), 0.0, 0.1) << right << " Hz";
 }
 
-TEST(PitchRender, TuneAAndOctaveMoveTheEqualPitch) {
+TEST(PitchRender, TuneAAndOctaveMoveTheEqualPitch)
+{
   std::string error;
   const Rendered r = Render("pitch_moved", {{0.05, 69, 100}, {1.0, 69, 0}}, 1.1,
                             {{kTuning, 0}, {OscParam(0, kOscWaveMode), 0}, {kTuneA, 432.0}, {kOctave, -1}}, error);
@@ -41,10 +44,11 @@ TEST(PitchRender, TuneAAndOctaveMoveTheEqualPitch) {
 
 // Attack and release curves are straight by default; the decay curve meets the sustain
 // level with a slope, so each stage's end shows in the amplitude.
-TEST(EnvelopeRender, StageTimesMatchTheirParameters) {
+TEST(EnvelopeRender, StageTimesMatchTheirParameters)
+{
   constexpr double kAttackMs = 200.0, kDecayMs = 300.0, kReleaseMs = 400.0, kSustain = 0.5;
   constexpr double kOn = 0.1, kOff = 1.0;
-  constexpr int kKey = 81;  // 880 Hz
+  constexpr int kKey = 81; // 880 Hz
   std::string error;
   const Rendered r = Render("envelope", {{kOn, kKey, 127}, {kOff, kKey, 0}}, 1.6,
                             {{kTuning, 0},
@@ -98,4 +102,4 @@ TEST(EnvelopeRender, StageTimesMatchTheirParameters) {
               decayEnd - double(peakAt), release);
 }
 
-}  // namespace
+} // namespace

@@ -16,9 +16,11 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
-std::string Slurp(const std::filesystem::path& path) {
+std::string Slurp(const std::filesystem::path& path)
+{
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
@@ -26,31 +28,37 @@ std::string Slurp(const std::filesystem::path& path) {
 }
 
 // Removes the folder when the program ends.
-struct DirCleanup {
+struct DirCleanup
+{
   std::filesystem::path dir;
-  ~DirCleanup() {
+  ~DirCleanup()
+  {
     std::error_code ec;
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 };
 
-}  // namespace
+} // namespace
 
-double Rendered::Peak() const {
+double Rendered::Peak() const
+{
   double peak = 0.0;
   for (double s : left) peak = std::max(peak, std::fabs(s));
   for (double s : right) peak = std::max(peak, std::fabs(s));
   return peak;
 }
 
-bool Rendered::AllFinite() const {
+bool Rendered::AllFinite() const
+{
   return std::all_of(left.begin(), left.end(), [](double s) { return std::isfinite(s); }) &&
          std::all_of(right.begin(), right.end(), [](double s) { return std::isfinite(s); });
 }
 
-const std::filesystem::path& RenderDir() {
+const std::filesystem::path& RenderDir()
+{
   static DirCleanup cleanup;
-  if (cleanup.dir.empty()) {
+  if (cleanup.dir.empty())
+  {
     cleanup.dir = std::filesystem::temp_directory_path() / ("zen_render_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(cleanup.dir / "home");
     setenv("HOME", (cleanup.dir / "home").c_str(), 1);
@@ -60,7 +68,8 @@ const std::filesystem::path& RenderDir() {
   return cleanup.dir;
 }
 
-HostRun RunHost(std::vector<std::string> args) {
+HostRun RunHost(std::vector<std::string> args)
+{
   const std::filesystem::path dir = RenderDir();
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -73,7 +82,8 @@ HostRun RunHost(std::vector<std::string> args) {
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   HostRun r;
   pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+  {
     int status = 0;
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -84,14 +94,16 @@ HostRun RunHost(std::vector<std::string> args) {
   return r;
 }
 
-std::vector<uint8_t> NotesToSmf(std::vector<NoteEvent> events) {
+std::vector<uint8_t> NotesToSmf(std::vector<NoteEvent> events)
+{
   std::stable_sort(events.begin(), events.end(),
                    [](const NoteEvent& a, const NoteEvent& b) { return a.seconds < b.seconds; });
   // 1000 ticks per quarter at 60 bpm: one tick per millisecond.
   SmfTrack track;
   track.Tempo(0, 1000000);
   uint32_t now = 0;
-  for (const NoteEvent& e : events) {
+  for (const NoteEvent& e : events)
+  {
     const uint32_t tick = uint32_t(std::lround(e.seconds * 1000.0));
     track.Event(tick - now, {e.velocity > 0 ? uint8_t(0x90) : uint8_t(0x80), uint8_t(e.key),
                              uint8_t(e.velocity > 0 ? e.velocity : 64)});
@@ -101,8 +113,9 @@ std::vector<uint8_t> NotesToSmf(std::vector<NoteEvent> events) {
   return SmfFile(0, 1000, {track});
 }
 
-Rendered Render(const std::string& name, const std::vector<NoteEvent>& events, double seconds,
-                const ParamList& params, std::string& error, uint32_t block) {
+Rendered Render(const std::string& name, const std::vector<NoteEvent>& events, double seconds, const ParamList& params,
+                std::string& error, uint32_t block)
+{
   const std::filesystem::path dir = RenderDir();
   const std::string midiPath = (dir / (name + ".mid")).string();
   const std::string wavPath = (dir / (name + ".wav")).string();
@@ -110,12 +123,14 @@ Rendered Render(const std::string& name, const std::vector<NoteEvent>& events, d
     const std::vector<uint8_t> smf = NotesToSmf(events);
     std::ofstream(midiPath, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()), smf.size());
   }
-  std::vector<std::string> args = {ZEN_CLAP_HOST_PATH, "--render", ZEN_PLUGIN_PATH, "--out",   wavPath,
-                                   "--midi",           midiPath,   "--block",       std::to_string(block),
-                                   "--seconds",        std::to_string(seconds)};
-  if (!params.empty()) {
+  std::vector<std::string> args = {
+    ZEN_CLAP_HOST_PATH,    "--render",  ZEN_PLUGIN_PATH,        "--out", wavPath, "--midi", midiPath, "--block",
+    std::to_string(block), "--seconds", std::to_string(seconds)};
+  if (!params.empty())
+  {
     args.push_back("--param");
-    for (const auto& [id, value] : params) {
+    for (const auto& [id, value] : params)
+    {
       char text[64];
       std::snprintf(text, sizeof text, "%d=%.17g", id, value);
       args.push_back(text);
@@ -124,13 +139,19 @@ Rendered Render(const std::string& name, const std::vector<NoteEvent>& events, d
   Rendered out;
   const HostRun run = RunHost(args);
   WavContents wav;
-  if (run.exitCode != 0) {
+  if (run.exitCode != 0)
+  {
     error = "host exit " + std::to_string(run.exitCode) + ": " + run.out + run.err;
-  } else if (!ReadWav(wavPath, wav) || wav.channels != 2) {
+  }
+  else if (!ReadWav(wavPath, wav) || wav.channels != 2)
+  {
     error = "unreadable " + wavPath;
-  } else {
+  }
+  else
+  {
     out.rate = wav.sampleRate;
-    for (size_t i = 0; i + 1 < wav.samples.size(); i += 2) {
+    for (size_t i = 0; i + 1 < wav.samples.size(); i += 2)
+    {
       out.left.push_back(wav.samples[i]);
       out.right.push_back(wav.samples[i + 1]);
     }
@@ -141,15 +162,18 @@ Rendered Render(const std::string& name, const std::vector<NoteEvent>& events, d
   return out;
 }
 
-std::vector<ParamRange> ListParams(std::string& error) {
+std::vector<ParamRange> ListParams(std::string& error)
+{
   const HostRun run = RunHost({ZEN_CLAP_HOST_PATH, "--info", ZEN_PLUGIN_PATH});
   std::vector<ParamRange> params;
-  if (run.exitCode != 0) {
+  if (run.exitCode != 0)
+  {
     error = run.out + run.err;
     return params;
   }
   std::stringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) {
+  for (std::string line; std::getline(lines, line);)
+  {
     // "  [i] id N "name" range MIN..MAX default ..."
     const size_t idAt = line.find("] id ");
     const size_t rangeAt = line.find("\" range ");

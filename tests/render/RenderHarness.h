@@ -9,18 +9,20 @@
 
 #include "tests/tools/SmfBuilder.h"
 
-struct HostRun {
+struct HostRun
+{
   int exitCode = -1;
   std::string out;
   std::string err;
 };
 
 // One stereo render, de-interleaved.
-struct Rendered {
+struct Rendered
+{
   double rate = 0.0;
   std::vector<double> left;
   std::vector<double> right;
-  uint64_t sleepingBlocks = 0;  // in-process plays only: blocks the plug-in answered "sleep"
+  uint64_t sleepingBlocks = 0; // in-process plays only: blocks the plug-in answered "sleep"
   double Peak() const;
   bool AllFinite() const;
 };
@@ -35,20 +37,22 @@ const std::filesystem::path& RenderDir();
 HostRun RunHost(std::vector<std::string> args);
 
 // Note events at times in seconds, written as a one-track MIDI file at 1 ms per tick.
-struct NoteEvent {
+struct NoteEvent
+{
   double seconds = 0.0;
   int key = 60;
-  int velocity = 100;  // 0: note-off
+  int velocity = 100; // 0: note-off
 };
 std::vector<uint8_t> NotesToSmf(std::vector<NoteEvent> events);
 
 // Renders `events` with the parameters set before activation. On failure `error`
 // holds the host's reasons and the result is empty.
-Rendered Render(const std::string& name, const std::vector<NoteEvent>& events, double seconds,
-                const ParamList& params, std::string& error, uint32_t block = 256);
+Rendered Render(const std::string& name, const std::vector<NoteEvent>& events, double seconds, const ParamList& params,
+                std::string& error, uint32_t block = 256);
 
 // The plug-in's parameters as --info lists them.
-struct ParamRange {
+struct ParamRange
+{
   int id = 0;
   double min = 0.0;
   double max = 0.0;

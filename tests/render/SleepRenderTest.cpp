@@ -8,7 +8,8 @@
 #include "tests/render/InProcessPlayer.h"
 #include "tests/render/SignalMeasures.h"
 
-namespace {
+namespace
+{
 
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 128;
@@ -17,7 +18,8 @@ constexpr uint32_t kBlock = 128;
 // with an event in every block that changes nothing (a note-off for a key that never
 // played), so that no block is skipped. Whatever the first render skipped while asleep
 // must be below audibility.
-TEST(SleepRender, ResonatorRingIsRenderedInFullBeforeSleeping) {
+TEST(SleepRender, ResonatorRingIsRenderedInFullBeforeSleeping)
+{
   const ParamList patch = {{kTuning, 0}, {kResoFeedback, 95.0}, {kResoMix, 100.0}, {kOversample, 1}};
   const uint64_t frames = uint64_t(3.0 * kRate);
   const std::vector<TimedNote> note = {{kBlock, 57, 0.9}, {uint64_t(0.15 * kRate), 57, 0.0}};
@@ -36,8 +38,8 @@ TEST(SleepRender, ResonatorRingIsRenderedInFullBeforeSleeping) {
   double worst = 0.0;
   for (size_t n = 0; n < alone.left.size(); ++n)
     worst = std::max({worst, std::fabs(alone.left[n] - awake.left[n]), std::fabs(alone.right[n] - awake.right[n])});
-  EXPECT_LT(worst, 1e-6);  // -120 dB full scale
+  EXPECT_LT(worst, 1e-6); // -120 dB full scale
   EXPECT_EQ(PeakIn(alone.left, frames - kBlock, frames), 0.0);
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,8 @@
 #include "tools/clap_host/PluginInstance.h"
 #include "tools/clap_host/ProcessDriver.h"
 
-namespace {
+namespace
+{
 
 constexpr int kEmptyNamesSize = 28547;
 constexpr int kMonoEnvHandlesPos = 4097;
@@ -31,27 +32,32 @@ constexpr int kResoFeedback = 25;
 constexpr int kOscWaveModeOsc4 = 27 + 44 * 4 + 30;
 
 template <class T>
-void PutAt(std::vector<uint8_t>& bytes, size_t pos, T value) {
+void PutAt(std::vector<uint8_t>& bytes, size_t pos, T value)
+{
   std::memcpy(bytes.data() + pos, &value, sizeof value);
 }
 
 size_t SlotField(int slot, size_t offset) { return size_t(kSlotsPos + slot * kSlotSize) + offset; }
 
-class StateRestore : public ::testing::Test {
- protected:
-  void SetUp() override {
-    RenderDir();  // HOME for the plug-in
+class StateRestore : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    RenderDir(); // HOME for the plug-in
     HostCallbacks::SetMainThread();
     std::string error;
     ASSERT_TRUE(mLoader.Load(ZEN_PLUGIN_PATH, error)) << error;
     mPlugin = std::make_unique<PluginInstance>(mAudio);
     ASSERT_TRUE(mPlugin->Create(mLoader.Factory(), mLoader.Descriptor("")->id, error)) << error;
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     if (mPlugin) mPlugin->Destroy();
   }
 
-  std::vector<uint8_t> Save() {
+  std::vector<uint8_t> Save()
+  {
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(mPlugin->SaveState(bytes));
     return bytes;
@@ -59,10 +65,10 @@ class StateRestore : public ::testing::Test {
 
   // Plays a loud chord for half a second; returns the driver's figures. The notes come
   // after the first blocks, which take the settings activation posted.
-  DriveStats Play() {
+  DriveStats Play()
+  {
     EventSchedule schedule;
-    for (int key : {36, 60, 67, 84})
-      schedule.Add(1024, MakeNoteEvent(CLAP_EVENT_NOTE_ON, -1, 0, 0, int16_t(key), 1.0));
+    for (int key : {36, 60, 67, 84}) schedule.Add(1024, MakeNoteEvent(CLAP_EVENT_NOTE_ON, -1, 0, 0, int16_t(key), 1.0));
     schedule.Sort();
     ProcessDriver driver(*mPlugin, schedule);
     bool started = false;
@@ -78,7 +84,8 @@ class StateRestore : public ::testing::Test {
   std::unique_ptr<PluginInstance> mPlugin;
 };
 
-TEST_F(StateRestore, ActivationKeepsStacksCurvesAndSlotsByteForByte) {
+TEST_F(StateRestore, ActivationKeepsStacksCurvesAndSlotsByteForByte)
+{
   std::vector<uint8_t> chunk = Save();
   ASSERT_EQ(chunk.size(), size_t(kEmptyNamesSize));
   // Slot A (active) holds stacks of three and two keys; a drawn key-scaling curve; and
@@ -106,7 +113,8 @@ TEST_F(StateRestore, ActivationKeepsStacksCurvesAndSlotsByteForByte) {
   EXPECT_EQ(saved[SlotField(0, offsetof(ZentarilPreset, spaceStackCount))], 3);
 }
 
-TEST_F(StateRestore, RefusedChunksLeaveTheLoadedStateAlone) {
+TEST_F(StateRestore, RefusedChunksLeaveTheLoadedStateAlone)
+{
   // A state of its own first: loud reso, a drawn curve.
   std::vector<uint8_t> mine = Save();
   PutAt(mine, 8 + 8 * kResoFeedback, 40.0);
@@ -118,30 +126,36 @@ TEST_F(StateRestore, RefusedChunksLeaveTheLoadedStateAlone) {
   for (size_t keep = 0; keep < before.size(); keep += 509) refused.emplace_back(before.begin(), before.begin() + keep);
   for (size_t missing : {1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 6 + 56})
     refused.emplace_back(before.begin(), before.end() - long(missing));
-  struct Damage {
+  struct Damage
+  {
     size_t pos;
     int32_t value;
   };
-  for (const Damage d : {Damage{0, 0x5A454E32}, Damage{4, 28}, Damage{4, 30}, Damage{kNameALengthPos, -1},
-                         Damage{kNameALengthPos, 1 << 30}, Damage{kNameALengthPos, std::numeric_limits<int32_t>::max()}}) {
+  for (const Damage d :
+       {Damage{0, 0x5A454E32}, Damage{4, 28}, Damage{4, 30}, Damage{kNameALengthPos, -1},
+        Damage{kNameALengthPos, 1 << 30}, Damage{kNameALengthPos, std::numeric_limits<int32_t>::max()}})
+  {
     refused.push_back(before);
     PutAt(refused.back(), d.pos, d.value);
   }
-  for (const std::vector<uint8_t>& bytes : refused) {
+  for (const std::vector<uint8_t>& bytes : refused)
+  {
     SCOPED_TRACE(bytes.size());
     EXPECT_FALSE(mPlugin->LoadState(bytes));
     EXPECT_EQ(Save(), before);
   }
 }
 
-TEST_F(StateRestore, NonFiniteFieldsLoadAndStillPlayFinite) {
+TEST_F(StateRestore, NonFiniteFieldsLoadAndStillPlayFinite)
+{
   std::vector<uint8_t> chunk = Save();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   PutAt(chunk, 8 + 8 * kResoFeedback, 50.0);
-  for (int i = 0; i < 24; ++i) PutAt(chunk, kMonoEnvHandlesPos + 4 * i, i % 3 ? nan : std::numeric_limits<float>::infinity());
+  for (int i = 0; i < 24; ++i)
+    PutAt(chunk, kMonoEnvHandlesPos + 4 * i, i % 3 ? nan : std::numeric_limits<float>::infinity());
   for (int osc = 0; osc < 6; ++osc) PutAt(chunk, kOscAttackHiVelPos + 4 * osc, nan);
   PutAt(chunk, SlotField(0, offsetof(ZentarilPreset, monoEnvHandles)), nan);
-  PutAt(chunk, 8 + 8 * 2, std::numeric_limits<double>::quiet_NaN());  // "AM Master"
+  PutAt(chunk, 8 + 8 * 2, std::numeric_limits<double>::quiet_NaN()); // "AM Master"
   ASSERT_TRUE(mPlugin->LoadState(chunk));
   ASSERT_TRUE(mPlugin->Activate(48000.0, 1, 256));
   const DriveStats stats = Play();
@@ -150,4 +164,4 @@ TEST_F(StateRestore, NonFiniteFieldsLoadAndStillPlayFinite) {
   EXPECT_EQ(stats.processErrors, 0u);
 }
 
-}  // namespace
+} // namespace

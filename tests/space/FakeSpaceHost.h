@@ -15,21 +15,22 @@
 #include <utility>
 #include <vector>
 
-namespace spctest {
+namespace spctest
+{
 
 struct FakeSpaceHost : OscSpaceHost, WaveBrowseHost
 {
   SpaceKeyParamValues params[6];
   int waveMode[6] = {3, 3, 3, 3, 3, 3};
   bool slotsLive = true;
-  std::thread::id audioThread{};  // the thread taken for the host's audio thread
+  std::thread::id audioThread{}; // the thread taken for the host's audio thread
   bool mayTouchEditor = true;
   bool editorOpen = true;
-  OscSpaceTables* tables = nullptr;  // set to run the dispatch on key writes
+  OscSpaceTables* tables = nullptr; // set to run the dispatch on key writes
 
   std::vector<std::pair<int, SpaceKeyParamWrite>> writes;
   std::vector<bool> writesWhileApplying;
-  std::atomic<const SpaceTableView*> published[6] = {};  // read by a voice thread in the race test
+  std::atomic<const SpaceTableView*> published[6] = {}; // read by a voice thread in the race test
   int publishCount = 0;
   int syncs = 0;
   std::vector<std::string> alerts;
@@ -41,7 +42,7 @@ struct FakeSpaceHost : OscSpaceHost, WaveBrowseHost
   WaveBrowseControlsState controls[6];
   int controlRefreshes = 0;
   bool hasSheet = true;
-  int sheetVisible = -1;  // -1 never set
+  int sheetVisible = -1; // -1 never set
   int allDirty = 0;
 
   SpaceKeyParamValues SpaceParamValues(int osc) const override { return params[osc]; }
@@ -58,10 +59,22 @@ struct FakeSpaceHost : OscSpaceHost, WaveBrowseHost
     OscSpaceTables::SpaceParam changed = OscSpaceTables::SpaceParam::DateOrPlace;
     switch (param)
     {
-      case SpaceKeyParam::Mode: p.mode = value; changed = OscSpaceTables::SpaceParam::Mode; break;
-      case SpaceKeyParam::Planet: p.planet = value; changed = OscSpaceTables::SpaceParam::Planet; break;
-      case SpaceKeyParam::Mod: p.mod = value; changed = OscSpaceTables::SpaceParam::Mod; break;
-      case SpaceKeyParam::Tune: p.tune = value; changed = OscSpaceTables::SpaceParam::Tune; break;
+      case SpaceKeyParam::Mode:
+        p.mode = value;
+        changed = OscSpaceTables::SpaceParam::Mode;
+        break;
+      case SpaceKeyParam::Planet:
+        p.planet = value;
+        changed = OscSpaceTables::SpaceParam::Planet;
+        break;
+      case SpaceKeyParam::Mod:
+        p.mod = value;
+        changed = OscSpaceTables::SpaceParam::Mod;
+        break;
+      case SpaceKeyParam::Tune:
+        p.tune = value;
+        changed = OscSpaceTables::SpaceParam::Tune;
+        break;
       case SpaceKeyParam::Year: p.year = value; break;
       case SpaceKeyParam::Month: p.month = value; break;
       case SpaceKeyParam::Day: p.day = value; break;
@@ -118,4 +131,4 @@ inline SpaceTableKey PlanetKey(int planet, int law = 0)
   return k;
 }
 
-}  // namespace spctest
+} // namespace spctest

@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <thread>
 
-namespace {
+namespace
+{
 
 using namespace spctest;
 using Param = OscSpaceTables::SpaceParam;
@@ -47,7 +48,7 @@ TEST_F(OscSpaceTablesTest, MissingTableFallsBackToSineAndIsReportedOncePerFailur
   EXPECT_EQ(host.published[0].load(), nullptr);
   EXPECT_EQ(host.publishCount, 1);
 
-  tables.RequestOscSpaceTable(0);  // the idle retry: no second line
+  tables.RequestOscSpaceTable(0); // the idle retry: no second line
   tables.FlushSpaceFallbackAlerts();
   EXPECT_EQ(host.alerts, std::vector<std::string>{std::string("Osc 1: ") + kVenusMissing});
   tables.RequestOscSpaceTable(0);
@@ -95,8 +96,8 @@ TEST_F(OscSpaceTablesTest, AlertsWaitForTheTaskLockAndAreDroppedWithTheEditorClo
   host.mayTouchEditor = true;
   tables.FlushSpaceFallbackAlerts();
   ASSERT_EQ(host.alerts.size(), 1u);
-  EXPECT_EQ(host.alerts[0], "Osc 4: Uranus not found on disk, switching to: Sine mode\nOsc 1: " +
-                                std::string(kVenusMissing));
+  EXPECT_EQ(host.alerts[0],
+            "Osc 4: Uranus not found on disk, switching to: Sine mode\nOsc 1: " + std::string(kVenusMissing));
 
   host.editorOpen = false;
   SetPlanet(3, 8);
@@ -228,7 +229,7 @@ TEST_F(OscSpaceTablesTest, ApplySpaceTableKeyWritesTheParametersWithoutARequest)
   EXPECT_EQ(tables.WaveStackCount(4), 2) << "nor is the stack emptied";
 
   SpaceTableKey expected = earth;
-  expected.curve = 2;  // applying keeps the oscillator's curve
+  expected.curve = 2; // applying keeps the oscillator's curve
   EXPECT_EQ(tables.OscSpaceKeyFromParams(4), expected);
 
   host.writes.clear();
@@ -271,10 +272,9 @@ TEST_F(OscSpaceTablesTest, DispatchEmptiesTheStackOnEveryKeyChangeButTheCurveWhi
     bool slotsLive;
     bool cleared;
   };
-  const Case cases[] = {{Param::Mode, true, true},        {Param::Planet, true, true}, {Param::Tune, true, true},
-                        {Param::Mod, true, true},         {Param::DateOrPlace, true, true},
-                        {Param::Curve, true, false},      {Param::Planet, false, false},
-                        {Param::Mod, false, false},       {Param::Mode, false, false}};
+  const Case cases[] = {{Param::Mode, true, true},     {Param::Planet, true, true},      {Param::Tune, true, true},
+                        {Param::Mod, true, true},      {Param::DateOrPlace, true, true}, {Param::Curve, true, false},
+                        {Param::Planet, false, false}, {Param::Mod, false, false},       {Param::Mode, false, false}};
   int planet = 10;
   for (const Case& c : cases)
   {
@@ -399,7 +399,7 @@ TEST_F(OscSpaceTablesTest, RebuildingAStackWritesItsFirstKeyThenPlaysTheAverage)
 TEST_F(OscSpaceTablesTest, AlertLinesAreCutWithoutSplittingACharacter)
 {
   std::string text(300, 'x');
-  text.replace(247, 2, "\u00B0");  // the line's bytes 254-255
+  text.replace(247, 2, "\u00B0"); // the line's bytes 254-255
   tables.NoteSpaceFallback(0, text);
   const std::string line = tables.PendingSpaceAlerts().at(0);
   EXPECT_EQ(line.size(), 254u);
@@ -419,7 +419,10 @@ TEST_F(OscSpaceTablesTest, AudioThreadAutomationRacesNothing)
       tables.OnSpaceParamChange(i % 6, i % 2 ? Param::Planet : Param::Curve);
       for (auto& view : host.published)
       {
-        if (const SpaceTableView* v = view.load()) { EXPECT_GE(v->frames, 1); }
+        if (const SpaceTableView* v = view.load())
+        {
+          EXPECT_GE(v->frames, 1);
+        }
       }
     }
     done = true;
@@ -438,4 +441,4 @@ TEST_F(OscSpaceTablesTest, AudioThreadAutomationRacesNothing)
   EXPECT_TRUE(tables.HasOscSpaceTable(0));
 }
 
-}  // namespace
+} // namespace

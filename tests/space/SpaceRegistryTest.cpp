@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace std::chrono_literals;
 using Table = SpaceRegistry::Table;
@@ -115,14 +116,14 @@ TEST(SpaceRegistry, RetiredTableLivesUntilAMissAfterTheDelay)
   EXPECT_EQ(registry.RetiredCount(), 1u);
 
   clock.Advance(SpaceRegistry::kRetireDelay);
-  registry.Acquire(PlanetKey(3));  // a miss at exactly 30 s keeps it
+  registry.Acquire(PlanetKey(3)); // a miss at exactly 30 s keeps it
   EXPECT_FALSE(watch.expired());
 
   clock.Advance(1h);
-  registry.Acquire(PlanetKey(2));  // hits never drain, however old it is
+  registry.Acquire(PlanetKey(2)); // hits never drain, however old it is
   EXPECT_FALSE(watch.expired());
 
-  registry.Acquire(PlanetKey(4));  // the first miss after the delay releases it
+  registry.Acquire(PlanetKey(4)); // the first miss after the delay releases it
   EXPECT_TRUE(watch.expired());
   EXPECT_EQ(registry.RetiredCount(), 0u);
 }
@@ -154,7 +155,7 @@ TEST(SpaceRegistry, HeaderKeyOtherThanTheRequestIsCachedTwice)
     auto table = std::make_shared<SpaceTable>();
     table->frames = 1;
     table->key = key;
-    if (key.planet == 0) table->key.mod = 5;  // the file's header says law 5
+    if (key.planet == 0) table->key.mod = 5; // the file's header says law 5
     return table;
   });
   const SpaceTableKey request = PlanetKey(0);
@@ -248,7 +249,7 @@ TEST(SpaceRegistry, MutexIsFreeDuringTheRead)
   TestClock clock;
   SpaceRegistry* self = nullptr;
   bool free = false;
-  std::future<size_t> probe;  // outlives the read, so a held mutex fails the test instead of hanging it
+  std::future<size_t> probe; // outlives the read, so a held mutex fails the test instead of hanging it
   SpaceRegistry registry(clock.Function(), [&](const SpaceTableKey&) -> Table {
     probe = std::async(std::launch::async, [&] { return self->CacheSize(); });
     free = probe.wait_for(5s) == std::future_status::ready;
@@ -280,7 +281,7 @@ TEST(SpaceRegistry, InstancesShareTablesAndRetireTheirOld)
   key.mode = 1;
   key.planet = 0;
   key.modBody = 0;
-  key.year = 1901;  // unlikely to be used by any other test of this process
+  key.year = 1901; // unlikely to be used by any other test of this process
   spctest::SpcSpec fixture;
   fixture.key = key;
   spctest::WriteSpc(WaveBankCandidatePaths(key, false)[0], fixture);
@@ -300,9 +301,10 @@ TEST(SpaceRegistry, InstancesShareTablesAndRetireTheirOld)
   two.Install(nullptr);
 }
 
-}  // namespace
+} // namespace
 
-namespace {
+namespace
+{
 
 // Instances on several threads acquiring, trimming and retiring at once.
 TEST(SpaceRegistry, ConcurrentUseKeepsEveryTableAlive)
@@ -331,4 +333,4 @@ TEST(SpaceRegistry, ConcurrentUseKeepsEveryTableAlive)
   EXPECT_LE(registry.CacheSize(), 14u);
 }
 
-}  // namespace
+} // namespace

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 using Table = std::shared_ptr<SpaceTable const>;
 
@@ -81,4 +82,4 @@ TEST(SpaceStackAverage, SilenceKeepsUnitScaleAndTooFewTablesGiveNothing)
   EXPECT_FALSE(AverageSpaceTables({up, nullptr}, SpaceTableKey{}));
 }
 
-}  // namespace
+} // namespace

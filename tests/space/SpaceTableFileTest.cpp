@@ -9,7 +9,8 @@
 #include <limits>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 using spctest::SampleValue;
 using spctest::SpcSpec;
@@ -88,7 +89,7 @@ TEST_F(SpaceTableFileTest, Array0AloneKeepsTheHeaderScales)
   EXPECT_EQ(table->opaqueBytes[15], 0x1F);
   EXPECT_EQ(table->opaqueValue, 42.5);
   SpaceTableKey expectedKey = fixture.key;
-  expectedKey.curve = 3;  // the header carries no curve: it comes from the request
+  expectedKey.curve = 3; // the header carries no curve: it comes from the request
   EXPECT_EQ(table->key, expectedKey);
   // What the voices read through a raw pointer.
   EXPECT_EQ(table->Array(0), table->arr0.data());
@@ -164,12 +165,37 @@ TEST_F(SpaceTableFileTest, MalformedFilesAreRefusedWithTheirReason)
     {"frame count 4097", [](SpcSpec& s) { s.frames = 4097; }, "frame count 4097 is outside"},
     {"frame count negative", [](SpcSpec& s) { s.frames = -1; }, "frame count -1 is outside"},
     {"truncated array 0", [](SpcSpec& s) { s.missingSamples = 1; }, "ends before its 1 frames"},
-    {"truncated array 2", [](SpcSpec& s) { s.arr1 = s.arr2 = true; s.missingSamples = 100; }, "ends before"},
-    {"body missing", [](SpcSpec& s) { s.frames = 4096; s.missingSamples = 4096 * 256; }, "ends before its 4096"},
+    {"truncated array 2",
+     [](SpcSpec& s) {
+       s.arr1 = s.arr2 = true;
+       s.missingSamples = 100;
+     },
+     "ends before"},
+    {"body missing",
+     [](SpcSpec& s) {
+       s.frames = 4096;
+       s.missingSamples = 4096 * 256;
+     },
+     "ends before its 4096"},
     {"NaN scale0", [](SpcSpec& s) { s.scale0 = std::numeric_limits<double>::quiet_NaN(); }, "a scale"},
-    {"infinite scale5", [](SpcSpec& s) { s.arr5 = true; s.scale5 = std::numeric_limits<double>::infinity(); }, "a scale"},
-    {"huge scale1", [](SpcSpec& s) { s.arr1 = true; s.scale1 = 1.0e300; }, "a scale"},
-    {"huge negative scale2", [](SpcSpec& s) { s.arr1 = s.arr2 = true; s.scale2 = -1.0e7; }, "a scale"},
+    {"infinite scale5",
+     [](SpcSpec& s) {
+       s.arr5 = true;
+       s.scale5 = std::numeric_limits<double>::infinity();
+     },
+     "a scale"},
+    {"huge scale1",
+     [](SpcSpec& s) {
+       s.arr1 = true;
+       s.scale1 = 1.0e300;
+     },
+     "a scale"},
+    {"huge negative scale2",
+     [](SpcSpec& s) {
+       s.arr1 = s.arr2 = true;
+       s.scale2 = -1.0e7;
+     },
+     "a scale"},
   };
   for (const Row& row : rows)
   {
@@ -224,8 +250,8 @@ TEST_F(SpaceTableFileTest, ShortHeaderAndOddPathsAreRefused)
   const std::string fifo = (home.Path() / "fifo.spc").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // The FIFO has no writer: a blocking open would hang here.
-  for (const char* path : {shortPath.c_str(), dir.c_str(), fifo.c_str(), "/dev/null", "/dev/zero",
-                           "/nonexistent/x.spc", "", static_cast<const char*>(nullptr)})
+  for (const char* path : {shortPath.c_str(), dir.c_str(), fifo.c_str(), "/dev/null", "/dev/zero", "/nonexistent/x.spc",
+                           "", static_cast<const char*>(nullptr)})
   {
     EXPECT_FALSE(SpaceRegistry::ReadWaveBankFile(path, Curve(0))) << (path ? path : "null");
     SpaceFileHeader header;
@@ -240,7 +266,7 @@ TEST_F(SpaceTableFileTest, HeaderAloneForTheCatalogue)
   fixture.arr1 = true;
   fixture.key.planet = 9;
   fixture.key.tune = 1;
-  fixture.missingSamples = 4096 * 256 * 2;  // header only
+  fixture.missingSamples = 4096 * 256 * 2; // header only
   SpaceFileHeader header;
   ASSERT_TRUE(ReadSpaceFileHeader(Write(fixture).c_str(), header));
   EXPECT_EQ(header.frames, 4096);
@@ -289,10 +315,10 @@ TEST(SpaceTable, ViewShowsNoTableWithoutAFullFirstArray)
 {
   SpaceTable table;
   table.frames = 2;
-  table.arr0.assign(259, 1.0);  // one frame's worth for two frames
+  table.arr0.assign(259, 1.0); // one frame's worth for two frames
   FillSpaceGuards(table);
   EXPECT_EQ(table.view.arr[0], nullptr);
   EXPECT_EQ(table.view.frames, 0);
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,8 @@
 #include <map>
 #include <string>
 
-namespace {
+namespace
+{
 
 SpaceTableKey EarthKey()
 {
@@ -39,9 +40,8 @@ TEST(SpaceTableKey, DefaultKeyAndImageLayout)
   uint8_t image[28];
   std::memset(image, 0xAB, sizeof image);
   EarthKey().ToBytes(image);
-  const uint8_t expected[28] = {1, 5, 1, 0, 3, 4, 0x2E, 0xFB, 12, 31, 0, 0,
-                                0xB1, 0xB9, 0xFF, 0xFF, 0x27, 0x23, 0, 0,
-                                0x04, 0x03, 0x02, 0x01, 0xFB, 0xFF, 0xFF, 0xFF};
+  const uint8_t expected[28] = {1,    5,    1,    0,    3, 4, 0x2E, 0xFB, 12,   31,   0,    0,    0xB1, 0xB9,
+                                0xFF, 0xFF, 0x27, 0x23, 0, 0, 0x04, 0x03, 0x02, 0x01, 0xFB, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(0, std::memcmp(image, expected, sizeof image));
   EXPECT_EQ(SpaceTableKey::FromBytes(image), EarthKey());
 }
@@ -74,7 +74,12 @@ TEST(SpaceTableKey, OrderIsFieldByFieldWithExtrasFirst)
     {"planetExtra beats planet", [](SpaceTableKey& k) { k.planet = 23; }, [](SpaceTableKey& k) { k.planetExtra = 1; }},
     {"planet beats modExtra", [](SpaceTableKey& k) { k.modExtra = 9; }, [](SpaceTableKey& k) { k.planet = 3; }},
     {"modExtra beats modBody", [](SpaceTableKey& k) { k.modBody = 200; }, [](SpaceTableKey& k) { k.modExtra = 1; }},
-    {"modBody beats curve", [](SpaceTableKey& k) { k.curve = 5; k.modBody = 0; }, [](SpaceTableKey& k) { k.modBody = 1; }},
+    {"modBody beats curve",
+     [](SpaceTableKey& k) {
+       k.curve = 5;
+       k.modBody = 0;
+     },
+     [](SpaceTableKey& k) { k.modBody = 1; }},
     {"curve beats tune", [](SpaceTableKey& k) { k.tune = 1; }, [](SpaceTableKey& k) { k.curve = 1; }},
     {"tune beats mod", [](SpaceTableKey& k) { k.mod = 16; }, [](SpaceTableKey& k) { k.tune = 1; }},
     {"mod beats year", [](SpaceTableKey& k) { k.year = 3000; }, [](SpaceTableKey& k) { k.mod = 1; }},
@@ -119,7 +124,8 @@ TEST(SpaceTableKey, NameTables)
 {
   EXPECT_STREQ(kSpacePlanetNames[16], "Ascendant");
   EXPECT_STREQ(kSpacePlanetNames[23], "EMB");
-  EXPECT_STREQ(kSpaceModulatorNames[0], "0\xC2\xB0" "Ari");
+  EXPECT_STREQ(kSpaceModulatorNames[0], "0\xC2\xB0"
+                                        "Ari");
   EXPECT_STREQ(kSpaceModulatorNames[4], "Sun");
   EXPECT_STREQ(kSpaceCurveNames[5], "Magnitude");
   EXPECT_STREQ(spacetables::kDirs[0], "Mod-None");
@@ -137,33 +143,118 @@ TEST(SpaceTableKey, FromParamValues)
     SpaceKeyParamValues values;
     SpaceTableKey expected;
   };
-  auto values = [](auto edit) { SpaceKeyParamValues v; edit(v); return v; };
-  auto key = [](auto edit) { SpaceTableKey k; edit(k); return k; };
+  auto values = [](auto edit) {
+    SpaceKeyParamValues v;
+    edit(v);
+    return v;
+  };
+  auto key = [](auto edit) {
+    SpaceTableKey k;
+    edit(k);
+    return k;
+  };
   const Row rows[] = {
     {"defaults give the default key", SpaceKeyParamValues{}, SpaceTableKey{}},
-    {"Ascendant Earth lat 70", values([](auto& v) { v.mode = 1; v.planet = 16; v.curve = 2; v.lat = 70.0; }),
-     key([](auto& k) { k.mode = 1; k.planet = 16; k.year = 2000; k.month = 1; k.day = 1; k.latE2 = 6600; })},
-    {"Ascendant Earth lat -80", values([](auto& v) { v.mode = 1; v.planet = 16; v.lat = -80.0; }),
-     key([](auto& k) { k.mode = 1; k.planet = 16; k.year = 2000; k.month = 1; k.day = 1; k.latE2 = -6600; })},
-    {"Ascendant Cosmic", values([](auto& v) { v.planet = 16; v.curve = 3; v.lat = 50.0; }),
+    {"Ascendant Earth lat 70", values([](auto& v) {
+       v.mode = 1;
+       v.planet = 16;
+       v.curve = 2;
+       v.lat = 70.0;
+     }),
+     key([](auto& k) {
+       k.mode = 1;
+       k.planet = 16;
+       k.year = 2000;
+       k.month = 1;
+       k.day = 1;
+       k.latE2 = 6600;
+     })},
+    {"Ascendant Earth lat -80", values([](auto& v) {
+       v.mode = 1;
+       v.planet = 16;
+       v.lat = -80.0;
+     }),
+     key([](auto& k) {
+       k.mode = 1;
+       k.planet = 16;
+       k.year = 2000;
+       k.month = 1;
+       k.day = 1;
+       k.latE2 = -6600;
+     })},
+    {"Ascendant Cosmic", values([](auto& v) {
+       v.planet = 16;
+       v.curve = 3;
+       v.lat = 50.0;
+     }),
      key([](auto& k) { k.planet = 16; })},
-    {"extra carrier overrides Ascendant", values([](auto& v) { v.planet = 16; v.curve = 2; v.planetExtra = 1000; }),
-     key([](auto& k) { k.planet = 0; k.planetExtra = 1000; k.curve = 2; })},
-    {"modulator body drops the law", values([](auto& v) { v.modBody = 5; v.mod = 7; }),
+    {"extra carrier overrides Ascendant", values([](auto& v) {
+       v.planet = 16;
+       v.curve = 2;
+       v.planetExtra = 1000;
+     }),
+     key([](auto& k) {
+       k.planet = 0;
+       k.planetExtra = 1000;
+       k.curve = 2;
+     })},
+    {"modulator body drops the law", values([](auto& v) {
+       v.modBody = 5;
+       v.mod = 7;
+     }),
      key([](auto& k) { k.modBody = 5; })},
-    {"extra modulator drops the law", values([](auto& v) { v.modExtra = 12; v.mod = 7; }),
+    {"extra modulator drops the law", values([](auto& v) {
+       v.modExtra = 12;
+       v.mod = 7;
+     }),
      key([](auto& k) { k.modExtra = 12; })},
-    {"law kept without bodies", values([](auto& v) { v.mod = 7.9; v.tune = 0.5; v.curve = 1; }),
-     key([](auto& k) { k.mod = 7; k.tune = 1; k.curve = 1; })},
-    {"lon halves away from zero", values([](auto& v) { v.mode = 1; v.lon = 0.125; v.lat = -0.125; }),
-     key([](auto& k) { k.mode = 1; k.year = 2000; k.month = 1; k.day = 1; k.lonE2 = 13; k.latE2 = -13; })},
-    {"Cosmic ignores date and place", values([](auto& v) { v.year = 1965; v.lon = 14.51; v.lat = 46.06; }),
+    {"law kept without bodies", values([](auto& v) {
+       v.mod = 7.9;
+       v.tune = 0.5;
+       v.curve = 1;
+     }),
+     key([](auto& k) {
+       k.mod = 7;
+       k.tune = 1;
+       k.curve = 1;
+     })},
+    {"lon halves away from zero", values([](auto& v) {
+       v.mode = 1;
+       v.lon = 0.125;
+       v.lat = -0.125;
+     }),
+     key([](auto& k) {
+       k.mode = 1;
+       k.year = 2000;
+       k.month = 1;
+       k.day = 1;
+       k.lonE2 = 13;
+       k.latE2 = -13;
+     })},
+    {"Cosmic ignores date and place", values([](auto& v) {
+       v.year = 1965;
+       v.lon = 14.51;
+       v.lat = 46.06;
+     }),
      SpaceTableKey{}},
-    {"Earth date and place", values([](auto& v) { v.mode = 1; v.year = 1965; v.month = 5; v.day = 10; v.lon = 14.51; v.lat = 46.06; }),
-     key([](auto& k) { k.mode = 1; k.year = 1965; k.month = 5; k.day = 10; k.lonE2 = 1451; k.latE2 = 4606; })},
+    {"Earth date and place", values([](auto& v) {
+       v.mode = 1;
+       v.year = 1965;
+       v.month = 5;
+       v.day = 10;
+       v.lon = 14.51;
+       v.lat = 46.06;
+     }),
+     key([](auto& k) {
+       k.mode = 1;
+       k.year = 1965;
+       k.month = 5;
+       k.day = 10;
+       k.lonE2 = 1451;
+       k.latE2 = 4606;
+     })},
   };
-  for (const Row& row : rows)
-    EXPECT_EQ(SpaceTableKeyFromParamValues(row.values), row.expected) << row.name;
+  for (const Row& row : rows) EXPECT_EQ(SpaceTableKeyFromParamValues(row.values), row.expected) << row.name;
 }
 
 TEST(SpaceTableKey, ParamWritesCosmicAndEarth)
@@ -186,12 +277,12 @@ TEST(SpaceTableKey, ParamWritesCosmicAndEarth)
   earth.year = 1965;
   ASSERT_EQ(SpaceKeyParamWrites(earth, writes), 9);
   const SpaceKeyParam order[9] = {SpaceKeyParam::Mode, SpaceKeyParam::Planet, SpaceKeyParam::Mod,
-                                  SpaceKeyParam::Tune, SpaceKeyParam::Year, SpaceKeyParam::Month,
-                                  SpaceKeyParam::Day, SpaceKeyParam::Lon, SpaceKeyParam::Lat};
+                                  SpaceKeyParam::Tune, SpaceKeyParam::Year,   SpaceKeyParam::Month,
+                                  SpaceKeyParam::Day,  SpaceKeyParam::Lon,    SpaceKeyParam::Lat};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(writes[i].param, order[i]);
   EXPECT_EQ(writes[4].value, 1965.0);
   EXPECT_DOUBLE_EQ(writes[7].value, -179.99);
   EXPECT_DOUBLE_EQ(writes[8].value, 89.99);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace spctest {
+namespace spctest
+{
 
 struct SpcSpec
 {
@@ -52,7 +53,7 @@ inline std::vector<uint8_t> BuildSpc(const SpcSpec& s)
   b[12] = s.key.mode;
   b[13] = s.key.planet;
   b[14] = s.key.tune;
-  b[15] = 0xEE;  // reserved bytes are ignored
+  b[15] = 0xEE; // reserved bytes are ignored
   PutU32(b, 16, uint32_t(s.frames));
   PutF64(b, 24, s.scale0);
   PutF64(b, 32, s.period);
@@ -86,7 +87,11 @@ inline std::vector<uint8_t> BuildSpc(const SpcSpec& s)
   if (s.arr5) arrays.push_back(5);
   if (s.arr1) arrays.push_back(1);
   if (s.arr2) arrays.push_back(2);
-  if (s.arr34) { arrays.push_back(3); arrays.push_back(4); }
+  if (s.arr34)
+  {
+    arrays.push_back(3);
+    arrays.push_back(4);
+  }
   const size_t samples = s.frames > 0 ? size_t(s.frames) * 256 : 0;
   for (int n : arrays)
     for (size_t i = 1; i <= samples; ++i)
@@ -115,13 +120,19 @@ public:
   {
     std::string pattern = (std::filesystem::temp_directory_path() / "zen-space-XXXXXX").string();
     mPath = ::mkdtemp(pattern.data());
-    if (const char* old = std::getenv("HOME")) { mHadHome = true; mOldHome = old; }
+    if (const char* old = std::getenv("HOME"))
+    {
+      mHadHome = true;
+      mOldHome = old;
+    }
     ::setenv("HOME", mPath.c_str(), 1);
   }
   ~TempHome()
   {
-    if (mHadHome) ::setenv("HOME", mOldHome.c_str(), 1);
-    else ::unsetenv("HOME");
+    if (mHadHome)
+      ::setenv("HOME", mOldHome.c_str(), 1);
+    else
+      ::unsetenv("HOME");
     std::error_code ec;
     std::filesystem::remove_all(mPath, ec);
   }
@@ -134,4 +145,4 @@ private:
   std::string mOldHome;
 };
 
-}  // namespace spctest
+} // namespace spctest

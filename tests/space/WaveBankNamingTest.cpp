@@ -10,7 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using spctest::TempHome;
 
@@ -40,27 +41,61 @@ TEST(WaveBankNaming, CandidatesInProbeOrder)
     std::vector<std::string> expected;
   };
   const Row rows[] = {
-    {"default key", SpaceTableKey{}, false,
+    {"default key",
+     SpaceTableKey{},
+     false,
      {"Cosmic/CA_Venus_0Ari.spc", "Cosmic/w.Venus__m.none/avg.spc", "Cosmic/Mod-None/Venus/avg.spc",
       "wave_M0_p2_m0_000000000_+00000_+00000_avg.spc"}},
-    {"law Moon has no flat name", Key([](auto& k) { k.mod = 1; }), false,
+    {"law Moon has no flat name",
+     Key([](auto& k) { k.mod = 1; }),
+     false,
      {"Cosmic/w.Venus__m.Moon/avg.spc", "Cosmic/Mod-Moon/Venus/avg.spc",
       "wave_M0_p2_m1_000000000_+00000_+00000_avg.spc"}},
-    {"body Moon", Key([](auto& k) { k.modBody = 0; }), true,
+    {"body Moon",
+     Key([](auto& k) { k.modBody = 0; }),
+     true,
      {"Cosmic/CT_Venus_Moon.spc", "Cosmic/w.Venus__m.Moon/tune.spc", "Cosmic/Moon/Venus/tune.spc"}},
-    {"extra bodies", Key([](auto& k) { k.mode = 1; k.planet = 0; k.planetExtra = 1000; k.modBody = 5;
-                                        k.year = 2000; k.month = 1; k.day = 1; }), true,
+    {"extra bodies",
+     Key([](auto& k) {
+       k.mode = 1;
+       k.planet = 0;
+       k.planetExtra = 1000;
+       k.modBody = 5;
+       k.year = 2000;
+       k.month = 1;
+       k.day = 1;
+     }),
+     true,
      {"Earth/ET_se1000_Jupiter_2000-01-01_lon+0.00_lat+0.00.spc",
       "Earth/w.se1000__m.Jupiter/2000-01-01_lon+0.00_lat+0.00/tune.spc",
       "Earth/Jupiter/SE1000/2000-01-01_lon+0.00_lat+0.00/tune.spc"}},
-    {"extra modulator", Key([](auto& k) { k.modExtra = 77; k.planet = 30; }), false,
+    {"extra modulator",
+     Key([](auto& k) {
+       k.modExtra = 77;
+       k.planet = 30;
+     }),
+     false,
      {"Cosmic/CA_Moon_se77.spc", "Cosmic/w.Moon__m.se77/avg.spc", "Cosmic/SE77/Moon/avg.spc"}},
-    {"Earth law Sun, negative place", Key([](auto& k) { k.mode = 1; k.planet = 0; k.mod = 4; k.year = 1965;
-                                                         k.month = 5; k.day = 10; k.lonE2 = -512; k.latE2 = 4606; }), true,
+    {"Earth law Sun, negative place",
+     Key([](auto& k) {
+       k.mode = 1;
+       k.planet = 0;
+       k.mod = 4;
+       k.year = 1965;
+       k.month = 5;
+       k.day = 10;
+       k.lonE2 = -512;
+       k.latE2 = 4606;
+     }),
+     true,
      {"Earth/w.Moon__m.Sun/1965-05-10_lon-5.12_lat+46.06/tune.spc",
-      "Earth/Mod-Sun/Moon/1965-05-10_lon-5.12_lat+46.06/tune.spc",
-      "wave_M1_p0_m4_019650510_-00512_+04606_tune.spc"}},
-    {"out-of-range names fall back", Key([](auto& k) { k.planet = 40; k.mod = 30; }), false,
+      "Earth/Mod-Sun/Moon/1965-05-10_lon-5.12_lat+46.06/tune.spc", "wave_M1_p0_m4_019650510_-00512_+04606_tune.spc"}},
+    {"out-of-range names fall back",
+     Key([](auto& k) {
+       k.planet = 40;
+       k.mod = 30;
+     }),
+     false,
      {"Cosmic/w.Moon__m.none/avg.spc", "Cosmic/Mod-None/Moon/avg.spc",
       "wave_M0_p40_m30_000000000_+00000_+00000_avg.spc"}},
   };
@@ -91,7 +126,7 @@ TEST(WaveBankNaming, SkipsWhatIsNotARegularFile)
   TempHome home;
   const SpaceTableKey key;
   const std::vector<std::string> candidates = WaveBankCandidatePaths(key, false);
-  std::filesystem::create_directories(candidates[0]);  // a folder named like the flat file
+  std::filesystem::create_directories(candidates[0]); // a folder named like the flat file
   std::filesystem::create_directories(std::filesystem::path(candidates[1]).parent_path());
   ASSERT_EQ(::mkfifo(candidates[1].c_str(), 0600), 0);
   spctest::WriteFile(candidates[3], {0});
@@ -145,4 +180,4 @@ TEST(WaveBankNaming, LongNamesAreCut)
   EXPECT_FALSE(WaveFindCacheFile(key, true, path, sizeof path));
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,8 @@
 
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 using namespace spctest;
 namespace fs = std::filesystem;
@@ -56,7 +57,7 @@ struct WaveBrowserTest : ::testing::Test
 
 TEST_F(WaveBrowserTest, OpeningPositionsWithoutLoading)
 {
-  browser.EnterWaveBrowse(0);  // Venus against the fixed point: not in the catalogue
+  browser.EnterWaveBrowse(0); // Venus against the fixed point: not in the catalogue
   EXPECT_TRUE(browser.IsBrowsingWaves(0));
   EXPECT_EQ(browser.WaveCatalogCount(), 9);
   EXPECT_EQ(browser.WaveModCount(0), 3);
@@ -79,7 +80,7 @@ TEST_F(WaveBrowserTest, OpeningPositionsWithoutLoading)
   EXPECT_EQ(host.sheetVisible, 1);
 
   // Opening on the wave that plays finds its place.
-  browser.LoadWaveByCatalogIndex(0, 7);  // law 9, Jupiter
+  browser.LoadWaveByCatalogIndex(0, 7); // law 9, Jupiter
   browser.EnterWaveBrowse(0);
   EXPECT_EQ(browser.CurrentWaveModIndex(0), 2);
   EXPECT_EQ(browser.CurrentWaveIndex(0), 1);
@@ -109,7 +110,7 @@ TEST_F(WaveBrowserTest, EmptyCatalogueOffersTheFixedPointOnly)
   EXPECT_EQ(host.controls[1].modButtons, 1);
   EXPECT_EQ(host.controls[1].waveButtons, 0);
 
-  browser.SelectWaveAt(1, 0);  // nothing to load
+  browser.SelectWaveAt(1, 0); // nothing to load
   browser.StepWave(1, 1);
   EXPECT_EQ(host.publishCount, 0);
   EXPECT_EQ(browser.WaveCatalogEntry(0).key.planet, 0) << "out of range: the empty entry";
@@ -139,7 +140,7 @@ TEST_F(WaveBrowserTest, SelectingLoadsAndWrapsWithinTheList)
   const int writes = int(host.writes.size());
   browser.SelectWaveTop(0, 0);
   EXPECT_EQ(host.controlRefreshes, refreshes) << "the current category again does nothing at all";
-  browser.SelectWaveTop(0, 1);  // no Earth waves
+  browser.SelectWaveTop(0, 1); // no Earth waves
   EXPECT_EQ(browser.WaveModCount(0), 1);
   EXPECT_EQ(browser.WaveCount(0), 0);
   EXPECT_EQ(int(host.writes.size()), writes);
@@ -150,7 +151,7 @@ TEST_F(WaveBrowserTest, SelectingLoadsAndWrapsWithinTheList)
 TEST_F(WaveBrowserTest, SteppingPastAnEndMovesToTheNextLaw)
 {
   browser.EnterWaveBrowse(0);
-  browser.SelectWaveMod(0, 2);  // law 9
+  browser.SelectWaveMod(0, 2); // law 9
   browser.SelectWaveAt(0, 2);
   browser.StepWave(0, 1);
   EXPECT_EQ(PlayingLaw(0), 1);
@@ -174,15 +175,15 @@ TEST_F(WaveBrowserTest, SteppingPastAnEndMovesToTheNextLaw)
 TEST_F(WaveBrowserTest, SteppingAfterAFailedLoad)
 {
   browser.EnterWaveBrowse(0);
-  browser.SelectWaveMod(0, 1);  // law 4: loads wave 0
+  browser.SelectWaveMod(0, 1); // law 4: loads wave 0
   ASSERT_EQ(PlayingLaw(0), 4);
   fs::remove(PathOf(5, 4));
   browser.SelectWaveMod(0, 1);
-  browser.StepWave(0, 1);  // wave 1 is gone: nothing changes
+  browser.StepWave(0, 1); // wave 1 is gone: nothing changes
   EXPECT_EQ(PlayingPlanet(0), 3);
   EXPECT_EQ(browser.CurrentWaveIndex(0), 0);
 
-  browser.RebuildWaveList(0);  // waveIndex -1
+  browser.RebuildWaveList(0); // waveIndex -1
   browser.StepWave(0, 1);
   EXPECT_EQ(browser.CurrentWaveIndex(0), 0);
   browser.RebuildWaveList(0);
@@ -193,13 +194,13 @@ TEST_F(WaveBrowserTest, SteppingAfterAFailedLoad)
 
 TEST_F(WaveBrowserTest, TuneFlagChoosesTheFile)
 {
-  Write(0, 7, 2, 500.0, 1);  // tune file only
+  Write(0, 7, 2, 500.0, 1); // tune file only
   Write(0, 8, 2, 600.0);
   Write(0, 8, 2, 600.0, 1);
   browser.EnterWaveBrowse(3);
   browser.SetWaveLoadTune(3, true);
   EXPECT_TRUE(browser.WaveLoadTune(3));
-  browser.SelectWaveMod(3, 1);  // law 2: Uranus (tune only), Neptune (both)
+  browser.SelectWaveMod(3, 1); // law 2: Uranus (tune only), Neptune (both)
   ASSERT_EQ(browser.WaveCount(3), 2);
   EXPECT_EQ(tables.OscSpaceTable(3)->key.tune, 1);
   EXPECT_EQ(host.params[3].tune, 1.0);
@@ -220,10 +221,10 @@ TEST_F(WaveBrowserTest, TuneFlagChoosesTheFile)
 TEST_F(WaveBrowserTest, ShiftClicksBuildAndUnbuildTheStack)
 {
   browser.RefreshWaveCatalog();
-  browser.LoadWaveByCatalogIndex(2, 4);  // W
+  browser.LoadWaveByCatalogIndex(2, 4); // W
   ASSERT_EQ(browser.CurrentCatalogIndex(2), 4);
   const int syncs = host.syncs;
-  browser.ToggleWaveStackByCatalogIndex(2, 1);  // R
+  browser.ToggleWaveStackByCatalogIndex(2, 1); // R
   EXPECT_EQ(browser.WaveStackCount(2), 2);
   EXPECT_TRUE(browser.IsWaveInStack(2, 4));
   EXPECT_TRUE(browser.IsWaveInStack(2, 1));
@@ -237,12 +238,12 @@ TEST_F(WaveBrowserTest, ShiftClicksBuildAndUnbuildTheStack)
   EXPECT_NE(registry.CachedTable(averaged->key), averaged) << "the average is not a cache entry";
   EXPECT_EQ(browser.CurrentCatalogIndex(2), 4) << "the first key is written into the parameters";
 
-  browser.ToggleWaveStackByCatalogIndex(2, 4);  // removing W leaves R alone: loaded singly
+  browser.ToggleWaveStackByCatalogIndex(2, 4); // removing W leaves R alone: loaded singly
   EXPECT_EQ(browser.WaveStackCount(2), 0);
   EXPECT_EQ(browser.CurrentCatalogIndex(2), 1);
   EXPECT_NE(tables.OscSpaceTable(2), averaged);
 
-  browser.ToggleWaveStackByCatalogIndex(2, 1);  // R while R plays
+  browser.ToggleWaveStackByCatalogIndex(2, 1); // R while R plays
   EXPECT_EQ(browser.WaveStackCount(2), 0);
   EXPECT_EQ(browser.CurrentCatalogIndex(2), 1);
 
@@ -280,7 +281,7 @@ TEST_F(WaveBrowserTest, AFailedLoadStillEmptiesTheStack)
 TEST_F(WaveBrowserTest, ATableTheReaderRefusesSaysWhyAndChangesNothing)
 {
   browser.EnterWaveBrowse(0);
-  browser.SelectWaveMod(0, 1);  // law 4: Earth against the Sun plays
+  browser.SelectWaveMod(0, 1); // law 4: Earth against the Sun plays
   ASSERT_EQ(PlayingPlanet(0), 3);
   const auto playing = tables.OscSpaceTable(0);
   SpcSpec shortBody = Spec(0, 5, 4, 45.0);
@@ -340,4 +341,4 @@ TEST_F(WaveBrowserTest, QuickPagesAndVisibility)
   EXPECT_EQ(browser.WaveQuickPage(9), 0);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using namespace spctest;
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ SpcSpec Spec(int planet, int law, double period, int tune = 0)
 
 std::vector<WaveLibraryEntry> Scan()
 {
-  std::vector<WaveLibraryEntry> rows(3);  // emptied first
+  std::vector<WaveLibraryEntry> rows(3); // emptied first
   ScanWaveLibrary(rows);
   return rows;
 }
@@ -76,8 +77,8 @@ TEST(WaveLibraryScan, SortsByPeriodThenNameAndSkipsWhatIsNotATable)
   const fs::path bank = home.Bank();
   WriteSpc(bank / "Cosmic/a.spc", Spec(0, 0, 29.53));
   WriteSpc(bank / "Cosmic/b.spc", Spec(0, 1, 27.32));
-  WriteSpc(bank / "Cosmic/c.spc", Spec(5, 0, 27.32));   // "Jupiter" before "Moon - Moon"
-  WriteSpc(bank / ".hidden/d.spc", Spec(6, 0, 10759.0));  // hidden folders are walked
+  WriteSpc(bank / "Cosmic/c.spc", Spec(5, 0, 27.32));    // "Jupiter" before "Moon - Moon"
+  WriteSpc(bank / ".hidden/d.spc", Spec(6, 0, 10759.0)); // hidden folders are walked
   WriteSpc(bank / "zero.spc", Spec(7, 0, 0.0));
   WriteSpc(bank / "negative.spc", Spec(7, 1, -3.0));
   WriteSpc(bank / "nan.spc", Spec(7, 2, std::nan("")));
@@ -86,14 +87,14 @@ TEST(WaveLibraryScan, SortsByPeriodThenNameAndSkipsWhatIsNotATable)
   wrongVersion.version = 14;
   WriteSpc(bank / "v14.spc", wrongVersion);
   WriteFile(bank / "short.spc", std::vector<uint8_t>(215, 0));
-  WriteFile(bank / ".spc", BuildSpc(Spec(9, 0, 2.0)));  // four characters: a candidate
+  WriteFile(bank / ".spc", BuildSpc(Spec(9, 0, 2.0))); // four characters: a candidate
 
   const std::vector<WaveLibraryEntry> rows = Scan();
   std::vector<std::string> labels;
   for (const auto& r : rows) labels.push_back(WaveLibraryEntryLabel(r, false));
-  EXPECT_EQ(labels, (std::vector<std::string>{"Pluto \u00B7 2.000 d", "Jupiter \u00B7 27.3 d",
-                                              "Moon - Moon \u00B7 27.3 d", "Moon \u00B7 29.5 d",
-                                              "Saturn \u00B7 29 yr"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"Pluto \u00B7 2.000 d", "Jupiter \u00B7 27.3 d", "Moon - Moon \u00B7 27.3 d",
+                                      "Moon \u00B7 29.5 d", "Saturn \u00B7 29 yr"}));
 }
 
 TEST(WaveLibraryScan, NoHomeOrNoBankGivesAnEmptyCatalogue)
@@ -114,8 +115,8 @@ TEST(WaveLibraryScan, LinkCyclesEndAndLinkedFoldersAreWalkedOnce)
   WriteSpc(bank / "Cosmic/inner/CA_Moon_0Ari.spc", Spec(0, 0, 27.3));
   fs::create_directory_symlink(bank, bank / "Cosmic/inner/loop");
   fs::create_directory_symlink(bank / "Cosmic", bank / "again");
-  fs::create_symlink(bank / "Cosmic/inner/CA_Moon_0Ari.spc", bank / "CT_Moon_0Ari.spc");  // a link to a file counts
-  fs::create_symlink(bank / "nowhere", bank / "CA_Mars_0Ari.spc");  // dangling: no status, skipped
+  fs::create_symlink(bank / "Cosmic/inner/CA_Moon_0Ari.spc", bank / "CT_Moon_0Ari.spc"); // a link to a file counts
+  fs::create_symlink(bank / "nowhere", bank / "CA_Mars_0Ari.spc");                       // dangling: no status, skipped
   fs::create_directory_symlink(bank / "gone", bank / "lost");
 
   const std::vector<WaveLibraryEntry> rows = Scan();
@@ -131,7 +132,7 @@ TEST(WaveLibraryScan, PipesNamedLikeTablesNeverBlock)
   WriteSpc(bank / "ok.spc", Spec(1, 0, 88.0));
   ASSERT_EQ(::mkfifo((bank / "pipe.spc").c_str(), 0644), 0);
   ASSERT_EQ(::mkfifo((bank / "tune.spc").c_str(), 0644), 0);
-  const std::vector<WaveLibraryEntry> rows = Scan();  // would hang on an open of the pipe
+  const std::vector<WaveLibraryEntry> rows = Scan(); // would hang on an open of the pipe
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].name, "Mercury");
 }
@@ -158,4 +159,4 @@ TEST(WaveLibraryScan, TuneFileNames)
     EXPECT_FALSE(WaveLibraryIsTuneFileName(name)) << name;
 }
 
-}  // namespace
+} // namespace

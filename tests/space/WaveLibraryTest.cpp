@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 SpaceTableKey Key(void (*edit)(SpaceTableKey&))
 {
@@ -22,14 +23,37 @@ TEST(WaveLibrary, DisplayNames)
     {SpaceTableKey{}, "Venus"},
     {Key([](SpaceTableKey& k) { k.mod = 4; }), "Venus - Sun"},
     {Key([](SpaceTableKey& k) { k.mod = 17; }), "Venus"},
-    {Key([](SpaceTableKey& k) { k.planet = 0; k.modBody = 3; k.mod = 4; }), "Moon - Earth"},
+    {Key([](SpaceTableKey& k) {
+       k.planet = 0;
+       k.modBody = 3;
+       k.mod = 4;
+     }),
+     "Moon - Earth"},
     {Key([](SpaceTableKey& k) { k.planet = 30; }), "Body"},
-    {Key([](SpaceTableKey& k) { k.planetExtra = 17; k.modExtra = 22; }), "Ceres - Pholus"},
-    {Key([](SpaceTableKey& k) { k.planetExtra = 1000; k.modExtra = 23; }), "SE1000 - SE23"},
-    {Key([](SpaceTableKey& k) { k.mode = 1; k.year = 1965; k.month = 5; k.day = 10; k.mod = 1; }),
+    {Key([](SpaceTableKey& k) {
+       k.planetExtra = 17;
+       k.modExtra = 22;
+     }),
+     "Ceres - Pholus"},
+    {Key([](SpaceTableKey& k) {
+       k.planetExtra = 1000;
+       k.modExtra = 23;
+     }),
+     "SE1000 - SE23"},
+    {Key([](SpaceTableKey& k) {
+       k.mode = 1;
+       k.year = 1965;
+       k.month = 5;
+       k.day = 10;
+       k.mod = 1;
+     }),
      "Venus - Moon 1965-05-10"},
     {Key([](SpaceTableKey& k) { k.mode = 1; }), "Venus"},
-    {Key([](SpaceTableKey& k) { k.year = 1965; k.month = 5; }), "Venus"},  // Cosmic: no date
+    {Key([](SpaceTableKey& k) {
+       k.year = 1965;
+       k.month = 5;
+     }),
+     "Venus"}, // Cosmic: no date
   };
   for (const Row& r : rows) EXPECT_EQ(WaveLibraryDisplayName(r.key), r.name);
 }
@@ -41,9 +65,9 @@ TEST(WaveLibrary, LabelsShowThePeriodInDaysOrYears)
     double days;
     const char* label;
   };
-  const Row rows[] = {{0.5, "Moon \u00B7 0.500 d"},    {9.9999, "Moon \u00B7 10.000 d"}, {29.53, "Moon \u00B7 29.5 d"},
-                      {400.0, "Moon \u00B7 1.10 yr"},   {686.98, "Moon \u00B7 1.88 yr"},  {3652.5, "Moon \u00B7 10 yr"},
-                      {4332.6, "Moon \u00B7 12 yr"},    {-1.0, "Moon \u00B7 ?"}};
+  const Row rows[] = {{0.5, "Moon \u00B7 0.500 d"},   {9.9999, "Moon \u00B7 10.000 d"}, {29.53, "Moon \u00B7 29.5 d"},
+                      {400.0, "Moon \u00B7 1.10 yr"}, {686.98, "Moon \u00B7 1.88 yr"},  {3652.5, "Moon \u00B7 10 yr"},
+                      {4332.6, "Moon \u00B7 12 yr"},  {-1.0, "Moon \u00B7 ?"}};
   WaveLibraryEntry e;
   e.name = "Moon";
   for (const Row& r : rows)
@@ -101,4 +125,4 @@ TEST(WaveLibrary, EmptyEntryIsAllZero)
   EXPECT_FALSE(e.hasAvg || e.hasTune);
 }
 
-}  // namespace
+} // namespace

@@ -54,8 +54,7 @@ bool EditorInput::Key(int vk, bool up) const
 void EditorInput::TypeEntry(const std::string& text) const
 {
   mG->OnKeyDown(0.f, 0.f, IKeyPress("", kVK_BACK)); // the whole initial text is selected
-  for (char ch : text)
-    mG->OnKeyDown(0.f, 0.f, IKeyPress(std::string(1, ch).c_str(), kVK_NONE));
+  for (char ch : text) mG->OnKeyDown(0.f, 0.f, IKeyPress(std::string(1, ch).c_str(), kVK_NONE));
   mG->OnKeyDown(0.f, 0.f, IKeyPress("", kVK_RETURN));
 }
 
@@ -68,12 +67,10 @@ bool EditorInput::MenuOpen() const
 bool EditorInput::ChooseMenuItem(int item, int panel) const
 {
   IPopupMenuControl* menu = mG->GetPopupMenuControl();
-  if (!menu || !menu->IsActive())
-    return false;
+  if (!menu || !menu->IsActive()) return false;
   menu->ScrollToItem(panel, item);
   const IRECT r = menu->GetItemRect(panel, item);
-  if (r.Empty())
-    return false;
+  if (r.Empty()) return false;
   Click(r.MW(), r.MH());
   return true;
 }

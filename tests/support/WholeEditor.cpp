@@ -15,12 +15,10 @@ namespace edtest
 WholeEditor::WholeEditor(bool openNow)
 {
   // The module's whole editor, as the editor factory gives it to every instance.
-  if (!ZentarilTestAccess::EditorFrame(*plug))
-    ZentarilTestAccess::EditorFrame(*plug) = MakeZentarilEditor(*plug);
+  if (!ZentarilTestAccess::EditorFrame(*plug)) ZentarilTestAccess::EditorFrame(*plug) = MakeZentarilEditor(*plug);
   Zentaril* p = &*plug;
   plug->SetMakeGraphicsFunc([p] { return new IGraphicsCairo(p, 800, 600); });
-  if (openNow)
-    Open();
+  if (openNow) Open();
 }
 
 WholeEditor::~WholeEditor() { Close(); }
@@ -35,15 +33,13 @@ void FindResourcesBesideThePlugin(IGraphicsCairo& g)
     for (const char* folder : {"img", "fonts"})
     {
       const std::filesystem::path path = std::filesystem::path(ZEN_TEST_RESOURCES_DIR) / folder / name;
-      if (std::filesystem::exists(path))
-        return path.string();
+      if (std::filesystem::exists(path)) return path.string();
     }
     return {};
   });
 #endif
   const char* fallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (std::filesystem::exists(fallback))
-    g.GetFonts().SetFallbackFont(fallback);
+  if (std::filesystem::exists(fallback)) g.GetFonts().SetFallbackFont(fallback);
 }
 } // namespace
 
@@ -59,14 +55,16 @@ void WholeEditor::Open()
 
 void WholeEditor::Close()
 {
-  if (!ui)
-    return;
+  if (!ui) return;
   plug->CloseWindow();
   ui = nullptr;
   in.Bind(nullptr);
 }
 
-EditorFrame& WholeEditor::Frame() const { return *static_cast<EditorFrame*>(ZentarilTestAccess::EditorFrame(*plug).get()); }
+EditorFrame& WholeEditor::Frame() const
+{
+  return *static_cast<EditorFrame*>(ZentarilTestAccess::EditorFrame(*plug).get());
+}
 
 void WholeEditor::ShowPage(const char* page) { ShowPageGroup(ui, page, &Frame()); }
 
@@ -86,7 +84,8 @@ void WholeEditor::Change(int index, double value)
 IControl* WholeEditor::Labelled(const char* group, const char* label) const
 {
   for (IControl* c : Group(group))
-    if (auto* vector = dynamic_cast<IVectorBase*>(c); vector && !c->IsHidden() && vector->GetLabelStr() == std::string(label))
+    if (auto* vector = dynamic_cast<IVectorBase*>(c);
+        vector && !c->IsHidden() && vector->GetLabelStr() == std::string(label))
       return c;
   return nullptr;
 }

@@ -7,13 +7,16 @@
 #include "tests/tools/WavTestReader.h"
 #include "tools/clap_host/WavWriter.h"
 
-namespace {
+namespace
+{
 
-std::string TempPath(const char* name) {
+std::string TempPath(const char* name)
+{
   return (std::filesystem::temp_directory_path() / (std::string("zen_wav_") + name)).string();
 }
 
-TEST(WavWriter, WritesFloatStereoHeaderAndSamplesAcrossAppends) {
+TEST(WavWriter, WritesFloatStereoHeaderAndSamplesAcrossAppends)
+{
   const std::string path = TempPath("stereo.wav");
   std::vector<float> a = {0.5f, -0.5f, 1.0f, -1.0f};
   std::vector<float> b = {0.25f, 0.125f};
@@ -26,7 +29,7 @@ TEST(WavWriter, WritesFloatStereoHeaderAndSamplesAcrossAppends) {
 
   WavContents c;
   ASSERT_TRUE(ReadWav(path, c));
-  EXPECT_EQ(c.format, 3);  // IEEE float
+  EXPECT_EQ(c.format, 3); // IEEE float
   EXPECT_EQ(c.channels, 2);
   EXPECT_EQ(c.sampleRate, 44100u);
   EXPECT_EQ(c.bits, 32);
@@ -39,7 +42,8 @@ TEST(WavWriter, WritesFloatStereoHeaderAndSamplesAcrossAppends) {
   std::filesystem::remove(path);
 }
 
-TEST(WavWriter, EmptyFileIsStillAValidWav) {
+TEST(WavWriter, EmptyFileIsStillAValidWav)
+{
   const std::string path = TempPath("empty.wav");
   WavWriter w;
   ASSERT_TRUE(w.Open(path, 48000, 1));
@@ -52,14 +56,15 @@ TEST(WavWriter, EmptyFileIsStillAValidWav) {
   std::filesystem::remove(path);
 }
 
-TEST(WavWriter, RefusesBadArgumentsAndUnwritablePaths) {
+TEST(WavWriter, RefusesBadArgumentsAndUnwritablePaths)
+{
   WavWriter w;
   EXPECT_FALSE(w.Open(TempPath("zero_rate.wav"), 0, 2));
   EXPECT_FALSE(w.Open(TempPath("zero_channels.wav"), 48000, 0));
   EXPECT_FALSE(w.Open("/nonexistent-folder/x.wav", 48000, 2));
   const float s[2] = {0, 0};
-  EXPECT_FALSE(w.Append(s, 1));  // not open
+  EXPECT_FALSE(w.Append(s, 1)); // not open
   EXPECT_FALSE(w.Close());
 }
 
-}  // namespace
+} // namespace

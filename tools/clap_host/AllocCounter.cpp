@@ -4,12 +4,14 @@
 
 #include "tools/clap_host/AllocInterpose.h"
 
-namespace {
+namespace
+{
 bool sAvailable = false;
-unsigned long long sBaseline = 0;  // the self-test's own allocation is not the plug-in's
-}  // namespace
+unsigned long long sBaseline = 0; // the self-test's own allocation is not the plug-in's
+} // namespace
 
-bool AllocCounter::Start() {
+bool AllocCounter::Start()
+{
   if (!ZenAllocInstall()) return false;
   // Call through a volatile pointer so the compiler cannot drop the malloc/free pair.
   void* (*volatile allocate)(size_t) = &std::malloc;

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 
-class AllocCounter {
- public:
+class AllocCounter
+{
+public:
   // Installs the counting and proves it with a test allocation; false when this build
   // cannot count (for example a sanitizer runtime without allocation hooks).
   static bool Start();
@@ -14,8 +15,9 @@ class AllocCounter {
   static uint64_t Count();
 
   // Marks the calling thread as inside process for the lifetime of the scope.
-  class ProcessScope {
-   public:
+  class ProcessScope
+  {
+  public:
     ProcessScope();
     ~ProcessScope();
     ProcessScope(const ProcessScope&) = delete;

@@ -2,13 +2,14 @@
 #pragma once
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
-/* Returns nonzero when allocations can be counted in this build. */
-int ZenAllocInstall(void);
-void ZenAllocSetInProcess(int inProcess);
-unsigned long long ZenAllocCount(void);
+  /* Returns nonzero when allocations can be counted in this build. */
+  int ZenAllocInstall(void);
+  void ZenAllocSetInProcess(int inProcess);
+  unsigned long long ZenAllocCount(void);
 
 #ifdef __cplusplus
 }

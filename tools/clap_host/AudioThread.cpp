@@ -4,7 +4,8 @@
 
 AudioThread::AudioThread() : mThread([this] { Loop(); }) {}
 
-AudioThread::~AudioThread() {
+AudioThread::~AudioThread()
+{
   {
     std::lock_guard<std::mutex> lock(mMutex);
     mQuit = true;
@@ -13,12 +14,15 @@ AudioThread::~AudioThread() {
   mThread.join();
 }
 
-void AudioThread::Run(const std::function<void()>& job, const std::function<void()>& whileWaiting) {
+void AudioThread::Run(const std::function<void()>& job, const std::function<void()>& whileWaiting)
+{
   std::unique_lock<std::mutex> lock(mMutex);
   mJob = &job;
   mWake.notify_one();
-  while (mJob) {
-    if (!whileWaiting) {
+  while (mJob)
+  {
+    if (!whileWaiting)
+    {
       mDone.wait(lock, [this] { return mJob == nullptr; });
       break;
     }
@@ -29,9 +33,11 @@ void AudioThread::Run(const std::function<void()>& job, const std::function<void
   }
 }
 
-void AudioThread::Loop() {
+void AudioThread::Loop()
+{
   std::unique_lock<std::mutex> lock(mMutex);
-  for (;;) {
+  for (;;)
+  {
     mWake.wait(lock, [this] { return mJob != nullptr || mQuit; });
     if (mQuit) return;
     const std::function<void()>* job = mJob;

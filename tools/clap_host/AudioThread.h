@@ -7,8 +7,9 @@
 #include <mutex>
 #include <thread>
 
-class AudioThread {
- public:
+class AudioThread
+{
+public:
   AudioThread();
   ~AudioThread();
   AudioThread(const AudioThread&) = delete;
@@ -20,7 +21,7 @@ class AudioThread {
 
   std::thread::id Id() const { return mThread.get_id(); }
 
- private:
+private:
   void Loop();
 
   std::mutex mMutex;

@@ -15,8 +15,14 @@
 #include "tools/clap_host/PluginInstance.h"
 #include "tools/clap_host/ProcessDriver.h"
 
-struct CheckResult {
-  enum class Kind { Pass, Fail, Skip };
+struct CheckResult
+{
+  enum class Kind
+  {
+    Pass,
+    Fail,
+    Skip
+  };
   Kind kind = Kind::Pass;
   std::string reason;
 
@@ -24,23 +30,23 @@ struct CheckResult {
   static CheckResult Fail(std::string why) { return {Kind::Fail, std::move(why)}; }
   static CheckResult Skip(std::string why) { return {Kind::Skip, std::move(why)}; }
   // Pass when `problem` is empty.
-  static CheckResult FailIf(std::string problem) {
-    return problem.empty() ? Pass() : Fail(std::move(problem));
-  }
+  static CheckResult FailIf(std::string problem) { return problem.empty() ? Pass() : Fail(std::move(problem)); }
 };
 
-struct PlaySpec {
+struct PlaySpec
+{
   double sampleRate = 48000.0;
   uint32_t maxBlock = 512;
   double seconds = 0.25;
-  std::function<uint32_t()> blockSize;  // empty: always maxBlock
+  std::function<uint32_t()> blockSize; // empty: always maxBlock
   bool transport = true;
-  bool resetHalfway = false;  // reset on the audio thread between two process calls
-  bool outputs64 = false;     // 64-bit output buffers
+  bool resetHalfway = false; // reset on the audio thread between two process calls
+  bool outputs64 = false;    // 64-bit output buffers
 };
 
-class CheckContext {
- public:
+class CheckContext
+{
+public:
   CheckContext(ClapLoader& loader, AudioThread& audio, const clap_plugin_descriptor_t* desc);
 
   ClapLoader& Loader() { return mLoader; }
@@ -65,7 +71,7 @@ class CheckContext {
   // since; each named once.
   std::vector<std::string> HostProblems() const;
 
- private:
+private:
   ClapLoader& mLoader;
   AudioThread& mAudio;
   const clap_plugin_descriptor_t* mDesc;

@@ -4,7 +4,8 @@
 
 #include "tools/clap_host/Checks.h"
 
-namespace {
+namespace
+{
 
 // The concurrency check plays at a block per ~10 ms: about half a second of wall time.
 constexpr double kRate = 48000.0;
@@ -12,15 +13,17 @@ constexpr uint32_t kBlock = 512;
 constexpr int kBlocks = 48;
 
 // A fresh instance played once with the test notes.
-std::string PlayNotes(CheckContext& ctx, PluginInstance& plugin, const PlaySpec& play) {
+std::string PlayNotes(CheckContext& ctx, PluginInstance& plugin, const PlaySpec& play)
+{
   EventSchedule schedule;
   ctx.AddTestNotes(plugin, uint64_t(play.seconds * play.sampleRate), schedule);
   return ctx.Play(plugin, play, schedule);
 }
 
-}  // namespace
+} // namespace
 
-CheckResult CheckNullTransport(CheckContext& ctx) {
+CheckResult CheckNullTransport(CheckContext& ctx)
+{
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
@@ -29,7 +32,8 @@ CheckResult CheckNullTransport(CheckContext& ctx) {
   return CheckResult::FailIf(PlayNotes(ctx, *plugin, play));
 }
 
-CheckResult CheckProcess64(CheckContext& ctx) {
+CheckResult CheckProcess64(CheckContext& ctx)
+{
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
@@ -39,11 +43,13 @@ CheckResult CheckProcess64(CheckContext& ctx) {
   return CheckResult::FailIf(PlayNotes(ctx, *plugin, play));
 }
 
-CheckResult CheckSampleRates(CheckContext& ctx) {
+CheckResult CheckSampleRates(CheckContext& ctx)
+{
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
-  for (double rate : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 44100.5}) {
+  for (double rate : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 44100.5})
+  {
     PlaySpec play;
     play.sampleRate = rate;
     if (std::string e = PlayNotes(ctx, *plugin, play); !e.empty()) return CheckResult::Fail(e);
@@ -51,11 +57,13 @@ CheckResult CheckSampleRates(CheckContext& ctx) {
   return CheckResult::Pass();
 }
 
-CheckResult CheckBlockSizes(CheckContext& ctx) {
+CheckResult CheckBlockSizes(CheckContext& ctx)
+{
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
-  for (uint32_t block : {1u, 7u, 64u, 512u, 4096u}) {
+  for (uint32_t block : {1u, 7u, 64u, 512u, 4096u})
+  {
     PlaySpec play;
     play.maxBlock = block;
     if (std::string e = PlayNotes(ctx, *plugin, play); !e.empty()) return CheckResult::Fail(e);
@@ -63,12 +71,14 @@ CheckResult CheckBlockSizes(CheckContext& ctx) {
   return CheckResult::Pass();
 }
 
-CheckResult CheckRandomBlockSizes(CheckContext& ctx) {
+CheckResult CheckRandomBlockSizes(CheckContext& ctx)
+{
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
   std::mt19937& rng = ctx.Rng();
-  for (uint32_t maxBlock : {64u, 1024u}) {
+  for (uint32_t maxBlock : {64u, 1024u})
+  {
     std::uniform_int_distribution<uint32_t> size(1, maxBlock);
     PlaySpec play;
     play.maxBlock = maxBlock;
@@ -78,14 +88,16 @@ CheckResult CheckRandomBlockSizes(CheckContext& ctx) {
   return CheckResult::Pass();
 }
 
-CheckResult CheckResetReactivate(CheckContext& ctx) {
+CheckResult CheckResetReactivate(CheckContext& ctx)
+{
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
   // An activation that never processes, then cycles at changing rates with a reset mid-play.
   if (!plugin->Activate(48000.0, 1, 256)) return CheckResult::Fail("activate failed");
   plugin->Deactivate();
-  for (double rate : {44100.0, 96000.0, 22050.0, 48000.0}) {
+  for (double rate : {44100.0, 96000.0, 22050.0, 48000.0})
+  {
     PlaySpec play;
     play.sampleRate = rate;
     play.seconds = 0.15;
@@ -95,7 +107,8 @@ CheckResult CheckResetReactivate(CheckContext& ctx) {
   return CheckResult::Pass();
 }
 
-CheckResult CheckNoteWildcards(CheckContext& ctx) {
+CheckResult CheckNoteWildcards(CheckContext& ctx)
+{
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
@@ -123,22 +136,23 @@ CheckResult CheckNoteWildcards(CheckContext& ctx) {
     e.expression.value = 0.5;
     return e;
   }());
-  s.Add(4000, note(CLAP_EVENT_NOTE_OFF, 7, -1, -1, -1, 0.0));  // by note id alone
-  s.Add(4000, note(CLAP_EVENT_NOTE_OFF, -1, -1, 2, -1, 0.0));  // every key of channel 2
+  s.Add(4000, note(CLAP_EVENT_NOTE_OFF, 7, -1, -1, -1, 0.0)); // by note id alone
+  s.Add(4000, note(CLAP_EVENT_NOTE_OFF, -1, -1, 2, -1, 0.0)); // every key of channel 2
   s.Add(5000, note(CLAP_EVENT_NOTE_ON, -1, 0, 0, 48, 0.7));
-  s.Add(6000, note(CLAP_EVENT_NOTE_OFF, -1, -1, -1, -1, 0.0));  // everything
-  s.Add(6000, note(CLAP_EVENT_NOTE_OFF, -1, 0, 0, 60, 0.0));    // already released
+  s.Add(6000, note(CLAP_EVENT_NOTE_OFF, -1, -1, -1, -1, 0.0)); // everything
+  s.Add(6000, note(CLAP_EVENT_NOTE_OFF, -1, 0, 0, 60, 0.0));   // already released
   s.Add(7000, note(CLAP_EVENT_NOTE_ON, -1, 0, 15, 127, 1.0));
   s.Add(7000, note(CLAP_EVENT_NOTE_ON, -1, 0, 0, 0, 0.3));
   s.Add(8000, note(CLAP_EVENT_NOTE_CHOKE, -1, -1, -1, -1, 0.0));
-  s.Add(8000, MakeMidiEvent(0, 0x90, 72, 0));  // note-on with velocity 0 releases
-  s.Add(8100, MakeMidiEvent(0, 0x80, 72, 0));  // and a second release is unmatched
+  s.Add(8000, MakeMidiEvent(0, 0x90, 72, 0)); // note-on with velocity 0 releases
+  s.Add(8100, MakeMidiEvent(0, 0x80, 72, 0)); // and a second release is unmatched
   s.Sort();
   PlaySpec play;
   return CheckResult::FailIf(ctx.Play(*plugin, play, s));
 }
 
-CheckResult CheckIdleTimerConcurrency(CheckContext& ctx) {
+CheckResult CheckIdleTimerConcurrency(CheckContext& ctx)
+{
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
@@ -148,7 +162,8 @@ CheckResult CheckIdleTimerConcurrency(CheckContext& ctx) {
   ctx.AddTestNotes(*plugin, frames, schedule);
   std::vector<clap_param_info_t> infos = ctx.ParamInfos(*plugin);
   std::uniform_int_distribution<uint64_t> when(0, frames - 1);
-  for (const clap_param_info_t& info : infos) {
+  for (const clap_param_info_t& info : infos)
+  {
     if (info.flags & CLAP_PARAM_IS_AUTOMATABLE)
       schedule.Add(when(ctx.Rng()), MakeParamEvent(info.id, ctx.RandomValue(info)));
   }
@@ -166,28 +181,30 @@ CheckResult CheckIdleTimerConcurrency(CheckContext& ctx) {
   std::vector<uint8_t> state;
   bool savedWhileProcessing = false;
   ctx.Audio().Run(
-      [&] {
-        for (int b = 0; b < kBlocks; ++b) {
-          driver.Run(kBlock, [] { return kBlock; });
-          std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-      },
-      [&] {
-        plugin->ServeMainThread();
-        if (params && !infos.empty()) {
-          double v;
-          params->get_value(plugin->Plugin(), infos[next++ % infos.size()].id, &v);
-        }
-        if (!savedWhileProcessing) {
-          plugin->SaveState(state);
-          savedWhileProcessing = true;
-        }
-      });
+    [&] {
+      for (int b = 0; b < kBlocks; ++b)
+      {
+        driver.Run(kBlock, [] { return kBlock; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    },
+    [&] {
+      plugin->ServeMainThread();
+      if (params && !infos.empty())
+      {
+        double v;
+        params->get_value(plugin->Plugin(), infos[next++ % infos.size()].id, &v);
+      }
+      if (!savedWhileProcessing)
+      {
+        plugin->SaveState(state);
+        savedWhileProcessing = true;
+      }
+    });
   plugin->OnAudioThread([&] { plugin->StopProcessing(); });
   plugin->Deactivate();
   const DriveStats& stats = driver.Stats();
-  if (stats.nonFinite)
-    return CheckResult::Fail(std::to_string(stats.nonFinite) + " non-finite output samples");
+  if (stats.nonFinite) return CheckResult::Fail(std::to_string(stats.nonFinite) + " non-finite output samples");
   if (stats.processErrors) return CheckResult::Fail(std::to_string(stats.processErrors) + " process errors");
   return CheckResult::Pass();
 }

@@ -1,11 +1,13 @@
 #include "tools/clap_host/Checks.h"
 
-namespace {
+namespace
+{
 
 constexpr size_t kChunk = 7;
 
 // Loads `bytes` into a fresh instance, which must refuse them and stay as it was.
-CheckResult ExpectRefused(CheckContext& ctx, const std::vector<uint8_t>& bytes, const char* what) {
+CheckResult ExpectRefused(CheckContext& ctx, const std::vector<uint8_t>& bytes, const char* what)
+{
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
@@ -19,20 +21,23 @@ CheckResult ExpectRefused(CheckContext& ctx, const std::vector<uint8_t>& bytes, 
 }
 
 // An instance whose every parameter holds a random value, set by a main-thread flush.
-std::unique_ptr<PluginInstance> RandomisedInstance(CheckContext& ctx, std::string& error) {
+std::unique_ptr<PluginInstance> RandomisedInstance(CheckContext& ctx, std::string& error)
+{
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return nullptr;
   const std::vector<clap_param_info_t> infos = ctx.ParamInfos(*plugin);
   InputEventList events(infos.size());
   for (const clap_param_info_t& info : infos) events.Push(MakeParamEvent(info.id, ctx.RandomValue(info)));
-  if (!infos.empty() && !plugin->FlushOnMainThread(events)) {
+  if (!infos.empty() && !plugin->FlushOnMainThread(events))
+  {
     error = "params.flush refused";
     return nullptr;
   }
   return plugin;
 }
 
-CheckResult RoundTrip(CheckContext& ctx, size_t chunk) {
+CheckResult RoundTrip(CheckContext& ctx, size_t chunk)
+{
   std::string error;
   auto first = RandomisedInstance(ctx, error);
   if (!first) return CheckResult::Fail(error);
@@ -43,39 +48,42 @@ CheckResult RoundTrip(CheckContext& ctx, size_t chunk) {
   if (!second) return CheckResult::Fail(error);
   if (!second->LoadState(saved, chunk)) return CheckResult::Fail("state.load refused its own state");
   if (!second->SaveState(again, chunk)) return CheckResult::Fail("state.save after load failed");
-  if (again != saved) {
+  if (again != saved)
+  {
     size_t at = 0;
     while (at < saved.size() && at < again.size() && saved[at] == again[at]) ++at;
     return CheckResult::Fail("saved " + std::to_string(saved.size()) + " bytes, saved again " +
-                             std::to_string(again.size()) + ", first difference at byte " +
-                             std::to_string(at));
+                             std::to_string(again.size()) + ", first difference at byte " + std::to_string(at));
   }
   // The values the host sees must have come across too.
-  if (const clap_plugin_params_t* params = first->Params()) {
-    for (const clap_param_info_t& info : ctx.ParamInfos(*first)) {
+  if (const clap_plugin_params_t* params = first->Params())
+  {
+    for (const clap_param_info_t& info : ctx.ParamInfos(*first))
+    {
       double a = 0.0, b = 0.0;
       params->get_value(first->Plugin(), info.id, &a);
       second->Params()->get_value(second->Plugin(), info.id, &b);
       if (a != b)
-        return CheckResult::Fail(ParamLabel(info) + ": " + std::to_string(a) + " loaded as " +
-                                 std::to_string(b));
+        return CheckResult::Fail(ParamLabel(info) + ": " + std::to_string(a) + " loaded as " + std::to_string(b));
     }
   }
   return CheckResult::Pass();
 }
 
-}  // namespace
+} // namespace
 
 CheckResult CheckStateEmpty(CheckContext& ctx) { return ExpectRefused(ctx, {}, "an empty stream"); }
 
-CheckResult CheckStateRandom(CheckContext& ctx) {
+CheckResult CheckStateRandom(CheckContext& ctx)
+{
   std::vector<uint8_t> bytes(1 << 20);
   std::uniform_int_distribution<int> byte(0, 255);
   for (uint8_t& b : bytes) b = uint8_t(byte(ctx.Rng()));
   return ExpectRefused(ctx, bytes, "1 MB of random bytes");
 }
 
-CheckResult CheckStateTruncated(CheckContext& ctx) {
+CheckResult CheckStateTruncated(CheckContext& ctx)
+{
   std::string error;
   auto source = RandomisedInstance(ctx, error);
   if (!source) return CheckResult::Fail(error);
@@ -86,7 +94,8 @@ CheckResult CheckStateTruncated(CheckContext& ctx) {
   if (!target) return CheckResult::Fail(error);
   // Whether a cut state is refused or partly taken is the plug-in's choice; it must
   // survive it and still play afterwards.
-  for (size_t keep : {size_t(1), size_t(4), size_t(8), full.size() / 2, full.size() - 1}) {
+  for (size_t keep : {size_t(1), size_t(4), size_t(8), full.size() / 2, full.size() - 1})
+  {
     if (keep >= full.size()) continue;
     std::vector<uint8_t> cut(full.begin(), full.begin() + keep);
     target->LoadState(cut);

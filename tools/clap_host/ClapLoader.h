@@ -5,8 +5,9 @@
 
 #include "framework/clap/clap_abi.h"
 
-class ClapLoader {
- public:
+class ClapLoader
+{
+public:
   ClapLoader() = default;
   ~ClapLoader();
   ClapLoader(const ClapLoader&) = delete;
@@ -22,7 +23,7 @@ class ClapLoader {
   // The descriptor with this id, or the first one when `id` is empty; null if none.
   const clap_plugin_descriptor_t* Descriptor(const std::string& id) const;
 
- private:
+private:
   void* mLibrary = nullptr;
   const clap_plugin_entry_t* mEntry = nullptr;
   const clap_plugin_factory_t* mFactory = nullptr;

@@ -9,16 +9,20 @@
 #include "tools/clap_host/Checks.h"
 #include "tools/clap_host/ClapLoader.h"
 
-namespace {
+namespace
+{
 
 constexpr double kScanLimitMs = 100.0;
 
-struct Tally {
+struct Tally
+{
   int passed = 0;
   int failed = 0;
 
-  void Report(const char* name, const CheckResult& r) {
-    switch (r.kind) {
+  void Report(const char* name, const CheckResult& r)
+  {
+    switch (r.kind)
+    {
       case CheckResult::Kind::Pass:
         std::printf("PASS %s\n", name);
         ++passed;
@@ -32,42 +36,45 @@ struct Tally {
     std::fflush(stdout);
   }
 
-  int Finish() const {
+  int Finish() const
+  {
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;
   }
 };
 
-struct NamedCheck {
+struct NamedCheck
+{
   const char* name;
   CheckResult (*run)(CheckContext&);
 };
 
 constexpr NamedCheck kChecks[] = {
-    {"factory-unknown-id", &CheckUnknownFactory},
-    {"plugin-id-trailing-garbage", &CheckTrailingGarbageId},
-    {"descriptor", &CheckDescriptor},
-    {"null-transport", &CheckNullTransport},
-    {"process-64-bit", &CheckProcess64},
-    {"sample-rates", &CheckSampleRates},
-    {"block-sizes", &CheckBlockSizes},
-    {"random-block-sizes", &CheckRandomBlockSizes},
-    {"param-fuzz", &CheckParamFuzz},
-    {"param-bounds", &CheckParamBounds},
-    {"param-text-round-trip", &CheckParamTextRoundTrip},
-    {"param-defaults", &CheckParamDefaults},
-    {"param-flush", &CheckParamFlush},
-    {"state-empty", &CheckStateEmpty},
-    {"state-random", &CheckStateRandom},
-    {"state-truncated", &CheckStateTruncated},
-    {"state-reproducible", &CheckStateReproducible},
-    {"state-reproducible-7-byte-chunks", &CheckStateReproducibleChunked},
-    {"reset-reactivate", &CheckResetReactivate},
-    {"note-wildcards", &CheckNoteWildcards},
-    {"idle-timer-concurrency", &CheckIdleTimerConcurrency},
+  {"factory-unknown-id", &CheckUnknownFactory},
+  {"plugin-id-trailing-garbage", &CheckTrailingGarbageId},
+  {"descriptor", &CheckDescriptor},
+  {"null-transport", &CheckNullTransport},
+  {"process-64-bit", &CheckProcess64},
+  {"sample-rates", &CheckSampleRates},
+  {"block-sizes", &CheckBlockSizes},
+  {"random-block-sizes", &CheckRandomBlockSizes},
+  {"param-fuzz", &CheckParamFuzz},
+  {"param-bounds", &CheckParamBounds},
+  {"param-text-round-trip", &CheckParamTextRoundTrip},
+  {"param-defaults", &CheckParamDefaults},
+  {"param-flush", &CheckParamFlush},
+  {"state-empty", &CheckStateEmpty},
+  {"state-random", &CheckStateRandom},
+  {"state-truncated", &CheckStateTruncated},
+  {"state-reproducible", &CheckStateReproducible},
+  {"state-reproducible-7-byte-chunks", &CheckStateReproducibleChunked},
+  {"reset-reactivate", &CheckResetReactivate},
+  {"note-wildcards", &CheckNoteWildcards},
+  {"idle-timer-concurrency", &CheckIdleTimerConcurrency},
 };
 
-bool BuiltWithSanitizer() {
+bool BuiltWithSanitizer()
+{
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return true;
 #else
@@ -75,9 +82,10 @@ bool BuiltWithSanitizer() {
 #endif
 }
 
-}  // namespace
+} // namespace
 
-int RunConformanceCheck(const HostOptions& options, AudioThread& audio) {
+int RunConformanceCheck(const HostOptions& options, AudioThread& audio)
+{
   const bool counting = AllocCounter::Start();
   Tally tally;
   ClapLoader loader;
@@ -87,13 +95,14 @@ int RunConformanceCheck(const HostOptions& options, AudioThread& audio) {
   const auto t0 = std::chrono::steady_clock::now();
   const bool loaded = loader.Load(options.pluginPath, error);
   const clap_plugin_descriptor_t* desc = loaded ? loader.Descriptor(options.pluginId) : nullptr;
-  const double scanMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  if (!loaded) {
+  const double scanMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (!loaded)
+  {
     tally.Report("scan-time", CheckResult::Fail(error));
     return tally.Finish();
   }
-  if (!desc) {
+  if (!desc)
+  {
     tally.Report("scan-time", CheckResult::Fail("the factory offers no such plug-in"));
     return tally.Finish();
   }
@@ -106,7 +115,8 @@ int RunConformanceCheck(const HostOptions& options, AudioThread& audio) {
 
   CheckContext ctx(loader, audio, desc);
   std::vector<std::string> allocatingChecks;
-  for (const NamedCheck& check : kChecks) {
+  for (const NamedCheck& check : kChecks)
+  {
     const uint64_t before = AllocCounter::Count();
     tally.Report(check.name, check.run(ctx));
     if (AllocCounter::Count() != before) allocatingChecks.push_back(check.name);
@@ -116,17 +126,21 @@ int RunConformanceCheck(const HostOptions& options, AudioThread& audio) {
   for (const std::string& p : ctx.HostProblems()) problems += (problems.empty() ? "" : "; ") + p;
   tally.Report("host-thread-rules", CheckResult::FailIf(problems));
 
-  if (!counting) {
+  if (!counting)
+  {
     tally.Report("alloc-count", CheckResult::Skip("the allocator offers no way to count in this build"));
-  } else if (AllocCounter::Count() == 0) {
+  }
+  else if (AllocCounter::Count() == 0)
+  {
     tally.Report("alloc-count", CheckResult::Pass());
-  } else {
+  }
+  else
+  {
     std::string where;
     for (const std::string& name : allocatingChecks) where += (where.empty() ? "" : ", ") + name;
-    tally.Report(
-        "alloc-count",
-        CheckResult::Fail(std::to_string(AllocCounter::Count()) +
-                          " heap allocations on the audio thread inside process (in " + where + ")"));
+    tally.Report("alloc-count",
+                 CheckResult::Fail(std::to_string(AllocCounter::Count()) +
+                                   " heap allocations on the audio thread inside process (in " + where + ")"));
   }
   return tally.Finish();
 }

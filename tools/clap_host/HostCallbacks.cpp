@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 std::thread::id sMainThread;
 
-const char* SeverityName(clap_log_severity severity) {
-  switch (severity) {
+const char* SeverityName(clap_log_severity severity)
+{
+  switch (severity)
+  {
     case CLAP_LOG_DEBUG: return "debug";
     case CLAP_LOG_INFO: return "info";
     case CLAP_LOG_WARNING: return "warning";
@@ -20,13 +23,14 @@ const char* SeverityName(clap_log_severity severity) {
   }
 }
 
-}  // namespace
+} // namespace
 
 void HostCallbacks::SetMainThread() { sMainThread = std::this_thread::get_id(); }
 
 bool HostCallbacks::IsMainThread() { return std::this_thread::get_id() == sMainThread; }
 
-HostCallbacks::HostCallbacks(std::thread::id audioThread) : mAudioThread(audioThread) {
+HostCallbacks::HostCallbacks(std::thread::id audioThread) : mAudioThread(audioThread)
+{
   mHost = clap_host_t{};
   mHost.clap_version = CLAP_VERSION_INIT;
   mHost.host_data = this;
@@ -40,25 +44,27 @@ HostCallbacks::HostCallbacks(std::thread::id audioThread) : mAudioThread(audioTh
   mHost.request_callback = &RequestCallback;
 }
 
-HostCallbacks& HostCallbacks::Self(const clap_host_t* host) {
-  return *static_cast<HostCallbacks*>(host->host_data);
-}
+HostCallbacks& HostCallbacks::Self(const clap_host_t* host) { return *static_cast<HostCallbacks*>(host->host_data); }
 
-std::vector<std::string> HostCallbacks::Problems() const {
+std::vector<std::string> HostCallbacks::Problems() const
+{
   std::lock_guard<std::mutex> lock(mProblemsMutex);
   return mProblems;
 }
 
-void HostCallbacks::AddProblem(const char* what) {
+void HostCallbacks::AddProblem(const char* what)
+{
   // Reached only when the plug-in breaks a rule, so locking here never taxes a good one.
   std::lock_guard<std::mutex> lock(mProblemsMutex);
-  for (const std::string& p : mProblems) {
+  for (const std::string& p : mProblems)
+  {
     if (p == what) return;
   }
   mProblems.emplace_back(what);
 }
 
-const void* HostCallbacks::GetExtension(const clap_host_t* host, const char* id) {
+const void* HostCallbacks::GetExtension(const clap_host_t* host, const char* id)
+{
   (void)host;
   if (!id) return nullptr;
   static const clap_host_log_t log = {&Log};
@@ -76,7 +82,8 @@ void HostCallbacks::RequestProcess(const clap_host_t* host) { (void)host; }
 
 void HostCallbacks::RequestCallback(const clap_host_t* host) { Self(host).mCallbackRequested = true; }
 
-void HostCallbacks::Log(const clap_host_t* host, clap_log_severity severity, const char* msg) {
+void HostCallbacks::Log(const clap_host_t* host, clap_log_severity severity, const char* msg)
+{
   HostCallbacks& self = Self(host);
   // The plug-in's messages go to stderr so stdout stays the host's own report.
   std::fprintf(stderr, "[plug-in %s] %s\n", SeverityName(severity), msg ? msg : "");
@@ -84,37 +91,43 @@ void HostCallbacks::Log(const clap_host_t* host, clap_log_severity severity, con
   if (severity == CLAP_LOG_PLUGIN_MISBEHAVING) self.AddProblem("the plug-in reported itself misbehaving");
 }
 
-bool HostCallbacks::CheckIsMainThread(const clap_host_t* host) {
+bool HostCallbacks::CheckIsMainThread(const clap_host_t* host)
+{
   (void)host;
   return IsMainThread();
 }
 
 bool HostCallbacks::CheckIsAudioThread(const clap_host_t* host) { return Self(host).IsAudioThread(); }
 
-void HostCallbacks::ParamsRescan(const clap_host_t* host, clap_param_rescan_flags flags) {
+void HostCallbacks::ParamsRescan(const clap_host_t* host, clap_param_rescan_flags flags)
+{
   HostCallbacks& self = Self(host);
   if (!IsMainThread()) self.AddProblem("params.rescan called off the main thread");
   std::lock_guard<std::mutex> lock(self.mProblemsMutex);
   self.mRescans.push_back(flags);
 }
 
-std::vector<uint32_t> HostCallbacks::Rescans() const {
+std::vector<uint32_t> HostCallbacks::Rescans() const
+{
   std::lock_guard<std::mutex> lock(mProblemsMutex);
   return mRescans;
 }
 
-size_t HostCallbacks::RescanCount() const {
+size_t HostCallbacks::RescanCount() const
+{
   std::lock_guard<std::mutex> lock(mProblemsMutex);
   return mRescans.size();
 }
 
-void HostCallbacks::ParamsClear(const clap_host_t* host, clap_id id, clap_param_clear_flags flags) {
+void HostCallbacks::ParamsClear(const clap_host_t* host, clap_id id, clap_param_clear_flags flags)
+{
   (void)id;
   (void)flags;
   if (!IsMainThread()) Self(host).AddProblem("params.clear called off the main thread");
 }
 
-void HostCallbacks::ParamsRequestFlush(const clap_host_t* host) {
+void HostCallbacks::ParamsRequestFlush(const clap_host_t* host)
+{
   HostCallbacks& self = Self(host);
   if (self.IsAudioThread()) self.AddProblem("params.request_flush called on the audio thread");
   self.mFlushRequested = true;

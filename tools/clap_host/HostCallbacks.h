@@ -10,8 +10,9 @@
 
 #include "framework/clap/clap_abi.h"
 
-class HostCallbacks {
- public:
+class HostCallbacks
+{
+public:
   // Call once, on the thread that plays the host's main thread.
   static void SetMainThread();
   static bool IsMainThread();
@@ -33,7 +34,7 @@ class HostCallbacks {
   // Breaches of the threading rules by the plug-in and messages it logged as errors.
   std::vector<std::string> Problems() const;
 
- private:
+private:
   static HostCallbacks& Self(const clap_host_t* host);
   void AddProblem(const char* what);
 
@@ -55,5 +56,5 @@ class HostCallbacks {
   std::atomic<bool> mRestartRequested{false};
   mutable std::mutex mProblemsMutex;
   std::vector<std::string> mProblems;
-  std::vector<uint32_t> mRescans;  // guarded by mProblemsMutex
+  std::vector<uint32_t> mRescans; // guarded by mProblemsMutex
 };

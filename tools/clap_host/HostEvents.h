@@ -7,7 +7,8 @@
 
 #include "framework/clap/clap_abi.h"
 
-union HostEvent {
+union HostEvent
+{
   clap_event_header_t header;
   clap_event_note_t note;
   clap_event_note_expression_t expression;
@@ -15,13 +16,13 @@ union HostEvent {
   clap_event_midi_t midi;
 };
 
-HostEvent MakeNoteEvent(uint16_t type, int32_t noteId, int16_t port, int16_t channel, int16_t key,
-                        double velocity);
+HostEvent MakeNoteEvent(uint16_t type, int32_t noteId, int16_t port, int16_t channel, int16_t key, double velocity);
 HostEvent MakeParamEvent(clap_id id, double value);
 HostEvent MakeMidiEvent(uint16_t port, uint8_t status, uint8_t data1, uint8_t data2);
 
-class InputEventList {
- public:
+class InputEventList
+{
+public:
   explicit InputEventList(size_t capacity = 0);
   InputEventList(const InputEventList&) = delete;
   InputEventList& operator=(const InputEventList&) = delete;
@@ -32,7 +33,7 @@ class InputEventList {
   uint32_t Size() const { return mCount; }
   const clap_input_events_t* List() const { return &mList; }
 
- private:
+private:
   static uint32_t SizeOf(const clap_input_events_t* list);
   static const clap_event_header_t* Get(const clap_input_events_t* list, uint32_t index);
 
@@ -44,12 +45,14 @@ class InputEventList {
 // Accepts everything the plug-in sends, counts it and keeps its parameter events (value,
 // gesture begin and end) up to a capacity reserved beforehand, so that pushing never
 // allocates.
-class OutputEventList {
- public:
-  struct ParamEvent {
-    uint16_t type;  // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN or _GESTURE_END
+class OutputEventList
+{
+public:
+  struct ParamEvent
+  {
+    uint16_t type; // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN or _GESTURE_END
     clap_id paramId;
-    double value;   // value events only
+    double value; // value events only
   };
 
   OutputEventList();
@@ -62,7 +65,7 @@ class OutputEventList {
   std::vector<ParamEvent> Take();
   uint64_t Dropped() const { return mDropped; }
 
- private:
+private:
   static bool TryPush(const clap_output_events_t* list, const clap_event_header_t* event);
 
   uint64_t mCount = 0;
@@ -71,8 +74,9 @@ class OutputEventList {
   clap_output_events_t mList;
 };
 
-class EventSchedule {
- public:
+class EventSchedule
+{
+public:
   void Add(uint64_t sample, const HostEvent& event);
   // Stable: events at one sample keep the order they were added in.
   void Sort();
@@ -85,8 +89,9 @@ class EventSchedule {
   void FillBlock(uint64_t start, uint32_t frames, InputEventList& list);
   void Rewind() { mCursor = 0; }
 
- private:
-  struct Item {
+private:
+  struct Item
+  {
     uint64_t sample;
     HostEvent event;
   };

@@ -5,22 +5,30 @@
 #include <string>
 #include <vector>
 
-struct ParamSetting {
+struct ParamSetting
+{
   uint32_t id = 0;
   double value = 0.0;
 };
 
-struct HostOptions {
-  enum class Mode { None, Info, Render, Check };
+struct HostOptions
+{
+  enum class Mode
+  {
+    None,
+    Info,
+    Render,
+    Check
+  };
 
   Mode mode = Mode::None;
   std::string pluginPath;
-  std::string pluginId;  // empty: the factory's first plug-in
+  std::string pluginId; // empty: the factory's first plug-in
   std::string outPath;
-  std::string midiPath;  // empty: the built-in demo phrase
+  std::string midiPath; // empty: the built-in demo phrase
   double sampleRate = 48000.0;
   uint32_t blockSize = 512;
-  double seconds = 0.0;  // 0: until about a second after the last note-off
+  double seconds = 0.0; // 0: until about a second after the last note-off
   std::vector<ParamSetting> params;
 };
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-MemoryOStream::MemoryOStream(size_t maxChunk) : mMaxChunk(maxChunk) {
+MemoryOStream::MemoryOStream(size_t maxChunk) : mMaxChunk(maxChunk)
+{
   mStream.ctx = this;
   mStream.write = &Write;
 }
 
-int64_t MemoryOStream::Write(const clap_ostream_t* stream, const void* buffer, uint64_t size) {
+int64_t MemoryOStream::Write(const clap_ostream_t* stream, const void* buffer, uint64_t size)
+{
   MemoryOStream* self = static_cast<MemoryOStream*>(stream->ctx);
   if (size == 0) return 0;
   if (!buffer) return -1;
@@ -19,13 +21,14 @@ int64_t MemoryOStream::Write(const clap_ostream_t* stream, const void* buffer, u
   return int64_t(n);
 }
 
-MemoryIStream::MemoryIStream(const std::vector<uint8_t>& bytes, size_t maxChunk)
-    : mBytes(bytes), mMaxChunk(maxChunk) {
+MemoryIStream::MemoryIStream(const std::vector<uint8_t>& bytes, size_t maxChunk) : mBytes(bytes), mMaxChunk(maxChunk)
+{
   mStream.ctx = this;
   mStream.read = &Read;
 }
 
-int64_t MemoryIStream::Read(const clap_istream_t* stream, void* buffer, uint64_t size) {
+int64_t MemoryIStream::Read(const clap_istream_t* stream, void* buffer, uint64_t size)
+{
   MemoryIStream* self = static_cast<MemoryIStream*>(stream->ctx);
   if (size == 0) return 0;
   if (!buffer) return -1;

@@ -7,8 +7,9 @@
 
 #include "framework/clap/clap_abi.h"
 
-class MemoryOStream {
- public:
+class MemoryOStream
+{
+public:
   explicit MemoryOStream(size_t maxChunk = 0);
   MemoryOStream(const MemoryOStream&) = delete;
   MemoryOStream& operator=(const MemoryOStream&) = delete;
@@ -16,7 +17,7 @@ class MemoryOStream {
   const clap_ostream_t* Stream() const { return &mStream; }
   const std::vector<uint8_t>& Bytes() const { return mBytes; }
 
- private:
+private:
   static int64_t Write(const clap_ostream_t* stream, const void* buffer, uint64_t size);
 
   std::vector<uint8_t> mBytes;
@@ -24,15 +25,16 @@ class MemoryOStream {
   clap_ostream_t mStream;
 };
 
-class MemoryIStream {
- public:
+class MemoryIStream
+{
+public:
   explicit MemoryIStream(const std::vector<uint8_t>& bytes, size_t maxChunk = 0);
   MemoryIStream(const MemoryIStream&) = delete;
   MemoryIStream& operator=(const MemoryIStream&) = delete;
 
   const clap_istream_t* Stream() const { return &mStream; }
 
- private:
+private:
   static int64_t Read(const clap_istream_t* stream, void* buffer, uint64_t size);
 
   const std::vector<uint8_t>& mBytes;

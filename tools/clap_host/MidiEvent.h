@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-struct MidiEvent {
-  double seconds = 0.0;  // from the start of the performance
-  uint8_t status = 0;    // channel voice status byte (0x80..0xEF)
+struct MidiEvent
+{
+  double seconds = 0.0; // from the start of the performance
+  uint8_t status = 0;   // channel voice status byte (0x80..0xEF)
   uint8_t data1 = 0;
   uint8_t data2 = 0;
 
@@ -20,7 +21,8 @@ struct MidiEvent {
 using MidiSequence = std::vector<MidiEvent>;
 
 // Time of the last event of the sequence (0 when empty).
-inline double MidiSequenceEnd(const MidiSequence& seq) {
+inline double MidiSequenceEnd(const MidiSequence& seq)
+{
   double end = 0.0;
   for (const MidiEvent& e : seq) end = e.seconds > end ? e.seconds : end;
   return end;

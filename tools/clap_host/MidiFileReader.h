@@ -7,8 +7,9 @@
 
 #include "tools/clap_host/MidiEvent.h"
 
-class MidiFileReader {
- public:
+class MidiFileReader
+{
+public:
   // Keeps note on/off, control change, channel pressure and pitch bend; applies the
   // tempo map of all tracks. False (and an empty sequence) for anything malformed.
   static bool Parse(const std::vector<uint8_t>& bytes, MidiSequence& out);

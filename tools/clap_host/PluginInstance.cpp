@@ -6,26 +6,31 @@
 #include "tools/clap_host/AllocCounter.h"
 #include "tools/clap_host/MemoryStreams.h"
 
-namespace {
+namespace
+{
 // Parameter events kept per process call; more are counted as dropped.
 constexpr size_t kKeptOutputEvents = 1 << 14;
-}  // namespace
+} // namespace
 
 PluginInstance::PluginInstance(AudioThread& audio)
-    : mAudio(audio), mCallbacks(std::make_unique<HostCallbacks>(audio.Id())) {
+  : mAudio(audio), mCallbacks(std::make_unique<HostCallbacks>(audio.Id()))
+{
   mOutEvents.Reserve(kKeptOutputEvents);
 }
 
 PluginInstance::~PluginInstance() { Destroy(); }
 
-bool PluginInstance::Create(const clap_plugin_factory_t* factory, const char* pluginId, std::string& error) {
+bool PluginInstance::Create(const clap_plugin_factory_t* factory, const char* pluginId, std::string& error)
+{
   Destroy();
   mPlugin = factory->create_plugin(factory, mCallbacks->Host(), pluginId);
-  if (!mPlugin) {
+  if (!mPlugin)
+  {
     error = std::string("create_plugin gave null for ") + pluginId;
     return false;
   }
-  if (!mPlugin->init(mPlugin)) {
+  if (!mPlugin->init(mPlugin))
+  {
     error = "plugin.init failed";
     mPlugin->destroy(mPlugin);
     mPlugin = nullptr;
@@ -41,9 +46,11 @@ bool PluginInstance::Create(const clap_plugin_factory_t* factory, const char* pl
   mParamEventLog.clear();
   mOutEvents.Take();
   mRescansSeen = 0;
-  if (mParams) {
+  if (mParams)
+  {
     const uint32_t count = mParams->count(mPlugin);
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
       clap_param_info_t info{};
       mParamIds.push_back(mParams->get_info(mPlugin, i, &info) ? info.id : CLAP_INVALID_ID);
     }
@@ -53,17 +60,21 @@ bool PluginInstance::Create(const clap_plugin_factory_t* factory, const char* pl
   return true;
 }
 
-std::vector<double> PluginInstance::PluginParamValues() const {
+std::vector<double> PluginInstance::PluginParamValues() const
+{
   std::vector<double> values(mParamIds.size(), 0.0);
   if (!mParams) return values;
   for (size_t i = 0; i < mParamIds.size(); ++i) mParams->get_value(mPlugin, mParamIds[i], &values[i]);
   return values;
 }
 
-void PluginInstance::SyncHostView() {
+void PluginInstance::SyncHostView()
+{
   if (!mPlugin) return;
-  if (!mAudioJobRunning) {
-    for (const OutputEventList::ParamEvent& event : mOutEvents.Take()) {
+  if (!mAudioJobRunning)
+  {
+    for (const OutputEventList::ParamEvent& event : mOutEvents.Take())
+    {
       mParamEventLog.push_back(event);
       if (event.type != CLAP_EVENT_PARAM_VALUE) continue;
       const auto at = std::find(mParamIds.begin(), mParamIds.end(), event.paramId);
@@ -78,19 +89,24 @@ void PluginInstance::SyncHostView() {
   if (reread) mHostValues = PluginParamValues();
 }
 
-bool PluginInstance::SetRenderOffline(bool offline) {
+bool PluginInstance::SetRenderOffline(bool offline)
+{
   const auto* render = static_cast<const clap_plugin_render_t*>(mPlugin->get_extension(mPlugin, CLAP_EXT_RENDER));
   return render && render->set && render->set(mPlugin, offline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
 }
 
-void PluginInstance::QueryPorts() {
+void PluginInstance::QueryPorts()
+{
   mInputPortChannels.clear();
   mOutputPortChannels.clear();
   bool supports64 = true;
-  if (mAudioPorts) {
-    for (bool isInput : {true, false}) {
+  if (mAudioPorts)
+  {
+    for (bool isInput : {true, false})
+    {
       const uint32_t count = mAudioPorts->count(mPlugin, isInput);
-      for (uint32_t i = 0; i < count; ++i) {
+      for (uint32_t i = 0; i < count; ++i)
+      {
         clap_audio_port_info_t info{};
         if (!mAudioPorts->get(mPlugin, i, isInput, &info)) continue;
         (isInput ? mInputPortChannels : mOutputPortChannels).push_back(info.channel_count);
@@ -102,14 +118,15 @@ void PluginInstance::QueryPorts() {
   mOutputChannelCount = 0;
   for (uint32_t n : mOutputPortChannels) mOutputChannelCount += n;
   mClapNotes = true;
-  if (mNotePorts && mNotePorts->count(mPlugin, true) > 0) {
+  if (mNotePorts && mNotePorts->count(mPlugin, true) > 0)
+  {
     clap_note_port_info_t info{};
-    if (mNotePorts->get(mPlugin, 0, true, &info))
-      mClapNotes = (info.supported_dialects & CLAP_NOTE_DIALECT_CLAP) != 0;
+    if (mNotePorts->get(mPlugin, 0, true, &info)) mClapNotes = (info.supported_dialects & CLAP_NOTE_DIALECT_CLAP) != 0;
   }
 }
 
-void PluginInstance::Destroy() {
+void PluginInstance::Destroy()
+{
   if (!mPlugin) return;
   if (mProcessing) OnAudioThread([this] { StopProcessing(); });
   Deactivate();
@@ -119,14 +136,16 @@ void PluginInstance::Destroy() {
   mState = nullptr;
   mAudioPorts = nullptr;
   mNotePorts = nullptr;
-  if (mProblemSink) {
+  if (mProblemSink)
+  {
     for (std::string& p : mCallbacks->Problems()) mProblemSink->push_back(std::move(p));
   }
   // A fresh host for the next instance: requests of the old one must not leak over.
   mCallbacks = std::make_unique<HostCallbacks>(mAudio.Id());
 }
 
-bool PluginInstance::Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames, bool outputs64) {
+bool PluginInstance::Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames, bool outputs64)
+{
   if (!mPlugin || mActive || maxFrames == 0 || (outputs64 && !mOutputs64Supported)) return false;
   // Buffers are sized here so that the audio thread never allocates.
   mOutputs64 = outputs64;
@@ -135,11 +154,14 @@ bool PluginInstance::Activate(double sampleRate, uint32_t minFrames, uint32_t ma
   mInputChannels.clear();
   mOutputChannels.clear();
   mOutputChannels64.clear();
-  for (uint32_t n : mInputPortChannels) {
+  for (uint32_t n : mInputPortChannels)
+  {
     for (uint32_t c = 0; c < n; ++c) mInputChannels.push_back(mStorage.emplace_back(maxFrames, 0.0f).data());
   }
-  for (uint32_t n : mOutputPortChannels) {
-    for (uint32_t c = 0; c < n; ++c) {
+  for (uint32_t n : mOutputPortChannels)
+  {
+    for (uint32_t c = 0; c < n; ++c)
+    {
       if (outputs64)
         mOutputChannels64.push_back(mStorage64.emplace_back(maxFrames, 0.0).data());
       else
@@ -149,11 +171,13 @@ bool PluginInstance::Activate(double sampleRate, uint32_t minFrames, uint32_t ma
   mInputs.clear();
   mOutputs.clear();
   size_t in = 0, out = 0;
-  for (uint32_t n : mInputPortChannels) {
+  for (uint32_t n : mInputPortChannels)
+  {
     mInputs.push_back(clap_audio_buffer_t{mInputChannels.data() + in, nullptr, n, 0, 0});
     in += n;
   }
-  for (uint32_t n : mOutputPortChannels) {
+  for (uint32_t n : mOutputPortChannels)
+  {
     if (outputs64)
       mOutputs.push_back(clap_audio_buffer_t{nullptr, mOutputChannels64.data() + out, n, 0, 0});
     else
@@ -168,7 +192,8 @@ bool PluginInstance::Activate(double sampleRate, uint32_t minFrames, uint32_t ma
   return true;
 }
 
-void PluginInstance::Deactivate() {
+void PluginInstance::Deactivate()
+{
   if (!mActive) return;
   if (mProcessing) OnAudioThread([this] { StopProcessing(); });
   mPlugin->deactivate(mPlugin);
@@ -176,38 +201,44 @@ void PluginInstance::Deactivate() {
   ServeMainThread();
 }
 
-void PluginInstance::OnAudioThread(const std::function<void()>& job) {
+void PluginInstance::OnAudioThread(const std::function<void()>& job)
+{
   mAudioJobRunning = true;
   mAudio.Run(job, [this] { ServeMainThread(); });
   mAudioJobRunning = false;
   ServeMainThread();
 }
 
-void PluginInstance::ServeMainThread() {
+void PluginInstance::ServeMainThread()
+{
   if (!mPlugin) return;
   if (mCallbacks->TakeCallbackRequest()) mPlugin->on_main_thread(mPlugin);
   // An active plug-in gets its flush from the next process call, on the audio thread.
-  if (!mActive && mParams && mCallbacks->TakeFlushRequest()) {
+  if (!mActive && mParams && mCallbacks->TakeFlushRequest())
+  {
     InputEventList none;
     mParams->flush(mPlugin, none.List(), mOutEvents.List());
   }
   SyncHostView();
 }
 
-bool PluginInstance::FlushOnMainThread(const InputEventList& events) {
+bool PluginInstance::FlushOnMainThread(const InputEventList& events)
+{
   if (!mPlugin || !mParams || mActive) return false;
   mParams->flush(mPlugin, events.List(), mOutEvents.List());
   SyncHostView();
   return true;
 }
 
-bool PluginInstance::FlushOnAudioThread(const InputEventList& events) {
+bool PluginInstance::FlushOnAudioThread(const InputEventList& events)
+{
   if (!mPlugin || !mParams || !mActive || mProcessing) return false;
   mParams->flush(mPlugin, events.List(), mOutEvents.List());
   return true;
 }
 
-bool PluginInstance::SaveState(std::vector<uint8_t>& out, size_t maxChunk) {
+bool PluginInstance::SaveState(std::vector<uint8_t>& out, size_t maxChunk)
+{
   out.clear();
   if (!mState) return false;
   MemoryOStream stream(maxChunk);
@@ -216,7 +247,8 @@ bool PluginInstance::SaveState(std::vector<uint8_t>& out, size_t maxChunk) {
   return ok;
 }
 
-bool PluginInstance::LoadState(const std::vector<uint8_t>& bytes, size_t maxChunk) {
+bool PluginInstance::LoadState(const std::vector<uint8_t>& bytes, size_t maxChunk)
+{
   if (!mState) return false;
   MemoryIStream stream(bytes, maxChunk);
   const bool loaded = mState->load(mPlugin, stream.Stream());
@@ -224,25 +256,29 @@ bool PluginInstance::LoadState(const std::vector<uint8_t>& bytes, size_t maxChun
   return loaded;
 }
 
-bool PluginInstance::StartProcessing() {
+bool PluginInstance::StartProcessing()
+{
   if (!mActive || mProcessing) return false;
   if (!mPlugin->start_processing(mPlugin)) return false;
   mProcessing = true;
   return true;
 }
 
-void PluginInstance::StopProcessing() {
+void PluginInstance::StopProcessing()
+{
   if (!mProcessing) return;
   mPlugin->stop_processing(mPlugin);
   mProcessing = false;
 }
 
-void PluginInstance::Reset() {
+void PluginInstance::Reset()
+{
   if (mActive) mPlugin->reset(mPlugin);
 }
 
 clap_process_status PluginInstance::Process(uint32_t frames, const InputEventList& in,
-                                            const clap_event_transport_t* transport) {
+                                            const clap_event_transport_t* transport)
+{
   if (!mProcessing || frames == 0 || frames > mMaxFrames) return CLAP_PROCESS_ERROR;
   for (float* ch : mOutputChannels) std::fill(ch, ch + frames, 0.0f);
   for (double* ch : mOutputChannels64) std::fill(ch, ch + frames, 0.0);

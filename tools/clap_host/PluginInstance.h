@@ -13,8 +13,9 @@
 #include "tools/clap_host/HostCallbacks.h"
 #include "tools/clap_host/HostEvents.h"
 
-class PluginInstance {
- public:
+class PluginInstance
+{
+public:
   explicit PluginInstance(AudioThread& audio);
   ~PluginInstance();
   PluginInstance(const PluginInstance&) = delete;
@@ -79,15 +80,14 @@ class PluginInstance {
   // Active but not processing: applies the events through params.flush.
   bool FlushOnAudioThread(const InputEventList& events);
   // One process call over `frames` (<= MaxFrames) frames; counts the heap allocations made in it.
-  clap_process_status Process(uint32_t frames, const InputEventList& in,
-                              const clap_event_transport_t* transport);
+  clap_process_status Process(uint32_t frames, const InputEventList& in, const clap_event_transport_t* transport);
   // Output channels of all output ports, in port order; Output gives null when the
   // instance was activated for 64-bit output, Output64 when it was not.
   uint32_t OutputChannels() const { return mOutputChannelCount; }
   const float* Output(uint32_t channel) const { return mOutputs64 ? nullptr : mOutputChannels[channel]; }
   const double* Output64(uint32_t channel) const { return mOutputs64 ? mOutputChannels64[channel] : nullptr; }
 
- private:
+private:
   void QueryPorts();
 
   AudioThread& mAudio;
@@ -124,5 +124,5 @@ class PluginInstance {
   std::vector<double> mHostValues;
   std::vector<OutputEventList::ParamEvent> mParamEventLog;
   size_t mRescansSeen = 0;
-  bool mAudioJobRunning = false;  // main thread only
+  bool mAudioJobRunning = false; // main thread only
 };

@@ -4,16 +4,19 @@
 #include <cmath>
 
 ProcessDriver::ProcessDriver(PluginInstance& plugin, EventSchedule& schedule)
-    : mPlugin(plugin), mSchedule(schedule), mBlockEvents(schedule.Size()) {
+  : mPlugin(plugin), mSchedule(schedule), mBlockEvents(schedule.Size())
+{
   mSchedule.Rewind();
 }
 
-void ProcessDriver::SetTransport(bool enabled, double tempo) {
+void ProcessDriver::SetTransport(bool enabled, double tempo)
+{
   mUseTransport = enabled;
   mTempo = tempo;
 }
 
-void ProcessDriver::UpdateTransport() {
+void ProcessDriver::UpdateTransport()
+{
   const double seconds = double(mPosition) / mPlugin.SampleRate();
   const double beats = seconds * mTempo / 60.0;
   const double barStart = std::floor(beats / 4.0) * 4.0;
@@ -34,10 +37,13 @@ void ProcessDriver::UpdateTransport() {
 }
 
 template <typename Sample>
-void ProcessDriver::Scan(const Sample* out, uint32_t frames) {
-  for (uint32_t i = 0; i < frames; ++i) {
+void ProcessDriver::Scan(const Sample* out, uint32_t frames)
+{
+  for (uint32_t i = 0; i < frames; ++i)
+  {
     const double s = double(out[i]);
-    if (!std::isfinite(s)) {
+    if (!std::isfinite(s))
+    {
       ++mStats.nonFinite;
       continue;
     }
@@ -45,10 +51,12 @@ void ProcessDriver::Scan(const Sample* out, uint32_t frames) {
   }
 }
 
-void ProcessDriver::Run(uint64_t frames, const std::function<uint32_t()>& nextBlockSize, float* stereoOut) {
+void ProcessDriver::Run(uint64_t frames, const std::function<uint32_t()>& nextBlockSize, float* stereoOut)
+{
   const uint32_t channels = mPlugin.OutputChannels();
   uint64_t done = 0;
-  while (done < frames) {
+  while (done < frames)
+  {
     uint32_t block = std::clamp<uint32_t>(nextBlockSize(), 1, mPlugin.MaxFrames());
     block = uint32_t(std::min<uint64_t>(block, frames - done));
     mSchedule.FillBlock(mPosition, block, mBlockEvents);
@@ -56,15 +64,18 @@ void ProcessDriver::Run(uint64_t frames, const std::function<uint32_t()>& nextBl
     const clap_process_status status = mPlugin.Process(block, mBlockEvents, mUseTransport ? &mTransport : nullptr);
     if (status == CLAP_PROCESS_ERROR) ++mStats.processErrors;
     if (status == CLAP_PROCESS_SLEEP) ++mStats.sleepingBlocks;
-    for (uint32_t c = 0; c < channels; ++c) {
+    for (uint32_t c = 0; c < channels; ++c)
+    {
       if (const float* out = mPlugin.Output(c))
         Scan(out, block);
       else
         Scan(mPlugin.Output64(c), block);
     }
-    if (stereoOut) {
+    if (stereoOut)
+    {
       float* dst = stereoOut + 2 * done;
-      for (uint32_t side = 0; side < 2; ++side) {
+      for (uint32_t side = 0; side < 2; ++side)
+      {
         // A mono plug-in plays on both sides.
         const uint32_t c = channels > side ? side : 0;
         if (channels == 0)

@@ -8,17 +8,19 @@
 #include "tools/clap_host/HostEvents.h"
 #include "tools/clap_host/PluginInstance.h"
 
-struct DriveStats {
+struct DriveStats
+{
   uint64_t frames = 0;
   uint64_t blocks = 0;
-  double peak = 0.0;       // largest absolute sample
-  uint64_t nonFinite = 0;  // NaN or infinite samples
+  double peak = 0.0;      // largest absolute sample
+  uint64_t nonFinite = 0; // NaN or infinite samples
   uint32_t processErrors = 0;
-  uint64_t sleepingBlocks = 0;  // process calls that answered "sleep"
+  uint64_t sleepingBlocks = 0; // process calls that answered "sleep"
 };
 
-class ProcessDriver {
- public:
+class ProcessDriver
+{
+public:
   // Reserves room for every scheduled event, so Run never allocates.
   ProcessDriver(PluginInstance& plugin, EventSchedule& schedule);
 
@@ -33,7 +35,7 @@ class ProcessDriver {
   uint64_t Position() const { return mPosition; }
   const DriveStats& Stats() const { return mStats; }
 
- private:
+private:
   void UpdateTransport();
   // Counts non-finite samples and tracks the peak.
   template <typename Sample>

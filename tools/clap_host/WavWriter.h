@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <string>
 
-class WavWriter {
- public:
+class WavWriter
+{
+public:
   WavWriter() = default;
   ~WavWriter();
   WavWriter(const WavWriter&) = delete;
@@ -21,7 +22,7 @@ class WavWriter {
 
   uint64_t FramesWritten() const { return mFrames; }
 
- private:
+private:
   bool WriteHeader();
 
   std::FILE* mFile = nullptr;

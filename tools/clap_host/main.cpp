@@ -10,10 +10,12 @@
 #include "tools/clap_host/InfoPrinter.h"
 #include "tools/clap_host/Renderer.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   HostOptions options;
   std::string error;
-  if (!ParseHostOptions(argc, argv, options, error)) {
+  if (!ParseHostOptions(argc, argv, options, error))
+  {
     std::fprintf(stderr, "%s\n%s", error.c_str(), HostUsage());
     return 2;
   }
@@ -22,10 +24,10 @@ int main(int argc, char** argv) {
   if (options.mode == HostOptions::Mode::Check) return RunConformanceCheck(options, audio);
 
   ClapLoader loader;
-  if (!loader.Load(options.pluginPath, error)) {
+  if (!loader.Load(options.pluginPath, error))
+  {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  return options.mode == HostOptions::Mode::Info ? RunInfo(options, loader, audio)
-                                                 : RunRender(options, loader, audio);
+  return options.mode == HostOptions::Mode::Info ? RunInfo(options, loader, audio) : RunRender(options, loader, audio);
 }

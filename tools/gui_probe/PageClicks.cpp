@@ -21,12 +21,10 @@ bool RunXdotool(std::vector<std::string> args)
 {
   args.insert(args.begin(), "xdotool");
   std::vector<char*> argv;
-  for (std::string& arg : args)
-    argv.push_back(arg.data());
+  for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-    return false;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
   {
@@ -46,8 +44,7 @@ bool ParseProbeClicks(const std::string& text, std::vector<ProbeClick>& clicks)
     ProbeClick c;
     char comma = 0;
     std::istringstream p(pair);
-    if (!(p >> c.x >> comma >> c.y) || comma != ',')
-      return false;
+    if (!(p >> c.x >> comma >> c.y) || comma != ',') return false;
     clicks.push_back(c);
   }
   return !clicks.empty();
@@ -75,8 +72,7 @@ int RunProbeClicks(const ProbeWindow& parent, const std::vector<ProbeClick>& cli
     {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       shot = Shot(parent, w, h);
-      if (!shot.empty() && shot != seen.back())
-        break;
+      if (!shot.empty() && shot != seen.back()) break;
     }
     // A few frames more, so that the page is drawn whole.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -84,8 +80,7 @@ int RunProbeClicks(const ProbeWindow& parent, const std::vector<ProbeClick>& cli
     // Back to the first page at the end is allowed.
     bool fresh = !shot.empty();
     const size_t from = n + 1 == clicks.size() ? 1 : 0;
-    for (size_t k = from; k < seen.size(); ++k)
-      fresh = fresh && shot != seen[k];
+    for (size_t k = from; k < seen.size(); ++k) fresh = fresh && shot != seen[k];
     std::printf("%s: click %zu shows a page of its own\n", fresh ? "ok" : "FAILED", n + 1);
     failures += fresh ? 0 : 1;
     ProbeWindow::WritePNG(shot, w, h, stem + "-click-" + std::to_string(n + 1) + ".png");

@@ -10,8 +10,7 @@ ProbeWindow::ProbeWindow(uint16_t width, uint16_t height) : mWidth(width), mHeig
   mConnection = xcb_connect(nullptr, nullptr);
   if (!mConnection || xcb_connection_has_error(mConnection))
   {
-    if (mConnection)
-      xcb_disconnect(mConnection);
+    if (mConnection) xcb_disconnect(mConnection);
     mConnection = nullptr;
     return;
   }
@@ -28,14 +27,12 @@ ProbeWindow::ProbeWindow(uint16_t width, uint16_t height) : mWidth(width), mHeig
 ProbeWindow::~ProbeWindow()
 {
   Destroy();
-  if (mConnection)
-    xcb_disconnect(mConnection);
+  if (mConnection) xcb_disconnect(mConnection);
 }
 
 void ProbeWindow::Destroy()
 {
-  if (!mConnection || !mWindow)
-    return;
+  if (!mConnection || !mWindow) return;
   xcb_destroy_window(mConnection, mWindow);
   free(xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr));
   mWindow = 0;
@@ -43,11 +40,9 @@ void ProbeWindow::Destroy()
 
 int ProbeWindow::ChildCount() const
 {
-  if (!IsOpen())
-    return 0;
+  if (!IsOpen()) return 0;
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(mConnection, xcb_query_tree(mConnection, mWindow), nullptr);
-  if (!tree)
-    return 0;
+  if (!tree) return 0;
   const int count = xcb_query_tree_children_length(tree);
   free(tree);
   return count;
@@ -55,11 +50,9 @@ int ProbeWindow::ChildCount() const
 
 bool ProbeWindow::ChildSize(int& width, int& height) const
 {
-  if (!IsOpen())
-    return false;
+  if (!IsOpen()) return false;
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(mConnection, xcb_query_tree(mConnection, mWindow), nullptr);
-  if (!tree)
-    return false;
+  if (!tree) return false;
   bool found = false;
   if (xcb_query_tree_children_length(tree) > 0)
   {
@@ -81,15 +74,13 @@ std::vector<uint32_t> ProbeWindow::Capture(int& width, int& height) const
 {
   std::vector<uint32_t> pixels;
   width = height = 0;
-  if (!IsOpen())
-    return pixels;
+  if (!IsOpen()) return pixels;
   // From the root window: what is on screen, the editor's own window included whatever
   // its depth.
   xcb_get_image_reply_t* image = xcb_get_image_reply(
-    mConnection,
-    xcb_get_image(mConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, mScreen->root, 0, 0, mWidth, mHeight, ~0u), nullptr);
-  if (!image)
-    return pixels;
+    mConnection, xcb_get_image(mConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, mScreen->root, 0, 0, mWidth, mHeight, ~0u),
+    nullptr);
+  if (!image) return pixels;
   const int length = xcb_get_image_data_length(image);
   if (image->depth >= 24 && length >= static_cast<int>(mWidth) * mHeight * 4)
   {
@@ -112,8 +103,7 @@ std::vector<uint32_t> ProbeWindow::Capture(int& width, int& height) const
 
 bool ProbeWindow::WritePNG(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path)
 {
-  if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) || width <= 0)
-    return false;
+  if (pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) || width <= 0) return false;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);

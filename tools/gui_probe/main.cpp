@@ -59,8 +59,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
       options.hold = argv[++i];
     else if (arg == "--clicks" && i + 1 < argc)
     {
-      if (!ParseProbeClicks(argv[++i], options.clicks))
-        return false;
+      if (!ParseProbeClicks(argv[++i], options.clicks)) return false;
     }
     else if (arg == "--settle" && i + 1 < argc)
       options.settleMs = std::atoi(argv[++i]);
@@ -85,8 +84,7 @@ void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); 
 bool FileExists(const std::string& path)
 {
   FILE* file = std::fopen(path.c_str(), "rb");
-  if (file)
-    std::fclose(file);
+  if (file) std::fclose(file);
   return file != nullptr;
 }
 
@@ -96,14 +94,11 @@ bool HoldOpen(const std::string& hold, uint32_t window)
   const std::string ready = hold + ".ready";
   const std::string partial = ready + ".part";
   FILE* file = std::fopen(partial.c_str(), "w");
-  if (!file)
-    return false;
+  if (!file) return false;
   std::fprintf(file, "%u\n", window);
   std::fclose(file);
-  if (std::rename(partial.c_str(), ready.c_str()) != 0)
-    return false;
-  for (int i = 0; i < 12000 && !FileExists(hold); ++i)
-    Wait(10);
+  if (std::rename(partial.c_str(), ready.c_str()) != 0) return false;
+  for (int i = 0; i < 12000 && !FileExists(hold); ++i) Wait(10);
   return FileExists(hold);
 }
 
@@ -114,8 +109,7 @@ bool Eventually(F&& done)
 {
   for (int i = 0; i < 300; ++i)
   {
-    if (done())
-      return true;
+    if (done()) return true;
     Wait(10);
   }
   return done();
@@ -131,8 +125,7 @@ public:
   void Check(bool ok, const char* what)
   {
     std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
-    if (!ok)
-      ++mFailures;
+    if (!ok) ++mFailures;
   }
 
   bool Open(const ProbeWindow& parent)
@@ -214,13 +207,11 @@ int RunProbe(const Options& options, const clap_plugin_t* plugin)
   std::printf("drawn pixels: %zu of %u\n", drawn, width * height);
   probe.Check(drew, "the editor drew into its window");
   probe.Check(ProbeWindow::WritePNG(pixels, shotWidth, shotHeight, options.screenshot), "screenshot saved");
-  if (!options.hold.empty())
-    probe.Check(HoldOpen(options.hold, parent.Window()), "held open until told to go on");
+  if (!options.hold.empty()) probe.Check(HoldOpen(options.hold, parent.Window()), "held open until told to go on");
   if (!options.clicks.empty())
   {
     std::string stem = options.screenshot;
-    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0)
-      stem.resize(stem.size() - 4);
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0) stem.resize(stem.size() - 4);
     probe.Check(RunProbeClicks(parent, options.clicks, stem) == 0, "every click shows a screen of its own");
   }
 
@@ -281,7 +272,8 @@ int main(int argc, char** argv)
   {
     std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] "
                          "[--hold FILE] [--clicks x,y;...]\n");
-    std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--settle MS]\n");
+    std::fprintf(stderr,
+                 "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--settle MS]\n");
     return 2;
   }
   HostCallbacks::SetMainThread();

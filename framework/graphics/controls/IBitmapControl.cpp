@@ -13,8 +13,7 @@ IBitmapControl::IBitmapControl(const IRECT& bounds, const IBitmap& bitmap, int p
 
 void IBitmapControl::Draw(IGraphics& g)
 {
-  if (!mBitmap.IsValid())
-    return;
+  if (!mBitmap.IsValid()) return;
   if (mBitmap.N() > 1)
   {
     const int frame = 1 + static_cast<int>(std::lround(GetValue() * (mBitmap.N() - 1)));

@@ -13,20 +13,15 @@ ICaptionControl::ICaptionControl(const IRECT& bounds, int paramIdx, const IText&
   mIgnoreMouse = false;
 }
 
-void ICaptionControl::OnInit()
-{
-  UpdateStr();
-}
+void ICaptionControl::OnInit() { UpdateStr(); }
 
 void ICaptionControl::UpdateStr()
 {
   const IParam* param = GetParam();
-  if (!param)
-    return;
+  if (!param) return;
   std::string display;
   param->GetDisplay(param->FromNormalized(GetValue()), false, display);
-  if (mShowParamLabel && param->GetLabel()[0])
-    display += std::string(" ") + param->GetLabel();
+  if (mShowParamLabel && param->GetLabel()[0]) display += std::string(" ") + param->GetLabel();
   mStr = display;
 }
 
@@ -44,7 +39,6 @@ void ICaptionControl::Draw(IGraphics& g)
 
 void ICaptionControl::OnMouseDown(float, float, const IMouseMod& mod)
 {
-  if (mod.L || mod.R)
-    PromptUserInput(mRECT, 0);
+  if (mod.L || mod.R) PromptUserInput(mRECT, 0);
 }
 } // namespace iplug::igraphics

@@ -5,8 +5,7 @@
 namespace iplug::igraphics
 {
 ICornerResizerControl::ICornerResizerControl(const IRECT& editorBounds, float size, const IColor& color,
-                                             const IColor& mouseOverColor, const IColor& dragColor,
-                                             EUIResizerMode mode)
+                                             const IColor& mouseOverColor, const IColor& dragColor, EUIResizerMode mode)
   : IControl(editorBounds.GetFromBottom(size).GetFromRight(size)), mSize(size), mColor(color),
     mMouseOverColor(mouseOverColor), mDragColor(dragColor), mMode(mode)
 {
@@ -14,15 +13,11 @@ ICornerResizerControl::ICornerResizerControl(const IRECT& editorBounds, float si
 
 void ICornerResizerControl::OnResize()
 {
-  if (GetUI())
-    SetTargetAndDrawRECTs(GetUI()->GetBounds().GetFromBottom(mSize).GetFromRight(mSize));
+  if (GetUI()) SetTargetAndDrawRECTs(GetUI()->GetBounds().GetFromBottom(mSize).GetFromRight(mSize));
   SetDirty(false);
 }
 
-void ICornerResizerControl::OnRescale()
-{
-  OnResize();
-}
+void ICornerResizerControl::OnRescale() { OnResize(); }
 
 void ICornerResizerControl::Draw(IGraphics& g)
 {
@@ -45,8 +40,7 @@ void ICornerResizerControl::OnMouseUp(float, float, const IMouseMod&)
 void ICornerResizerControl::OnMouseDrag(float x, float y, float, float, const IMouseMod&)
 {
   IGraphics* g = GetUI();
-  if (!g)
-    return;
+  if (!g) return;
   if (mMode == EUIResizerMode::Size)
     g->Resize(static_cast<int>(x), static_cast<int>(y), g->GetDrawScale());
   else
@@ -55,7 +49,6 @@ void ICornerResizerControl::OnMouseDrag(float x, float y, float, float, const IM
 
 void ICornerResizerControl::OnMouseDblClick(float, float, const IMouseMod&)
 {
-  if (GetUI())
-    GetUI()->Resize(GetUI()->Width(), GetUI()->Height(), 1.f);
+  if (GetUI()) GetUI()->Resize(GetUI()->Width(), GetUI()->Height(), 1.f);
 }
 } // namespace iplug::igraphics

@@ -12,10 +12,7 @@ namespace
 {
 constexpr double kFineFactor = 10.0;
 
-bool IsFine(const IMouseMod& mod)
-{
-  return mod.C || mod.S;
-}
+bool IsFine(const IMouseMod& mod) { return mod.C || mod.S; }
 
 double Constrain(const IParam* param, double value)
 {
@@ -31,21 +28,16 @@ IKnobControlBase::IKnobControlBase(const IRECT& bounds, int paramIdx, EDirection
 {
 }
 
-double IKnobControlBase::ConstrainNormalized(double value) const
-{
-  return Constrain(GetParam(), value);
-}
+double IKnobControlBase::ConstrainNormalized(double value) const { return Constrain(GetParam(), value); }
 
 void IKnobControlBase::BeginGesture()
 {
-  if (GetParamIdx() > kNoParameter && GetDelegate())
-    GetDelegate()->BeginInformHostOfParamChangeFromUI(GetParamIdx());
+  if (GetParamIdx() > kNoParameter && GetDelegate()) GetDelegate()->BeginInformHostOfParamChangeFromUI(GetParamIdx());
 }
 
 void IKnobControlBase::EndGesture()
 {
-  if (GetParamIdx() > kNoParameter && GetDelegate())
-    GetDelegate()->EndInformHostOfParamChangeFromUI(GetParamIdx());
+  if (GetParamIdx() > kNoParameter && GetDelegate()) GetDelegate()->EndInformHostOfParamChangeFromUI(GetParamIdx());
 }
 
 void IKnobControlBase::OnMouseDown(float, float, const IMouseMod&)
@@ -53,19 +45,16 @@ void IKnobControlBase::OnMouseDown(float, float, const IMouseMod&)
   mMouseDown = true;
   mMouseDragValue = GetValue();
   BeginGesture();
-  if (mHideCursorOnDrag && GetUI())
-    GetUI()->HideMouseCursor(true, true);
+  if (mHideCursorOnDrag && GetUI()) GetUI()->HideMouseCursor(true, true);
   SetDirty(false);
 }
 
 void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&)
 {
-  if (!mMouseDown)
-    return;
+  if (!mMouseDown) return;
   mMouseDown = false;
   EndGesture();
-  if (GetUI())
-    GetUI()->HideMouseCursor(false, false);
+  if (GetUI()) GetUI()->HideMouseCursor(false, false);
   SetDirty(false);
 }
 
@@ -73,8 +62,7 @@ void IKnobControlBase::OnMouseDrag(float, float, float dX, float dY, const IMous
 {
   const IRECT drag = GetKnobDragBounds();
   const double length = mDirection == EDirection::Vertical ? drag.H() : drag.W();
-  if (!(length > 0.0))
-    return;
+  if (!(length > 0.0)) return;
   const double gearing = IsFine(mod) ? mGearing * kFineFactor : mGearing;
   const double delta = mDirection == EDirection::Vertical ? -dY : dX;
   mMouseDragValue = std::clamp(mMouseDragValue + delta / length / gearing, 0.0, 1.0);
@@ -98,15 +86,12 @@ void IKnobControlBase::OnMouseWheel(float, float, const IMouseMod& mod, float de
 
 ISliderControlBase::ISliderControlBase(const IRECT& bounds, int paramIdx, EDirection direction, double gearing,
                                        float handleSize)
-  : IControl(bounds, paramIdx), mDirection(direction), mGearing(gearing > 0.0 ? gearing : 4.0),
-    mHandleSize(handleSize), mTrackBounds(bounds)
+  : IControl(bounds, paramIdx), mDirection(direction), mGearing(gearing > 0.0 ? gearing : 4.0), mHandleSize(handleSize),
+    mTrackBounds(bounds)
 {
 }
 
-double ISliderControlBase::ConstrainNormalized(double value) const
-{
-  return Constrain(GetParam(), value);
-}
+double ISliderControlBase::ConstrainNormalized(double value) const { return Constrain(GetParam(), value); }
 
 void ISliderControlBase::SnapToMouse(float x, float y)
 {
@@ -135,30 +120,25 @@ void ISliderControlBase::OnMouseDown(float x, float y, const IMouseMod& mod)
     return;
   }
   mMouseDown = true;
-  if (GetParamIdx() > kNoParameter && GetDelegate())
-    GetDelegate()->BeginInformHostOfParamChangeFromUI(GetParamIdx());
+  if (GetParamIdx() > kNoParameter && GetDelegate()) GetDelegate()->BeginInformHostOfParamChangeFromUI(GetParamIdx());
   SnapToMouse(x, y);
 }
 
 void ISliderControlBase::OnMouseUp(float, float, const IMouseMod&)
 {
-  if (!mMouseDown)
-    return;
+  if (!mMouseDown) return;
   mMouseDown = false;
-  if (GetParamIdx() > kNoParameter && GetDelegate())
-    GetDelegate()->EndInformHostOfParamChangeFromUI(GetParamIdx());
+  if (GetParamIdx() > kNoParameter && GetDelegate()) GetDelegate()->EndInformHostOfParamChangeFromUI(GetParamIdx());
   SetDirty(false);
 }
 
 void ISliderControlBase::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
 {
-  if (!mMouseDown)
-    return;
+  if (!mMouseDown) return;
   if (IsFine(mod))
   {
     const double length = mDirection == EDirection::Vertical ? mTrackBounds.H() : mTrackBounds.W();
-    if (!(length > 0.0))
-      return;
+    if (!(length > 0.0)) return;
     const double delta = mDirection == EDirection::Vertical ? -dY : dX;
     const double value = ConstrainNormalized(GetValue() + delta / length / kFineFactor);
     SetValue(value);
@@ -172,11 +152,9 @@ void ISliderControlBase::OnMouseWheel(float, float, const IMouseMod& mod, float 
 {
   const double step = IsFine(mod) ? 0.001 : 0.01;
   const int paramIdx = GetParamIdx();
-  if (paramIdx > kNoParameter && GetDelegate())
-    GetDelegate()->BeginInformHostOfParamChangeFromUI(paramIdx);
+  if (paramIdx > kNoParameter && GetDelegate()) GetDelegate()->BeginInformHostOfParamChangeFromUI(paramIdx);
   SetValue(ConstrainNormalized(GetValue() + step * delta));
   SetDirty(true);
-  if (paramIdx > kNoParameter && GetDelegate())
-    GetDelegate()->EndInformHostOfParamChangeFromUI(paramIdx);
+  if (paramIdx > kNoParameter && GetDelegate()) GetDelegate()->EndInformHostOfParamChangeFromUI(paramIdx);
 }
 } // namespace iplug::igraphics

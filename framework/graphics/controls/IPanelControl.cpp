@@ -4,8 +4,5 @@
 
 namespace iplug::igraphics
 {
-void IPanelControl::Draw(IGraphics& g)
-{
-  g.FillRect(mColor, mRECT, &mBlend);
-}
+void IPanelControl::Draw(IGraphics& g) { g.FillRect(mColor, mRECT, &mBlend); }
 } // namespace iplug::igraphics

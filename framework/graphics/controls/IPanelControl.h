@@ -10,7 +10,11 @@ public:
   IPanelControl(const IRECT& bounds, const IColor& color) : IControl(bounds), mColor(color) { mIgnoreMouse = true; }
 
   void Draw(IGraphics& g) override;
-  void SetColor(const IColor& color) { mColor = color; SetDirty(false); }
+  void SetColor(const IColor& color)
+  {
+    mColor = color;
+    SetDirty(false);
+  }
 
 private:
   IColor mColor;

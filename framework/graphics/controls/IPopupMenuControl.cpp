@@ -40,7 +40,8 @@ IPopupMenuControl::Panel IPopupMenuControl::LayoutPanel(IPopupMenu& menu, const 
     if (g && !item->GetIsSeparator())
     {
       IRECT measure;
-      width = std::max(width, g->MeasureText(mText, item->GetText(), measure) + 2.f * kPadding + kMarkWidth + kArrowWidth);
+      width =
+        std::max(width, g->MeasureText(mText, item->GetText(), measure) + 2.f * kPadding + kMarkWidth + kArrowWidth);
     }
     panel.heights.push_back(item->GetIsSeparator() ? kSeparatorHeight : itemHeight);
     height += panel.heights.back();
@@ -54,10 +55,8 @@ IPopupMenuControl::Panel IPopupMenuControl::LayoutPanel(IPopupMenu& menu, const 
   // Place below (or beside, for submenus) the anchor and keep it inside the editor.
   float left = besideAnchor ? anchor.R : anchor.L;
   float top = besideAnchor ? anchor.T : anchor.B;
-  if (top + height > mRECT.B)
-    top = besideAnchor ? mRECT.B - height : anchor.T - height;
-  if (left + width > mRECT.R)
-    left = besideAnchor ? anchor.L - width : mRECT.R - width;
+  if (top + height > mRECT.B) top = besideAnchor ? mRECT.B - height : anchor.T - height;
+  if (left + width > mRECT.R) left = besideAnchor ? anchor.L - width : mRECT.R - width;
   left = std::max(left, mRECT.L);
   top = std::max(top, mRECT.T);
   panel.rect = IRECT(left, top, left + width, top + height);
@@ -79,8 +78,7 @@ void IPopupMenuControl::PlaceItems(Panel& p)
   for (int i = p.first; i < n; ++i)
   {
     const float h = p.heights[static_cast<size_t>(i)];
-    if (p.scrolls && y + h > bottom + 0.01f)
-      break;
+    if (p.scrolls && y + h > bottom + 0.01f) break;
     p.items[static_cast<size_t>(i)] = IRECT(p.rect.L + 1.f, y, p.rect.R - 1.f, y + h);
     y += h;
   }
@@ -88,8 +86,7 @@ void IPopupMenuControl::PlaceItems(Panel& p)
 
 int IPopupMenuControl::LastFirst(const Panel& p)
 {
-  if (!p.scrolls)
-    return 0;
+  if (!p.scrolls) return 0;
   const float room = p.downRow.T - p.upRow.B + 0.01f;
   float used = 0.f;
   int first = static_cast<int>(p.heights.size());
@@ -101,20 +98,16 @@ int IPopupMenuControl::LastFirst(const Panel& p)
 void IPopupMenuControl::ScrollBy(Panel& p, int items)
 {
   const int first = std::clamp(p.first + items, 0, LastFirst(p));
-  if (first == p.first)
-    return;
+  if (first == p.first) return;
   p.first = first;
   PlaceItems(p);
 }
 
 void IPopupMenuControl::KeepInView(Panel& p, int item)
 {
-  if (!p.scrolls || item < 0 || item >= static_cast<int>(p.items.size()))
-    return;
-  if (item < p.first)
-    ScrollBy(p, item - p.first);
-  while (p.items[static_cast<size_t>(item)].Empty() && p.first < LastFirst(p))
-    ScrollBy(p, 1);
+  if (!p.scrolls || item < 0 || item >= static_cast<int>(p.items.size())) return;
+  if (item < p.first) ScrollBy(p, item - p.first);
+  while (p.items[static_cast<size_t>(item)].Empty() && p.first < LastFirst(p)) ScrollBy(p, 1);
 }
 
 void IPopupMenuControl::CreatePopupMenu(IPopupMenu& menu, const IRECT& anchor)
@@ -123,8 +116,7 @@ void IPopupMenuControl::CreatePopupMenu(IPopupMenu& menu, const IRECT& anchor)
   menu.SetChosenItemIdx(-1);
   int current = -1;
   for (int i = 0; i < menu.NItems() && current < 0; ++i)
-    if (menu.GetItem(i)->GetChecked())
-      current = i;
+    if (menu.GetItem(i)->GetChecked()) current = i;
   Panel panel = LayoutPanel(menu, anchor, false);
   if (current >= 0 && current < menu.NItems())
   {
@@ -133,8 +125,7 @@ void IPopupMenuControl::CreatePopupMenu(IPopupMenu& menu, const IRECT& anchor)
     if (panel.scrolls)
     {
       int inView = 0;
-      for (const IRECT& r : panel.items)
-        inView += r.Empty() ? 0 : 1;
+      for (const IRECT& r : panel.items) inView += r.Empty() ? 0 : 1;
       ScrollBy(panel, current - inView / 2);
       KeepInView(panel, current);
     }
@@ -151,31 +142,26 @@ void IPopupMenuControl::Close()
 
 void IPopupMenuControl::Dismiss()
 {
-  if (!IsActive())
-    return;
+  if (!IsActive()) return;
   Close();
-  if (GetUI())
-    GetUI()->SetControlValueAfterPopupMenu(nullptr);
+  if (GetUI()) GetUI()->SetControlValueAfterPopupMenu(nullptr);
 }
 
 void IPopupMenuControl::Choose(int panel, int item)
 {
   IPopupMenu* menu = mPanels[static_cast<size_t>(panel)].menu;
   menu->SetChosenItemIdx(item);
-  if (!menu->GetCanMultiCheck())
-    menu->CheckItemAlone(item);
+  if (!menu->GetCanMultiCheck()) menu->CheckItemAlone(item);
   Close();
   // The control's answer may open another menu, so the menu is closed first.
-  if (GetUI())
-    GetUI()->SetControlValueAfterPopupMenu(menu);
+  if (GetUI()) GetUI()->SetControlValueAfterPopupMenu(menu);
 }
 
 void IPopupMenuControl::OpenSubmenu(int panel, int item)
 {
   mPanels.resize(static_cast<size_t>(panel) + 1);
   IPopupMenu::Item* it = mPanels[static_cast<size_t>(panel)].menu->GetItem(item);
-  if (!it || !it->GetSubmenu() || !it->GetEnabled())
-    return;
+  if (!it || !it->GetSubmenu() || !it->GetEnabled()) return;
   it->GetSubmenu()->SetChosenItemIdx(-1);
   const IRECT anchor = mPanels[static_cast<size_t>(panel)].items[static_cast<size_t>(item)];
   mPanels.push_back(LayoutPanel(*it->GetSubmenu(), anchor, true));
@@ -187,13 +173,11 @@ bool IPopupMenuControl::FindItem(float x, float y, int& panel, int& item) const
   for (int p = NPanels() - 1; p >= 0; --p)
   {
     const Panel& pn = mPanels[static_cast<size_t>(p)];
-    if (!pn.rect.Contains(x, y))
-      continue;
+    if (!pn.rect.Contains(x, y)) continue;
     panel = p;
     item = -1;
     for (int i = 0; i < static_cast<int>(pn.items.size()); ++i)
-      if (pn.items[static_cast<size_t>(i)].Contains(x, y))
-        item = i;
+      if (pn.items[static_cast<size_t>(i)].Contains(x, y)) item = i;
     return true;
   }
   return false;
@@ -201,8 +185,7 @@ bool IPopupMenuControl::FindItem(float x, float y, int& panel, int& item) const
 
 IRECT IPopupMenuControl::GetItemRect(int panel, int item) const
 {
-  if (panel < 0 || panel >= NPanels())
-    return {};
+  if (panel < 0 || panel >= NPanels()) return {};
   const Panel& p = mPanels[static_cast<size_t>(panel)];
   return item >= 0 && item < static_cast<int>(p.items.size()) ? p.items[static_cast<size_t>(item)] : IRECT();
 }
@@ -219,8 +202,7 @@ IPopupMenu* IPopupMenuControl::GetPanelMenu(int panel) const
 
 IRECT IPopupMenuControl::GetScrollRowRect(int panel, bool down) const
 {
-  if (panel < 0 || panel >= NPanels() || !mPanels[static_cast<size_t>(panel)].scrolls)
-    return {};
+  if (panel < 0 || panel >= NPanels() || !mPanels[static_cast<size_t>(panel)].scrolls) return {};
   const Panel& p = mPanels[static_cast<size_t>(panel)];
   return down ? p.downRow : p.upRow;
 }
@@ -232,16 +214,12 @@ int IPopupMenuControl::GetCurrentItem(int panel) const
 
 void IPopupMenuControl::ScrollToItem(int panel, int item)
 {
-  if (panel < 0 || panel >= NPanels())
-    return;
+  if (panel < 0 || panel >= NPanels()) return;
   KeepInView(mPanels[static_cast<size_t>(panel)], item);
   SetDirty(false);
 }
 
-bool IPopupMenuControl::IsHit(float x, float y) const
-{
-  return IsActive() && mRECT.Contains(x, y);
-}
+bool IPopupMenuControl::IsHit(float x, float y) const { return IsActive() && mRECT.Contains(x, y); }
 
 void IPopupMenuControl::OnMouseDown(float x, float y, const IMouseMod&)
 {
@@ -258,8 +236,7 @@ void IPopupMenuControl::OnMouseDown(float x, float y, const IMouseMod&)
     {
       // A page at a time, keeping one item of the last page in view.
       int inView = 0;
-      for (const IRECT& r : p.items)
-        inView += r.Empty() ? 0 : 1;
+      for (const IRECT& r : p.items) inView += r.Empty() ? 0 : 1;
       const int page = std::max(1, inView - 1);
       ScrollBy(p, p.downRow.Contains(x, y) ? page : -page);
       mPanels.resize(static_cast<size_t>(panel) + 1);
@@ -277,8 +254,7 @@ void IPopupMenuControl::OnMouseDown(float x, float y, const IMouseMod&)
 void IPopupMenuControl::OnMouseOver(float x, float y, const IMouseMod&)
 {
   int panel = -1, item = -1;
-  if (!FindItem(x, y, panel, item))
-    return;
+  if (!FindItem(x, y, panel, item)) return;
   Panel& p = mPanels[static_cast<size_t>(panel)];
   if (p.hover != item)
   {
@@ -295,11 +271,9 @@ void IPopupMenuControl::OnMouseOver(float x, float y, const IMouseMod&)
 void IPopupMenuControl::OnMouseWheel(float x, float y, const IMouseMod&, float delta)
 {
   int panel = -1, item = -1;
-  if (!FindItem(x, y, panel, item) || delta == 0.f)
-    return;
+  if (!FindItem(x, y, panel, item) || delta == 0.f) return;
   Panel& p = mPanels[static_cast<size_t>(panel)];
-  if (!p.scrolls)
-    return;
+  if (!p.scrolls) return;
   // Wheel up (positive) shows earlier items, three per notch.
   const int items = static_cast<int>(std::lround(-3.f * delta));
   ScrollBy(p, items != 0 ? items : (delta > 0.f ? -1 : 1));
@@ -310,8 +284,7 @@ void IPopupMenuControl::OnMouseWheel(float x, float y, const IMouseMod&, float d
 
 bool IPopupMenuControl::OnKeyDown(float, float, const IKeyPress& key)
 {
-  if (!IsActive())
-    return false;
+  if (!IsActive()) return false;
   const int top = NPanels() - 1;
   Panel& p = mPanels[static_cast<size_t>(top)];
   const int n = p.menu->NItems();
@@ -320,23 +293,24 @@ bool IPopupMenuControl::OnKeyDown(float, float, const IKeyPress& key)
     {
       p.hover = p.hover < 0 ? (dir > 0 ? 0 : n - 1) : (p.hover + dir + n) % n;
       const IPopupMenu::Item* it = p.menu->GetItem(p.hover);
-      if (it && !it->GetIsSeparator() && it->GetEnabled())
-        break;
+      if (it && !it->GetIsSeparator() && it->GetEnabled()) break;
     }
     KeepInView(p, p.hover);
   };
   switch (key.VK)
   {
     case kVK_ESCAPE: Dismiss(); return true;
-    case kVK_DOWN: if (n > 0) step(1); break;
-    case kVK_UP: if (n > 0) step(-1); break;
+    case kVK_DOWN:
+      if (n > 0) step(1);
+      break;
+    case kVK_UP:
+      if (n > 0) step(-1);
+      break;
     case kVK_LEFT:
-      if (top > 0)
-        mPanels.pop_back();
+      if (top > 0) mPanels.pop_back();
       break;
     case kVK_RIGHT:
-      if (p.hover >= 0)
-        OpenSubmenu(top, p.hover);
+      if (p.hover >= 0) OpenSubmenu(top, p.hover);
       break;
     case kVK_RETURN:
       if (p.hover >= 0)
@@ -373,8 +347,7 @@ void IPopupMenuControl::Draw(IGraphics& g)
     {
       const IPopupMenu::Item* item = p.menu->GetItem(i);
       const IRECT& r = p.items[static_cast<size_t>(i)];
-      if (r.Empty())
-        continue;
+      if (r.Empty()) continue;
       if (item->GetIsSeparator())
       {
         g.DrawLine(kDisabledText, r.L + kPadding, r.MH(), r.R - kPadding, r.MH());
@@ -384,13 +357,12 @@ void IPopupMenuControl::Draw(IGraphics& g)
         g.FillRect(kHoverColor, r);
       else if (i == p.current)
         g.FillRect(kCurrentColor, r);
-      const IText text = mText.WithAlign(EAlign::Near).WithFGColor(
-        item->GetEnabled() && !item->GetIsTitle() ? mText.mFGColor : kDisabledText);
+      const IText text = mText.WithAlign(EAlign::Near)
+                           .WithFGColor(item->GetEnabled() && !item->GetIsTitle() ? mText.mFGColor : kDisabledText);
       if (item->GetChecked())
         g.DrawText(text, "\xE2\x9C\x93", r.GetFromLeft(kMarkWidth + kPadding).GetReducedFromLeft(kPadding * 0.5f));
       g.DrawText(text, item->GetText(), r.GetReducedFromLeft(kPadding + kMarkWidth).GetReducedFromRight(kArrowWidth));
-      if (item->GetSubmenu())
-        g.DrawText(text.WithAlign(EAlign::Center), "\xE2\x96\xB8", r.GetFromRight(kArrowWidth));
+      if (item->GetSubmenu()) g.DrawText(text.WithAlign(EAlign::Center), "\xE2\x96\xB8", r.GetFromRight(kArrowWidth));
     }
   }
 }

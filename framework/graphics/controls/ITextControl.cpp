@@ -18,8 +18,7 @@ ITextControl::ITextControl(const IRECT& bounds, const char* str, const IText& te
 
 void ITextControl::OnInit()
 {
-  if (mSetBoundsBasedOnStr)
-    SetBoundsBasedOnStr();
+  if (mSetBoundsBasedOnStr) SetBoundsBasedOnStr();
 }
 
 void ITextControl::Draw(IGraphics& g)
@@ -30,26 +29,22 @@ void ITextControl::Draw(IGraphics& g)
   key.Add(static_cast<int>(mText.mVAlign)).Add(mText.mAngle).Add(mBGColor).Add(mBlend.mWeight);
   g.DrawCachedLayer(this, 0, mRECT, key.Value(), &mBlend, [&] {
     g.FillRect(mBGColor, mRECT, &mBlend);
-    if (!mStr.empty())
-      g.DrawText(mText, mStr.c_str(), mRECT, &mBlend);
+    if (!mStr.empty()) g.DrawText(mText, mStr.c_str(), mRECT, &mBlend);
   });
 }
 
 void ITextControl::SetStr(const char* str)
 {
   const std::string next = str ? str : "";
-  if (next == mStr)
-    return;
+  if (next == mStr) return;
   mStr = next;
-  if (mSetBoundsBasedOnStr)
-    SetBoundsBasedOnStr();
+  if (mSetBoundsBasedOnStr) SetBoundsBasedOnStr();
   SetDirty(false);
 }
 
 void ITextControl::SetStrFmt(int maxLength, const char* fmt, ...)
 {
-  if (!fmt || maxLength <= 0)
-    return;
+  if (!fmt || maxLength <= 0) return;
   std::vector<char> buffer(static_cast<size_t>(maxLength) + 1, '\0');
   va_list args;
   va_start(args, fmt);
@@ -73,8 +68,7 @@ void ITextControl::SetText(const IText& text)
 void ITextControl::SetBoundsBasedOnStr()
 {
   IGraphics* g = GetUI();
-  if (!g)
-    return;
+  if (!g) return;
   IRECT r = mRECT;
   g->MeasureText(mText, mStr.c_str(), r);
   SetTargetAndDrawRECTs(r);

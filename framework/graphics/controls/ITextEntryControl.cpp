@@ -11,16 +11,10 @@ namespace
 constexpr size_t kMaxLength = 1024;
 constexpr IColor kSelectionColor(255, 170, 200, 255);
 
-bool IsContinuationByte(char c)
-{
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 } // namespace
 
-ITextEntryControl::ITextEntryControl() : IControl(IRECT())
-{
-  Hide(true);
-}
+ITextEntryControl::ITextEntryControl() : IControl(IRECT()) { Hide(true); }
 
 void ITextEntryControl::CreateTextEntry(const IRECT& bounds, const IText& text, const char* str)
 {
@@ -31,8 +25,7 @@ void ITextEntryControl::CreateTextEntry(const IRECT& bounds, const IText& text, 
   mSelectAll = !mStr.empty();
   mActive = true;
   // Covers the editor so that a click outside the box ends the edit.
-  if (GetUI())
-    SetTargetAndDrawRECTs(GetUI()->GetBounds());
+  if (GetUI()) SetTargetAndDrawRECTs(GetUI()->GetBounds());
   Hide(false);
 }
 
@@ -44,30 +37,23 @@ void ITextEntryControl::Close()
 
 void ITextEntryControl::CommitEdit()
 {
-  if (!mActive)
-    return;
+  if (!mActive) return;
   Close();
-  if (GetUI())
-    GetUI()->SetControlValueAfterTextEdit(mStr.c_str());
+  if (GetUI()) GetUI()->SetControlValueAfterTextEdit(mStr.c_str());
 }
 
 void ITextEntryControl::CancelEdit()
 {
-  if (!mActive)
-    return;
+  if (!mActive) return;
   Close();
   if (GetUI())
   {
-    if (IControl* c = GetUI()->GetControlInTextEntry())
-      c->SetDirty(false);
+    if (IControl* c = GetUI()->GetControlInTextEntry()) c->SetDirty(false);
     GetUI()->ClearInTextEntryControl();
   }
 }
 
-bool ITextEntryControl::IsHit(float x, float y) const
-{
-  return mActive && mRECT.Contains(x, y);
-}
+bool ITextEntryControl::IsHit(float x, float y) const { return mActive && mRECT.Contains(x, y); }
 
 void ITextEntryControl::OnMouseDown(float x, float y, const IMouseMod&)
 {
@@ -90,8 +76,7 @@ void ITextEntryControl::Insert(const char* utf8)
     mSelectAll = false;
   }
   const size_t n = std::strlen(utf8);
-  if (mStr.size() + n > kMaxLength)
-    return;
+  if (mStr.size() + n > kMaxLength) return;
   mStr.insert(mCaret, utf8, n);
   mCaret += n;
 }
@@ -104,8 +89,7 @@ void ITextEntryControl::MoveCaret(int direction)
     while (mCaret > 0)
     {
       --mCaret;
-      if (!IsContinuationByte(mStr[mCaret]))
-        break;
+      if (!IsContinuationByte(mStr[mCaret])) break;
     }
   }
   else
@@ -113,24 +97,28 @@ void ITextEntryControl::MoveCaret(int direction)
     while (mCaret < mStr.size())
     {
       ++mCaret;
-      if (mCaret == mStr.size() || !IsContinuationByte(mStr[mCaret]))
-        break;
+      if (mCaret == mStr.size() || !IsContinuationByte(mStr[mCaret])) break;
     }
   }
 }
 
 bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key)
 {
-  if (!mActive)
-    return false;
+  if (!mActive) return false;
   switch (key.VK)
   {
     case kVK_RETURN: CommitEdit(); return true;
     case kVK_ESCAPE: CancelEdit(); return true;
     case kVK_LEFT: MoveCaret(-1); break;
     case kVK_RIGHT: MoveCaret(1); break;
-    case kVK_HOME: mSelectAll = false; mCaret = 0; break;
-    case kVK_END: mSelectAll = false; mCaret = mStr.size(); break;
+    case kVK_HOME:
+      mSelectAll = false;
+      mCaret = 0;
+      break;
+    case kVK_END:
+      mSelectAll = false;
+      mCaret = mStr.size();
+      break;
     case kVK_BACK:
       if (mSelectAll)
       {
@@ -176,24 +164,19 @@ bool ITextEntryControl::OnKeyDown(float, float, const IKeyPress& key)
 void ITextEntryControl::ClipboardKey(int vk)
 {
   IGraphics* ui = GetUI();
-  if (!ui)
-    return;
+  if (!ui) return;
   if (vk == kVK_V)
   {
     std::string pasted;
-    if (!ui->GetTextFromClipboard(pasted))
-      return;
+    if (!ui->GetTextFromClipboard(pasted)) return;
     // One line of printable text: the entry has no room for breaks or control bytes.
     std::string line;
     for (const char c : pasted)
     {
-      if (c == '\n' || c == '\r')
-        break;
-      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
-        line += c;
+      if (c == '\n' || c == '\r') break;
+      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) line += c;
     }
-    if (!line.empty() || mSelectAll)
-      Insert(line.c_str());
+    if (!line.empty() || mSelectAll) Insert(line.c_str());
     return;
   }
   // The entry selects all or nothing: with nothing selected, copy and cut take the whole text.
@@ -206,21 +189,16 @@ void ITextEntryControl::ClipboardKey(int vk)
   }
 }
 
-bool ITextEntryControl::OnKeyUp(float, float, const IKeyPress&)
-{
-  return mActive;
-}
+bool ITextEntryControl::OnKeyUp(float, float, const IKeyPress&) { return mActive; }
 
 void ITextEntryControl::Draw(IGraphics& g)
 {
-  if (!mActive)
-    return;
+  if (!mActive) return;
   g.FillRect(mText.mTextEntryBGColor, mEditRECT);
   IRECT textBounds = mEditRECT;
   const IText text = mText.WithFGColor(mText.mTextEntryFGColor).WithAngle(0.f);
   g.MeasureText(text, mStr.c_str(), textBounds);
-  if (mSelectAll)
-    g.FillRect(kSelectionColor, textBounds);
+  if (mSelectAll) g.FillRect(kSelectionColor, textBounds);
   g.DrawText(text, mStr.c_str(), mEditRECT);
   IRECT prefixBounds = mEditRECT;
   const std::string prefix = mStr.substr(0, mCaret);

@@ -14,10 +14,7 @@ IVButtonControl::IVButtonControl(const IRECT& bounds, IActionFunction actionFunc
   mDblAsSingleClick = true;
 }
 
-void IVButtonControl::OnInit()
-{
-  OnResize();
-}
+void IVButtonControl::OnInit() { OnResize(); }
 
 void IVButtonControl::OnResize()
 {
@@ -50,8 +47,5 @@ void IVButtonControl::OnEndAnimation()
   IControl::OnEndAnimation();
 }
 
-bool IVButtonControl::IsHit(float x, float y) const
-{
-  return mWidgetBounds.Contains(x, y);
-}
+bool IVButtonControl::IsHit(float x, float y) const { return mWidgetBounds.Contains(x, y); }
 } // namespace iplug::igraphics

@@ -10,8 +10,8 @@ namespace iplug::igraphics
 IVKnobControl::IVKnobControl(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
                              bool valueIsEditable, bool valueInWidget, float a1, float a2, float aAnchor,
                              EDirection direction, double gearing, float trackSize)
-  : IKnobControlBase(bounds, paramIdx, direction, gearing), IVectorBase(style, false, valueInWidget),
-    mAngle1(a1), mAngle2(a2), mAnchorAngle(aAnchor), mTrackSize(trackSize), mValueIsEditable(valueIsEditable)
+  : IKnobControlBase(bounds, paramIdx, direction, gearing), IVectorBase(style, false, valueInWidget), mAngle1(a1),
+    mAngle2(a2), mAnchorAngle(aAnchor), mTrackSize(trackSize), mValueIsEditable(valueIsEditable)
 {
   mText = style.valueText;
   mHideCursorOnDrag = style.hideCursor;
@@ -28,10 +28,7 @@ IVKnobControl::IVKnobControl(const IRECT& bounds, IActionFunction actionFunc, co
   SetActionFunction(std::move(actionFunc));
 }
 
-void IVKnobControl::OnInit()
-{
-  OnResize();
-}
+void IVKnobControl::OnInit() { OnResize(); }
 
 void IVKnobControl::OnResize()
 {
@@ -39,10 +36,7 @@ void IVKnobControl::OnResize()
   SetDirty(false);
 }
 
-bool IVKnobControl::IsHit(float x, float y) const
-{
-  return mRECT.Contains(x, y);
-}
+bool IVKnobControl::IsHit(float x, float y) const { return mRECT.Contains(x, y); }
 
 void IVKnobControl::UpdateValueStr()
 {

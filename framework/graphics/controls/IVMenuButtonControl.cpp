@@ -14,10 +14,7 @@ IVMenuButtonControl::IVMenuButtonControl(const IRECT& bounds, int paramIdx, cons
   AttachIControl(this, label);
 }
 
-void IVMenuButtonControl::OnInit()
-{
-  OnResize();
-}
+void IVMenuButtonControl::OnInit() { OnResize(); }
 
 void IVMenuButtonControl::OnResize()
 {
@@ -28,8 +25,7 @@ void IVMenuButtonControl::OnResize()
 void IVMenuButtonControl::Draw(IGraphics& g)
 {
   mValueStr.clear();
-  if (const IParam* param = GetParam())
-    param->GetDisplay(param->FromNormalized(GetValue()), false, mValueStr);
+  if (const IParam* param = GetParam()) param->GetDisplay(param->FromNormalized(GetValue()), false, mValueStr);
   DrawBackground(g, mRECT);
   DrawWidget(g);
   DrawLabel(g);
@@ -45,15 +41,13 @@ void IVMenuButtonControl::DrawWidget(IGraphics& g)
 void IVMenuButtonControl::OnMouseDown(float, float, const IMouseMod&)
 {
   const IParam* param = GetParam();
-  if (!param || !GetUI())
-    return;
+  if (!param || !GetUI()) return;
   mChoices = ParamChoices(*param);
   mMenu.Clear();
   const int current = ClosestChoice(mChoices, GetValue());
   for (int i = 0; i < static_cast<int>(mChoices.size()); ++i)
     mMenu.AddItem(mChoices[static_cast<size_t>(i)].text.c_str())->SetChecked(i == current);
-  if (mMenu.NItems() > 0)
-    GetUI()->CreatePopupMenu(*this, mMenu, mWidgetBounds, 0);
+  if (mMenu.NItems() > 0) GetUI()->CreatePopupMenu(*this, mMenu, mWidgetBounds, 0);
 }
 
 void IVMenuButtonControl::OnPopupMenuSelection(IPopupMenu* selectedMenu, int valIdx)

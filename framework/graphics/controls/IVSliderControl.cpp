@@ -10,8 +10,8 @@ namespace iplug::igraphics
 IVSliderControl::IVSliderControl(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
                                  bool valueIsEditable, EDirection direction, double gearing, float handleSize,
                                  float trackSize, bool handleInsideTrack)
-  : ISliderControlBase(bounds, paramIdx, direction, gearing, handleSize), IVectorBase(style),
-    mTrackSize(trackSize), mHandleInsideTrack(handleInsideTrack), mValueIsEditable(valueIsEditable)
+  : ISliderControlBase(bounds, paramIdx, direction, gearing, handleSize), IVectorBase(style), mTrackSize(trackSize),
+    mHandleInsideTrack(handleInsideTrack), mValueIsEditable(valueIsEditable)
 {
   mText = style.valueText;
   AttachIControl(this, label);
@@ -26,10 +26,7 @@ IVSliderControl::IVSliderControl(const IRECT& bounds, IActionFunction actionFunc
   SetActionFunction(std::move(actionFunc));
 }
 
-void IVSliderControl::OnInit()
-{
-  OnResize();
-}
+void IVSliderControl::OnInit() { OnResize(); }
 
 void IVSliderControl::OnResize()
 {
@@ -38,8 +35,7 @@ void IVSliderControl::OnResize()
   const float inset = mHandleInsideTrack ? 0.f : 0.5f * mHandleSize;
   mTrackBounds = mDirection == EDirection::Vertical ? mWidgetBounds.GetPadded(0.f, inset, 0.f, -inset)
                                                     : mWidgetBounds.GetPadded(inset, 0.f, -inset, 0.f);
-  if (mTrackBounds.IsDegenerate())
-    mTrackBounds = mWidgetBounds;
+  if (mTrackBounds.IsDegenerate()) mTrackBounds = mWidgetBounds;
   SetDirty(false);
 }
 
@@ -90,7 +86,8 @@ void IVSliderControl::DrawWidget(IGraphics& g)
 void IVSliderControl::DrawTrack(IGraphics& g, const IRECT& filledArea)
 {
   const float half = 0.5f * mTrackSize;
-  IRECT track = mDirection == EDirection::Vertical ? mTrackBounds.GetMidHPadded(half) : mTrackBounds.GetMidVPadded(half);
+  IRECT track =
+    mDirection == EDirection::Vertical ? mTrackBounds.GetMidHPadded(half) : mTrackBounds.GetMidVPadded(half);
   IRECT fill = mDirection == EDirection::Vertical ? filledArea.GetMidHPadded(half) : filledArea.GetMidVPadded(half);
   g.FillRect(GetColor(kSH), track, &mBlend);
   g.FillRect(GetColor(kX1), fill, &mBlend);
@@ -98,8 +95,7 @@ void IVSliderControl::DrawTrack(IGraphics& g, const IRECT& filledArea)
 
 void IVSliderControl::DrawHandle(IGraphics& g, const IRECT& bounds)
 {
-  if (mHandleSize > 0.f)
-    DrawPressableShape(g, EVShape::Ellipse, bounds, mMouseDown, mMouseIsOver, IsDisabled());
+  if (mHandleSize > 0.f) DrawPressableShape(g, EVShape::Ellipse, bounds, mMouseDown, mMouseIsOver, IsDisabled());
 }
 
 void IVSliderControl::OnMouseDown(float x, float y, const IMouseMod& mod)

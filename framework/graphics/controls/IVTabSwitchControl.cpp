@@ -12,8 +12,7 @@ IVTabSwitchControl::IVTabSwitchControl(const IRECT& bounds, int paramIdx,
                                        const IVStyle& style, EVShape shape, EDirection direction)
   : IControl(bounds, paramIdx), IVectorBase(style, false, false), mDirection(direction)
 {
-  for (const char* o : options)
-    mOptions.emplace_back(o ? o : "");
+  for (const char* o : options) mOptions.emplace_back(o ? o : "");
   mText = style.valueText;
   mShape = shape;
   AttachIControl(this, label);
@@ -33,8 +32,7 @@ void IVTabSwitchControl::BuildTabs()
   mTabValues.clear();
   const IParam* param = GetParam();
   std::vector<ParamChoice> choices;
-  if (param)
-    choices = ParamChoices(*param);
+  if (param) choices = ParamChoices(*param);
   if (!choices.empty())
   {
     for (size_t i = 0; i < choices.size(); ++i)
@@ -90,15 +88,11 @@ int IVTabSwitchControl::GetSelectedIdx() const
 int IVTabSwitchControl::GetTabIdxForPos(float x, float y) const
 {
   for (int i = 0; i < static_cast<int>(mTabRects.size()); ++i)
-    if (mTabRects[static_cast<size_t>(i)].Contains(x, y))
-      return i;
+    if (mTabRects[static_cast<size_t>(i)].Contains(x, y)) return i;
   return -1;
 }
 
-bool IVTabSwitchControl::IsHit(float x, float y) const
-{
-  return GetTabIdxForPos(x, y) >= 0;
-}
+bool IVTabSwitchControl::IsHit(float x, float y) const { return GetTabIdxForPos(x, y) >= 0; }
 
 void IVTabSwitchControl::Draw(IGraphics& g)
 {
@@ -126,8 +120,7 @@ void IVTabSwitchControl::OnMouseDown(float x, float y, const IMouseMod& mod)
     return;
   }
   const int idx = GetTabIdxForPos(x, y);
-  if (idx < 0)
-    return;
+  if (idx < 0) return;
   SetValueFromUserInput(mTabValues[static_cast<size_t>(idx)], 0);
 }
 } // namespace iplug::igraphics

@@ -6,8 +6,8 @@ namespace iplug::igraphics
 {
 IVToggleControl::IVToggleControl(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,
                                  const char* offText, const char* onText)
-  : IVButtonControl(bounds, DefaultClickActionFunc, label, style, false, true),
-    mOffText(offText ? offText : ""), mOnText(onText ? onText : "")
+  : IVButtonControl(bounds, DefaultClickActionFunc, label, style, false, true), mOffText(offText ? offText : ""),
+    mOnText(onText ? onText : "")
 {
   SetParamIdx(paramIdx);
   mDblAsSingleClick = true;
@@ -15,8 +15,8 @@ IVToggleControl::IVToggleControl(const IRECT& bounds, int paramIdx, const char* 
 
 IVToggleControl::IVToggleControl(const IRECT& bounds, IActionFunction actionFunc, const char* label,
                                  const IVStyle& style, const char* offText, const char* onText, bool initialState)
-  : IVButtonControl(bounds, std::move(actionFunc), label, style, false, true),
-    mOffText(offText ? offText : ""), mOnText(onText ? onText : "")
+  : IVButtonControl(bounds, std::move(actionFunc), label, style, false, true), mOffText(offText ? offText : ""),
+    mOnText(onText ? onText : "")
 {
   SetValue(initialState ? 1.0 : 0.0);
   mDblAsSingleClick = true;
@@ -39,8 +39,5 @@ void IVToggleControl::OnMouseDown(float, float, const IMouseMod&)
 }
 
 // A toggle keeps its state when an animation ends.
-void IVToggleControl::OnEndAnimation()
-{
-  IControl::OnEndAnimation();
-}
+void IVToggleControl::OnEndAnimation() { IControl::OnEndAnimation(); }
 } // namespace iplug::igraphics

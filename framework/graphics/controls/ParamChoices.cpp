@@ -24,11 +24,9 @@ std::vector<ParamChoice> ParamChoices(const IParam& param)
     }
     return choices;
   }
-  if (!param.GetStepped() || !(param.GetStep() > 0.0))
-    return choices;
+  if (!param.GetStepped() || !(param.GetStep() > 0.0)) return choices;
   const double steps = std::floor(param.GetRange() / param.GetStep() + 0.5);
-  if (steps < 1.0 || steps >= kMaxSteps)
-    return choices;
+  if (steps < 1.0 || steps >= kMaxSteps) return choices;
   for (int i = 0; i <= static_cast<int>(steps); ++i)
   {
     const double value = param.GetMin() + param.GetStep() * i;

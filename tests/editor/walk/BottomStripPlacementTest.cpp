@@ -46,8 +46,7 @@ TEST_F(BottomStripPlacement, EachPageGetsItsStripHeight)
 TEST_F(BottomStripPlacement, CaptionsNameTheStripsAndShowTheLevelWhileHoveredOrDragged)
 {
   const char* names[] = {"Osc1", "Osc2", "Osc3", "Osc4", "Osc5", "Osc6", "Master"};
-  for (int s = 0; s < 7; ++s)
-    EXPECT_EQ(Caption(s)->CurrentText(), names[s]);
+  for (int s = 0; s < 7; ++s) EXPECT_EQ(Caption(s)->CurrentText(), names[s]);
 
   Change(kMaster, 50.0);
   const IRECT master = Slider(6)->GetRECT();

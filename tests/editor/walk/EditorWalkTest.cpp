@@ -35,17 +35,16 @@ struct PageCase
   const char* button;
   const char* page;
 };
-constexpr PageCase kPages[] = {{"M", "M"}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"},
+constexpr PageCase kPages[] = {{"M", "M"}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"},   {"5", "5"},
                                {"6", "6"}, {"A", "A"}, {"P", "P"}, {"S", "S"}, {"Set", "ST"}};
 
 std::string Describe(const IControl* c)
 {
-  if (!c)
-    return "nothing";
+  if (!c) return "nothing";
   std::ostringstream out;
   const IRECT& r = c->GetRECT();
-  out << typeid(*c).name() << " of group \"" << c->GetGroup() << "\" at (" << r.L << ", " << r.T << ", " << r.R
-      << ", " << r.B << ")";
+  out << typeid(*c).name() << " of group \"" << c->GetGroup() << "\" at (" << r.L << ", " << r.T << ", " << r.R << ", "
+      << r.B << ")";
   return out.str();
 }
 
@@ -55,8 +54,7 @@ protected:
   PageNavButton* NavButton(const char* label)
   {
     for (IControl* c : Group(kGroupNav))
-      if (auto* nav = dynamic_cast<PageNavButton*>(c); nav && std::strcmp(nav->GetLabelStr(), label) == 0)
-        return nav;
+      if (auto* nav = dynamic_cast<PageNavButton*>(c); nav && std::strcmp(nav->GetLabelStr(), label) == 0) return nav;
     return nullptr;
   }
 
@@ -79,12 +77,10 @@ protected:
   {
     std::vector<std::string> covered;
     ui->ForAllControlsFunc([&](IControl* c) {
-      if (c->IsHidden() || c->GetIgnoreMouse() || c->IsDisabled())
-        return;
+      if (c->IsHidden() || c->GetIgnoreMouse() || c->IsDisabled()) return;
       const IRECT& r = c->GetRECT();
       IControl* got = ControlAt(r.MW(), r.MH());
-      if (got == c || IsOpenOverlay(c) || (IsOpenOverlay(got) && !IsWaveBrowserControl(c)))
-        return;
+      if (got == c || IsOpenOverlay(c) || (IsOpenOverlay(got) && !IsWaveBrowserControl(c))) return;
       covered.push_back(Describe(c) + " is covered by " + Describe(got));
     });
     return covered;
@@ -92,8 +88,7 @@ protected:
 
   void CheckNothingCovered(const std::string& shot)
   {
-    for (const std::string& problem : CoveredControls())
-      ADD_FAILURE() << problem;
+    for (const std::string& problem : CoveredControls()) ADD_FAILURE() << problem;
     EXPECT_FALSE(in.WritePNG(shot).empty());
   }
 
@@ -102,11 +97,9 @@ protected:
   {
     Change(OscParam(osc, kOscWaveMode), mode);
     // Without a wave bank a Space oscillator says so; the user dismisses the alert first.
-    if (IControl* alert = Frame().mFallbackAlert; alert && !alert->IsHidden())
-      in.ClickCentre(alert);
+    if (IControl* alert = Frame().mFallbackAlert; alert && !alert->IsHidden()) in.ClickCentre(alert);
     for (IControl* c : Group(kTabGroup[osc]))
-      if (auto* button = dynamic_cast<OscPageViewButton*>(c); button && button->GetView() == 1)
-        in.ClickCentre(button);
+      if (auto* button = dynamic_cast<OscPageViewButton*>(c); button && button->GetView() == 1) in.ClickCentre(button);
   }
 };
 } // namespace
@@ -123,8 +116,7 @@ TEST_F(EditorWalk, EveryPageOpensFromItsButtonAndEveryControlTakesItsOwnClicks)
     ASSERT_STREQ(Frame().CurrentPage(), page.page);
 
     int shown = 0;
-    for (IControl* c : Group(page.page))
-      shown += c->IsHidden() ? 0 : 1;
+    for (IControl* c : Group(page.page)) shown += c->IsHidden() ? 0 : 1;
     EXPECT_GT(shown, 0);
 
     CheckNothingCovered(std::string("page-") + page.page);
@@ -141,7 +133,8 @@ TEST_F(EditorWalk, EveryViewOfEveryPageKeepsItsControlsReachable)
     std::function<void()> reach;
   };
   const View views[] = {
-    {"M", "browse", [&] {
+    {"M", "browse",
+     [&] {
        // A few presets in two folders, so that the browser shows its menus and quick buttons.
        const std::string root = ZentarilPresetDir();
        for (const char* file : {"Keys/Soft/a.zenp", "Keys/Soft/b.zenp", "Keys/Hard/c.zenp"})
@@ -156,14 +149,16 @@ TEST_F(EditorWalk, EveryViewOfEveryPageKeepsItsControlsReachable)
     {"1", "table", [&] { ShowWaveView(0, 1); }},
     {"1", "morph", [&] { ShowWaveView(0, 2); }},
     {"1", "space", [&] { ShowWaveView(0, 3); }},
-    {"1", "browse", [&] {
+    {"1", "browse",
+     [&] {
        ShowWaveView(0, 3);
        in.ClickCentre(Labelled("1", "Load"));
        ASSERT_TRUE(plug->Waves().IsBrowsingWaves(0));
      }},
     {"4", "lfo", [&] { Change(OscParam(3, kOscIsLFO), 1.0); }},
     {"S", "mods", [&] { in.ClickCentre(Labelled("S", "Mods")); }},
-    {"ST", "tuning-editor", [&] {
+    {"ST", "tuning-editor",
+     [&] {
        Change(kTuning, 2.0); // the user tuning, which has an editor
        in.ClickCentre(ui->GetControlWithTag(layouttags::kCtrlTagTuningEdit));
      }},
@@ -172,8 +167,7 @@ TEST_F(EditorWalk, EveryViewOfEveryPageKeepsItsControlsReachable)
   {
     SCOPED_TRACE(std::string(view.page) + " " + view.name);
     // Each view from a closed wave browser: an open one stays open across pages.
-    for (int osc = 0; osc < 6; ++osc)
-      plug->Waves().ExitWaveBrowse(osc);
+    for (int osc = 0; osc < 6; ++osc) plug->Waves().ExitWaveBrowse(osc);
     ShowPage(view.page);
     view.reach();
     CheckNothingCovered(std::string("page-") + view.page + "-" + view.name);
@@ -216,7 +210,8 @@ TEST_F(EditorWalk, WhileBrowsingWavesTheBrowserRowsStayReachableAndPanesOpenAbov
     for (float y = 0.f; y < 600.f; y += 6.f)
       for (float x = 0.f; x < 800.f; x += 6.f)
         // The corner resizer stays on top of everything, by design.
-        if (pane->IsHit(x, y) && sheet->IsHit(x, y) && ControlAt(x, y) != static_cast<IControl*>(ui->GetCornerResizer()))
+        if (pane->IsHit(x, y) && sheet->IsHit(x, y) &&
+            ControlAt(x, y) != static_cast<IControl*>(ui->GetCornerResizer()))
         {
           ++overSheet;
           EXPECT_EQ(ControlAt(x, y), pane) << x << ", " << y << ": " << Describe(ControlAt(x, y));
@@ -254,8 +249,7 @@ TEST_F(EditorWalk, ALongWaveListReachesItsLastWave)
   ASSERT_NE(list, nullptr);
   // The wave list is the lower of the two list menus.
   for (IControl* c : Group("1"))
-    if (auto* menu = dynamic_cast<WaveListMenu*>(c); menu && c->GetRECT().T > list->GetRECT().T)
-      list = menu;
+    if (auto* menu = dynamic_cast<WaveListMenu*>(c); menu && c->GetRECT().T > list->GetRECT().T) list = menu;
   in.ClickCentre(list);
   ASSERT_TRUE(in.MenuOpen());
   const int n = list->Menu().NItems();
@@ -273,8 +267,7 @@ TEST_F(EditorWalk, ALongWaveListReachesItsLastWave)
   {
     auto* b = dynamic_cast<WaveQuickButton*>(c);
     const IRECT r = c->GetRECT();
-    if (!b || c->IsHidden() || r.B > list->GetRECT().T + 1.f || r.T < list->GetRECT().T - 30.f)
-      continue;
+    if (!b || c->IsHidden() || r.B > list->GetRECT().T + 1.f || r.T < list->GetRECT().T - 30.f) continue;
     ++buttons;
     const auto inkAt = [&](int x) {
       int ink = 0;

@@ -43,7 +43,8 @@ TEST_F(StatesAtAGlance, TheChosenTabStandsOutFromTheOthers)
       {
         if (other != chosen)
         {
-          EXPECT_GT(Brightness(*tabs, chosen) - Brightness(*tabs, other), 80) << tag << ": " << chosen << " vs " << other;
+          EXPECT_GT(Brightness(*tabs, chosen) - Brightness(*tabs, other), 80)
+            << tag << ": " << chosen << " vs " << other;
         }
       }
     }
@@ -56,8 +57,7 @@ TEST_F(StatesAtAGlance, TheKeyDawToggleSaysWhichItIs)
   ShowPage("4");
   IVToggleControl* toggle = nullptr;
   for (IControl* c : Group("4"))
-    if (auto* t = dynamic_cast<IVToggleControl*>(c); t && c->GetParamIdx() == OscParam(3, kOscKeyMode))
-      toggle = t;
+    if (auto* t = dynamic_cast<IVToggleControl*>(c); t && c->GetParamIdx() == OscParam(3, kOscKeyMode)) toggle = t;
   ASSERT_NE(toggle, nullptr);
   ASSERT_FALSE(toggle->IsHidden());
   const double before = plug.Value(OscParam(3, kOscKeyMode));

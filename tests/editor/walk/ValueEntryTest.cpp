@@ -20,8 +20,7 @@ protected:
   HouseSmall* KnobFor(const char* page, int param)
   {
     for (IControl* c : Group(page))
-      if (auto* knob = dynamic_cast<HouseSmall*>(c); knob && c->GetParamIdx() == param)
-        return knob;
+      if (auto* knob = dynamic_cast<HouseSmall*>(c); knob && c->GetParamIdx() == param) return knob;
     return nullptr;
   }
   bool Typing() const { return ui->GetTextEntryControl()->IsActive(); }
@@ -32,8 +31,7 @@ protected:
     in.Paint();
     std::vector<IColor> before;
     for (int y = static_cast<int>(r.T); y < static_cast<int>(r.B); ++y)
-      for (int x = static_cast<int>(r.L); x < static_cast<int>(r.R); ++x)
-        before.push_back(ui->GetPixel(x, y));
+      for (int x = static_cast<int>(r.L); x < static_cast<int>(r.R); ++x) before.push_back(ui->GetPixel(x, y));
     in.Hover(knob->GetRECT().MW(), knob->GetRECT().MH());
     in.Paint();
     int changed = 0, i = 0;

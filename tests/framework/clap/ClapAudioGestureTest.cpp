@@ -97,8 +97,7 @@ TEST(ClapAudioGesture, AudioSideGesturesComeBeforeQueuedOnes)
 TEST(ClapAudioGesture, ResetChangesWaitForTheNextProcess)
 {
   ActivePlug a;
-  a.fake().onAudioThread = [](FakePlug& p)
-  {
+  a.fake().onAudioThread = [](FakePlug& p) {
     if (p.resets > 0) p.SetParameterValue(FakePlug::kMode, 0.0);
   };
   a.plug->reset(a.plug.Get());
@@ -112,8 +111,7 @@ TEST(ClapAudioGesture, ResetChangesWaitForTheNextProcess)
 TEST(ClapAudioGesture, AFullAudioListDropsWholeGestures)
 {
   ActivePlug a;
-  a.fake().onAudioThread = [](FakePlug& p)
-  {
+  a.fake().onAudioThread = [](FakePlug& p) {
     for (int i = 0; i < 2000; ++i) p.SetParameterValue(FakePlug::kGain, (i % 100) / 100.0);
   };
   OutputList out;

@@ -65,8 +65,8 @@ TEST(ClapParams, TextRoundTrips)
     const char* text;
   };
   const Case cases[] = {
-    {FakePlug::kGain, 0.0, "0.0 %"},  {FakePlug::kGain, 12.34, "12.3 %"}, {FakePlug::kGain, 100.0, "100.0 %"},
-    {FakePlug::kMode, 0.0, "Saw"},    {FakePlug::kMode, 2.0, "Noise"},    {FakePlug::kLock, 1.0, "on"},
+    {FakePlug::kGain, 0.0, "0.0 %"}, {FakePlug::kGain, 12.34, "12.3 %"}, {FakePlug::kGain, 100.0, "100.0 %"},
+    {FakePlug::kMode, 0.0, "Saw"},   {FakePlug::kMode, 2.0, "Noise"},    {FakePlug::kLock, 1.0, "on"},
     {FakePlug::kLock, 0.0, "off"},
   };
   for (const Case& c : cases)

@@ -229,16 +229,16 @@ TEST(ClapProcess, ParamEventsAreCheckedBeforeUse)
   ActiveInstance a;
   Block block(16, false);
   EventList in;
-  in.Add(ParamValue(FakePlug::kGain, 10.0, 0, /*space=*/7));           // foreign space
-  in.Add(ParamValue(FakePlug::kNumParams, 10.0, 0));                   // unknown id
-  in.Add(ParamValue(FakePlug::kMode, std::nan(""), 0));                // not a number
-  in.Add(ParamValue(FakePlug::kMode, 7.0, 0));                         // clamped to 2
+  in.Add(ParamValue(FakePlug::kGain, 10.0, 0, /*space=*/7)); // foreign space
+  in.Add(ParamValue(FakePlug::kNumParams, 10.0, 0));         // unknown id
+  in.Add(ParamValue(FakePlug::kMode, std::nan(""), 0));      // not a number
+  in.Add(ParamValue(FakePlug::kMode, 7.0, 0));               // clamped to 2
   auto shortEvent = ParamValue(FakePlug::kLock, 1.0, 0);
-  shortEvent.header.size = sizeof(clap_event_header_t);                // truncated
+  shortEvent.header.size = sizeof(clap_event_header_t); // truncated
   in.Add(shortEvent);
   auto note = Note(CLAP_EVENT_NOTE_ON, 60, 0, 1.0, 0);
   note.header.space_id = 3;
-  in.Add(note);                                                        // foreign note
+  in.Add(note); // foreign note
   ASSERT_EQ(a.Run(block, &in), CLAP_PROCESS_CONTINUE);
 
   EXPECT_EQ(a.fake().paramChanges, std::vector<int>{FakePlug::kMode});

@@ -148,8 +148,10 @@ Block::Block(uint32_t n, bool use64) : frames(n)
     p64[c] = f64[c].data();
   }
   buffer.channel_count = 2;
-  if (use64) buffer.data64 = p64;
-  else buffer.data32 = p32;
+  if (use64)
+    buffer.data64 = p64;
+  else
+    buffer.data32 = p32;
 }
 
 clap_process_t Block::Process(const clap_input_events_t* in, const clap_output_events_t* out)

@@ -43,8 +43,10 @@ FakePlug::~FakePlug()
 
 void FakePlug::OnActivate(bool active)
 {
-  if (active) ++activations;
-  else ++sDeactivations;
+  if (active)
+    ++activations;
+  else
+    ++sDeactivations;
 }
 
 void FakePlug::ProcessBlock(iplug::sample**, iplug::sample** outputs, int nFrames)
@@ -74,7 +76,7 @@ iplug::IPlugCLAP* MakePlug(const iplug::InstanceInfo& info) { return new FakePlu
 
 const clap_plugin_descriptor_t* GetClapDescriptor()
 {
-  static const clap_plugin_descriptor_t desc = {
-    CLAP_VERSION_INIT, "com.example.fake", "Fake", "Example", "", "", "", "0.1.0", "A test plug-in", kFeatures};
+  static const clap_plugin_descriptor_t desc = {CLAP_VERSION_INIT, "com.example.fake", "Fake",   "Example", "", "", "",
+                                                "0.1.0",           "A test plug-in",   kFeatures};
   return &desc;
 }

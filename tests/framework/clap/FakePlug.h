@@ -8,7 +8,13 @@
 class FakePlug final : public iplug::IPlugCLAP
 {
 public:
-  enum EParams { kGain, kMode, kLock, kNumParams };
+  enum EParams
+  {
+    kGain,
+    kMode,
+    kLock,
+    kNumParams
+  };
 
   explicit FakePlug(const iplug::InstanceInfo& info);
   ~FakePlug() override;

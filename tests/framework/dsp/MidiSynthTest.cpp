@@ -31,8 +31,7 @@ protected:
 
   void Run(int nFrames)
   {
-    for (auto& channel : buffers)
-      channel.assign(static_cast<size_t>(nFrames), 0.0);
+    for (auto& channel : buffers) channel.assign(static_cast<size_t>(nFrames), 0.0);
     std::array<sample*, 2> outputs{buffers[0].data(), buffers[1].data()};
     synth->ProcessBlock(nullptr, outputs.data(), 0, 2, nFrames);
   }
@@ -65,8 +64,7 @@ struct Stretch
 std::vector<Stretch> Stretches(const TestVoice& voice)
 {
   std::vector<Stretch> result;
-  for (const auto& r : voice.renders)
-    result.push_back({r.startIdx, r.nFrames});
+  for (const auto& r : voice.renders) result.push_back({r.startIdx, r.nFrames});
   return result;
 }
 
@@ -132,8 +130,7 @@ TEST_F(SynthFixture, MessagesBeyondTheBlockWaitForTheNextOne)
 TEST_F(SynthFixture, FullQueueDropsMessages)
 {
   Build(1);
-  for (int i = 0; i < MidiSynth::kQueueCapacity; ++i)
-    ASSERT_TRUE(synth->AddMidiMsgToQueue(NoteOff(60, 0)));
+  for (int i = 0; i < MidiSynth::kQueueCapacity; ++i) ASSERT_TRUE(synth->AddMidiMsgToQueue(NoteOff(60, 0)));
   EXPECT_FALSE(synth->AddMidiMsgToQueue(NoteOn(60, 0)));
   Run(16);
   EXPECT_EQ(synth->NumQueuedMessages(), 0);
@@ -176,8 +173,7 @@ TEST_F(SynthFixture, MonoModeThroughTheSynth)
   synth->AddMidiMsgToQueue(NoteOn(67, 10));
   Run(32);
   EXPECT_EQ(voices[0]->triggers, 2);
-  for (int i = 1; i < 4; ++i)
-    EXPECT_TRUE(voices[i]->renders.empty());
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(voices[i]->renders.empty());
 }
 
 TEST_F(SynthFixture, BendRangeFromAnotherThreadArrivesAtTheNextBlock)
@@ -192,13 +188,11 @@ TEST_F(SynthFixture, BendRangeFromAnotherThreadArrivesAtTheNextBlock)
 
   std::atomic<bool> done{false};
   std::thread editor([&] {
-    for (int i = 0; i < 200; ++i)
-      synth->SetPitchBendRange(i % 2 ? 1.0 : 3.0);
+    for (int i = 0; i < 200; ++i) synth->SetPitchBendRange(i % 2 ? 1.0 : 3.0);
     synth->SetPitchBendRange(1.0);
     done = true;
   });
-  while (!done)
-    Run(32);
+  while (!done) Run(32);
   editor.join();
   Run(32);
   EXPECT_DOUBLE_EQ(voices[0]->GetInputs().pitchBend, -1.0 / 12.0);

@@ -84,8 +84,7 @@ TEST(HalfBandDesign, EveryStageMeetsItsPassbandAndStopband)
   for (const auto& coefs : {iplug::DesignHalfBand(0, -1.0), iplug::DesignHalfBand(99, 0.3)})
   {
     ASSERT_GE(coefs.count, 1);
-    for (int i = 0; i < coefs.count; ++i)
-      EXPECT_TRUE(coefs.a[i] >= 0.0 && coefs.a[i] < 1.0) << coefs.a[i];
+    for (int i = 0; i < coefs.count; ++i) EXPECT_TRUE(coefs.a[i] >= 0.0 && coefs.a[i] < 1.0) << coefs.a[i];
   }
   // The steepest stage needs the most sections; the outer ones get away with few.
   EXPECT_GT(iplug::OverSamplerStageCoefs(0).count, iplug::OverSamplerStageCoefs(3).count);
@@ -117,8 +116,7 @@ TEST_P(OverSamplerFactor, ImagesFoldingOntoThePassbandAreRejected)
     {
       for (double image : {k * kBaseRate - f, k * kBaseRate + f})
       {
-        if (image >= 0.5 * kBaseRate * rate)
-          continue;
+        if (image >= 0.5 * kBaseRate * rate) continue;
         const auto out = RenderTone(factor, image, 16384, {512});
         EXPECT_LE(Db(ToneAmplitude(out, 4096, f, kBaseRate)), -iplug::kHalfBandStopbandDb + 1.0)
           << image << " Hz folding onto " << f << " Hz";
@@ -152,8 +150,7 @@ TEST_P(OverSamplerFactor, InputsAreInterpolatedWithoutImages)
   const double freq = 5000.0;
   const int total = 8192;
   std::vector<double> in0(total), in1(total, 0.0), out0(total), out1(total);
-  for (int i = 0; i < total; ++i)
-    in0[i] = std::sin(kTwoPi * freq * i / kBaseRate);
+  for (int i = 0; i < total; ++i) in0[i] = std::sin(kTwoPi * freq * i / kBaseRate);
   std::vector<double> high;
   int calls = 0;
   for (int pos = 0; pos < total; pos += 256)
@@ -179,13 +176,14 @@ TEST_P(OverSamplerFactor, InputsAreInterpolatedWithoutImages)
     EXPECT_LE(Db(ToneAmplitude(high, high.size() / 2, kBaseRate - freq, highRate)), -iplug::kHalfBandStopbandDb + 1.0);
   }
   EXPECT_NEAR(Db(ToneAmplitude(out0, total / 2, freq, kBaseRate)), 0.0, 0.02);
-  for (double v : out1)
-    ASSERT_EQ(v, 0.0);
+  for (double v : out1) ASSERT_EQ(v, 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, OverSamplerFactor,
                          ::testing::Values(iplug::kNone, iplug::k2x, iplug::k4x, iplug::k8x, iplug::k16x),
-                         [](const auto& info) { return std::string("x").append(std::to_string(1 << static_cast<int>(info.param))); });
+                         [](const auto& info) {
+                           return std::string("x").append(std::to_string(1 << static_cast<int>(info.param)));
+                         });
 
 TEST(OverSampler, FactorOneRunsOnTheCallersBuffers)
 {
@@ -219,8 +217,7 @@ TEST(OverSampler, SwitchingFactorKeepsBuffersAndStartsFromSilence)
     std::fill_n(o[0], n, 0.0);
   });
   EXPECT_EQ(frames, 128 * 16);
-  for (double v : out)
-    ASSERT_EQ(v, 0.0) << "no state carried over from the old factor";
+  for (double v : out) ASSERT_EQ(v, 0.0) << "no state carried over from the old factor";
 
   os.SetOverSampling(static_cast<EFactor>(9));
   EXPECT_EQ(os.GetOverSampling(), iplug::kNone);
@@ -239,7 +236,6 @@ TEST(OverSampler, ChannelCountsAreClampedAndZeroFramesDoNothing)
     std::fill_n(o[0], n, 1.0);
   });
   EXPECT_EQ(calls, 1);
-  for (double v : b)
-    EXPECT_EQ(v, 0.0) << "a channel beyond the constructed count is left alone";
+  for (double v : b) EXPECT_EQ(v, 0.0) << "a channel beyond the constructed count is left alone";
 }
 } // namespace

@@ -17,10 +17,8 @@ std::atomic<int> sAllocations{0};
 
 void* CountedAlloc(std::size_t size)
 {
-  if (sCounting.load(std::memory_order_relaxed))
-    sAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
+  if (sCounting.load(std::memory_order_relaxed)) sAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
 
@@ -56,8 +54,7 @@ public:
                                   int nFrames) override
   {
     for (int c = 0; c < nOutputs; ++c)
-      for (int i = startIdx; i < startIdx + nFrames; ++i)
-        outputs[c][i] += 0.1;
+      for (int i = startIdx; i < startIdx + nFrames; ++i) outputs[c][i] += 0.1;
   }
 
 private:
@@ -67,8 +64,7 @@ private:
 TEST(RealTimeSafety, VoiceSynthBlockDoesNotAllocate)
 {
   iplug::MidiSynth synth;
-  for (int i = 0; i < 8; ++i)
-    synth.AddVoice(new QuietVoice, 0);
+  for (int i = 0; i < 8; ++i) synth.AddVoice(new QuietVoice, 0);
   synth.GetAllocator().mKeyToPitchFn = [](int key) { return key / 12.0f; };
   synth.SetSampleRateAndBlockSize(48000.0, 32);
   synth.SetNoteGlideTime(0.01);
@@ -78,10 +74,8 @@ TEST(RealTimeSafety, VoiceSynthBlockDoesNotAllocate)
   AllocationCounter counter;
   for (int block = 0; block < 40; ++block)
   {
-    if (block == 20)
-      synth.SetPolyMode(iplug::VoiceAllocator::kPolyModeMono);
-    if (block == 30)
-      synth.SetMPEZones(15, 0);
+    if (block == 20) synth.SetPolyMode(iplug::VoiceAllocator::kPolyModeMono);
+    if (block == 30) synth.SetMPEZones(15, 0);
     for (int i = 0; i < 50; ++i)
     {
       iplug::IMidiMsg msg;
@@ -111,8 +105,7 @@ TEST(RealTimeSafety, OverSamplerBlockAndFactorChangesDoNotAllocate)
   double* ins[2] = {in.data(), in.data()};
   double* outs[2] = {left.data(), right.data()};
   auto body = [](double** i, double** o, int n) {
-    for (int k = 0; k < n; ++k)
-      o[0][k] = o[1][k] = i[0][k];
+    for (int k = 0; k < n; ++k) o[0][k] = o[1][k] = i[0][k];
   };
 
   AllocationCounter counter;

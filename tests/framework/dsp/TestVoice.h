@@ -20,8 +20,7 @@ public:
 
   void Trigger(double level, bool isRetrigger) override
   {
-    if (parked)
-      return;
+    if (parked) return;
     busy = true;
     ++triggers;
     lastLevel = level;
@@ -31,19 +30,16 @@ public:
 
   void Release() override
   {
-    if (parked)
-      return;
+    if (parked) return;
     ++releases;
     // Like the engine's voices: a release stamp below every start time, in release order.
-    if (stampOnRelease)
-      SetTriggerStamp(sReleaseSeq++);
+    if (stampOnRelease) SetTriggerStamp(sReleaseSeq++);
   }
 
   void Kill(bool isSoft) override
   {
     ++kills;
-    if (!isSoft)
-      busy = false;
+    if (!isSoft) busy = false;
   }
 
   void ProcessSamplesAccumulating(iplug::sample**, iplug::sample** outputs, int, int nOutputs, int startIdx,
@@ -51,8 +47,7 @@ public:
   {
     renders.push_back({startIdx, nFrames});
     for (int c = 0; c < nOutputs; ++c)
-      for (int i = startIdx; i < startIdx + nFrames; ++i)
-        outputs[c][i] += 1.0;
+      for (int i = startIdx; i < startIdx + nFrames; ++i) outputs[c][i] += 1.0;
   }
 
   void SetSampleRateAndBlockSize(double sampleRate, int blockSize) override

@@ -48,10 +48,10 @@ struct Step
 {
   enum Op
   {
-    kOn,      // key, time; expect: the voice that must start
-    kOff,     // key
-    kFinish,  // voice's release tail ends
-    kPark     // voice is parked (busy, largest stamp)
+    kOn,     // key, time; expect: the voice that must start
+    kOff,    // key
+    kFinish, // voice's release tail ends
+    kPark    // voice is parked (busy, largest stamp)
   } op;
   int arg;
   int64_t time;
@@ -83,13 +83,11 @@ TEST_P(StealingOrder, StartsTheExpectedVoice)
       case Step::kOn:
       {
         std::vector<int> before;
-        for (auto* v : f.voices)
-          before.push_back(v->triggers);
+        for (auto* v : f.voices) before.push_back(v->triggers);
         f.allocator.NoteOn(0, step.arg, 100, step.time);
         int started = -1;
         for (int i = 0; i < c.numVoices; ++i)
-          if (f.voices[i]->triggers != before[i])
-            started = i;
+          if (f.voices[i]->triggers != before[i]) started = i;
         EXPECT_EQ(started, step.expect) << "step " << s;
         if (started >= 0)
         {
@@ -98,15 +96,9 @@ TEST_P(StealingOrder, StartsTheExpectedVoice)
         }
         break;
       }
-      case Step::kOff:
-        f.allocator.NoteOff(0, step.arg, step.time);
-        break;
-      case Step::kFinish:
-        f.voices[step.arg]->Finish();
-        break;
-      case Step::kPark:
-        f.voices[step.arg]->Park();
-        break;
+      case Step::kOff: f.allocator.NoteOff(0, step.arg, step.time); break;
+      case Step::kFinish: f.voices[step.arg]->Finish(); break;
+      case Step::kPark: f.voices[step.arg]->Park(); break;
     }
   }
 }
@@ -117,37 +109,57 @@ INSTANTIATE_TEST_SUITE_P(
   ::testing::Values(
     StealCase{"RotatesThroughFreeVoices",
               4,
-              {{S::kOn, 60, 10, 0}, {S::kOn, 61, 11, 1}, {S::kOff, 60, 12, -1}, {S::kOff, 61, 12, -1},
-               {S::kFinish, 0, 0, -1}, {S::kFinish, 1, 0, -1},
+              {{S::kOn, 60, 10, 0},
+               {S::kOn, 61, 11, 1},
+               {S::kOff, 60, 12, -1},
+               {S::kOff, 61, 12, -1},
+               {S::kFinish, 0, 0, -1},
+               {S::kFinish, 1, 0, -1},
                // voice 0 is free again, but the search starts after the voice started last
-               {S::kOn, 62, 13, 2}, {S::kOn, 63, 14, 3}, {S::kOn, 64, 15, 0}}},
-    StealCase{"AllHeldTakesOldestStart",
-              3,
-              {{S::kOn, 60, 10, 0}, {S::kOn, 61, 20, 1}, {S::kOn, 62, 30, 2}, {S::kOn, 63, 40, 0},
-               {S::kOn, 64, 50, 1}}},
+               {S::kOn, 62, 13, 2},
+               {S::kOn, 63, 14, 3},
+               {S::kOn, 64, 15, 0}}},
+    StealCase{
+      "AllHeldTakesOldestStart",
+      3,
+      {{S::kOn, 60, 10, 0}, {S::kOn, 61, 20, 1}, {S::kOn, 62, 30, 2}, {S::kOn, 63, 40, 0}, {S::kOn, 64, 50, 1}}},
     StealCase{"ReleasedVoiceBeforeAnyHeldOne",
               3,
-              {{S::kOn, 60, 10, 0}, {S::kOn, 61, 20, 1}, {S::kOn, 62, 30, 2}, {S::kOff, 62, 35, -1},
+              {{S::kOn, 60, 10, 0},
+               {S::kOn, 61, 20, 1},
+               {S::kOn, 62, 30, 2},
+               {S::kOff, 62, 35, -1},
                // voice 2 still sounds its release tail but goes first
                {S::kOn, 63, 40, 2}}},
     StealCase{"EarliestReleaseFirst",
               3,
-              {{S::kOn, 60, 10, 0}, {S::kOn, 61, 20, 1}, {S::kOn, 62, 30, 2}, {S::kOff, 61, 31, -1},
-               {S::kOff, 60, 32, -1}, {S::kOn, 70, 40, 1}, {S::kOn, 71, 41, 0}}},
+              {{S::kOn, 60, 10, 0},
+               {S::kOn, 61, 20, 1},
+               {S::kOn, 62, 30, 2},
+               {S::kOff, 61, 31, -1},
+               {S::kOff, 60, 32, -1},
+               {S::kOn, 70, 40, 1},
+               {S::kOn, 71, 41, 0}}},
     StealCase{"ParkedVoicesNeverTaken",
               4,
-              {{S::kPark, 2, 0, -1}, {S::kPark, 3, 0, -1}, {S::kOn, 60, 10, 0}, {S::kOn, 61, 20, 1},
-               {S::kOn, 62, 30, 0}, {S::kOn, 63, 40, 1}}},
-    StealCase{"NoStampBelowNowTakesVoiceZero",
-              2,
-              {{S::kOn, 60, 10, 0}, {S::kOn, 61, 10, 1}, {S::kOn, 62, 10, 0}}},
+              {{S::kPark, 2, 0, -1},
+               {S::kPark, 3, 0, -1},
+               {S::kOn, 60, 10, 0},
+               {S::kOn, 61, 20, 1},
+               {S::kOn, 62, 30, 0},
+               {S::kOn, 63, 40, 1}}},
+    StealCase{"NoStampBelowNowTakesVoiceZero", 2, {{S::kOn, 60, 10, 0}, {S::kOn, 61, 10, 1}, {S::kOn, 62, 10, 0}}},
     StealCase{"EqualStampsTakeLowestIndex",
               3,
               {{S::kOn, 60, 10, 0}, {S::kOn, 61, 10, 1}, {S::kOn, 62, 20, 2}, {S::kOn, 63, 30, 0}}},
     StealCase{"FreeVoiceFoundByWrapping",
               3,
-              {{S::kOn, 60, 10, 0}, {S::kOn, 61, 11, 1}, {S::kOn, 62, 12, 2}, {S::kOff, 60, 13, -1},
-               {S::kFinish, 0, 0, -1}, {S::kOn, 63, 14, 0}}}),
+              {{S::kOn, 60, 10, 0},
+               {S::kOn, 61, 11, 1},
+               {S::kOn, 62, 12, 2},
+               {S::kOff, 60, 13, -1},
+               {S::kFinish, 0, 0, -1},
+               {S::kOn, 63, 14, 0}}}),
   [](const auto& info) { return info.param.name; });
 
 TEST(VoiceAllocator, NoteOffMatchesKeyAndChannelOfHeldNotesOnly)
@@ -320,8 +332,7 @@ TEST_F(MonoMode, LegatoRetriggersVoiceZeroAndReturnsToHeldKey)
   EXPECT_EQ(V().Key(), 64);
   EXPECT_DOUBLE_EQ(V().pitchAtTrigger, (64 - 69) / 12.0);
   EXPECT_EQ(V().releases, 0);
-  for (int i = 1; i < 4; ++i)
-    EXPECT_EQ(f.voices[i]->triggers, 0);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(f.voices[i]->triggers, 0);
 
   f.allocator.NoteOff(0, 64, 3);
   EXPECT_EQ(V().triggers, 3) << "back to the key still held";

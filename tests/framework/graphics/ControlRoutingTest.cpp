@@ -199,8 +199,8 @@ TEST_F(Routing, DirtyTrackingAndDrawOrder)
 
 TEST_F(Routing, ParameterBindingBothWays)
 {
-  auto* knob = static_cast<IVKnobControl*>(
-    g.AttachControl(new IVKnobControl(IRECT(0, 0, 100, 100), TestDelegate::kGain, "Gain")));
+  auto* knob =
+    static_cast<IVKnobControl*>(g.AttachControl(new IVKnobControl(IRECT(0, 0, 100, 100), TestDelegate::kGain, "Gain")));
   auto* caption =
     static_cast<ICaptionControl*>(g.AttachControl(new ICaptionControl(IRECT(100, 50, 200, 100), TestDelegate::kGain)));
   // attached controls start from the parameter's value
@@ -220,7 +220,7 @@ TEST_F(Routing, ParameterBindingBothWays)
   EXPECT_EQ(delegate.log, "B0 E0 ");
   EXPECT_EQ(actions, 1);
   EXPECT_NEAR(caption->GetValue(), 0.525, 1e-6); // the peer follows
-  EXPECT_FALSE(g.GetMouseCursorHidden());          // shown again after the drag
+  EXPECT_FALSE(g.GetMouseCursorHidden());        // shown again after the drag
 
   // From the plug-in: every bound control follows, nothing goes back out.
   delegate.sent.clear();

@@ -26,8 +26,8 @@ TEST(IColor, FromHSLAFollowsTheHueRule)
   for (const Case& c : cases)
   {
     const IColor got = IColor::FromHSLA(c.h, c.s, c.l, c.a);
-    EXPECT_EQ(got, c.expected) << "h " << c.h << " s " << c.s << " l " << c.l << ": " << got.A << "," << got.R
-                               << "," << got.G << "," << got.B;
+    EXPECT_EQ(got, c.expected) << "h " << c.h << " s " << c.s << " l " << c.l << ": " << got.A << "," << got.R << ","
+                               << got.G << "," << got.B;
   }
 }
 

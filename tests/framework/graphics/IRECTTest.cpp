@@ -50,8 +50,7 @@ TEST(IRECT, DerivedRectangles)
     {"union with empty", IRECT().Union(r), r},
     {"make xywh", IRECT::MakeXYWH(1.f, 2.f, 3.f, 4.f), {1.f, 2.f, 4.f, 6.f}},
   };
-  for (const Case& c : cases)
-    ExpectRect(c.got, c.expected, c.what);
+  for (const Case& c : cases) ExpectRect(c.got, c.expected, c.what);
 
   EXPECT_FLOAT_EQ(r.W(), 100.f);
   EXPECT_FLOAT_EQ(r.H(), 50.f);

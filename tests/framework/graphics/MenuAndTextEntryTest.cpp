@@ -147,20 +147,21 @@ TEST_F(Flows, TextEntryEditsCommitsAndCancels)
   g.CreateTextEntry(*owner, IText(12.f, COLOR_BLACK), IRECT(10, 10, 110, 30), "abc", 2);
   ASSERT_TRUE(g.IsInTextEntry());
   EXPECT_EQ(g.GetControlInTextEntry(), owner);
-  Type(kVK_END);          // ends the initial selection
-  Type(kVK_BACK);         // "ab"
+  Type(kVK_END);  // ends the initial selection
+  Type(kVK_BACK); // "ab"
   Type(kVK_HOME);
-  Type(kVK_DELETE);       // "b"
+  Type(kVK_DELETE);           // "b"
   Type(kVK_NONE, "\xC3\xA9"); // "éb"
   Type(kVK_RIGHT);
-  Type(kVK_NONE, "!");    // "éb!"
+  Type(kVK_NONE, "!"); // "éb!"
   Type(kVK_LEFT);
   Type(kVK_LEFT);
-  Type(kVK_LEFT);         // back over a two-byte character in one step
-  Type(kVK_NONE, "<");    // "<éb!"
+  Type(kVK_LEFT);      // back over a two-byte character in one step
+  Type(kVK_NONE, "<"); // "<éb!"
   Type(kVK_RETURN);
   EXPECT_FALSE(g.IsInTextEntry());
-  EXPECT_EQ(owner->answers, "text:<\xC3\xA9" "b!@2 ");
+  EXPECT_EQ(owner->answers, "text:<\xC3\xA9"
+                            "b!@2 ");
 
   // Typing replaces the initial text; Escape cancels without an answer.
   owner->answers.clear();
@@ -188,8 +189,7 @@ public:
   using IGraphicsCairo::IGraphicsCairo;
   bool GetTextFromClipboard(std::string& text) override
   {
-    if (clipboard.empty())
-      return false;
+    if (clipboard.empty()) return false;
     text += clipboard;
     return true;
   }
@@ -236,8 +236,7 @@ TEST(TextEntryClipboard, CtrlCXAndVCopyCutAndPaste)
     owner->answers.clear();
     g.clipboard = c.clipboardBefore;
     g.CreateTextEntry(*owner, IText(), IRECT(10, 10, 110, 30), c.initial, 0);
-    for (int vk : c.keys)
-      ctrl(vk);
+    for (int vk : c.keys) ctrl(vk);
     type("!");
     commit();
     EXPECT_EQ(owner->answers, c.answer) << c.name;
@@ -298,8 +297,8 @@ TEST_F(Flows, ToggleAndTabSwitch)
 TEST_F(Flows, SliderFollowsThePointerAndKnobValueIsEditable)
 {
   IVStyle plain = DEFAULT_STYLE.WithShowLabel(false).WithShowValue(false);
-  auto* slider = static_cast<IVSliderControl*>(g.AttachControl(
-    new IVSliderControl(IRECT(10, 10, 40, 210), TestDelegate::kGain, "", plain, false, EDirection::Vertical, 4.0, 0.f)));
+  auto* slider = static_cast<IVSliderControl*>(g.AttachControl(new IVSliderControl(
+    IRECT(10, 10, 40, 210), TestDelegate::kGain, "", plain, false, EDirection::Vertical, 4.0, 0.f)));
   // No handle: the track is the whole widget, bottom = 0, top = 1.
   g.OnMouseDown(25, 160, kLeft);
   EXPECT_DOUBLE_EQ(slider->GetValue(), 0.25);
@@ -312,8 +311,8 @@ TEST_F(Flows, SliderFollowsThePointerAndKnobValueIsEditable)
 
   // With a handle, its centre travels a track inset by half the handle: the
   // ends of the widget's range are its ends plus and minus 10 px.
-  auto* handled = static_cast<IVSliderControl*>(g.AttachControl(
-    new IVSliderControl(IRECT(50, 10, 80, 210), TestDelegate::kGain, "", plain, false, EDirection::Vertical, 4.0, 20.f)));
+  auto* handled = static_cast<IVSliderControl*>(g.AttachControl(new IVSliderControl(
+    IRECT(50, 10, 80, 210), TestDelegate::kGain, "", plain, false, EDirection::Vertical, 4.0, 20.f)));
   g.OnMouseDown(65, 200, kLeft);
   g.OnMouseUp(65, 200, kLeft);
   EXPECT_DOUBLE_EQ(handled->GetValue(), 0.0);
@@ -347,14 +346,12 @@ TEST_F(Flows, ALongMenuScrollsToEveryEntryAndOpensOnTheCurrentOne)
 {
   auto* owner = static_cast<MenuOwner*>(g.AttachControl(new MenuOwner(IRECT(10, 10, 60, 30))));
   owner->menu.Clear();
-  for (int i = 0; i < 60; ++i)
-    owner->menu.AddItem(("Entry " + std::to_string(i)).c_str());
+  for (int i = 0; i < 60; ++i) owner->menu.AddItem(("Entry " + std::to_string(i)).c_str());
   IPopupMenuControl& popup = *g.GetPopupMenuControl();
   const auto inView = [&] {
     std::vector<int> shown;
     for (int i = 0; i < 60; ++i)
-      if (!popup.GetItemRect(0, i).Empty())
-        shown.push_back(i);
+      if (!popup.GetItemRect(0, i).Empty()) shown.push_back(i);
     return shown;
   };
 
@@ -368,8 +365,7 @@ TEST_F(Flows, ALongMenuScrollsToEveryEntryAndOpensOnTheCurrentOne)
   EXPECT_EQ(shown.front(), 0);
   const int page = static_cast<int>(shown.size());
   EXPECT_GE(page, 9);
-  for (int i : shown)
-    EXPECT_TRUE(panel.Contains(popup.GetItemRect(0, i)));
+  for (int i : shown) EXPECT_TRUE(panel.Contains(popup.GetItemRect(0, i)));
 
   // The wheel: three entries a notch, never past either end.
   const IRECT first = popup.GetItemRect(0, 0);
@@ -383,8 +379,7 @@ TEST_F(Flows, ALongMenuScrollsToEveryEntryAndOpensOnTheCurrentOne)
 
   // The arrow rows: a page at a time; a click on them chooses nothing.
   const IRECT up = popup.GetScrollRowRect(0, false);
-  for (int i = 0; i < 10; ++i)
-    Click(up.MW(), up.MH());
+  for (int i = 0; i < 10; ++i) Click(up.MW(), up.MH());
   EXPECT_EQ(inView().front(), 0);
   const IRECT down = popup.GetScrollRowRect(0, true);
   Click(down.MW(), down.MH());
@@ -392,8 +387,7 @@ TEST_F(Flows, ALongMenuScrollsToEveryEntryAndOpensOnTheCurrentOne)
   EXPECT_TRUE(popup.IsActive());
 
   // The last entry, reached and chosen.
-  for (int i = 0; i < 10; ++i)
-    Click(down.MW(), down.MH());
+  for (int i = 0; i < 10; ++i) Click(down.MW(), down.MH());
   ClickItem(0, 59);
   EXPECT_EQ(owner->answers, "Entry 59@3 ");
 
@@ -405,8 +399,7 @@ TEST_F(Flows, ALongMenuScrollsToEveryEntryAndOpensOnTheCurrentOne)
   EXPECT_EQ(popup.GetCurrentItem(0), 40);
   EXPECT_EQ(owner->menu.GetChosenItemIdx(), -1) << "nothing chosen yet";
   // Keys walk every entry into view.
-  for (int i = 0; i < 60; ++i)
-    Type(kVK_UP);
+  for (int i = 0; i < 60; ++i) Type(kVK_UP);
   EXPECT_EQ(inView().front(), 0) << "up from nothing hovered wraps to the last, then walks to the first";
   Type(kVK_ESCAPE);
   EXPECT_FALSE(popup.IsActive());
@@ -418,6 +411,5 @@ TEST_F(Flows, AShortMenuDoesNotScroll)
   Click(20, 20);
   IPopupMenuControl& popup = *g.GetPopupMenuControl();
   EXPECT_TRUE(popup.GetScrollRowRect(0, false).Empty());
-  for (int i = 0; i < owner->menu.NItems(); ++i)
-    EXPECT_FALSE(popup.GetItemRect(0, i).Empty()) << i;
+  for (int i = 0; i < owner->menu.NItems(); ++i) EXPECT_FALSE(popup.GetItemRect(0, i).Empty()) << i;
 }

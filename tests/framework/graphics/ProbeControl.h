@@ -22,8 +22,7 @@ public:
   void OnMouseDblClick(float, float, const iplug::igraphics::IMouseMod&) override { Add("dbl"); }
   void OnMouseOver(float x, float y, const iplug::igraphics::IMouseMod& mod) override
   {
-    if (!GetMouseIsOver())
-      Add("over");
+    if (!GetMouseIsOver()) Add("over");
     IControl::OnMouseOver(x, y, mod);
   }
   void OnMouseOut() override
@@ -37,15 +36,13 @@ public:
   }
   bool OnKeyDown(float, float, const iplug::igraphics::IKeyPress& key) override
   {
-    if (!takeKeys)
-      return false;
+    if (!takeKeys) return false;
     Add(std::string("key") + key.utf8);
     return true;
   }
   void CreateContextMenu(iplug::igraphics::IPopupMenu& menu) override
   {
-    for (const std::string& item : contextItems)
-      menu.AddItem(item.c_str());
+    for (const std::string& item : contextItems) menu.AddItem(item.c_str());
   }
   void OnContextSelection(int item) override { Add("ctx" + std::to_string(item)); }
   void OnMsgFromDelegate(int msgTag, int dataSize, const void*) override

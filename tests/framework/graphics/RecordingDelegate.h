@@ -13,15 +13,13 @@ class RecordingDelegate : public iplug::igraphics::IEditorDelegate
 public:
   explicit RecordingDelegate(int numParams)
   {
-    for (int i = 0; i < numParams; ++i)
-      mParams.push_back(std::make_unique<iplug::IParam>());
+    for (int i = 0; i < numParams; ++i) mParams.push_back(std::make_unique<iplug::IParam>());
   }
 
   void SendParameterValueFromUI(int paramIdx, double normalized) override
   {
     sent.push_back({paramIdx, normalized});
-    if (iplug::IParam* p = Param(paramIdx))
-      p->SetNormalized(normalized);
+    if (iplug::IParam* p = Param(paramIdx)) p->SetNormalized(normalized);
   }
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override { Log('B', paramIdx); }
   void EndInformHostOfParamChangeFromUI(int paramIdx) override { Log('E', paramIdx); }

@@ -41,11 +41,10 @@ bool Near(const IColor& got, const IColor& want, int tolerance = 3)
 ::testing::AssertionResult PixelIs(const IGraphicsCairo& g, int x, int y, const IColor& want, int tolerance = 3)
 {
   const IColor got = g.GetPixel(x, y);
-  if (Near(got, want, tolerance))
-    return ::testing::AssertionSuccess();
+  if (Near(got, want, tolerance)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.A << "," << got.R << ","
-                                       << got.G << "," << got.B << ", want " << want.A << "," << want.R << ","
-                                       << want.G << "," << want.B;
+                                       << got.G << "," << got.B << ", want " << want.A << "," << want.R << "," << want.G
+                                       << "," << want.B;
 }
 
 // Bright pixels in a box, and their mean y.
@@ -116,9 +115,9 @@ TEST(Render, FixtureSceneByPixelProbes)
     gr.FillArc(COLOR_WHITE, 100, 100, 15, 0, 90); // the quarter to the upper right
   }));
   // A control outside the editor and a hidden control draw nothing.
-  g.AttachControl(new SceneControl(IRECT(0, 0, 200, 120), [](IGraphics& gr) {
-    gr.FillRect(COLOR_YELLOW, IRECT(0, 0, 200, 120));
-  }))->Hide(true);
+  g.AttachControl(
+     new SceneControl(IRECT(0, 0, 200, 120), [](IGraphics& gr) { gr.FillRect(COLOR_YELLOW, IRECT(0, 0, 200, 120)); }))
+    ->Hide(true);
   g.PaintAll();
 
   EXPECT_TRUE(PixelIs(g, 20, 20, kRed));
@@ -162,8 +161,8 @@ TEST(Render, SpecialGlyphsPutInkWhereExpected)
   IGraphicsCairo g(nullptr, 240, 40);
   g.AttachPanelBackground(COLOR_BLACK);
   // "Roboto-Regular" is not loaded: the fallback draws every glyph.
-  const char* glyphs[] = {"\xC3\x97", "\xC2\xB7", "\xE2\x80\x94", "\xC2\xB0", "\xE2\x88\x92", "\xE2\x96\xBE",
-                          "\xE2\x96\xB4"};
+  const char* glyphs[] = {"\xC3\x97",     "\xC2\xB7",     "\xE2\x80\x94", "\xC2\xB0",
+                          "\xE2\x88\x92", "\xE2\x96\xBE", "\xE2\x96\xB4"};
   const int n = static_cast<int>(sizeof(glyphs) / sizeof(glyphs[0]));
   g.AttachControl(new SceneControl(g.GetBounds(), [&](IGraphics& gr) {
     for (int i = 0; i < n; ++i)
@@ -248,7 +247,7 @@ TEST(Render, FallbackFontAndBadInput)
   }));
   g.PaintAll();
   EXPECT_FALSE(g.LoadBitmap("/nonexistent.png").IsValid());
-  const char *p = "\xE2\x82";
+  const char* p = "\xE2\x82";
   EXPECT_EQ(DecodeUTF8(p), 0xFFFDu);
   EXPECT_FALSE(g.WritePNG("/nonexistent/dir/x.png"));
   EXPECT_EQ(g.GetPixel(-1, 0), COLOR_TRANSPARENT);
@@ -264,9 +263,8 @@ TEST(Render, KnobArcFollowsTheAngleConvention)
   style.colorSpec[kFR] = COLOR_TRANSPARENT;
   IGraphicsCairo g(nullptr, 100, 100);
   g.AttachPanelBackground(COLOR_BLACK);
-  IControl* knob = g.AttachControl(
-    new IVKnobControl(IRECT(0, 0, 100, 100), kNoParameter, "", style, false, false, -135.f, 135.f, -135.f,
-                      EDirection::Vertical, 4.0, 6.f));
+  IControl* knob = g.AttachControl(new IVKnobControl(IRECT(0, 0, 100, 100), kNoParameter, "", style, false, false,
+                                                     -135.f, 135.f, -135.f, EDirection::Vertical, 4.0, 6.f));
   struct Case
   {
     double value;

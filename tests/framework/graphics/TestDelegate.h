@@ -5,10 +5,16 @@
 class TestDelegate : public RecordingDelegate
 {
 public:
-  enum { kGain, kMode, kSwitch, kSteps, kNumParams };
+  enum
+  {
+    kGain,
+    kMode,
+    kSwitch,
+    kSteps,
+    kNumParams
+  };
 
-  TestDelegate()
-  : RecordingDelegate(kNumParams)
+  TestDelegate() : RecordingDelegate(kNumParams)
   {
     Param(kGain)->InitDouble("Gain", 50.0, 0.0, 100.0, 0.1, "%");
     Param(kMode)->InitEnum("Mode", 0, {"Sine", "Table", "Morph", "Space"});

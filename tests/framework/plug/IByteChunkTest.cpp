@@ -9,7 +9,7 @@ using iplug::IByteChunk;
 TEST(IByteChunk, ValuesAreLittleEndianImages)
 {
   IByteChunk chunk;
-  const int magic = 0x5A454E31;  // "ZEN1"
+  const int magic = 0x5A454E31; // "ZEN1"
   chunk.Put(&magic);
   ASSERT_EQ(chunk.Size(), 4);
   EXPECT_EQ(chunk.GetData()[0], '1');

@@ -19,11 +19,10 @@ TEST(IParam, ShapesMapBoundsAndRoundTrip)
   {
     EXPECT_DOUBLE_EQ(p->FromNormalized(0.), p->GetMin()) << p->GetName();
     EXPECT_DOUBLE_EQ(p->FromNormalized(1.), p->GetMax()) << p->GetName();
-    for (double n : {0.1, 0.37, 0.5, 0.9})
-      EXPECT_NEAR(p->ToNormalized(p->FromNormalized(n)), n, 1e-9) << p->GetName();
+    for (double n : {0.1, 0.37, 0.5, 0.9}) EXPECT_NEAR(p->ToNormalized(p->FromNormalized(n)), n, 1e-9) << p->GetName();
   }
-  EXPECT_NEAR(expo.FromNormalized(0.5), 100., 1e-9);        // geometric middle of 25..400
-  EXPECT_NEAR(pow3.FromNormalized(0.5), 1024. / 8., 1e-9);  // 0.5^3 of the range
+  EXPECT_NEAR(expo.FromNormalized(0.5), 100., 1e-9);       // geometric middle of 25..400
+  EXPECT_NEAR(pow3.FromNormalized(0.5), 1024. / 8., 1e-9); // 0.5^3 of the range
 }
 
 TEST(IParam, ConstrainRoundsWholeKindsAndClamps)
@@ -36,9 +35,9 @@ TEST(IParam, ConstrainRoundsWholeKindsAndClamps)
   i.Set(9.);
   EXPECT_EQ(i.Value(), 2.);
   d.Set(-12.345);
-  EXPECT_DOUBLE_EQ(d.Value(), -12.345);  // continuous values are not snapped
+  EXPECT_DOUBLE_EQ(d.Value(), -12.345); // continuous values are not snapped
   d.Set(std::nan(""));
-  EXPECT_EQ(d.Value(), 0.);  // NaN falls back to the default
+  EXPECT_EQ(d.Value(), 0.); // NaN falls back to the default
 }
 
 TEST(IParam, DisplayTextsAndNumbers)
@@ -50,14 +49,16 @@ TEST(IParam, DisplayTextsAndNumbers)
   boolean.InitBool("Osc1 Fixed", false, "", 0, "", "Ratio", "Fixed");
   ms.InitMilliseconds("Glide", 0., 0., 666.);
 
-  struct Case { const IParam* p; double value; const char* display; const char* withLabel; };
+  struct Case
+  {
+    const IParam* p;
+    double value;
+    const char* display;
+    const char* withLabel;
+  };
   const Case cases[] = {
-    {&thresh, 0., "Off", "Off"},
-    {&thresh, -0.1, "-0.1", "-0.1 dB"},
-    {&thresh, -20., "-20.0", "-20.0 dB"},
-    {&enm, 2., "SVF", "SVF"},
-    {&boolean, 1., "Fixed", "Fixed"},
-    {&ms, 12., "12", "12 ms"},
+    {&thresh, 0., "Off", "Off"}, {&thresh, -0.1, "-0.1", "-0.1 dB"}, {&thresh, -20., "-20.0", "-20.0 dB"},
+    {&enm, 2., "SVF", "SVF"},    {&boolean, 1., "Fixed", "Fixed"},   {&ms, 12., "12", "12 ms"},
   };
   for (const auto& c : cases)
   {
@@ -78,7 +79,7 @@ TEST(IParam, ParsingIgnoresProcessLocale)
   p.InitDouble("Tune A", 440., 420., 460., 0.01, "Hz");
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = old ? old : "C";
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // may not exist; the parse must not care
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // may not exist; the parse must not care
   double v = 0.;
   EXPECT_TRUE(p.StringToValue("441.25 Hz", &v));
   EXPECT_DOUBLE_EQ(v, 441.25);

@@ -32,7 +32,12 @@ public:
   void InformHostOfParamChange(int idx, double v) override { host.push_back({'v', idx, v}); }
   void EndInformHostOfParamChange(int idx) override { host.push_back({'e', idx, 0.}); }
 
-  struct HostEvent { char kind; int idx; double value; };
+  struct HostEvent
+  {
+    char kind;
+    int idx;
+    double value;
+  };
   std::vector<int> changes;
   std::vector<HostEvent> host;
   std::vector<iplug::IMidiMsg> midi;

@@ -15,8 +15,7 @@ namespace
 void WaitFor(const std::atomic<int>& counter, int atLeast, std::chrono::milliseconds limit = 2000ms)
 {
   const auto end = std::chrono::steady_clock::now() + limit;
-  while (counter.load() < atLeast && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(1ms);
+  while (counter.load() < atLeast && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
 }
 } // namespace
 
@@ -49,8 +48,8 @@ TEST(IPlugTaskThread, OneShotRunsOnceAndStopsAreIdempotent)
   WaitFor(ticks, 2);
   timer->Stop();
   const int afterStop = ticks.load();
-  timer->Stop();                     // a second stop does nothing
-  IPlugTaskThread::Stop(0xFFFFFF00u);  // an unknown id does nothing
+  timer->Stop();                      // a second stop does nothing
+  IPlugTaskThread::Stop(0xFFFFFF00u); // an unknown id does nothing
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(ticks.load(), afterStop);
   delete timer;
@@ -79,7 +78,8 @@ TEST(IPlugTaskThread, DelayedTimerCatchesUpAfterABlockingCallback)
   // Due times advance from the previous due time, not from the pass: the missed ticks
   // run back to back until the count matches the time elapsed again.
   auto behind = [&] {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     return elapsed.count() / 20 - shared->ticks.load();
   };
   const auto end = std::chrono::steady_clock::now() + 2s;
@@ -93,7 +93,7 @@ TEST(IPlugTaskThread, CallbackMayScheduleAndStopItselfUnderTheRecursiveLock)
   std::atomic<int> runs{0}, nested{0};
   uint32_t id = 0;
   {
-    IPlugTaskThread::ScopeLock lock;  // held while scheduling, as the editor does
+    IPlugTaskThread::ScopeLock lock; // held while scheduling, as the editor does
     id = IPlugTaskThread::AddRepeating(1, [&] {
       IPlugTaskThread::ScopeLock again;
       if (++runs == 1) IPlugTaskThread::AddOnce(0, [&] { ++nested; });

@@ -47,13 +47,13 @@ TEST_F(ProgramSearch, FindsOnlyExecutableFilesAsExecvpWould)
   };
   const Case cases[] = {
     {"/nowhere:" + d, "zen-tool", d + "/zen-tool"},
-    {d, "zen-data", ""},             // not executable
-    {d, "zen-folder", ""},           // a folder, not a file
+    {d, "zen-data", ""},   // not executable
+    {d, "zen-folder", ""}, // a folder, not a file
     {"/nowhere", "zen-tool", ""},
     {d, "", ""},
     {"/nowhere", d + "/zen-tool", d + "/zen-tool"}, // a path is taken as it is
     {d, d + "/zen-data", ""},
-    {"/nowhere::", "zen-tool", "./zen-tool"},       // an empty entry is the current folder
+    {"/nowhere::", "zen-tool", "./zen-tool"}, // an empty entry is the current folder
   };
   fs::current_path(dir);
   for (const Case& c : cases)

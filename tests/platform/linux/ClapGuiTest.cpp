@@ -106,8 +106,7 @@ TEST(ClapGuiTest, ShowAndHideOpenAndCloseTheEditorInTheRememberedParent)
 
 TEST(ClapGuiTest, CreateFailsWithoutADisplayAndNothingCrashes)
 {
-  if (gPlatform)
-    GTEST_SKIP() << "the process already holds a display connection";
+  if (gPlatform) GTEST_SKIP() << "the process already holds a display connection";
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
   setenv("DISPLAY", ":98765", 1);

@@ -74,14 +74,8 @@ TEST_F(CommandRunnerTest, ArgumentsAreNeverReadByAShell)
   stubs.AddRecorder("rec");
   const std::string marker = stubs.PathOf("pwned");
   const std::vector<std::string> attempts = {
-    "\"; touch " + marker + "; \"",
-    "'; touch " + marker + "; '",
-    "$(touch " + marker + ")",
-    "`touch " + marker + "`",
-    "a\ntouch " + marker,
-    "; touch " + marker,
-    "| touch " + marker,
-    "",
+    "\"; touch " + marker + "; \"", "'; touch " + marker + "; '", "$(touch " + marker + ")", "`touch " + marker + "`",
+    "a\ntouch " + marker,           "; touch " + marker,          "| touch " + marker,       "",
   };
   std::vector<std::string> argv{"rec"};
   argv.insert(argv.end(), attempts.begin(), attempts.end());
@@ -170,6 +164,5 @@ TEST_F(CommandRunnerTest, UncapturedOutputDoesNotWaitForBackgroundChildren)
   EXPECT_EQ(exitCode, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   const int daemon = std::atoi(StubPrograms::ReadFile(stubs.PathOf("daemon.pid")).c_str());
-  if (daemon > 0)
-    kill(daemon, SIGTERM);
+  if (daemon > 0) kill(daemon, SIGTERM);
 }

@@ -24,17 +24,34 @@ TEST_F(DesktopDialogsTest, FileDialogArguments)
     Args expected;
   };
   const Case cases[] = {
-    {"a.zenp", "/home/u/P", true, "zenp",
+    {"a.zenp",
+     "/home/u/P",
+     true,
+     "zenp",
      {"zenity", "--file-selection", "--save", "--filename=/home/u/P/a.zenp", "--file-filter=zenp | *.zenp"}},
-    {"/abs/t.scl", "/home/u/P", false, "scl",
+    {"/abs/t.scl",
+     "/home/u/P",
+     false,
+     "scl",
      {"zenity", "--file-selection", "--filename=/abs/t.scl", "--file-filter=scl | *.scl"}},
-    {"", "/home/u/P", false, "scl", {"zenity", "--file-selection", "--filename=/home/u/P/", "--file-filter=scl | *.scl"}},
-    {"", "/home/u/T/", true, "scl", {"zenity", "--file-selection", "--save", "--filename=/home/u/T/", "--file-filter=scl | *.scl"}},
+    {"",
+     "/home/u/P",
+     false,
+     "scl",
+     {"zenity", "--file-selection", "--filename=/home/u/P/", "--file-filter=scl | *.scl"}},
+    {"",
+     "/home/u/T/",
+     true,
+     "scl",
+     {"zenity", "--file-selection", "--save", "--filename=/home/u/T/", "--file-filter=scl | *.scl"}},
     {"b.scl", "/home/u/T/", true, nullptr, {"zenity", "--file-selection", "--save", "--filename=/home/u/T/b.scl"}},
     {"", "/", false, nullptr, {"zenity", "--file-selection", "--filename=/"}},
     {"x.txt", "", false, nullptr, {"zenity", "--file-selection", "--filename=x.txt"}},
     {"", "", true, "", {"zenity", "--file-selection", "--save"}},
-    {"", "", false, "zenp,scl",
+    {"",
+     "",
+     false,
+     "zenp,scl",
      {"zenity", "--file-selection", "--file-filter=zenp | *.zenp", "--file-filter=scl | *.scl"}},
   };
   for (const Case& c : cases)
@@ -48,8 +65,8 @@ TEST_F(DesktopDialogsTest, FileDialogRunsZenityInTheStartFolderAndKeepsTheLastLi
   EXPECT_EQ(DesktopPromptForFile(fileName, stubs.Folder(), true, "zenp"), EDesktopDialogOutcome::kChosen);
   EXPECT_EQ(fileName, stubs.Folder() + "/chosen.zenp");
   EXPECT_EQ(stubs.WorkingFolder("zenity"), stubs.Folder());
-  EXPECT_EQ(stubs.Args("zenity"), (Args{"zenity", "--file-selection", "--save", "--filename=" + stubs.Folder() + "/a.zenp",
-                                        "--file-filter=zenp | *.zenp"}));
+  EXPECT_EQ(stubs.Args("zenity"), (Args{"zenity", "--file-selection", "--save",
+                                        "--filename=" + stubs.Folder() + "/a.zenp", "--file-filter=zenp | *.zenp"}));
 }
 
 TEST_F(DesktopDialogsTest, FileDialogCancelAndFailure)
@@ -82,7 +99,8 @@ TEST_F(DesktopDialogsTest, MissingZenityReadsAsCancelled)
 TEST_F(DesktopDialogsTest, FolderDialog)
 {
   EXPECT_EQ(DesktopFolderDialogArgs(""), (Args{"zenity", "--file-selection", "--directory"}));
-  EXPECT_EQ(DesktopFolderDialogArgs("/home/u"), (Args{"zenity", "--file-selection", "--directory", "--filename=/home/u"}));
+  EXPECT_EQ(DesktopFolderDialogArgs("/home/u"),
+            (Args{"zenity", "--file-selection", "--directory", "--filename=/home/u"}));
 
   stubs.AddRecorder("zenity", "/home/u/Presets\n");
   std::string folder = "/home/u";
@@ -99,7 +117,8 @@ TEST_F(DesktopDialogsTest, ColourDialogArgumentsAndReplies)
 {
   EXPECT_EQ(DesktopColorDialogArgs({255, 10, 20, 30}, "Pick"),
             (Args{"zenity", "--color-selection", "--title=Pick", "--color=rgba(10,20,30,1.000000)"}));
-  EXPECT_EQ(DesktopColorDialogArgs({0, 1, 2, 3}, nullptr), (Args{"zenity", "--color-selection", "--color=rgba(1,2,3,0.000000)"}));
+  EXPECT_EQ(DesktopColorDialogArgs({0, 1, 2, 3}, nullptr),
+            (Args{"zenity", "--color-selection", "--color=rgba(1,2,3,0.000000)"}));
 
   struct Case
   {
@@ -142,11 +161,13 @@ TEST_F(DesktopDialogsTest, MessageBoxArgumentsAndResults)
     return all;
   };
   EXPECT_EQ(DesktopMessageBoxArgs("12 voices", "DX7 Import", 0), with({"--info"}));
-  EXPECT_EQ(DesktopMessageBoxArgs("12 voices", "DX7 Import", 1), with({"--ok-label=Ok", "--cancel-label=Cancel", "--question"}));
+  EXPECT_EQ(DesktopMessageBoxArgs("12 voices", "DX7 Import", 1),
+            with({"--ok-label=Ok", "--cancel-label=Cancel", "--question"}));
   EXPECT_EQ(DesktopMessageBoxArgs("12 voices", "DX7 Import", 2), with({}));
   EXPECT_EQ(DesktopMessageBoxArgs("12 voices", "DX7 Import", 3), with({"--question", "--extra-button=Cancel"}));
   EXPECT_EQ(DesktopMessageBoxArgs("12 voices", "DX7 Import", 4), with({"--question"}));
-  EXPECT_EQ(DesktopMessageBoxArgs("12 voices", "DX7 Import", 5), with({"--ok-label=Retry", "--cancel-label=Cancel", "--question"}));
+  EXPECT_EQ(DesktopMessageBoxArgs("12 voices", "DX7 Import", 5),
+            with({"--ok-label=Retry", "--cancel-label=Cancel", "--question"}));
   EXPECT_EQ(DesktopMessageBoxArgs("12 voices", "DX7 Import", 6), with({}));
 
   struct Case
@@ -156,13 +177,9 @@ TEST_F(DesktopDialogsTest, MessageBoxArgumentsAndResults)
     int result;
   };
   const Case cases[] = {
-    {0, 0, "", 1}, {0, 5, "", 1},
-    {1, 0, "", 1}, {1, 1, "", 2},
-    {2, 0, "", 0}, {2, 1, "", 0},
-    {3, 0, "", 6}, {3, 1, "", 7}, {3, 1, "Cancel\n", 2}, {3, 5, "", 2},
-    {4, 0, "", 6}, {4, 1, "", 7},
-    {5, 0, "", 4}, {5, 1, "", 2},
-    {6, 0, "", 0}, {-1, 0, "", 0},
+    {0, 0, "", 1}, {0, 5, "", 1}, {1, 0, "", 1},         {1, 1, "", 2},  {2, 0, "", 0}, {2, 1, "", 0},
+    {3, 0, "", 6}, {3, 1, "", 7}, {3, 1, "Cancel\n", 2}, {3, 5, "", 2},  {4, 0, "", 6}, {4, 1, "", 7},
+    {5, 0, "", 4}, {5, 1, "", 2}, {6, 0, "", 0},         {-1, 0, "", 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(DesktopMessageBoxResult(c.type, c.exitCode, c.output), c.result) << c.type << " " << c.exitCode;
@@ -180,11 +197,8 @@ TEST_F(DesktopDialogsTest, HostileTextsReachZenityUnchanged)
   stubs.AddRecorder("zenity", "", 0);
   const std::string marker = stubs.PathOf("pwned");
   const std::string hostile[] = {
-    "\"; touch " + marker + "; \"",
-    "$(touch " + marker + ")",
-    "`touch " + marker + "`",
-    "line\ntouch " + marker,
-    "back\\slash \\\" $HOME '",
+    "\"; touch " + marker + "; \"", "$(touch " + marker + ")",  "`touch " + marker + "`",
+    "line\ntouch " + marker,        "back\\slash \\\" $HOME '",
   };
   for (const std::string& text : hostile)
   {

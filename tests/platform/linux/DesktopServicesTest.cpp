@@ -22,11 +22,16 @@ protected:
   {
     // A one-file clipboard: -i stores standard input, -o prints it or fails when empty.
     const std::string store = stubs.PathOf("clipboard");
-    stubs.AddScript("xclip", "printf '%s\\0' xclip \"$@\" > '" + stubs.PathOf("xclip.args") + "'\n"
-                             "case \"$1\" in\n"
-                             "  -i) cat > '" + store + "' ;;\n"
-                             "  -o) [ -f '" + store + "' ] || exit 1; cat '" + store + "' ;;\n"
-                             "esac");
+    stubs.AddScript("xclip", "printf '%s\\0' xclip \"$@\" > '" + stubs.PathOf("xclip.args") +
+                               "'\n"
+                               "case \"$1\" in\n"
+                               "  -i) cat > '" +
+                               store +
+                               "' ;;\n"
+                               "  -o) [ -f '" +
+                               store + "' ] || exit 1; cat '" + store +
+                               "' ;;\n"
+                               "esac");
   }
 
   static std::string AsText(const std::vector<unsigned char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -93,7 +98,8 @@ TEST_F(DesktopServicesTest, OpenURL)
   EXPECT_EQ(stubs.Args("xdg-open"), (Args{"xdg-open", "https://zentaril.example/"}));
 
   const std::string marker = stubs.PathOf("pwned");
-  const std::string hostile = "https://zentaril.example/\"; touch " + marker + "; $(touch " + marker + ")`touch " + marker + "`";
+  const std::string hostile =
+    "https://zentaril.example/\"; touch " + marker + "; $(touch " + marker + ")`touch " + marker + "`";
   EXPECT_TRUE(DesktopOpenURL(hostile.c_str()));
   EXPECT_EQ(stubs.Args("xdg-open"), (Args{"xdg-open", hostile}));
   EXPECT_FALSE(StubPrograms::Exists(marker));
@@ -108,8 +114,15 @@ TEST_F(DesktopServicesTest, OpenURL)
 
 TEST_F(DesktopServicesTest, RevealPathAsksTheFileManager)
 {
-  const Args head{"gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1", "--object-path",
-                  "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItems"};
+  const Args head{"gdbus",
+                  "call",
+                  "--session",
+                  "--dest",
+                  "org.freedesktop.FileManager1",
+                  "--object-path",
+                  "/org/freedesktop/FileManager1",
+                  "--method",
+                  "org.freedesktop.FileManager1.ShowItems"};
   auto with = [&head](const std::string& array) {
     Args all = head;
     all.push_back(array);

@@ -38,8 +38,7 @@ bool Eventually(F&& done, int ms = 10000)
 {
   for (int waited = 0; waited < ms; waited += 20)
   {
-    if (done())
-      return true;
+    if (done()) return true;
     Wait(20);
   }
   return done();
@@ -70,10 +69,8 @@ class EditorFileButtonsGui : public ::testing::Test
 protected:
   void SetUp() override
   {
-    if (!server.IsRunning())
-      GTEST_SKIP() << "no Xvfb";
-    if (!ProgramIsInstalled("xdotool"))
-      GTEST_SKIP() << "no xdotool";
+    if (!server.IsRunning()) GTEST_SKIP() << "no Xvfb";
+    if (!ProgramIsInstalled("xdotool")) GTEST_SKIP() << "no xdotool";
     char pattern[] = "/tmp/zen-gui-home-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     home = pattern;
@@ -81,8 +78,10 @@ protected:
     setenv("HOME", home.c_str(), 1);
     fs::create_directory(home + "/Music"); // the tuning tables go inside it
     // The stub dialog prints whatever path the test put in its answer file.
-    stubs.AddScript("zenity", "printf '%s\\0' zenity \"$@\" >> '" + stubs.PathOf("zenity.log") + "'\n"
-                              "cat '" + stubs.PathOf("answer") + "'");
+    stubs.AddScript("zenity", "printf '%s\\0' zenity \"$@\" >> '" + stubs.PathOf("zenity.log") +
+                                "'\n"
+                                "cat '" +
+                                stubs.PathOf("answer") + "'");
   }
 
   void TearDown() override
@@ -112,19 +111,16 @@ protected:
     std::vector<std::string> args{ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, shot, "--cycles", "0", "--hold", hold};
     std::vector<std::string> env = ProbeEnvironment();
     std::vector<char*> argv, envp;
-    for (std::string& a : args)
-      argv.push_back(a.data());
+    for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    for (std::string& e : env)
-      envp.push_back(e.data());
+    for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     if (posix_spawn(&probe, ZEN_GUI_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0)
     {
       probe = -1;
       return false;
     }
-    if (!Eventually([&] { return fs::exists(hold + ".ready"); }, 60000))
-      return false;
+    if (!Eventually([&] { return fs::exists(hold + ".ready"); }, 60000)) return false;
     window = ReadAll(hold + ".ready");
     window.erase(std::remove(window.begin(), window.end(), '\n'), window.end());
     Wait(1500); // the editor's first passes, slow under the sanitizers
@@ -164,8 +160,7 @@ protected:
     for (int attempt = 0; attempt < 3; ++attempt)
     {
       Click(p);
-      if (Eventually([&] { return DialogsShown() > before; }, 3000))
-        return;
+      if (Eventually([&] { return DialogsShown() > before; }, 3000)) return;
     }
     ADD_FAILURE() << "no dialog after clicking " << p.x << ", " << p.y;
   }
@@ -173,8 +168,7 @@ protected:
   static long CountOf(const std::string& text, const std::string& piece)
   {
     long n = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
-      ++n;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
     return n;
   }
 
@@ -210,7 +204,8 @@ TEST_F(EditorFileButtonsGui, SaveWritesAPresetTheBrowserListsAndScalaFilesRoundT
   const std::string preset = ZentarilPresetDir() + "Mine/Bass/Deep";
   Answer(preset);
   ClickForDialog(kMainSave);
-  ASSERT_TRUE(Eventually([&] { return fs::exists(preset + ".zenp"); })) << "Save wrote nothing; dialogs: " << StubPrograms::ReadFile(stubs.PathOf("zenity.log"));
+  ASSERT_TRUE(Eventually([&] { return fs::exists(preset + ".zenp"); }))
+    << "Save wrote nothing; dialogs: " << StubPrograms::ReadFile(stubs.PathOf("zenity.log"));
   std::vector<std::string> listed;
   ScanPresetFolder(ZentarilPresetDir().c_str(), listed);
   EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const std::string& path) {

@@ -55,8 +55,7 @@ protected:
   {
     if (!ZentarilTestAccess::EditorFrame(*instance))
       ZentarilTestAccess::EditorFrame(*instance) = MakeZentarilEditor(*instance);
-    if (!instance->OpenWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(host->Window()))))
-      return nullptr;
+    if (!instance->OpenWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(host->Window())))) return nullptr;
     IPlugTaskThread::ScopeLock lock;
     return dynamic_cast<IGraphicsLinux*>(instance->GetUI());
   }
@@ -74,18 +73,16 @@ protected:
   std::vector<uint32_t> ScreenColumn(uint32_t window, int x, int top, int height) const
   {
     std::vector<uint32_t> column;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-      host->Connection(),
-      xcb_get_image(host->Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
-                    static_cast<int16_t>(top), 1, static_cast<uint16_t>(height), ~0u),
-      nullptr);
-    if (!reply)
-      return column;
+    xcb_get_image_reply_t* reply =
+      xcb_get_image_reply(host->Connection(),
+                          xcb_get_image(host->Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
+                                        static_cast<int16_t>(top), 1, static_cast<uint16_t>(height), ~0u),
+                          nullptr);
+    if (!reply) return column;
     if (xcb_get_image_data_length(reply) >= height * 4)
     {
       const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
-      for (int i = 0; i < height; ++i)
-        column.push_back(data[i] & 0xFFFFFFu);
+      for (int i = 0; i < height; ++i) column.push_back(data[i] & 0xFFFFFFu);
     }
     free(reply);
     return column;
@@ -98,7 +95,8 @@ protected:
     for (int y = top; y < top + height; ++y)
     {
       uint32_t p = 0;
-      std::memcpy(&p, data + static_cast<size_t>(y) * static_cast<size_t>(ui.GetImageStride()) + static_cast<size_t>(x) * 4, 4);
+      std::memcpy(
+        &p, data + static_cast<size_t>(y) * static_cast<size_t>(ui.GetImageStride()) + static_cast<size_t>(x) * 4, 4);
       column.push_back(p & 0xFFFFFFu);
     }
     return column;
@@ -119,11 +117,9 @@ TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFa
   IGraphicsLinux* ui = Open(instance);
   ASSERT_NE(ui, nullptr);
   // The first frames after opening settle whatever the layout left dirty.
-  for (int i = 0; i < 5; ++i)
-    Tick(instance, *ui);
+  for (int i = 0; i < 5; ++i) Tick(instance, *ui);
   const uint64_t settled = Paints(*ui);
-  for (int i = 0; i < 10; ++i)
-    Tick(instance, *ui);
+  for (int i = 0; i < 10; ++i) Tick(instance, *ui);
   EXPECT_EQ(Paints(*ui), settled) << "ten idle ticks with nothing changing drew a frame";
 
   IPlugTaskThread::ScopeLock lock;
@@ -136,8 +132,7 @@ TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFa
   instance->OnIdle();
   std::vector<IControl*> dirty;
   ui->ForAllControlsFunc([&](IControl* c) {
-    if (c->IsDirty())
-      dirty.push_back(c);
+    if (c->IsDirty()) dirty.push_back(c);
   });
   EXPECT_EQ(dirty, std::vector<IControl*>{fader});
   // The last paint is long past, so the task draws at once.
@@ -165,8 +160,7 @@ TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFa
   ASSERT_EQ(shown.size(), drawn.size());
   int differing = 0, first = -1;
   for (size_t i = 0; i < shown.size(); ++i)
-    if (shown[i] != drawn[i] && differing++ == 0)
-      first = static_cast<int>(i);
+    if (shown[i] != drawn[i] && differing++ == 0) first = static_cast<int>(i);
   EXPECT_EQ(differing, 0) << "first at row " << first << " of the fader: shown " << std::hex
                           << (first >= 0 ? shown[static_cast<size_t>(first)] : 0u) << ", drawn "
                           << (first >= 0 ? drawn[static_cast<size_t>(first)] : 0u);
@@ -203,32 +197,32 @@ TEST_F(EditorPaint, TheWindowShowsTheWholeImageAfterPageSwitchesAndAMeterFrame)
           for (int x = 0; x < width; ++x)
           {
             uint32_t p = 0;
-            std::memcpy(&p, ui->GetImageData() + static_cast<size_t>(y) * static_cast<size_t>(ui->GetImageStride()) + static_cast<size_t>(x) * 4, 4);
+            std::memcpy(&p,
+                        ui->GetImageData() + static_cast<size_t>(y) * static_cast<size_t>(ui->GetImageStride()) +
+                          static_cast<size_t>(x) * 4,
+                        4);
             image.push_back(p & 0xFFFFFFu);
           }
       }
-      xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        host->Connection(),
-        xcb_get_image(host->Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<uint16_t>(width),
-                      static_cast<uint16_t>(height), ~0u),
-        nullptr);
-      if (!reply)
-        continue;
+      xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(host->Connection(),
+                            xcb_get_image(host->Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                          static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u),
+                            nullptr);
+      if (!reply) continue;
       wrong = static_cast<int>(image.size());
       if (xcb_get_image_data_length(reply) >= static_cast<int>(image.size() * 4))
       {
         const auto* shown = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
         wrong = 0;
-        for (size_t i = 0; i < image.size(); ++i)
-          wrong += (shown[i] & 0xFFFFFFu) != image[i] ? 1 : 0;
+        for (size_t i = 0; i < image.size(); ++i) wrong += (shown[i] & 0xFFFFFFu) != image[i] ? 1 : 0;
       }
       free(reply);
     }
     return wrong;
   };
 
-  for (int i = 0; i < 5; ++i)
-    Tick(instance, *ui);
+  for (int i = 0; i < 5; ++i) Tick(instance, *ui);
   EXPECT_EQ(wrongPixels(), 0) << "after opening";
   for (const char* page : {kPageAmpMatrix, "3", kPageMain})
   {
@@ -259,25 +253,21 @@ TEST_F(EditorPaint, AfterPlayingStopsTheMetersSettleAndThenNothingIsDrawn)
         instance.Set(knob->GetSecondParamIdx(), instance->GetParam(knob->GetSecondParamIdx())->GetMax());
     });
   }
-  for (int i = 0; i < 5; ++i)
-    Tick(instance, *ui);
+  for (int i = 0; i < 5; ++i) Tick(instance, *ui);
   const uint64_t quiet = Paints(*ui);
 
   // A chord for half a second, a tick's worth of audio before each tick, as a host plays.
   const int chord[] = {48, 55, 60, 64};
-  for (int key : chord)
-    instance.NoteOn(key);
+  for (int key : chord) instance.NoteOn(key);
   for (int t = 0; t < 25; ++t)
   {
-    for (int block = 0; block < 4; ++block)
-      instance.Run(240);
+    for (int block = 0; block < 4; ++block) instance.Run(240);
     Tick(instance, *ui);
   }
   ASSERT_GT(Paints(*ui), quiet + 5) << "the chord moved no meter, so this shows nothing";
 
   // The keys go up in the last audio call; then the host stops calling.
-  for (int key : chord)
-    instance.NoteOff(key);
+  for (int key : chord) instance.NoteOff(key);
   instance.Run(240);
   constexpr int kBound = 80, kQuietTicks = 20;
   int lastPaintTick = -1;

@@ -49,9 +49,7 @@ EditorTestPlug::EditorTestPlug() : IGEditorDelegate(InstanceInfo{}, TestConfig()
   GetParam(1)->InitDouble("Level", 0.5, 0.0, 1.0, 0.01);
   GetParam(2)->InitEnum("Mode", 0, {"A", "B", "C"});
   SetMakeGraphicsFunc([this] { return new IGraphicsLinux(this, kWidth, kHeight, 60, 1.f); });
-  SetLayoutFunc([](IGraphics* g) {
-    g->AttachControl(new RecordingControl(g->GetBounds(), 0), kControlTag);
-  });
+  SetLayoutFunc([](IGraphics* g) { g->AttachControl(new RecordingControl(g->GetBounds(), 0), kControlTag); });
   SetConstructed();
 }
 
@@ -77,8 +75,7 @@ std::vector<uint32_t> ChildrenOf(uint32_t window)
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (!xcb_connection_has_error(connection))
   {
-    if (xcb_query_tree_reply_t* tree =
-          xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr))
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr))
     {
       const xcb_window_t* ids = xcb_query_tree_children(tree);
       children.assign(ids, ids + xcb_query_tree_children_length(tree));
@@ -93,8 +90,7 @@ bool ChildCountBecomes(uint32_t window, size_t count)
 {
   for (int i = 0; i < 200; ++i)
   {
-    if (ChildrenOf(window).size() == count)
-      return true;
+    if (ChildrenOf(window).size() == count) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;

@@ -40,8 +40,7 @@ protected:
   }
   void TearDown() override
   {
-    if (window)
-      window->Close();
+    if (window) window->Close();
     host.reset();
     platform.reset();
   }
@@ -123,8 +122,7 @@ std::vector<int> ClicksOf(const std::vector<SDL_Event>& events)
 {
   std::vector<int> clicks;
   for (const SDL_Event& event : events)
-    if (event.type == SDL_EVENT_MOUSE_BUTTON && event.button.down)
-      clicks.push_back(event.button.clicks);
+    if (event.type == SDL_EVENT_MOUSE_BUTTON && event.button.down) clicks.push_back(event.button.clicks);
   return clicks;
 }
 } // namespace
@@ -214,15 +212,53 @@ TEST_F(EventTranslationTest, KeysGiveUnshiftedVirtualKeyAndShiftedText)
 TEST(X11KeyMap, VirtualKeysOfKeysyms)
 {
   const std::pair<unsigned long, uint32_t> table[] = {
-    {XK_a, 65}, {XK_z, 90}, {XK_0, 48}, {XK_9, 57}, {XK_space, 32}, {XK_BackSpace, 8}, {XK_ISO_Left_Tab, 9},
-    {XK_KP_Enter, 13}, {XK_Shift_R, 16}, {XK_Control_L, 17}, {XK_Alt_R, 18}, {XK_Escape, 27}, {XK_KP_Prior, 33},
-    {XK_Left, 37}, {XK_KP_Down, 40}, {XK_Delete, 46}, {XK_Super_R, 92}, {XK_KP_0, 96}, {XK_KP_9, 105},
-    {XK_multiply, 106}, {XK_KP_Divide, 111}, {XK_KP_Equal, 187}, {XK_F1, 112}, {XK_F24, 135}, {XK_KP_F4, 115},
-    {XK_Num_Lock, 144}, {0x1008FF26 /* XF86Back */, 166}, {0x1008FF45 /* XF86Launch5 */, 125},
-    {0x1008FF49 /* XF86Launch9 */, 129}, {XK_semicolon, 186}, {XK_equal, 187}, {XK_less, 188}, {XK_underscore, 189},
-    {XK_greater, 190}, {XK_question, 191}, {XK_asciitilde, 192}, {XK_braceleft, 219}, {XK_bar, 220},
-    {XK_bracketright, 221}, {XK_quotedbl, 222}, {0xFE11 /* ISO_Level5_Shift */, 223}, {XK_Mode_switch, 225},
-    {XK_degree, 226}, {XK_Multi_key, 230}, {XK_A, 0}, {XK_exclam, 0}, {0, 0},
+    {XK_a, 65},
+    {XK_z, 90},
+    {XK_0, 48},
+    {XK_9, 57},
+    {XK_space, 32},
+    {XK_BackSpace, 8},
+    {XK_ISO_Left_Tab, 9},
+    {XK_KP_Enter, 13},
+    {XK_Shift_R, 16},
+    {XK_Control_L, 17},
+    {XK_Alt_R, 18},
+    {XK_Escape, 27},
+    {XK_KP_Prior, 33},
+    {XK_Left, 37},
+    {XK_KP_Down, 40},
+    {XK_Delete, 46},
+    {XK_Super_R, 92},
+    {XK_KP_0, 96},
+    {XK_KP_9, 105},
+    {XK_multiply, 106},
+    {XK_KP_Divide, 111},
+    {XK_KP_Equal, 187},
+    {XK_F1, 112},
+    {XK_F24, 135},
+    {XK_KP_F4, 115},
+    {XK_Num_Lock, 144},
+    {0x1008FF26 /* XF86Back */, 166},
+    {0x1008FF45 /* XF86Launch5 */, 125},
+    {0x1008FF49 /* XF86Launch9 */, 129},
+    {XK_semicolon, 186},
+    {XK_equal, 187},
+    {XK_less, 188},
+    {XK_underscore, 189},
+    {XK_greater, 190},
+    {XK_question, 191},
+    {XK_asciitilde, 192},
+    {XK_braceleft, 219},
+    {XK_bar, 220},
+    {XK_bracketright, 221},
+    {XK_quotedbl, 222},
+    {0xFE11 /* ISO_Level5_Shift */, 223},
+    {XK_Mode_switch, 225},
+    {XK_degree, 226},
+    {XK_Multi_key, 230},
+    {XK_A, 0},
+    {XK_exclam, 0},
+    {0, 0},
   };
   for (const auto& [keysym, virtualKey] : table)
     EXPECT_EQ(X11KeysymToVirtualKey(keysym), virtualKey) << std::hex << keysym;
@@ -249,8 +285,8 @@ TEST_F(EventTranslationTest, ConfigureQueuesOnlyWhatChanged)
   EXPECT_EQ(events[0].window.data1, 640);
   EXPECT_EQ(events[0].window.data2, 480);
 
-  Configure(id, id, 0, 0, 640, 480); // nothing new
-  Configure(id, id, 7, 8, 640, 480, true); // sent by another client
+  Configure(id, id, 0, 0, 640, 480);             // nothing new
+  Configure(id, id, 7, 8, 640, 480, true);       // sent by another client
   Configure(host->Window(), id, 7, 8, 320, 240); // seen through the parent
   EXPECT_TRUE(Take().empty());
 

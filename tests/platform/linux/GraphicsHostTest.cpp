@@ -44,8 +44,7 @@ bool WaitLocked(const std::function<bool()>& done)
   {
     {
       IPlugTaskThread::ScopeLock lock;
-      if (done())
-        return true;
+      if (done()) return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -243,8 +242,7 @@ TEST_F(GraphicsHostTest, EightEditorsOpenAtOnceAndCloseInAnyOrder)
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   // Instances going away with their editors open, in yet another order.
-  for (int i : {6, 2, 0, 4, 7, 1, 5, 3})
-    plugs[static_cast<size_t>(i)].reset();
+  for (int i : {6, 2, 0, 4, 7, 1, 5, 3}) plugs[static_cast<size_t>(i)].reset();
 }
 
 TEST_F(GraphicsHostTest, AHostThatDestroysItsWindowFirstDoesNotBringTheEditorDown)
@@ -285,8 +283,8 @@ TEST_F(GraphicsHostTest, TheEditorSizeBlockIsRememberedOnlyWhenWholeEnoughToResi
     float scale;
     bool resizesNextOpen;
   };
-  for (const Case& c : {Case{12, 16, 150, 90, 1.5f, true}, Case{8, -1, 150, 90, 0.f, false},
-                        Case{3, -1, 0, 0, 0.f, false}})
+  for (const Case& c :
+       {Case{12, 16, 150, 90, 1.5f, true}, Case{8, -1, 150, 90, 0.f, false}, Case{3, -1, 0, 0, 0.f, false}})
   {
     IByteChunk block;
     const int32_t width = 150, height = 90;
@@ -315,8 +313,7 @@ TEST_F(GraphicsHostTest, TheEditorSizeBlockIsRememberedOnlyWhenWholeEnoughToResi
 
 TEST_F(GraphicsHostTest, TheClipboardRoundTripsThroughTheRealXclip)
 {
-  if (!ProgramIsInstalled("xclip"))
-    GTEST_SKIP() << "xclip is not installed";
+  if (!ProgramIsInstalled("xclip")) GTEST_SKIP() << "xclip is not installed";
   EditorTestPlug plug;
   ASSERT_NE(plug.OpenWindow(ParentHandle(*host)), nullptr);
   IPlugTaskThread::ScopeLock lock;
@@ -407,8 +404,7 @@ TEST_F(TextEntryTest, FileDialogNeedsAWindowAndZenity)
   EXPECT_FALSE(plug.Editor()->OpenURL("https://zentaril.example/"));
   ASSERT_EQ(notices.size(), 4u);
   const char* packages[] = {"the zenity package", "the xclip package", "the xclip package", "the xdg-utils package"};
-  for (size_t i = 0; i < notices.size(); ++i)
-    EXPECT_NE(notices[i].find(packages[i]), std::string::npos) << notices[i];
+  for (size_t i = 0; i < notices.size(); ++i) EXPECT_NE(notices[i].find(packages[i]), std::string::npos) << notices[i];
 }
 
 TEST_F(TextEntryTest, ClipboardPasteAppendsUpToTheFirstNul)

@@ -28,17 +28,14 @@ int RunProbe(const std::vector<std::string>& args)
   std::vector<std::string> all{ZEN_GUI_PROBE_PATH};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
-  for (std::string& arg : all)
-    argv.push_back(arg.data());
+  for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<std::string> env = ProbeEnvironment();
   std::vector<char*> envp;
-  for (std::string& e : env)
-    envp.push_back(e.data());
+  for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, ZEN_GUI_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0)
-    return -1;
+  if (posix_spawn(&pid, ZEN_GUI_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
   {
@@ -53,7 +50,9 @@ std::string ScreenshotPath(const char* name)
 
 bool NonEmptyFile(const std::string& path)
 {
-  struct stat st{};
+  struct stat st
+  {
+  };
   return stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
@@ -62,8 +61,7 @@ class GuiProbeTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    if (!std::getenv("DISPLAY"))
-      GTEST_SKIP() << "no X server";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
   }
 };
 
@@ -102,8 +100,7 @@ bool OnPath(const char* program)
   {
     const size_t end = std::min(dirs.find(':', start), dirs.size());
     const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0)
-      return true;
+    if (access(candidate.c_str(), X_OK) == 0) return true;
     start = end + 1;
   }
   return false;
@@ -114,24 +111,20 @@ bool OnPath(const char* program)
 // right of it, "Set" below them; "M" last, back to the first page.
 TEST_F(GuiProbeTest, EveryPageButtonOfTheBuiltPluginShowsItsPage)
 {
-  if (!OnPath("xdotool"))
-    GTEST_SKIP() << "xdotool is not installed";
+  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   std::string clicks;
-  for (int i = 1; i <= 6; ++i)
-    clicks += std::to_string(29 + 32 * i) + ",21;";
+  for (int i = 1; i <= 6; ++i) clicks += std::to_string(29 + 32 * i) + ",21;";
   clicks += "707,21;739,21;771,21;764,69;29,21";
   const std::string shot = ScreenshotPath("zentaril-pages");
   const int result = RunProbe({ZEN_PLUGIN_PATH, shot, "--cycles", "0", "--clicks", clicks});
-  if (result == 3)
-    GTEST_SKIP() << "the plug-in does not offer its editor yet";
+  if (result == 3) GTEST_SKIP() << "the plug-in does not offer its editor yet";
   EXPECT_EQ(result, 0);
   const std::string stem = shot.substr(0, shot.size() - 4);
   for (int n = 1; n <= 11; ++n)
   {
     const std::string page = stem + "-click-" + std::to_string(n) + ".png";
     EXPECT_TRUE(NonEmptyFile(page)) << page;
-    if (!std::getenv("ZEN_KEEP_PROBE_SHOTS"))
-      std::remove(page.c_str());
+    if (!std::getenv("ZEN_KEEP_PROBE_SHOTS")) std::remove(page.c_str());
   }
   std::remove(shot.c_str());
 }

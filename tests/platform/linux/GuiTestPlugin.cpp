@@ -16,9 +16,16 @@ namespace
 {
 const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_INSTRUMENT, nullptr};
 
-const clap_plugin_descriptor_t kDescriptor = {
-  CLAP_VERSION_INIT, "com.zentaril.gui-test", "Zen GUI Test", "Zentaril tests", "https://zentaril.example/", "", "",
-  "1.0.0", "An editor on the framework's delegate", kFeatures};
+const clap_plugin_descriptor_t kDescriptor = {CLAP_VERSION_INIT,
+                                              "com.zentaril.gui-test",
+                                              "Zen GUI Test",
+                                              "Zentaril tests",
+                                              "https://zentaril.example/",
+                                              "",
+                                              "",
+                                              "1.0.0",
+                                              "An editor on the framework's delegate",
+                                              kFeatures};
 
 using namespace iplug::igraphics;
 
@@ -29,8 +36,7 @@ constexpr int kParamSpdType = 398;
 
 void SetupTestLayout(IGraphics* g)
 {
-  if (!g)
-    return;
+  if (!g) return;
   const HouseStyles styles = MakeHouseStyles();
   g->LoadFont("Roboto-Regular", "OrbitronLight.ttf");
   g->LoadFont("Roboto-Bold", "OrbitronMedium.ttf");
@@ -39,8 +45,8 @@ void SetupTestLayout(IGraphics* g)
   g->AttachBackground("Zentaril.png");
   g->AttachPopupMenuControl(styles.kText12);
   g->AttachTextEntryControl();
-  g->AttachControl(new ITextControl(zgrid::GridBox(400.f, 30.f, 0.f, zgrid::yr0), "ZENTARIL", styles.kTitleText,
-                                    COLOR_TRANSPARENT));
+  g->AttachControl(
+    new ITextControl(zgrid::GridBox(400.f, 30.f, 0.f, zgrid::yr0), "ZENTARIL", styles.kTitleText, COLOR_TRANSPARENT));
   const float pitch = 150.f;
   const IVStyle& knobStyle = styles.kHouseStyle;
   g->AttachControl(new IVKnobControl(zgrid::GridBox(90.f, 110.f, zgrid::ColumnOffset(0, 1.5f, pitch), zgrid::yr7),
@@ -48,12 +54,10 @@ void SetupTestLayout(IGraphics* g)
   g->AttachControl(new IVKnobControl(zgrid::GridBox(90.f, 110.f, zgrid::ColumnOffset(1, 1.5f, pitch), zgrid::yr7),
                                      kParamOsc1, "Osc1", ZentarilColors::Tinted(knobStyle, ZentarilColors::kCyan),
                                      true));
-  g->AttachControl(new IVMenuButtonControl(
-    zgrid::GridBox(120.f, 50.f, zgrid::ColumnOffset(2, 1.5f, pitch), zgrid::yr7), kParamOversample, "Oversample",
-    styles.kMenuStyle));
-  g->AttachControl(new IVMenuButtonControl(
-    zgrid::GridBox(120.f, 50.f, zgrid::ColumnOffset(3, 1.5f, pitch), zgrid::yr7), kParamSpdType, "Spd Type",
-    styles.kMenuStyle));
+  g->AttachControl(new IVMenuButtonControl(zgrid::GridBox(120.f, 50.f, zgrid::ColumnOffset(2, 1.5f, pitch), zgrid::yr7),
+                                           kParamOversample, "Oversample", styles.kMenuStyle));
+  g->AttachControl(new IVMenuButtonControl(zgrid::GridBox(120.f, 50.f, zgrid::ColumnOffset(3, 1.5f, pitch), zgrid::yr7),
+                                           kParamSpdType, "Spd Type", styles.kMenuStyle));
 }
 
 iplug::Config MakeConfig()

@@ -95,10 +95,8 @@ class ReaderRefusalAlertsGui : public ::testing::TestWithParam<RefusalCase>
 public:
   void SetUp() override
   {
-    if (!XvfbEnvironment::server || !XvfbEnvironment::server->IsRunning())
-      GTEST_SKIP() << "no Xvfb";
-    if (!ProgramIsInstalled("xdotool"))
-      GTEST_SKIP() << "no xdotool";
+    if (!XvfbEnvironment::server || !XvfbEnvironment::server->IsRunning()) GTEST_SKIP() << "no Xvfb";
+    if (!ProgramIsInstalled("xdotool")) GTEST_SKIP() << "no xdotool";
     home = std::make_unique<spctest::TempHome>();
     ResetSharedTuning();
     // The file dialog answers with whatever path the test put in its answer file.
@@ -132,8 +130,7 @@ public:
       ASSERT_NE(ui, nullptr);
       window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ui->GetWindow()));
       ui->ForAllControlsFunc([this](IControl* c) {
-        if (auto* a = dynamic_cast<SpaceFallbackAlert*>(c))
-          alert = a;
+        if (auto* a = dynamic_cast<SpaceFallbackAlert*>(c)) alert = a;
       });
       ASSERT_NE(alert, nullptr);
     }
@@ -153,11 +150,9 @@ public:
     {
       {
         IPlugTaskThread::ScopeLock lock;
-        if (done())
-          return true;
+        if (done()) return true;
       }
-      if (waited >= ms)
-        return false;
+      if (waited >= ms) return false;
       Wait(20);
     }
   }
@@ -191,16 +186,14 @@ public:
     for (int attempt = 0; attempt < 3; ++attempt)
     {
       Click(p);
-      if (Eventually(done, 3000))
-        return;
+      if (Eventually(done, 3000)) return;
     }
     ADD_FAILURE() << "nothing came of clicking " << p.x << ", " << p.y;
   }
 
   static Point Centre(const IControl* c)
   {
-    if (!c)
-      return {};
+    if (!c) return {};
     const IRECT& r = c->GetRECT();
     return {static_cast<int>(r.MW()), static_cast<int>(r.MH())};
   }
@@ -211,8 +204,7 @@ public:
     IPlugTaskThread::ScopeLock lock;
     IControl* found = nullptr;
     ui->ForAllControlsFunc([&](IControl* c) {
-      if (!found && !c->IsHidden() && match(c))
-        found = c;
+      if (!found && !c->IsHidden() && match(c)) found = c;
     });
     return found;
   }
@@ -234,8 +226,7 @@ public:
   {
     IPlugTaskThread::ScopeLock lock;
     IPopupMenuControl* menu = ui->GetPopupMenuControl();
-    if (!menu || !menu->IsActive())
-      return {};
+    if (!menu || !menu->IsActive()) return {};
     const IRECT r = menu->GetItemRect(0, item);
     return r.Empty() ? Point{} : Point{static_cast<int>(r.MW()), static_cast<int>(r.MH())};
   }
@@ -258,13 +249,11 @@ public:
       xcb_get_image(host->Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<int16_t>(x),
                     static_cast<int16_t>(y), static_cast<uint16_t>(w), static_cast<uint16_t>(h), ~0u),
       nullptr);
-    if (!reply)
-      return pixels;
+    if (!reply) return pixels;
     if (xcb_get_image_data_length(reply) >= w * h * 4)
     {
       const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
-      for (int i = 0; i < w * h; ++i)
-        pixels.push_back(data[i] & 0xFFFFFFu);
+      for (int i = 0; i < w * h; ++i) pixels.push_back(data[i] & 0xFFFFFFu);
     }
     free(reply);
     return pixels;
@@ -279,7 +268,9 @@ public:
       for (int x = static_cast<int>(area.L); x < static_cast<int>(area.R); ++x)
       {
         uint32_t p = 0;
-        std::memcpy(&p, data + static_cast<size_t>(y) * static_cast<size_t>(ui->GetImageStride()) + static_cast<size_t>(x) * 4, 4);
+        std::memcpy(
+          &p, data + static_cast<size_t>(y) * static_cast<size_t>(ui->GetImageStride()) + static_cast<size_t>(x) * 4,
+          4);
         pixels.push_back(p & 0xFFFFFFu);
       }
     return pixels;
@@ -290,12 +281,11 @@ public:
   {
     const IRECT all(0.f, 0.f, 800.f, 600.f);
     std::vector<uint32_t> pixels = Screen(all);
-    if (pixels.size() != 800u * 600u)
-      return {};
+    if (pixels.size() != 800u * 600u) return {};
     fs::create_directories(ZEN_TEST_OUTPUT_DIR);
     const std::string path = std::string(ZEN_TEST_OUTPUT_DIR) + "/" + name + ".png";
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_RGB24, 800, 600, 800 * 4);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                   CAIRO_FORMAT_RGB24, 800, 600, 800 * 4);
     const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return written ? path : std::string();
@@ -324,7 +314,9 @@ void WriteTruncatedBank(ReaderRefusalAlertsGui& t, std::string& reason, std::str
   WriteBytes(t.badFile, bytes);
   std::vector<dx7::DX7Voice> voices;
   EXPECT_FALSE(dx7::ReadDX7SyxFile(t.badFile.c_str(), voices, &reason));
-  line = "broken.syx" ": " + reason;
+  line = "broken.syx"
+         ": " +
+         reason;
 }
 
 // A preset two folders down whose text has every part but its version.
@@ -334,25 +326,27 @@ void WriteUnversionedPreset(ReaderRefusalAlertsGui& t, std::string& reason, std:
   WriteBytes(t.badFile, "{\n  \"name\": \"Nameless\",\n  \"params\": [0.5, 0.25, 1]\n}\n");
   ZentarilPreset record;
   EXPECT_FALSE(LoadZentarilPresetJson(t.badFile.c_str(), record, &reason));
-  line = "Nameless.zenp" ": " + reason;
+  line = "Nameless.zenp"
+         ": " +
+         reason;
 }
 
 // A well-formed twelve-note scale padded with comment lines past any tuning's size.
 void WriteOversizedScale(ReaderRefusalAlertsGui& t, std::string& reason, std::string& line)
 {
   std::string text = "! huge.scl\n!\nhuge\n 12\n!\n";
-  for (int degree = 1; degree < 12; ++degree)
-    text += " " + std::to_string(degree * 100) + ".0\n";
+  for (int degree = 1; degree < 12; ++degree) text += " " + std::to_string(degree * 100) + ".0\n";
   text += " 2/1\n";
   const std::string comment = "! " + std::string(77, '-') + "\n";
-  while (text.size() <= (1u << 20))
-    text += comment;
+  while (text.size() <= (1u << 20)) text += comment;
   t.badFile = fs::path(ZentarilTuningTablesDir()) / "huge.scl";
   WriteBytes(t.badFile, text);
   t.Answer(t.badFile.string());
   ZentarilTuningRow row{};
   EXPECT_FALSE(ZentarilLoadSclFile(t.badFile.c_str(), row, &reason));
-  line = "huge.scl" ": " + reason;
+  line = "huge.scl"
+         ": " +
+         reason;
 }
 
 // The one table of the wave bank: its header names it, so the browser lists it, but
@@ -402,9 +396,8 @@ void CopyIntoTheBank(ReaderRefusalAlertsGui& t)
 void OpenTuningEditor(ReaderRefusalAlertsGui& t)
 {
   t.ClickUntil(t.Centre(t.NavButton("ST")), [&] { return t.OnPage("ST"); });
-  IControl* tuning = t.Find([](IControl* c) {
-    return dynamic_cast<IVMenuButtonControl*>(c) && c->GetParamIdx() == kTuning;
-  });
+  IControl* tuning =
+    t.Find([](IControl* c) { return dynamic_cast<IVMenuButtonControl*>(c) && c->GetParamIdx() == kTuning; });
   t.ClickUntil(t.Centre(tuning), [&] { return t.MenuOpen(); });
   t.ClickUntil(t.MenuItem(ZentarilTuning::kTuningUser), [&] { return !t.MenuOpen(); });
   ASSERT_TRUE(ReaderRefusalAlertsGui::Eventually(
@@ -439,8 +432,7 @@ IControl* WaveButton(ReaderRefusalAlertsGui& t)
   std::vector<IControl*> shown;
   IPlugTaskThread::ScopeLock lock;
   t.ui->ForAllControlsFunc([&](IControl* c) {
-    if (!c->IsHidden() && dynamic_cast<WaveQuickButton*>(c))
-      shown.push_back(c);
+    if (!c->IsHidden() && dynamic_cast<WaveQuickButton*>(c)) shown.push_back(c);
   });
   return shown.empty() ? nullptr : shown.back();
 }
@@ -451,7 +443,8 @@ const RefusalCase kCases[] = {
   {"Preset", "Preset not loaded", WriteUnversionedPreset,
    [](ReaderRefusalAlertsGui& t) {
      // "Load" opens the browser at the preset without loading it.
-     t.ClickUntil(t.Centre(t.Tagged(kCtrlTagLoadButton)), [&] { return t.Tagged(kCtrlTagPresetQuickFirst) != nullptr; });
+     t.ClickUntil(t.Centre(t.Tagged(kCtrlTagLoadButton)),
+                  [&] { return t.Tagged(kCtrlTagPresetQuickFirst) != nullptr; });
    },
    [](ReaderRefusalAlertsGui& t) { t.Click(t.Centre(t.Tagged(kCtrlTagPresetQuickFirst))); }},
   {"Scala", "Tuning not loaded", WriteOversizedScale, OpenTuningEditor,

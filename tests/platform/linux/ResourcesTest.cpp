@@ -17,8 +17,7 @@ namespace
 std::string ExecutableFolder()
 {
   char path[4096];
-  if (!GetFileNameFor(reinterpret_cast<void*>(&GetFileNameFor), path, sizeof path))
-    return {};
+  if (!GetFileNameFor(reinterpret_cast<void*>(&GetFileNameFor), path, sizeof path)) return {};
   std::string s = path;
   return s.substr(0, s.rfind('/'));
 }
@@ -87,8 +86,7 @@ TEST(ResourcePathsTest, AnExistingFileIsFoundAndLoadedWhole)
 
 TEST(ResourcePathsTest, AFileThatCannotBeReadIsLocatedButNotLoaded)
 {
-  if (geteuid() == 0)
-    GTEST_SKIP() << "root reads every file";
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   ResourceFile file("img", "ZenLocked.png", "x");
   chmod(file.Path().c_str(), 0);
   std::string result;

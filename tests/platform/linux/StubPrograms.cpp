@@ -9,8 +9,7 @@
 StubPrograms::StubPrograms()
 {
   char pattern[] = "/tmp/zen-stubs-XXXXXX";
-  if (const char* folder = mkdtemp(pattern))
-    mFolder = folder;
+  if (const char* folder = mkdtemp(pattern)) mFolder = folder;
   const char* path = std::getenv("PATH");
   mPreviousPath = path ? path : "";
   // Only the stubs and the basic tools the scripts themselves use.
@@ -35,17 +34,22 @@ void StubPrograms::AddRecorder(const std::string& name, const std::string& reply
 {
   std::ofstream(PathOf(name + ".reply"), std::ios::binary) << reply;
   const std::string base = PathOf(name);
-  AddScript(name, "printf '%s\\0' '" + name + "' \"$@\" > '" + base + ".args'\n"
-                  "pwd > '" + base + ".cwd'\n"
-                  "cat > '" + base + ".stdin'\n"
-                  "cat '" + base + ".reply'\n"
-                  "exit " + std::to_string(exitCode));
+  AddScript(name, "printf '%s\\0' '" + name + "' \"$@\" > '" + base +
+                    ".args'\n"
+                    "pwd > '" +
+                    base +
+                    ".cwd'\n"
+                    "cat > '" +
+                    base +
+                    ".stdin'\n"
+                    "cat '" +
+                    base +
+                    ".reply'\n"
+                    "exit " +
+                    std::to_string(exitCode));
 }
 
-bool StubPrograms::WasRun(const std::string& name) const
-{
-  return Exists(PathOf(name + ".args"));
-}
+bool StubPrograms::WasRun(const std::string& name) const { return Exists(PathOf(name + ".args")); }
 
 std::vector<std::string> StubPrograms::Args(const std::string& name) const
 {
@@ -60,16 +64,12 @@ std::vector<std::string> StubPrograms::Args(const std::string& name) const
   return args;
 }
 
-std::string StubPrograms::Stdin(const std::string& name) const
-{
-  return ReadFile(PathOf(name + ".stdin"));
-}
+std::string StubPrograms::Stdin(const std::string& name) const { return ReadFile(PathOf(name + ".stdin")); }
 
 std::string StubPrograms::WorkingFolder(const std::string& name) const
 {
   std::string folder = ReadFile(PathOf(name + ".cwd"));
-  if (!folder.empty() && folder.back() == '\n')
-    folder.pop_back();
+  if (!folder.empty() && folder.back() == '\n') folder.pop_back();
   return folder;
 }
 

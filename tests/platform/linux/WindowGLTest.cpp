@@ -39,8 +39,7 @@ protected:
   }
   void TearDown() override
   {
-    for (X11Window* window : windows)
-      window->Close();
+    for (X11Window* window : windows) window->Close();
     host.reset();
     platform.reset();
   }
@@ -48,8 +47,7 @@ protected:
   X11Window* Open(const WindowOptions& options)
   {
     X11Window* window = platform->CreateWindow(options);
-    if (window)
-      windows.push_back(window);
+    if (window) windows.push_back(window);
     return window;
   }
 
@@ -66,14 +64,12 @@ bool IsStructureRecord(const SDL_Event& event)
 {
   switch (event.type)
   {
-  case SDL_EVENT_WINDOW_SHOWN:
-  case SDL_EVENT_WINDOW_HIDDEN:
-  case SDL_EVENT_WINDOW_MOVED:
-  case SDL_EVENT_WINDOW_RESIZED:
-  case SDL_EVENT_WINDOW_DESTROYED:
-    return true;
-  default:
-    return false;
+    case SDL_EVENT_WINDOW_SHOWN:
+    case SDL_EVENT_WINDOW_HIDDEN:
+    case SDL_EVENT_WINDOW_MOVED:
+    case SDL_EVENT_WINDOW_RESIZED:
+    case SDL_EVENT_WINDOW_DESTROYED: return true;
+    default: return false;
   }
 }
 
@@ -81,8 +77,7 @@ std::vector<SDL_Event> TakeStructureRecords(X11Window& window)
 {
   std::vector<SDL_Event> records;
   for (const SDL_Event& event : TakeEvents(window))
-    if (IsStructureRecord(event))
-      records.push_back(event);
+    if (IsStructureRecord(event)) records.push_back(event);
   return records;
 }
 } // namespace
@@ -245,8 +240,7 @@ TEST_F(WindowGLTest, NestedBracketsBindOnceAndReleaseAtTheOutermostEnd)
   bool drewOnOtherThread = false;
   std::thread([&] {
     drewOnOtherThread = window->DrawBegin();
-    if (drewOnOtherThread)
-      window->DrawEnd();
+    if (drewOnOtherThread) window->DrawEnd();
   }).join();
   EXPECT_TRUE(drewOnOtherThread);
 }
@@ -290,8 +284,7 @@ TEST_F(WindowGLTest, ResizeAndMoveComeBackAsRecords)
   // Resizing also exposes the window; only the structure records matter here.
   std::vector<SDL_Event> events;
   auto collectStructure = [&] {
-    for (const SDL_Event& event : TakeStructureRecords(*window))
-      events.push_back(event);
+    for (const SDL_Event& event : TakeStructureRecords(*window)) events.push_back(event);
     return !events.empty();
   };
   window->Resize(640, 480);

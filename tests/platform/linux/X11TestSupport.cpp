@@ -17,8 +17,7 @@ TestHost::TestHost(uint16_t width, uint16_t height)
     return;
   }
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(mConnection));
-  for (int i = 0; i < screenNumber; ++i)
-    xcb_screen_next(&screens);
+  for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
   const xcb_screen_t* screen = screens.data;
   mWindow = xcb_generate_id(mConnection);
   const uint32_t values[] = {screen->black_pixel};
@@ -30,8 +29,7 @@ TestHost::TestHost(uint16_t width, uint16_t height)
 
 TestHost::~TestHost()
 {
-  if (mConnection)
-    xcb_disconnect(mConnection);
+  if (mConnection) xcb_disconnect(mConnection);
 }
 
 void TestHost::DestroyWindow()
@@ -52,12 +50,10 @@ uint32_t TestHost::InternAtom(const char* name) const
 std::vector<uint32_t> TestHost::Property32(uint32_t window, uint32_t atom, uint32_t* type) const
 {
   std::vector<uint32_t> values;
-  xcb_get_property_reply_t* reply =
-    xcb_get_property_reply(mConnection, xcb_get_property(mConnection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
-  if (!reply)
-    return values;
-  if (type)
-    *type = reply->type;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+    mConnection, xcb_get_property(mConnection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+  if (!reply) return values;
+  if (type) *type = reply->type;
   if (reply->format == 32)
   {
     const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -70,8 +66,7 @@ std::vector<uint32_t> TestHost::Property32(uint32_t window, uint32_t atom, uint3
 bool TestHost::Geometry(uint32_t window, int* x, int* y, int* width, int* height) const
 {
   xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(mConnection, xcb_get_geometry(mConnection, window), nullptr);
-  if (!reply)
-    return false;
+  if (!reply) return false;
   *x = reply->x;
   *y = reply->y;
   *width = reply->width;
@@ -93,8 +88,7 @@ bool PumpUntil(PlatformX11& platform, const std::function<bool()>& done)
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (!done())
   {
-    if (std::chrono::steady_clock::now() > deadline)
-      return false;
+    if (std::chrono::steady_clock::now() > deadline) return false;
     platform.Xcb().ProcessEventQueue(20);
   }
   return true;
@@ -104,16 +98,14 @@ std::vector<SDL_Event> TakeEvents(X11Window& window)
 {
   std::vector<SDL_Event> events;
   SDL_Event event;
-  while (window.PollEvent(&event))
-    events.push_back(event);
+  while (window.PollEvent(&event)) events.push_back(event);
   return events;
 }
 
 std::vector<uint32_t> Kinds(const std::vector<SDL_Event>& events)
 {
   std::vector<uint32_t> kinds;
-  for (const SDL_Event& event : events)
-    kinds.push_back(event.type);
+  for (const SDL_Event& event : events) kinds.push_back(event.type);
   return kinds;
 }
 
@@ -132,8 +124,7 @@ std::vector<std::string> ProbeEnvironment()
 {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
-      env.emplace_back(*e);
+    if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
   const char* asan = std::getenv("ASAN_OPTIONS");
   env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
   return env;

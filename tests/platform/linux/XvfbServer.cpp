@@ -21,17 +21,14 @@ XvfbServer::XvfbServer(bool withXFixes)
   }
 
   int fds[2];
-  if (pipe(fds) != 0)
-    return;
+  if (pipe(fds) != 0) return;
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
 
-  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                                "-nolisten", "tcp", "-noreset"};
-  if (!withXFixes)
-    args.insert(args.end(), {"-extension", "XFIXES"});
+  std::vector<std::string> args{
+    "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+  if (!withXFixes) args.insert(args.end(), {"-extension", "XFIXES"});
   std::vector<char*> argv;
-  for (auto& arg : args)
-    argv.push_back(arg.data());
+  for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -52,17 +49,14 @@ XvfbServer::XvfbServer(bool withXFixes)
   for (;;)
   {
     pollfd watched{fds[0], POLLIN, 0};
-    if (poll(&watched, 1, 5000) <= 0)
-      break;
+    if (poll(&watched, 1, 5000) <= 0) break;
     char c;
     const ssize_t got = read(fds[0], &c, 1);
-    if (got <= 0 || c == '\n')
-      break;
+    if (got <= 0 || c == '\n') break;
     number += c;
   }
   close(fds[0]);
-  if (number.empty())
-    return;
+  if (number.empty()) return;
 
   mDisplay = ":" + number;
   setenv("DISPLAY", mDisplay.c_str(), 1);

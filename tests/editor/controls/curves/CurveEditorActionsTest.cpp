@@ -24,7 +24,8 @@ protected:
   CubicBezierLUTControl* AttachStageEditor(bool mono, int osc, int stage)
   {
     auto* editor = new CubicBezierLUTControl(kEditorRect, 1024, true, 5.f, stage != 0, stage <= 1);
-    editor->SetHandlesNoCallback(mono ? ZentarilTestAccess::Live(*plug).monoEnvHandles[stage] : ZentarilTestAccess::Live(*plug).oscEnvHandles[osc][stage]);
+    editor->SetHandlesNoCallback(mono ? ZentarilTestAccess::Live(*plug).monoEnvHandles[stage]
+                                      : ZentarilTestAccess::Live(*plug).oscEnvHandles[osc][stage]);
     editor->SetActionFunction(mono ? MakeMonoCurveEditFunc(*plug, stage) : MakeOscCurveEditFunc(*plug, osc, stage));
     screen.g.AttachControl(editor);
     return editor;
@@ -68,7 +69,8 @@ TEST_F(CurveActions, StageEditRebuildsTheTableAsARestoreWould)
     SCOPED_TRACE(testing::Message() << (c.mono ? "mono" : "osc ") << c.osc << " stage " << c.stage);
     screen.g.RemoveAllControls();
     CubicBezierLUTControl* editor = AttachStageEditor(c.mono, c.osc, c.stage);
-    const double* table = c.mono ? ZentarilTestAccess::TableDraft(*plug).mono[c.stage] : ZentarilTestAccess::TableDraft(*plug).osc[c.osc][c.stage];
+    const double* table = c.mono ? ZentarilTestAccess::TableDraft(*plug).mono[c.stage]
+                                 : ZentarilTestAccess::TableDraft(*plug).osc[c.osc][c.stage];
     const std::vector<double> before(table, table + zlut::kEnvLUTSize);
 
     // A bend from the empty area moves all four handles.
@@ -78,7 +80,8 @@ TEST_F(CurveActions, StageEditRebuildsTheTableAsARestoreWould)
 
     float shown[8];
     editor->GetHandles(shown);
-    const float* stored = c.mono ? ZentarilTestAccess::Live(*plug).monoEnvHandles[c.stage] : ZentarilTestAccess::Live(*plug).oscEnvHandles[c.osc][c.stage];
+    const float* stored = c.mono ? ZentarilTestAccess::Live(*plug).monoEnvHandles[c.stage]
+                                 : ZentarilTestAccess::Live(*plug).oscEnvHandles[c.osc][c.stage];
     const float* slot = c.mono ? plug->Slots().Slot(plug->ActiveSlot()).monoEnvHandles[c.stage]
                                : plug->Slots().Slot(plug->ActiveSlot()).oscEnvHandles[c.osc][c.stage];
     EXPECT_EQ(std::memcmp(stored, shown, sizeof shown), 0);
@@ -92,7 +95,8 @@ TEST_F(CurveActions, StageEditRebuildsTheTableAsARestoreWould)
 
     ZentarilInstance other;
     RestoreInto(other);
-    const double* restored = c.mono ? ZentarilTestAccess::TableDraft(*other).mono[c.stage] : ZentarilTestAccess::TableDraft(*other).osc[c.osc][c.stage];
+    const double* restored = c.mono ? ZentarilTestAccess::TableDraft(*other).mono[c.stage]
+                                    : ZentarilTestAccess::TableDraft(*other).osc[c.osc][c.stage];
     EXPECT_TRUE(SameTable(table, restored));
   }
 }
@@ -106,9 +110,10 @@ TEST_F(CurveActions, DecayEditRebuildsBothDecayTablesAsARestoreWould)
   screen.Drag(mx, my, kEditorRect.L + 0.3f * kEditorRect.W(), editor->LevelY(0.8f));
   ASSERT_NEAR(editor->mShape[1], 0.3f, 1e-5);
 
-  EXPECT_EQ(std::memcmp(ZentarilTestAccess::Live(*plug).oscDecayHandles[osc], editor->mShape, sizeof editor->mShape), 0);
-  EXPECT_EQ(std::memcmp(plug->Slots().Slot(plug->ActiveSlot()).oscDecayHandles[osc], editor->mShape,
-                        sizeof editor->mShape), 0);
+  EXPECT_EQ(std::memcmp(ZentarilTestAccess::Live(*plug).oscDecayHandles[osc], editor->mShape, sizeof editor->mShape),
+            0);
+  EXPECT_EQ(
+    std::memcmp(plug->Slots().Slot(plug->ActiveSlot()).oscDecayHandles[osc], editor->mShape, sizeof editor->mShape), 0);
   double decay[zlut::kEnvLUTSize];
   double decay2[zlut::kEnvLUTSize];
   zlut::BuildDecayLUTs(editor->mShape, decay, decay2);
@@ -135,7 +140,8 @@ TEST_F(CurveActions, AttackMarkersReachTheEngineAndTheSlot)
     CubicBezierLUTControl* editor = AttachStageEditor(c.mono, c.osc, 0);
     editor->mMarkerHeight = 28.f;
     editor->mMarkerAction = c.mono ? MakeMonoAttackMarkerFunc(*plug) : MakeOscAttackMarkerFunc(*plug, c.osc);
-    editor->SetMarkerNoCallback(c.mono ? ZentarilTestAccess::Live(*plug).spdAttackHiVel : ZentarilTestAccess::Live(*plug).oscAttackHiVel[c.osc]);
+    editor->SetMarkerNoCallback(c.mono ? ZentarilTestAccess::Live(*plug).spdAttackHiVel
+                                       : ZentarilTestAccess::Live(*plug).oscAttackHiVel[c.osc]);
     const float x = kEditorRect.L + editor->mMarkerX * kEditorRect.W();
     screen.Drag(x, kEditorRect.T + 10.f, kEditorRect.L + 0.25f * kEditorRect.W(), kEditorRect.T + 100.f);
 
@@ -149,7 +155,8 @@ TEST_F(CurveActions, AttackMarkersReachTheEngineAndTheSlot)
     else
     {
       EXPECT_FLOAT_EQ(ZentarilTestAccess::Live(*plug).oscAttackHiVel[c.osc], 0.25f);
-      EXPECT_DOUBLE_EQ(plug.Shared().osc[c.osc].attackHiVel.Get(), ZentarilTestAccess::Live(*plug).oscAttackHiVel[c.osc]);
+      EXPECT_DOUBLE_EQ(plug.Shared().osc[c.osc].attackHiVel.Get(),
+                       ZentarilTestAccess::Live(*plug).oscAttackHiVel[c.osc]);
       EXPECT_EQ(slot.oscAttackHiVel[c.osc], ZentarilTestAccess::Live(*plug).oscAttackHiVel[c.osc]);
     }
   }
@@ -206,10 +213,17 @@ TEST_F(CurveActions, FunctionsForMissingStagesChangeNothing)
   MakeOscAttackMarkerFunc(*plug, 6)(0.5f);
   MakeParamMarkerFunc(*plug, 9999)(0.5f);
 
-  EXPECT_EQ(std::memcmp(before.oscEnvHandles, ZentarilTestAccess::Live(*plug).oscEnvHandles, sizeof before.oscEnvHandles), 0);
-  EXPECT_EQ(std::memcmp(before.monoEnvHandles, ZentarilTestAccess::Live(*plug).monoEnvHandles, sizeof before.monoEnvHandles), 0);
-  EXPECT_EQ(std::memcmp(before.oscDecayHandles, ZentarilTestAccess::Live(*plug).oscDecayHandles, sizeof before.oscDecayHandles), 0);
-  EXPECT_EQ(std::memcmp(before.oscAttackHiVel, ZentarilTestAccess::Live(*plug).oscAttackHiVel, sizeof before.oscAttackHiVel), 0);
+  EXPECT_EQ(
+    std::memcmp(before.oscEnvHandles, ZentarilTestAccess::Live(*plug).oscEnvHandles, sizeof before.oscEnvHandles), 0);
+  EXPECT_EQ(
+    std::memcmp(before.monoEnvHandles, ZentarilTestAccess::Live(*plug).monoEnvHandles, sizeof before.monoEnvHandles),
+    0);
+  EXPECT_EQ(
+    std::memcmp(before.oscDecayHandles, ZentarilTestAccess::Live(*plug).oscDecayHandles, sizeof before.oscDecayHandles),
+    0);
+  EXPECT_EQ(
+    std::memcmp(before.oscAttackHiVel, ZentarilTestAccess::Live(*plug).oscAttackHiVel, sizeof before.oscAttackHiVel),
+    0);
 }
 
 TEST_F(CurveActions, RestoredCurvesReachOpenEditorsWithoutActions)

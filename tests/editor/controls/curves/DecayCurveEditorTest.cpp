@@ -39,14 +39,14 @@ protected:
     const float* s = editor->mShape;
     switch (id)
     {
-    case T::kStartPoint: return {kEditorRect.L + kInset, Y(s[0])};
-    case T::kMiddlePoint: return {X(s[1]), Y(s[2])};
-    case T::kMiddleIn: return {X(s[1] + s[3]), Y(s[2] + s[4])};
-    case T::kMiddleOut: return {X(s[1] + s[5]), Y(s[2] + s[6])};
-    case T::kEndPoint: return {kEditorRect.R - kInset, Y(s[11])};
-    case T::kStartTangent: return {X(s[7]), Y(s[0] + s[8])};
-    case T::kEndTangent: return {X(1.f + s[9]), Y(s[11] + s[10])};
-    default: return {0.f, 0.f};
+      case T::kStartPoint: return {kEditorRect.L + kInset, Y(s[0])};
+      case T::kMiddlePoint: return {X(s[1]), Y(s[2])};
+      case T::kMiddleIn: return {X(s[1] + s[3]), Y(s[2] + s[4])};
+      case T::kMiddleOut: return {X(s[1] + s[5]), Y(s[2] + s[6])};
+      case T::kEndPoint: return {kEditorRect.R - kInset, Y(s[11])};
+      case T::kStartTangent: return {X(s[7]), Y(s[0] + s[8])};
+      case T::kEndTangent: return {X(1.f + s[9]), Y(s[11] + s[10])};
+      default: return {0.f, 0.f};
     }
   }
 

@@ -77,15 +77,14 @@ TEST_F(StageEditor, DraggedHandleFollowsThePointerInsideTheSquare)
   struct Case
   {
     bool invertY;
-    int handle; // 1..4
+    int handle;     // 1..4
     float toX, toY; // pixels relative to the editor's top left
     Handle want;
   };
   const float w = kEditorRect.W();
   const Case cases[] = {
-    {false, 1, 0.5f * w, 0.25f * w, {0.5f, 0.75f}},
-    {false, 4, 0.2f * w, 0.9f * w, {0.2f, 0.1f}},
-    {false, 2, -40.f, w + 40.f, {0.f, 0.f}},      // beyond the corner: clamped
+    {false, 1, 0.5f * w, 0.25f * w, {0.5f, 0.75f}},   {false, 4, 0.2f * w, 0.9f * w, {0.2f, 0.1f}},
+    {false, 2, -40.f, w + 40.f, {0.f, 0.f}},          // beyond the corner: clamped
     {false, 3, 0.95f * w, 0.05f * w, {0.95f, 0.95f}}, // may pass its partner
     {true, 2, 0.75f * w, 0.25f * w, {0.75f, 0.25f}},  // upwards lowers the level when inverted
     {true, 1, w + 10.f, -10.f, {1.f, 0.f}},
@@ -206,8 +205,8 @@ TEST_F(StageEditor, MarkerDragsWithinItsHeightAndNeverRunsTheAction)
     float pressDy; // below the top edge
     bool grabsMarker;
   };
-  const Case cases[] = {{28.f, 20.f, true}, {28.f, 28.f, true}, {28.f, 40.f, false}, {0.f, 200.f, true},
-                        {500.f, 223.f, true}};
+  const Case cases[] = {
+    {28.f, 20.f, true}, {28.f, 28.f, true}, {28.f, 40.f, false}, {0.f, 200.f, true}, {500.f, 223.f, true}};
   for (const Case& c : cases)
   {
     screen.g.RemoveAllControls();

@@ -25,7 +25,11 @@ public:
     c = static_cast<TControl*>(g.AttachControl(control));
   }
 
-  void Press(float x, float y, const IMouseMod& mod = kLeft) { Last(x, y); g.OnMouseDown(x, y, mod); }
+  void Press(float x, float y, const IMouseMod& mod = kLeft)
+  {
+    Last(x, y);
+    g.OnMouseDown(x, y, mod);
+  }
   void DragTo(float x, float y)
   {
     g.OnMouseDrag(x, y, x - mX, y - mY, kLeft);
@@ -61,7 +65,7 @@ inline ::testing::AssertionResult PixelIs(const IGraphicsCairo& g, float fx, flo
       std::abs(got.G - want.G) <= tolerance && std::abs(got.B - want.B) <= tolerance)
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.A << "," << got.R << ","
-                                       << got.G << "," << got.B << ", want " << want.A << "," << want.R << ","
-                                       << want.G << "," << want.B;
+                                       << got.G << "," << got.B << ", want " << want.A << "," << want.R << "," << want.G
+                                       << "," << want.B;
 }
 } // namespace drawntest

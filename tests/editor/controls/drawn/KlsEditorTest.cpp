@@ -156,8 +156,7 @@ TEST_F(KlsEditor, HandleDragsKeepLevelsInRangeAndPointsOnTheirSide)
   {
     SCOPED_TRACE(c.what);
     float start[kKlsRecordSize];
-    std::copy(std::begin(KeyboardScalingControl::kFlatHandles), std::end(KeyboardScalingControl::kFlatHandles),
-              start);
+    std::copy(std::begin(KeyboardScalingControl::kFlatHandles), std::end(KeyboardScalingControl::kFlatHandles), start);
     start[4] = c.startL1Y;
     Load(start);
     float want[kKlsRecordSize];

@@ -15,8 +15,8 @@ const IRECT kBounds(36, 224, 394, 448);
 float X(float x) { return 36.f + 358.f * x; }
 float Y(float v) { return 448.f - 112.f * (v + 1.f); }
 
-const float kEven[kMorphRecordSize] = {0.f,        1.f / 9.f, 2.f / 9.f, 3.f / 9.f, 4.f / 9.f, 5.f / 9.f,
-                                       6.f / 9.f,  7.f / 9.f, 8.f / 9.f, 1.f,       0.f};
+const float kEven[kMorphRecordSize] = {0.f,       1.f / 9.f, 2.f / 9.f, 3.f / 9.f, 4.f / 9.f, 5.f / 9.f,
+                                       6.f / 9.f, 7.f / 9.f, 8.f / 9.f, 1.f,       0.f};
 
 class MorphEditor : public ::testing::Test
 {
@@ -24,8 +24,8 @@ protected:
   MorphEditor()
     : editor(new MorphTableControl(
         kBounds, &points,
-        [this](const MorphPoints& edited) { std::copy(std::begin(edited), std::end(edited), std::begin(points)); },
-        "1", 5.f))
+        [this](const MorphPoints& edited) { std::copy(std::begin(edited), std::end(edited), std::begin(points)); }, "1",
+        5.f))
   {
     Load(kEven);
     editor.c->SetActionFunction([this](IControl*) { ++actions; });
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(MorphEditor, RightClickOffersTheShapesAndAChoiceSetsTheTimesOnly)
 {
-  Load(kMorphShapeX[4], 0.3f); // "Tri"
+  Load(kMorphShapeX[4], 0.3f);            // "Tri"
   editor.Press(X(0.25f), Y(1.f), kRight); // right on vertex 2
   editor.Release();
   IPopupMenuControl* popup = editor.g.GetPopupMenuControl();
@@ -94,7 +94,7 @@ TEST_F(MorphEditor, VerticesStayBetweenTheirNeighbours)
     {"past the left neighbour", kEven, 3.f / 9.f, 1.f, 0.05f, 3, 2.f / 9.f},
     {"freely between them", kEven, 5.f / 9.f, 0.f, 0.6f, 5, 0.6f},
     {"of two stacked vertices the later is taken", kMorphShapeX[4], 0.25f, 1.f, 0.4f, 3, 0.4f}, // "Tri"
-    {"stacked and boxed in", kMorphShapeX[0], 0.5f, 0.f, 0.7f, 5, 0.5f},                       // "Square"
+    {"stacked and boxed in", kMorphShapeX[0], 0.5f, 0.f, 0.7f, 5, 0.5f},                        // "Square"
   };
   for (const Case& c : cases)
   {
@@ -123,8 +123,8 @@ TEST_F(MorphEditor, DraggingTheEmptyAreaSetsTheRoundnessAndShowsItsLabel)
     int smoothing;
   };
   const Case cases[] = {
-    {0.f, 250.f, 2.f, "200 ", 32},  {0.f, 62.5f, 0.5f, "50 ", 0}, {1.f, 62.5f, 1.5f, "150 ", 16},
-    {0.5f, -100.f, 0.f, "0 ", 0},   {1.99f, 10.f, 2.f, "200 ", 32},
+    {0.f, 250.f, 2.f, "200 ", 32}, {0.f, 62.5f, 0.5f, "50 ", 0},   {1.f, 62.5f, 1.5f, "150 ", 16},
+    {0.5f, -100.f, 0.f, "0 ", 0},  {1.99f, 10.f, 2.f, "200 ", 32},
   };
   for (const Case& c : cases)
   {
@@ -189,8 +189,8 @@ TEST_F(MorphEditor, DrawsTheWaveAndVertices)
 {
   Load(kMorphShapeX[0]); // "Square": the wave runs along +1 over the first half
   editor.g.PaintAll();
-  EXPECT_TRUE(PixelIs(editor.g, X(0.65f), Y(0.5f), IColor(255, 24, 24, 28)));  // empty
-  EXPECT_TRUE(PixelIs(editor.g, X(1.f) - 2.f, Y(0.f), COLOR_GRAY));             // vertex 9
+  EXPECT_TRUE(PixelIs(editor.g, X(0.65f), Y(0.5f), IColor(255, 24, 24, 28)));       // empty
+  EXPECT_TRUE(PixelIs(editor.g, X(1.f) - 2.f, Y(0.f), COLOR_GRAY));                 // vertex 9
   EXPECT_TRUE(PixelIs(editor.g, X(0.5f), Y(1.f) + 3.f, IColor(255, 195, 163, 81))); // vertex 3
   // The wave's line a little below the top edge, between the vertices.
   const IColor wave = editor.g.GetPixel(static_cast<int>(X(0.3f)), static_cast<int>(Y(1.f)));

@@ -51,13 +51,29 @@ TEST_F(TableBuilder, AnchorDragsKeepTheAnchorsInOrderAndCarryTheirTangents)
     std::initializer_list<std::pair<int, float>> changed;
   };
   const Case cases[] = {
-    {"peak below the zero line stops at 0", 0.25f, 1.f, 0.3f, -0.5f,
+    {"peak below the zero line stops at 0",
+     0.25f,
+     1.f,
+     0.3f,
+     -0.5f,
      {{0, 0.3f}, {1, 0.f}, {7, 0.2167f}, {8, 0.f}, {9, 0.3833f}, {10, 0.f}}},
-    {"crossing past the trough stops 0.001 before it, tangents follow in time only", 0.5f, 0.f, 0.9f, 0.5f,
+    {"crossing past the trough stops 0.001 before it, tangents follow in time only",
+     0.5f,
+     0.f,
+     0.9f,
+     0.5f,
      {{2, 0.749f}, {11, 0.4167f + 0.249f}, {13, 0.5833f + 0.249f}}},
-    {"crossing cannot pass the peak either", 0.5f, 0.f, 0.1f, 0.f,
+    {"crossing cannot pass the peak either",
+     0.5f,
+     0.f,
+     0.1f,
+     0.f,
      {{2, 0.251f}, {11, 0.4167f - 0.249f}, {13, 0.5833f - 0.249f}}},
-    {"trough to the right edge stops at 0.999 and above the zero line at 0", 0.75f, -0.99f, 1.2f, 0.5f,
+    {"trough to the right edge stops at 0.999 and above the zero line at 0",
+     0.75f,
+     -0.99f,
+     1.2f,
+     0.5f,
      {{3, 0.999f}, {4, 0.f}, {15, 0.6667f + 0.249f}, {16, 0.f}, {17, 0.8333f + 0.249f}, {18, 0.f}}},
     {"a tangent stays inside the cycle", 0.0833f, 0.524f, -0.2f, 0.9f, {{5, 0.f}, {6, 0.9f}}},
     {"a tangent may cross its anchor", 0.9167f, -0.524f, 0.5f, -0.25f, {{19, 0.5f}, {20, -0.25f}}},
@@ -117,7 +133,7 @@ TEST_F(TableBuilder, DrawsBackgroundAnchorsAndHandles)
   editor.g.PaintAll();
   const IColor background(255, 33, 24, 28);
   EXPECT_TRUE(PixelIs(editor.g, X(0.6f), Y(0.7f), background));
-  EXPECT_TRUE(PixelIs(editor.g, X(0.25f), Y(1.f) + 3.f, IColor(255, 195, 163, 81)));  // peak, gold
-  EXPECT_TRUE(PixelIs(editor.g, X(0.5f), Y(0.f), COLOR_LIGHT_GRAY));                  // zero crossing
+  EXPECT_TRUE(PixelIs(editor.g, X(0.25f), Y(1.f) + 3.f, IColor(255, 195, 163, 81)));   // peak, gold
+  EXPECT_TRUE(PixelIs(editor.g, X(0.5f), Y(0.f), COLOR_LIGHT_GRAY));                   // zero crossing
   EXPECT_TRUE(PixelIs(editor.g, X(0.75f), Y(-1.f) - 3.f, IColor(255, 121, 146, 210))); // trough, blue
 }

@@ -64,7 +64,8 @@ TEST(WaveEdit, TableDragRebakesTheFramesFromTheEditedHandles)
   BuildMorphFramesTable(want.data(), ZentarilTestAccess::Live(*plug).oscTableHandles[kOsc]);
   ExpectSameFrames(PumpUntilReplaced(plug, first), want);
   const float* stored = plug->Slots().Slot(plug->ActiveSlot()).oscTableHandles[kOsc];
-  for (int i = 0; i < kTableRecordSize; ++i) EXPECT_EQ(stored[i], ZentarilTestAccess::Live(*plug).oscTableHandles[kOsc][i]) << i;
+  for (int i = 0; i < kTableRecordSize; ++i)
+    EXPECT_EQ(stored[i], ZentarilTestAccess::Live(*plug).oscTableHandles[kOsc][i]) << i;
 }
 
 TEST(WaveEdit, MorphShapeChoiceRebakesTheFramesFromBothShapes)
@@ -74,9 +75,9 @@ TEST(WaveEdit, MorphShapeChoiceRebakesTheFramesFromBothShapes)
   const FrameSample* first = PumpUntilReplaced(plug, nullptr);
   ASSERT_NE(first, nullptr);
 
-  OffscreenEditor<MorphTableControl> editor(
-    new MorphTableControl(IRECT(406, 224, 764, 448), &ZentarilTestAccess::Live(*plug).morphLast[kOsc],
-                          MakeOscMorphStoreFunc(*plug, kOsc, false), "0", 5.f));
+  OffscreenEditor<MorphTableControl> editor(new MorphTableControl(IRECT(406, 224, 764, 448),
+                                                                  &ZentarilTestAccess::Live(*plug).morphLast[kOsc],
+                                                                  MakeOscMorphStoreFunc(*plug, kOsc, false), "0", 5.f));
   editor.Press(500, 300, kRight);
   editor.Release();
   const IRECT pulse = editor.g.GetPopupMenuControl()->GetItemRect(0, 2);
@@ -85,8 +86,10 @@ TEST(WaveEdit, MorphShapeChoiceRebakesTheFramesFromBothShapes)
   ASSERT_FLOAT_EQ(ZentarilTestAccess::Live(*plug).morphLast[kOsc][3], 0.15f);
 
   std::vector<FrameSample> want(kMorphFrameSetValues);
-  BuildMorphFramesMorph(want.data(), ZentarilTestAccess::Live(*plug).morphFirst[kOsc], ZentarilTestAccess::Live(*plug).morphLast[kOsc]);
+  BuildMorphFramesMorph(want.data(), ZentarilTestAccess::Live(*plug).morphFirst[kOsc],
+                        ZentarilTestAccess::Live(*plug).morphLast[kOsc]);
   ExpectSameFrames(PumpUntilReplaced(plug, first), want);
   const float* stored = plug->Slots().Slot(plug->ActiveSlot()).morphLast[kOsc];
-  for (int i = 0; i < kMorphRecordSize; ++i) EXPECT_EQ(stored[i], ZentarilTestAccess::Live(*plug).morphLast[kOsc][i]) << i;
+  for (int i = 0; i < kMorphRecordSize; ++i)
+    EXPECT_EQ(stored[i], ZentarilTestAccess::Live(*plug).morphLast[kOsc][i]) << i;
 }

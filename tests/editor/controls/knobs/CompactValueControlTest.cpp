@@ -24,9 +24,8 @@ protected:
 
   CompactControl* Attach(int param, const char* label = "Attack")
   {
-    return static_cast<CompactControl*>(g.AttachControl(
-      new CompactControl(kBounds, param, label, ZentarilColors::Tinted(styles.kHouseStyle, ZentarilColors::kClrTime),
-                         4.0)));
+    return static_cast<CompactControl*>(g.AttachControl(new CompactControl(
+      kBounds, param, label, ZentarilColors::Tinted(styles.kHouseStyle, ZentarilColors::kClrTime), 4.0)));
   }
 
   KnobDelegate delegate;
@@ -43,10 +42,8 @@ TEST_F(CompactControlTest, PressPositionSetsTheDragResolution)
     double gearing;
   };
   const Case cases[] = {
-    {kBounds.L, 4.0},
-    {kBounds.MW(), 4.0 * std::sqrt(40.0)}, // about 25.3
-    {kBounds.R, 160.0},
-    {kBounds.L - 30.f, 4.0},  // outside: the nearer edge
+    {kBounds.L, 4.0},          {kBounds.MW(), 4.0 * std::sqrt(40.0)}, // about 25.3
+    {kBounds.R, 160.0},        {kBounds.L - 30.f, 4.0},               // outside: the nearer edge
     {kBounds.R + 30.f, 160.0},
   };
   CompactControl* field = Attach(KnobDelegate::kTime);

@@ -37,9 +37,8 @@ protected:
   DoubleKnob* Attach(int second = KnobDelegate::kDyn, bool clamp = true, int route = 36,
                      DoubleKnob::RightClickAction action = nullptr)
   {
-    return static_cast<DoubleKnob*>(g.AttachControl(new DoubleKnob(kBounds, KnobDelegate::kOwn, "AM", style, -135.f,
-                                                                   135.f, -135.f, second, route, clamp,
-                                                                   std::move(action))));
+    return static_cast<DoubleKnob*>(g.AttachControl(new DoubleKnob(
+      kBounds, KnobDelegate::kOwn, "AM", style, -135.f, 135.f, -135.f, second, route, clamp, std::move(action))));
   }
   void Drag(float x, float y, float dY, const IMouseMod& mod = kLeft)
   {
@@ -100,8 +99,7 @@ TEST_F(DoubleKnobTest, PressOutsideTheBodyDragsTheDynParameter)
   g.OnMouseWheel(kCx, kCy, IMouseMod(), 2.f);
   EXPECT_NEAR(Normalized(KnobDelegate::kOwn), 0.77, 1e-9);
   ASSERT_FALSE(delegate.sent.empty());
-  for (const auto& s : delegate.sent)
-    EXPECT_EQ(s.paramIdx, KnobDelegate::kOwn);
+  for (const auto& s : delegate.sent) EXPECT_EQ(s.paramIdx, KnobDelegate::kOwn);
 }
 
 TEST_F(DoubleKnobTest, SteppedDynParameterSnaps)
@@ -123,7 +121,7 @@ TEST_F(DoubleKnobTest, DynAndLevelArcs)
     double own, dyn; // plain values: own 0..200, Dyn -100..100; 1.35 degrees per unit
     bool clamp;
     float meter;
-    float dynFrom, dynTo; // equal: no Dyn arc
+    float dynFrom, dynTo;     // equal: no Dyn arc
     float levelFrom, levelTo; // equal: no level arc
   };
   const Case cases[] = {

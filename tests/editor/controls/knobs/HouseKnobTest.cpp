@@ -30,8 +30,7 @@ protected:
     style = ZentarilColors::Tinted(styles.kHouseStyle, ZentarilColors::kClrDyn);
   }
 
-  HouseSmall* Attach(int param, float a1 = -135.f, float a2 = 135.f, float anchor = -135.f,
-                     const char* label = "Level")
+  HouseSmall* Attach(int param, float a1 = -135.f, float a2 = 135.f, float anchor = -135.f, const char* label = "Level")
   {
     return static_cast<HouseSmall*>(g.AttachControl(new HouseSmall(kBounds, param, label, style, a1, a2, anchor)));
   }
@@ -222,8 +221,8 @@ TEST_F(HouseKnobTest, ModulationRangeMessageDrawsTheModulationArc)
     bool visible;
     float from, to, hue;
   };
-  const Case cases[] = {{30.f, true, -30.f, 0.f, 0.09f}, {-30.f, true, 0.f, 30.f, 0.5065f},
-                        {-400.f, false, 0.f, 0.f, 0.f}};
+  const Case cases[] = {
+    {30.f, true, -30.f, 0.f, 0.09f}, {-30.f, true, 0.f, 30.f, 0.5065f}, {-400.f, false, 0.f, 0.f, 0.f}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.extent);
@@ -234,12 +233,10 @@ TEST_F(HouseKnobTest, ModulationRangeMessageDrawsTheModulationArc)
     // Every arc but the value arc (gold) is the modulation arc.
     std::vector<RecordingGraphics::Stroke> mod;
     for (const auto& s : g.strokes)
-      if (s.piece.isArc && s.piece.r > 1.f && !(s.color == styles.arcGold))
-        mod.push_back(s);
+      if (s.piece.isArc && s.piece.r > 1.f && !(s.color == styles.arcGold)) mod.push_back(s);
     if (!c.visible)
     {
-      for (const auto& s : mod)
-        EXPECT_EQ(s.color.A, 0);
+      for (const auto& s : mod) EXPECT_EQ(s.color.A, 0);
       continue;
     }
     ASSERT_EQ(mod.size(), 1u);

@@ -33,10 +33,19 @@ inline IMouseMod Fine()
 class KnobDelegate : public RecordingDelegate
 {
 public:
-  enum { kOwn, kDyn, kBipolar, kDynStepped, kMode, kTime, kLevel, kNumParams };
+  enum
+  {
+    kOwn,
+    kDyn,
+    kBipolar,
+    kDynStepped,
+    kMode,
+    kTime,
+    kLevel,
+    kNumParams
+  };
 
-  KnobDelegate()
-  : RecordingDelegate(kNumParams)
+  KnobDelegate() : RecordingDelegate(kNumParams)
   {
     Param(kOwn)->InitDouble("Own", 100.0, 0.0, 200.0, 0.01, "%");
     Param(kDyn)->InitDouble("Own Dyn", 0.0, -100.0, 100.0, 0.01);
@@ -114,8 +123,7 @@ public:
   }
   void PathStroke(const IColor& color, float thickness, const IStrokeOptions& options, const IBlend* blend) override
   {
-    for (const Piece& p : mPath)
-      strokes.push_back({p, color, thickness});
+    for (const Piece& p : mPath) strokes.push_back({p, color, thickness});
     IGraphicsCairo::PathStroke(color, thickness, options, blend);
   }
   void DrawGlyphMask(const GlyphBitmap& glyph, float x, float y, float deviceScale, const IColor& color,
@@ -145,16 +153,14 @@ public:
   {
     std::vector<Stroke> out;
     for (const Stroke& s : strokes)
-      if (s.piece.isArc && s.piece.r > 1.f && s.color == c)
-        out.push_back(s);
+      if (s.piece.isArc && s.piece.r > 1.f && s.color == c) out.push_back(s);
     return out;
   }
   std::vector<Stroke> LinesIn(const IColor& c) const
   {
     std::vector<Stroke> out;
     for (const Stroke& s : strokes)
-      if (!s.piece.isArc && s.color == c)
-        out.push_back(s);
+      if (!s.piece.isArc && s.color == c) out.push_back(s);
     return out;
   }
   // Glyphs of a colour whose pen position lies in r.
@@ -162,8 +168,7 @@ public:
   {
     int n = 0;
     for (const Glyph& g : glyphs)
-      if (g.color == c && g.x >= r.L && g.x <= r.R && g.y >= r.T && g.y <= r.B)
-        ++n;
+      if (g.color == c && g.x >= r.L && g.x <= r.R && g.y >= r.T && g.y <= r.B) ++n;
     return n;
   }
   int GlyphsOf(const IColor& c) const { return GlyphsIn(IRECT(-1e6f, -1e6f, 1e6f, 1e6f), c); }
@@ -201,8 +206,5 @@ private:
   std::string mPath;
 };
 
-inline bool AngleNear(float a, float b)
-{
-  return std::fabs(a - b) < 1e-3f;
-}
+inline bool AngleNear(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 } // namespace knobtest

@@ -36,9 +36,9 @@ protected:
   {
     const int param = (isAmp ? kAmpMatrixBase : kPhaseMatrixBase) + 7 * std::min(row, 5) + col;
     const IColor tint = isAmp ? ZentarilColors::kClrAmpNoLat : ZentarilColors::kClrPhaseNoLat;
-    return static_cast<MatrixKnobControl*>(g.AttachControl(new MatrixKnobControl(
-      CellRect(std::min(row, 5), col), param, ZentarilColors::Tinted(styles.kHouseStyle, tint), row, col, isAmp,
-      &*plug)));
+    return static_cast<MatrixKnobControl*>(g.AttachControl(
+      new MatrixKnobControl(CellRect(std::min(row, 5), col), param, ZentarilColors::Tinted(styles.kHouseStyle, tint),
+                            row, col, isAmp, &*plug)));
   }
   MixFlipKnob* AttachMix()
   {

@@ -37,21 +37,21 @@ protected:
   }
   SineDoubleKnob* AttachSine()
   {
-    return static_cast<SineDoubleKnob*>(g.AttachControl(new SineDoubleKnob(
-      kSineRect, OscParam(kOsc, kOscSine), "Sine", dynStyle, -135.f, 135.f, -135.f, OscParam(kOsc, kOscSineDyn),
-      6 * kOsc + 1, true, kOsc, &*plug, Opener())));
+    return static_cast<SineDoubleKnob*>(
+      g.AttachControl(new SineDoubleKnob(kSineRect, OscParam(kOsc, kOscSine), "Sine", dynStyle, -135.f, 135.f, -135.f,
+                                         OscParam(kOsc, kOscSineDyn), 6 * kOsc + 1, true, kOsc, &*plug, Opener())));
   }
   CosineDoubleKnob* AttachCosine()
   {
-    return static_cast<CosineDoubleKnob*>(g.AttachControl(new CosineDoubleKnob(
-      kCosineRect, OscParam(kOsc, kOscCosine), "Cosine", dynStyle, -135.f, 135.f, -135.f,
-      OscParam(kOsc, kOscCosineDyn), 6 * kOsc + 2, true, kOsc, &*plug, Opener())));
+    return static_cast<CosineDoubleKnob*>(g.AttachControl(
+      new CosineDoubleKnob(kCosineRect, OscParam(kOsc, kOscCosine), "Cosine", dynStyle, -135.f, 135.f, -135.f,
+                           OscParam(kOsc, kOscCosineDyn), 6 * kOsc + 2, true, kOsc, &*plug, Opener())));
   }
   MixABDoubleKnob* AttachMix()
   {
     return static_cast<MixABDoubleKnob*>(g.AttachControl(new MixABDoubleKnob(
-      kMixRect, OscParam(kOsc, kOscAB), "A/B", dynStyle, -135.f, 135.f, -135.f, OscParam(kOsc, kOscABDyn),
-      6 * kOsc + 4, true, [this] { opened.push_back(6 * kOsc + 4); }, kOsc, &*plug)));
+      kMixRect, OscParam(kOsc, kOscAB), "A/B", dynStyle, -135.f, 135.f, -135.f, OscParam(kOsc, kOscABDyn), 6 * kOsc + 4,
+      true, [this] { opened.push_back(6 * kOsc + 4); }, kOsc, &*plug)));
   }
   void RightClick(const IRECT& r)
   {

@@ -46,8 +46,7 @@ protected:
   {
     std::vector<IControl*> page;
     for (int i = 0; i < ui->NControls(); ++i)
-      if (SamePage(ui->GetControl(i)->GetGroup(), mainpage::kGroup))
-        page.push_back(ui->GetControl(i));
+      if (SamePage(ui->GetControl(i)->GetGroup(), mainpage::kGroup)) page.push_back(ui->GetControl(i));
     return page;
   }
   // The knob labelled `label` on the page.
@@ -101,13 +100,23 @@ TEST_F(MainPageEditor, AttachesEveryControlInPageOrderOnItsGridBox)
     {3, "C", kNoParameter, IRECT(435, 79.5f, 477, 100.5f)},
     {kNoTag, "Octave", kOctave, IRECT(589, 55, 659, 125)},
     {6, nullptr, kNoParameter, column},
-    {11, "A", kNoParameter, column}, {12, "B", kNoParameter, column}, {13, "C", kNoParameter, column},
-    {14, "D", kNoParameter, column}, {15, "E", kNoParameter, column}, {16, "F", kNoParameter, column},
-    {17, "G", kNoParameter, column}, {18, "H", kNoParameter, column},
+    {11, "A", kNoParameter, column},
+    {12, "B", kNoParameter, column},
+    {13, "C", kNoParameter, column},
+    {14, "D", kNoParameter, column},
+    {15, "E", kNoParameter, column},
+    {16, "F", kNoParameter, column},
+    {17, "G", kNoParameter, column},
+    {18, "H", kNoParameter, column},
     {7, nullptr, kNoParameter, column},
-    {19, "1", kNoParameter, column}, {20, "2", kNoParameter, column}, {21, "3", kNoParameter, column},
-    {22, "4", kNoParameter, column}, {23, "5", kNoParameter, column}, {24, "6", kNoParameter, column},
-    {25, "7", kNoParameter, column}, {26, "8", kNoParameter, column},
+    {19, "1", kNoParameter, column},
+    {20, "2", kNoParameter, column},
+    {21, "3", kNoParameter, column},
+    {22, "4", kNoParameter, column},
+    {23, "5", kNoParameter, column},
+    {24, "6", kNoParameter, column},
+    {25, "7", kNoParameter, column},
+    {26, "8", kNoParameter, column},
     {8, nullptr, kNoParameter, column},
     {9, "<", kNoParameter, IRECT(127, 58.5f, 169, 79.5f)},
     {10, ">", kNoParameter, IRECT(183, 58.5f, 225, 79.5f)},
@@ -133,8 +142,7 @@ TEST_F(MainPageEditor, AttachesEveryControlInPageOrderOnItsGridBox)
       ASSERT_NE(vector, nullptr) << what;
       EXPECT_STREQ(vector->GetLabelStr(), c.label) << what;
     }
-    if (c.rect)
-      ExpectRect(control->GetRECT(), *c.rect, what);
+    if (c.rect) ExpectRect(control->GetRECT(), *c.rect, what);
   }
   EXPECT_NE(dynamic_cast<LoadButton*>(page[1]), nullptr);
   for (int s = 0; s < 3; ++s)
@@ -159,8 +167,8 @@ TEST_F(MainPageEditor, KnobsCarryTheirTintArcAnchorDynParameterAndRoute)
     bool clampDyn;
   };
   const Case cases[] = {
-    {"Octave", kClrFM, 0.f, -1, -1, false},       {"Dyn", kClrDyn, 0.f, -1, -1, false},
-    {"AM", kClrAM, -135.f, kAMDyn, 36, true},     {"FM", kClrFM, -135.f, kFMDyn, 37, true},
+    {"Octave", kClrFM, 0.f, -1, -1, false},           {"Dyn", kClrDyn, 0.f, -1, -1, false},
+    {"AM", kClrAM, -135.f, kAMDyn, 36, true},         {"FM", kClrFM, -135.f, kFMDyn, 37, true},
     {"Speed", kClrSpeed, 135.f, kSpeedDyn, 38, true}, {"Time", kClrTime, 0.f, kTimeDyn, 39, false},
   };
   for (const Case& c : cases)
@@ -174,8 +182,7 @@ TEST_F(MainPageEditor, KnobsCarryTheirTintArcAnchorDynParameterAndRoute)
     EXPECT_TRUE(SameColor(knob->GetStyle().colorSpec.GetColor(EVColor::kFR), c.tint)) << c.label;
     const auto* dk = dynamic_cast<const DoubleKnob*>(knob);
     ASSERT_EQ(dk != nullptr, c.dynParam >= 0) << c.label;
-    if (!dk)
-      continue;
+    if (!dk) continue;
     EXPECT_EQ(dk->GetSecondParamIdx(), c.dynParam) << c.label;
     EXPECT_EQ(dk->ModMeterTarget(), c.route) << c.label;
     EXPECT_EQ(dk->GetClampDyn(), c.clampDyn) << c.label;
@@ -190,8 +197,9 @@ TEST_F(MainPageEditor, DragsMoveTheBodyParameterAndTheRingMovesTheDyn)
     int param;
     int dynParam;
   };
-  const Case cases[] = {{"Octave", kOctave, -1}, {"Dyn", kDyn, -1},          {"AM", kAMMaster, kAMDyn},
-                        {"FM", kFMMaster, kFMDyn}, {"Speed", kSpeed, kSpeedDyn}, {"Time", kTime, kTimeDyn}};
+  const Case cases[] = {{"Octave", kOctave, -1},      {"Dyn", kDyn, -1},
+                        {"AM", kAMMaster, kAMDyn},    {"FM", kFMMaster, kFMDyn},
+                        {"Speed", kSpeed, kSpeedDyn}, {"Time", kTime, kTimeDyn}};
   for (const Case& c : cases)
   {
     HouseSmall* knob = Knob(c.label);
@@ -203,8 +211,7 @@ TEST_F(MainPageEditor, DragsMoveTheBodyParameterAndTheRingMovesTheDyn)
     // Down from the centre of the body: every default here sits above the minimum.
     Drag(w.MW(), w.MH(), 100.f);
     EXPECT_LT(plug.Value(c.param), own) << c.label;
-    if (c.dynParam < 0)
-      continue;
+    if (c.dynParam < 0) continue;
     EXPECT_DOUBLE_EQ(plug.Value(c.dynParam), dyn) << c.label;
 
     // Up from the outer ring: only the Dyn amount moves.
@@ -254,11 +261,11 @@ TEST_F(MainPageEditor, SaveAsksForAFileOnceAndNeverStaysPressed)
     const std::string target = (home.Path() / "Mine").string();
     int asked = 0;
     PresetFileAction action = PresetFileAction::open;
-    ZentarilTestAccess::FileDialog(*plug) = [&](std::string& fileName, const std::string&, PresetFileAction a, const char*) {
+    ZentarilTestAccess::FileDialog(*plug) = [&](std::string& fileName, const std::string&, PresetFileAction a,
+                                                const char*) {
       ++asked;
       action = a;
-      if (c.answered)
-        fileName = target;
+      if (c.answered) fileName = target;
       return c.answered;
     };
     Click(*SaveButton());
@@ -295,12 +302,10 @@ TEST_F(MainPageEditor, BrowserControlsShowOnlyWhileBrowsingOnTheMainPage)
   const auto browserShown = [this] {
     std::vector<int> shown;
     for (int tag = kCtrlTagBrowseTop; tag <= kCtrlTagPresetQuickFirst + 7; ++tag)
-      if (Shown(tag))
-        shown.push_back(tag);
+      if (Shown(tag)) shown.push_back(tag);
     return shown;
   };
-  for (int tag : alwaysShown)
-    EXPECT_TRUE(Shown(tag)) << tag;
+  for (int tag : alwaysShown) EXPECT_TRUE(Shown(tag)) << tag;
   EXPECT_EQ(browserShown(), std::vector<int>{});
   for (const char* label : {"Octave", "Dyn", "AM", "FM", "Speed", "Time"})
     EXPECT_FALSE(Knob(label)->IsHidden()) << label;
@@ -322,8 +327,7 @@ TEST_F(MainPageEditor, BrowserControlsShowOnlyWhileBrowsingOnTheMainPage)
   // Another page hides the whole page, browser included; back on "M" it shows again.
   ShowPage(kPageSetup);
   EXPECT_EQ(browserShown(), std::vector<int>{});
-  for (int tag : alwaysShown)
-    EXPECT_FALSE(Shown(tag)) << tag;
+  for (int tag : alwaysShown) EXPECT_FALSE(Shown(tag)) << tag;
   ShowPage(kPageMain);
   EXPECT_EQ(browserShown(), browsing);
 
@@ -334,9 +338,7 @@ TEST_F(MainPageEditor, BrowserControlsShowOnlyWhileBrowsingOnTheMainPage)
 TEST_F(MainPageEditor, SlotButtonsRedrawWhenThePlugInChangesTheActiveSlot)
 {
   ui->PaintAll();
-  for (int tag = 1; tag <= 3; ++tag)
-    EXPECT_FALSE(ui->GetControlWithTag(tag)->IsDirty()) << tag;
+  for (int tag = 1; tag <= 3; ++tag) EXPECT_FALSE(ui->GetControlWithTag(tag)->IsDirty()) << tag;
   plug->Slots().SetActiveSlot(2);
-  for (int tag = 1; tag <= 3; ++tag)
-    EXPECT_TRUE(ui->GetControlWithTag(tag)->IsDirty()) << tag;
+  for (int tag = 1; tag <= 3; ++tag) EXPECT_TRUE(ui->GetControlWithTag(tag)->IsDirty()) << tag;
 }

@@ -18,10 +18,8 @@ constexpr const char* kClassGrid[6] = {"SNNNNNL", "LSNNNNL", "LLSNNNL", "LLLSNNL
 IColor ClassColor(bool amplitude, char cls)
 {
   using namespace ZentarilColors;
-  if (cls == 'S')
-    return kClrSelf;
-  if (cls == 'L')
-    return amplitude ? kClrAmpLat : kClrPhaseLat;
+  if (cls == 'S') return kClrSelf;
+  if (cls == 'L') return amplitude ? kClrAmpLat : kClrPhaseLat;
   return amplitude ? kClrAmpNoLat : kClrPhaseNoLat;
 }
 
@@ -150,8 +148,7 @@ TEST_F(MatrixPageTest, SwitchedOffOscillatorDisablesItsRowAndColumnOnBothPages)
   for (const char* group : {"A", "P"})
   {
     const auto page = Group(group);
-    for (size_t i = 0; i < 3; ++i)
-      EXPECT_FALSE(page[i]->IsDisabled()) << group << " control " << i;
+    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(page[i]->IsDisabled()) << group << " control " << i;
     for (int r = 0; r < 6; ++r)
       for (int c = 0; c < 7; ++c)
         EXPECT_EQ(page[static_cast<size_t>(3 + 7 * r + c)]->IsDisabled(), r == 3 || c == 3)
@@ -162,8 +159,7 @@ TEST_F(MatrixPageTest, SwitchedOffOscillatorDisablesItsRowAndColumnOnBothPages)
   on[3] = true;
   SetMatrixCellsDisabled(g, on);
   for (const char* group : {"A", "P"})
-    for (IControl* control : Group(group))
-      EXPECT_FALSE(control->IsDisabled());
+    for (IControl* control : Group(group)) EXPECT_FALSE(control->IsDisabled());
 }
 
 TEST_F(MatrixPageTest, DynValueIsDrawnLargerOnTheAmplitudePage)
@@ -173,8 +169,7 @@ TEST_F(MatrixPageTest, DynValueIsDrawnLargerOnTheAmplitudePage)
   AttachBoth();
   const IRECT dyn(120.f, 58.5f, 232.f, 79.5f);
   for (const char* hidden : {"A", "P"})
-    for (IControl* control : Group(hidden))
-      control->Hide(true);
+    for (IControl* control : Group(hidden)) control->Hide(true);
   int rows[2] = {};
   for (int page = 0; page < 2; ++page)
   {

@@ -122,7 +122,8 @@ TEST_F(PageRegistrationTest, RestoredCurvesReachTheMonoEditors)
   Build();
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 8; ++i)
-      ZentarilTestAccess::Live(*plug).monoEnvHandles[s][i] = 0.1f * static_cast<float>(s + 1) + 0.05f * static_cast<float>(i % 4);
+      ZentarilTestAccess::Live(*plug).monoEnvHandles[s][i] =
+        0.1f * static_cast<float>(s + 1) + 0.05f * static_cast<float>(i % 4);
   ZentarilTestAccess::Live(*plug).spdAttackHiVel = 0.7f;
   ASSERT_TRUE(plug->Hooks().curvesRestored);
   plug->Hooks().curvesRestored();

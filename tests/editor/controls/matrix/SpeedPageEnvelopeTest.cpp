@@ -16,8 +16,7 @@ void StoreHandles(float (&block)[3][8])
 {
   const float base[8] = {0.2f, 0.5f, 0.4f, 0.6f, 0.6f, 0.4f, 0.8f, 0.5f};
   for (int s = 0; s < 3; ++s)
-    for (int i = 0; i < 8; ++i)
-      block[s][i] = base[i] + (i % 2 == 0 ? 0.03f * static_cast<float>(s) : 0.f);
+    for (int i = 0; i < 8; ++i) block[s][i] = base[i] + (i % 2 == 0 ? 0.03f * static_cast<float>(s) : 0.f);
 }
 
 class SpeedPageEnvelopeTest : public PageTest
@@ -53,7 +52,8 @@ TEST_F(SpeedPageEnvelopeTest, EditorsOpenOnTheStoredCurvesAndMarkers)
     float shown[8];
     Editor(s).GetHandles(shown);
     for (int i = 0; i < 8; ++i)
-      EXPECT_FLOAT_EQ(shown[i], ZentarilTestAccess::Live(*plug).monoEnvHandles[s][i]) << "stage " << s << " float " << i;
+      EXPECT_FLOAT_EQ(shown[i], ZentarilTestAccess::Live(*plug).monoEnvHandles[s][i])
+        << "stage " << s << " float " << i;
   }
   EXPECT_FLOAT_EQ(Editor(0).mMarkerX, 0.3f);
   EXPECT_FLOAT_EQ(Editor(1).mMarkerX, 0.6f);
@@ -65,7 +65,8 @@ TEST_F(SpeedPageEnvelopeTest, ACurveEditWritesOnlyItsOwnStageBack)
   {
     SCOPED_TRACE(s);
     float before[3][8];
-    std::copy(&ZentarilTestAccess::Live(*plug).monoEnvHandles[0][0], &ZentarilTestAccess::Live(*plug).monoEnvHandles[0][0] + 24, &before[0][0]);
+    std::copy(&ZentarilTestAccess::Live(*plug).monoEnvHandles[0][0],
+              &ZentarilTestAccess::Live(*plug).monoEnvHandles[0][0] + 24, &before[0][0]);
     const IRECT& r = Editor(s).GetRECT();
     g.OnMouseDblClick(r.L + 0.5f * r.W(), r.B - 3.f, kLeft);
 
@@ -74,7 +75,8 @@ TEST_F(SpeedPageEnvelopeTest, ACurveEditWritesOnlyItsOwnStageBack)
     EXPECT_FALSE(std::equal(std::begin(shown), std::end(shown), std::begin(before[s])));
     for (int o = 0; o < 3; ++o)
       for (int i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ(ZentarilTestAccess::Live(*plug).monoEnvHandles[o][i], o == s ? shown[i] : before[o][i]) << "stage " << o;
+        EXPECT_FLOAT_EQ(ZentarilTestAccess::Live(*plug).monoEnvHandles[o][i], o == s ? shown[i] : before[o][i])
+          << "stage " << o;
   }
 }
 

@@ -157,10 +157,8 @@ TEST_F(SpeedPageLayoutTest, ViewListsHoldTheirControlsAndThePoleCaptionsAndEdito
   const SpeedPageControls& controls = view.Controls();
   ASSERT_EQ(controls.mods.size(), kModsCount);
   ASSERT_EQ(controls.adsr.size(), kAdsrCount);
-  for (size_t i = 0; i < kModsCount; ++i)
-    EXPECT_EQ(controls.mods[i], page[kTopRow + i]);
-  for (size_t i = 0; i < kAdsrCount; ++i)
-    EXPECT_EQ(controls.adsr[i], page[kTopRow + kModsCount + i]);
+  for (size_t i = 0; i < kModsCount; ++i) EXPECT_EQ(controls.mods[i], page[kTopRow + i]);
+  for (size_t i = 0; i < kAdsrCount; ++i) EXPECT_EQ(controls.adsr[i], page[kTopRow + kModsCount + i]);
   for (int k = 0; k < speedpage::kNumPoleCaptions; ++k)
     EXPECT_EQ(controls.poleCaptions[k], page[kTopRow + static_cast<size_t>(k)]);
   for (int s = 0; s < speedpage::kNumMonoStages; ++s)

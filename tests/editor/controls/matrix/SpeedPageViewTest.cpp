@@ -26,7 +26,8 @@ protected:
   }
   static int CountShown(const std::vector<IControl*>& controls)
   {
-    return static_cast<int>(std::count_if(controls.begin(), controls.end(), [](IControl* c) { return !c->IsHidden(); }));
+    return static_cast<int>(
+      std::count_if(controls.begin(), controls.end(), [](IControl* c) { return !c->IsHidden(); }));
   }
   // The button keeps its value's strip at the bottom: press its upper part.
   void Press(const IRECT& button) { Click(button.MW(), button.MH()); }
@@ -130,8 +131,7 @@ TEST_F(SpeedPageViewTest, PoleCaptionsOfSwitchedOffOscillatorsAreDisabledButNeve
   const bool on[6] = {true, false, true, true, false, true};
   view.SetPoleCaptionsDisabled(on);
   const auto page = Group("S");
-  for (size_t k = 0; k < 7; ++k)
-    EXPECT_EQ(page[kTopRow + k]->IsDisabled(), k == 1 || k == 4) << "caption " << k;
+  for (size_t k = 0; k < 7; ++k) EXPECT_EQ(page[kTopRow + k]->IsDisabled(), k == 1 || k == 4) << "caption " << k;
 }
 
 // The fields lie partly under the editors and the slider, which are attached later and
@@ -145,9 +145,9 @@ TEST_F(SpeedPageViewTest, EnvelopeFieldsTakePressesOnlyAboveTheEditors)
     int param;
     bool fieldTakes;
   };
-  const Case cases[] = {{148.f, 218.f, kSpdAttack, true},   {148.f, 235.f, kSpdAttack, false},
-                        {400.f, 222.f, kSpdDecay, true},    {400.f, 240.f, kSpdDecay, false},
-                        {526.f, 216.f, kSpdSustain, true},  {652.f, 230.f, kSpdRelease, false}};
+  const Case cases[] = {{148.f, 218.f, kSpdAttack, true},  {148.f, 235.f, kSpdAttack, false},
+                        {400.f, 222.f, kSpdDecay, true},   {400.f, 240.f, kSpdDecay, false},
+                        {526.f, 216.f, kSpdSustain, true}, {652.f, 230.f, kSpdRelease, false}};
   for (const Case& c : cases)
   {
     const double before = Value(c.param);

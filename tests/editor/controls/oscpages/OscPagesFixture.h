@@ -53,8 +53,7 @@ protected:
   {
     std::vector<iplug::igraphics::IControl*> found;
     ui->ForControlInGroup(kTabGroup[osc], [&](iplug::igraphics::IControl* c) {
-      if (c->GetParamIdx() == param)
-        found.push_back(c);
+      if (c->GetParamIdx() == param) found.push_back(c);
     });
     return found;
   }

@@ -35,8 +35,7 @@ TEST_F(OscPagesEditor, EachPageBindsOnlyItsOwnOscillatorsParameters)
     int bound = 0;
     ui->ForControlInGroup(kTabGroup[k], [&](IControl* c) {
       const int param = c->GetParamIdx();
-      if (param == kNoParameter)
-        return;
+      if (param == kNoParameter) return;
       ++bound;
       EXPECT_GE(param, P(k, 0)) << "page " << k;
       EXPECT_LT(param, P(k, kOscParamCount)) << "page " << k;
@@ -58,10 +57,14 @@ TEST_F(OscPagesEditor, TuningLevelAndPhaseKnobsCarryTheirLabelsRingsAndRoutes)
     int route;     // added to 6 x oscillator
   };
   const Knob knobs[] = {
-    {kOscCoarse, "Nom", -1, 0},          {kOscDenom, "Denom", -1, 0},
-    {kOscDetune, "Fine", -1, 0},         {kOscSine, "Sine", kOscSineDyn, 1},
-    {kOscCosine, "Cosine", kOscCosineDyn, 2}, {kOscCosPhase, "CosPhase", kOscCosPhaseDyn, 3},
-    {kOscAB, "A/B", kOscABDyn, 4},       {kOscABC, "AB/C", kOscABCDyn, 5},
+    {kOscCoarse, "Nom", -1, 0},
+    {kOscDenom, "Denom", -1, 0},
+    {kOscDetune, "Fine", -1, 0},
+    {kOscSine, "Sine", kOscSineDyn, 1},
+    {kOscCosine, "Cosine", kOscCosineDyn, 2},
+    {kOscCosPhase, "CosPhase", kOscCosPhaseDyn, 3},
+    {kOscAB, "A/B", kOscABDyn, 4},
+    {kOscABC, "AB/C", kOscABCDyn, 5},
     {kOscPhase, "Phase", kOscPhaseDyn, 0},
   };
   for (int k : {1, 4})
@@ -123,8 +126,7 @@ TEST_F(OscPagesEditor, OnlyTheLastThreeOscillatorsHaveTheLfoKeyToggleAndMenuItem
     }
     std::string items;
     IPopupMenu& menu = Page(k).title->Menu();
-    for (int i = 0; i < menu.NItems(); ++i)
-      items += std::string(menu.GetItem(i)->GetText()) + ",";
+    for (int i = 0; i < menu.NItems(); ++i) items += std::string(menu.GetItem(i)->GetText()) + ",";
     EXPECT_EQ(items, lfoCapable ? "Osc,Fix,LFO,Off," : "Osc,Fix,Off,");
   }
 
@@ -278,8 +280,7 @@ TEST(OscTitleToggleText, NamesTheOscillatorsKind)
     {1, true, true, true, false, "Osc 2 Fix \u25BE"}, // oscillators 1..3 never read "LFO"
     {5, false, true, false, true, "Osc 6 Off \u25BE"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(OscTitleToggle::TitleFor(c.osc, c.on, c.isLfo, c.fixed, c.canBeLfo), c.text);
+  for (const auto& c : cases) EXPECT_EQ(OscTitleToggle::TitleFor(c.osc, c.on, c.isLfo, c.fixed, c.canBeLfo), c.text);
 }
 
 TEST_F(OscPagesEditor, TurningAnLfoOffKeepsItsKindAndDisablesEverythingOfItButTheTitle)
@@ -305,8 +306,7 @@ TEST_F(OscPagesEditor, TurningAnLfoOffKeepsItsKindAndDisablesEverythingOfItButTh
   for (const char* group : {kPageAmpMatrix, kPagePhaseMatrix})
     ui->ForControlInGroup(group, [&](IControl* c) {
       auto* cell = dynamic_cast<MatrixKnobControl*>(c);
-      if (!cell)
-        return; // the page's headings and master fields
+      if (!cell) return; // the page's headings and master fields
       const bool touchesOsc4 = cell->GetRow() == 3 || cell->GetCol() == 3;
       EXPECT_EQ(cell->IsDisabled(), touchesOsc4) << group << " " << cell->GetRow() << "," << cell->GetCol();
     });
@@ -344,13 +344,15 @@ TEST_F(OscPagesEditor, CurveAndWaveEditorsShowAndEditTheirOscillatorsRecords)
 
   // A reset of the release curve on page 3 writes oscillator 3's release block only.
   float otherRelease[8];
-  std::copy(std::begin(ZentarilTestAccess::Live(*plug).oscEnvHandles[1][2]), std::end(ZentarilTestAccess::Live(*plug).oscEnvHandles[1][2]), otherRelease);
+  std::copy(std::begin(ZentarilTestAccess::Live(*plug).oscEnvHandles[1][2]),
+            std::end(ZentarilTestAccess::Live(*plug).oscEnvHandles[1][2]), otherRelease);
   ZentarilTestAccess::Live(*plug).showTable[2] = kViewEnvelope;
   Show(2);
   const IRECT r = page.envEditor[2]->GetRECT();
   ui->OnMouseDblClick(r.MW(), r.MH(), IMouseMod(true, false));
   EXPECT_NE(ZentarilTestAccess::Live(*plug).oscEnvHandles[2][2][1], 0.9f);
-  EXPECT_TRUE(std::equal(std::begin(otherRelease), std::end(otherRelease), ZentarilTestAccess::Live(*plug).oscEnvHandles[1][2]));
+  EXPECT_TRUE(
+    std::equal(std::begin(otherRelease), std::end(otherRelease), ZentarilTestAccess::Live(*plug).oscEnvHandles[1][2]));
 
   // Moving the decay-low marker from the plug-in side.
   page.decayEditor->mMarkerAction(0.6f);
@@ -363,8 +365,7 @@ TEST_F(OscPagesEditor, SpaceCurveCaptionOffersLatitudeExceptForTheAscendant)
   const int k = 1;
   SpaceEnumCaption* caption = nullptr;
   for (IControl* c : Page(k).space)
-    if (auto* found = dynamic_cast<SpaceEnumCaption*>(c))
-      caption = found;
+    if (auto* found = dynamic_cast<SpaceEnumCaption*>(c)) caption = found;
   ASSERT_NE(caption, nullptr);
   EXPECT_EQ(caption->mParamIdx, P(k, kOscSpaceCurve));
   for (const auto& [planet, latitudeOffered] : {std::pair{16, false}, std::pair{2, true}})
@@ -374,8 +375,7 @@ TEST_F(OscPagesEditor, SpaceCurveCaptionOffersLatitudeExceptForTheAscendant)
     ASSERT_EQ(menu.NItems(), 6);
     EXPECT_TRUE(menu.GetItem(0)->GetEnabled());
     EXPECT_EQ(menu.GetItem(1)->GetEnabled(), latitudeOffered) << "planet " << planet;
-    for (int i = 2; i < 6; ++i)
-      EXPECT_FALSE(menu.GetItem(i)->GetEnabled());
+    for (int i = 2; i < 6; ++i) EXPECT_FALSE(menu.GetItem(i)->GetEnabled());
   }
 }
 

@@ -134,12 +134,9 @@ TEST_F(BottomStrip, BackgroundShowsTheOscillatorState)
     IColor colour;
   };
   const Case cases[] = {
-    {"on", true, false, false, kOnBg},
-    {"on LFO", true, true, false, kLfoBg},
-    {"off", false, false, false, kOffBg},
-    {"off LFO", false, true, false, kOffBg},
-    {"muted", true, false, true, kMutedBg},
-    {"muted off", false, false, true, kMutedBg},
+    {"on", true, false, false, kOnBg},         {"on LFO", true, true, false, kLfoBg},
+    {"off", false, false, false, kOffBg},      {"off LFO", false, true, false, kOffBg},
+    {"muted", true, false, true, kMutedBg},    {"muted off", false, false, true, kMutedBg},
     {"muted LFO", true, true, true, kMutedBg},
   };
   const int s = 3;
@@ -288,8 +285,7 @@ TEST_F(BottomStrip, MetersDrawWhereTheyBelong)
 TEST_F(BottomStrip, IdleBandsFollowRouteScaleAndLevel)
 {
   IControl* kept[7];
-  for (int s = 0; s < 7; ++s)
-    kept[s] = Slider(s);
+  for (int s = 0; s < 7; ++s) kept[s] = Slider(s);
   const int route = 40 + 1;
   struct Case
   {

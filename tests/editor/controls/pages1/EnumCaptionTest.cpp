@@ -53,10 +53,18 @@ TEST_F(EnumCaption, MenuListsEveryValueWithTheMaskedOnesDisabled)
     std::vector<bool> enabled;
   };
   const Case cases[] = {
-    {"Ascendant without asteroid", [] { return 62u; }, false, {0, 1, 2, 3, 4, 5}, {true, false, false, false, false, false}},
+    {"Ascendant without asteroid",
+     [] { return 62u; },
+     false,
+     {0, 1, 2, 3, 4, 5},
+     {true, false, false, false, false, false}},
     {"latitude allowed", [] { return 60u; }, false, {0, 1, 2, 3, 4, 5}, {true, true, false, false, false, false}},
     {"no mask function", nullptr, false, {0, 1, 2, 3, 4, 5}, {true, true, true, true, true, true}},
-    {"bits above the values", [] { return 0xFFFFFFC0u; }, false, {0, 1, 2, 3, 4, 5}, {true, true, true, true, true, true}},
+    {"bits above the values",
+     [] { return 0xFFFFFFC0u; },
+     false,
+     {0, 1, 2, 3, 4, 5},
+     {true, true, true, true, true, true}},
     {"hidden", [] { return 60u; }, true, {0, 1}, {true, true}},
   };
   plug.Set(kCurve, 3); // the current value, disabled in the masked cases
@@ -113,8 +121,7 @@ TEST_F(EnumCaption, RefusedChoicesChangeNothing)
   OpenMenu();
   ChooseMenuItem(2);
   EXPECT_EQ(Curve(), 0.0);
-  if (MenuOpen())
-    g.GetPopupMenuControl()->Dismiss();
+  if (MenuOpen()) g.GetPopupMenuControl()->Dismiss();
 
   // The mask is asked again at the choice: an entry disabled while the menu was open.
   mask = 0;

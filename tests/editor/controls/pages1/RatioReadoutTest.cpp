@@ -11,17 +11,12 @@ TEST(RatioReadoutFormat, RatiosAndFixedFrequencies)
     const char* text;
   };
   const Case cases[] = {
-    {3, 2, 0, 0, "3/2"},
-    {5, 1, 0, 0, "5"},
-    {0, 1, 0, 0, "0.50"},
-    {0, 4, 0, 0, "0.12"},   // 0.125 goes to the even neighbour
-    {64, 32, 99, 0, "64/32"}, // Fine does not count in ratio mode
-    {2, 7, 50, 1, "316Hz"}, // Denom does not count in Fixed mode
-    {3, 1, 0, 1, "1.00k"},
-    {3, 1, 99, 1, "9.77k"},
-    {4, 1, 0, 1, "1Hz"},    // only the two lowest bits of Coarse count
-    {1, 1, 0, 1, "10Hz"},
-    {2, 1, 99, 1, "977Hz"},
+    {3, 2, 0, 0, "3/2"},      {5, 1, 0, 0, "5"},      {0, 1, 0, 0, "0.50"},
+    {0, 4, 0, 0, "0.12"},                                                  // 0.125 goes to the even neighbour
+    {64, 32, 99, 0, "64/32"},                                              // Fine does not count in ratio mode
+    {2, 7, 50, 1, "316Hz"},                                                // Denom does not count in Fixed mode
+    {3, 1, 0, 1, "1.00k"},    {3, 1, 99, 1, "9.77k"}, {4, 1, 0, 1, "1Hz"}, // only the two lowest bits of Coarse count
+    {1, 1, 0, 1, "10Hz"},     {2, 1, 99, 1, "977Hz"},
   };
   for (const Case& c : cases)
   {

@@ -48,21 +48,11 @@ TEST_F(RoutePane, TitleAndPanelFollowTheRoute)
     bool modeColumn;
   };
   const Case cases[] = {
-    {0, "Osc1  Phase", 342.f, false},
-    {7, "Osc2  Sine", 506.f, true},
-    {8, "Osc2  Cosine", 506.f, true},
-    {10, "Osc2  A/B", 342.f, false},
-    {33, "Osc6  CosPhase", 342.f, false},
-    {35, "Osc6  AB/C", 342.f, false},
-    {36, "AM Dyn", 342.f, false},
-    {37, "FM Dyn", 342.f, false},
-    {38, "Speed Dyn", 342.f, false},
-    {39, "Time Dyn", 342.f, false},
-    {40, "Modulation", 342.f, false},
-    {46, "Modulation", 342.f, false},
-    {47, "FB Dyn", 342.f, false},
-    {-1, "Modulation", 342.f, false},
-    {48, "Modulation", 342.f, false},
+    {0, "Osc1  Phase", 342.f, false}, {7, "Osc2  Sine", 506.f, true},       {8, "Osc2  Cosine", 506.f, true},
+    {10, "Osc2  A/B", 342.f, false},  {33, "Osc6  CosPhase", 342.f, false}, {35, "Osc6  AB/C", 342.f, false},
+    {36, "AM Dyn", 342.f, false},     {37, "FM Dyn", 342.f, false},         {38, "Speed Dyn", 342.f, false},
+    {39, "Time Dyn", 342.f, false},   {40, "Modulation", 342.f, false},     {46, "Modulation", 342.f, false},
+    {47, "FB Dyn", 342.f, false},     {-1, "Modulation", 342.f, false},     {48, "Modulation", 342.f, false},
   };
   for (const Case& c : cases)
   {
@@ -85,7 +75,7 @@ TEST_F(RoutePane, TitleAndPanelFollowTheRoute)
 TEST(RoutePaneLabels, RowTexts)
 {
   const std::pair<int, const char*> laws[] = {
-    {0, "1\u00D7 (off)"}, {1, "ADSR 1"}, {6, "ADSR 6"},  {7, "ADSR 7"}, {8, "OSC 1"},   {13, "OSC 6"},
+    {0, "1\u00D7 (off)"}, {1, "ADSR 1"},   {6, "ADSR 6"},  {7, "ADSR 7"}, {8, "OSC 1"},   {13, "OSC 6"},
     {14, "M.Peak"},       {15, "M.VURMS"}, {16, "M.C.CV"}, {17, "Reso"},  {18, "Random"}, {19, ""},
   };
   for (const auto& [law, label] : laws) EXPECT_EQ(routepane::LawLabel(law), label) << law;
@@ -129,12 +119,12 @@ TEST_F(RoutePane, PressesOutsideRowsChangeNothingAndDoNotRedraw)
   pane->Open(7);
   ZentarilTestAccess::Live(*plug).modRouting[7] = {0x5, 3, 0};
   const float misses[][2] = {
-    {kSourcesX3 + 60.f, 91.f},         // the Sources header
-    {kModsX3 + 60.f, 60.f},            // the title
-    {kModeX + 60.f, RowY(4)},          // below the last Mode row
-    {kSourcesX3 + 60.f, RowY(11)},     // below the last source row
-    {kModsX3 + 60.f, RowY(19)},        // below the last law
-    {kSourcesX3 + 155.f, RowY(2)},     // the gap between two columns
+    {kSourcesX3 + 60.f, 91.f},     // the Sources header
+    {kModsX3 + 60.f, 60.f},        // the title
+    {kModeX + 60.f, RowY(4)},      // below the last Mode row
+    {kSourcesX3 + 60.f, RowY(11)}, // below the last source row
+    {kModsX3 + 60.f, RowY(19)},    // below the last law
+    {kSourcesX3 + 155.f, RowY(2)}, // the gap between two columns
   };
   for (const auto& m : misses)
   {
@@ -317,7 +307,8 @@ TEST_F(RoutePane, TypedControllerNumbers)
     const char* typed;
     int stored;
   };
-  const Case cases[] = {{"200", 127}, {"-5", 0}, {"abc", 0}, {"", -1}, {"  42 cc", 42}, {"99999999999", 127}, {"64", 64}};
+  const Case cases[] = {{"200", 127},         {"-5", 0}, {"abc", 0}, {"", -1}, {"  42 cc", 42},
+                        {"99999999999", 127}, {"64", 64}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.typed);

@@ -125,8 +125,8 @@ TEST_F(FallbackAlert, BoxIsCentredAndNeverEmpty)
   };
   const Case cases[] = {
     {IRECT(100.f, 100.f, 200.f, 150.f), IRECT(120.f, 117.f, 180.f, 133.f)},
-    {IRECT(10.f, 10.f, 10.f, 10.f), IRECT(9.5f, 9.5f, 10.5f, 10.5f)},      // no size: 1 x 1
-    {IRECT(0.f, 0.f, 100.f, 0.f), IRECT(20.f, -30.f, 80.f, 30.f)},         // no height: square
+    {IRECT(10.f, 10.f, 10.f, 10.f), IRECT(9.5f, 9.5f, 10.5f, 10.5f)}, // no size: 1 x 1
+    {IRECT(0.f, 0.f, 100.f, 0.f), IRECT(20.f, -30.f, 80.f, 30.f)},    // no height: square
   };
   for (const Case& c : cases)
   {
@@ -143,7 +143,7 @@ TEST_F(FallbackAlert, DrawsShadeBoxAndOneLinePerMessage)
   EXPECT_NEAR(shade.A, 210, 3);
   EXPECT_LT(shade.R + shade.G + shade.B, 10);
   const IColor box = g.GetPixel(164, 300); // inside the box, clear of the text
-  EXPECT_GT(box.R, box.G + 40);             // red
+  EXPECT_GT(box.R, box.G + 40);            // red
   EXPECT_GT(box.A, 230);
   EXPECT_EQ(TextLines(), 1);
 
@@ -168,7 +168,9 @@ TEST_F(FallbackAlert, ABoxGrowsToHoldLinesThatWouldNotFit)
   for (int osc = 1; osc <= 6; ++osc)
   {
     if (osc > 1) message += '\n';
-    message.append("Osc ").append(std::to_string(osc)).append(": Venus: space table version 14 is not 15, switching to: Sine mode");
+    message.append("Osc ")
+      .append(std::to_string(osc))
+      .append(": Venus: space table version 14 is not 15, switching to: Sine mode");
   }
   alert->OnMouseDown(0.f, 0.f, IMouseMod());
   alert->ShowMessage(message);
@@ -181,7 +183,8 @@ TEST_F(FallbackAlert, ABoxGrowsToHoldLinesThatWouldNotFit)
   EXPECT_EQ(InkRuns(box.T + 38.f, box.B - 32.f, box), 6) << "one line each, between heading and hint";
   EXPECT_EQ(InkRuns(box.T, box.T + 38.f, box), 0) << "no message ink over the heading";
   EXPECT_EQ(InkRuns(box.B - 32.f, box.B, box), 0) << "nor over the hint";
-  EXPECT_GT(g.GetPixel(static_cast<int>(box.L) + 4, static_cast<int>(box.MH())).R, 60) << "the red box is drawn that wide";
+  EXPECT_GT(g.GetPixel(static_cast<int>(box.L) + 4, static_cast<int>(box.MH())).R, 60)
+    << "the red box is drawn that wide";
 }
 
 TEST_F(FallbackAlert, AnImportFailureShowsUnderItsOwnHeading)

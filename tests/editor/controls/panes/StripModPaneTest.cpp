@@ -22,8 +22,8 @@ class StripPane : public PaneTest
 protected:
   StripPane()
   {
-    pane = static_cast<SliderSetPane*>(
-      g.AttachControl(new SliderSetPane(kEditor, *plug), Zentaril::kCtrlTagSliderSetPane));
+    pane =
+      static_cast<SliderSetPane*>(g.AttachControl(new SliderSetPane(kEditor, *plug), Zentaril::kCtrlTagSliderSetPane));
   }
   // A drag of the scale from the scale row through the given pointer heights.
   void DragScale(std::initializer_list<float> ys)
@@ -137,9 +137,9 @@ TEST_F(StripPane, ScaleTextAndDial)
     float angle;
   };
   constexpr float pi = std::numbers::pi_v<float>;
-  for (const Case& c : {Case{50.0, "Scale  +50%", 0.375f * pi}, Case{0.0, "Scale  +0%", 0.f},
-                        Case{-100.0, "Scale  -100%", -0.75f * pi}, Case{100.0, "Scale  +100%", 0.75f * pi},
-                        Case{70.0, "Scale  +70%", 0.525f * pi}})
+  for (const Case& c :
+       {Case{50.0, "Scale  +50%", 0.375f * pi}, Case{0.0, "Scale  +0%", 0.f}, Case{-100.0, "Scale  -100%", -0.75f * pi},
+        Case{100.0, "Scale  +100%", 0.75f * pi}, Case{70.0, "Scale  +70%", 0.525f * pi}})
   {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(SliderSetPane::ScaleText(c.scale), c.text);

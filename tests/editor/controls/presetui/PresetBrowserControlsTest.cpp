@@ -36,10 +36,9 @@ protected:
     Preset("Pads/Warm/b.ZENP", 12);
     ZentarilMakeFolders(root + "Solo");
 
-    load = static_cast<LoadButton*>(
-      ui->AttachControl(new LoadButton(zgrid::GridBox(42.f, 21.f, 92.f - zgrid::cx, zgrid::yr2), &*plug,
-                                       styles.kButtonStyle),
-                        kCtrlTagLoadButton, "M"));
+    load = static_cast<LoadButton*>(ui->AttachControl(
+      new LoadButton(zgrid::GridBox(42.f, 21.f, 92.f - zgrid::cx, zgrid::yr2), &*plug, styles.kButtonStyle),
+      kCtrlTagLoadButton, "M"));
     AttachPresetBrowserColumn(*ui, &*plug, styles);
     RefreshPresetBrowseControlsInEditor(*plug);
   }
@@ -60,11 +59,9 @@ protected:
   {
     ClickTag(tag);
     std::vector<std::string> texts;
-    if (!Popup().IsActive())
-      return texts;
+    if (!Popup().IsActive()) return texts;
     IPopupMenu& menu = static_cast<BrowseDropDown*>(ui->GetControlWithTag(tag))->Menu();
-    for (int i = 0; i < menu.NItems(); ++i)
-      texts.push_back(menu.GetItemText(i));
+    for (int i = 0; i < menu.NItems(); ++i) texts.push_back(menu.GetItemText(i));
     return texts;
   }
   // Tags among 6..26 that are shown.
@@ -72,8 +69,7 @@ protected:
   {
     std::vector<int> shown;
     for (int tag : kBrowseTags)
-      if (!Hidden(tag))
-        shown.push_back(tag);
+      if (!Hidden(tag)) shown.push_back(tag);
     return shown;
   }
 
@@ -93,9 +89,9 @@ TEST_F(PresetBrowse, ColumnStandsOnTheMainPageGrid)
     IRECT rect;
   };
   const Case cases[] = {
-    {6, {15.f, 85.5f, 225.f, 106.5f}},   {11, {15.5f, 113.f, 40.75f, 133.f}}, {18, {199.25f, 113.f, 224.5f, 133.f}},
-    {7, {15.f, 135.5f, 225.f, 156.5f}},  {19, {15.5f, 163.f, 40.75f, 183.f}}, {26, {199.25f, 163.f, 224.5f, 183.f}},
-    {8, {15.f, 185.5f, 225.f, 206.5f}},  {9, {127.f, 58.5f, 169.f, 79.5f}},   {10, {183.f, 58.5f, 225.f, 79.5f}},
+    {6, {15.f, 85.5f, 225.f, 106.5f}},  {11, {15.5f, 113.f, 40.75f, 133.f}}, {18, {199.25f, 113.f, 224.5f, 133.f}},
+    {7, {15.f, 135.5f, 225.f, 156.5f}}, {19, {15.5f, 163.f, 40.75f, 183.f}}, {26, {199.25f, 163.f, 224.5f, 183.f}},
+    {8, {15.f, 185.5f, 225.f, 206.5f}}, {9, {127.f, 58.5f, 169.f, 79.5f}},   {10, {183.f, 58.5f, 225.f, 79.5f}},
   };
   for (const Case& c : cases)
   {
@@ -111,8 +107,7 @@ TEST_F(PresetBrowse, ColumnStandsOnTheMainPageGrid)
   // Attach order: top drop-down, "A".."H", folder drop-down, "1".."8", preset drop-down, arrows.
   const int first = ui->GetControlIdx(ui->GetControlWithTag(6));
   const int order[] = {6, 11, 12, 13, 14, 15, 16, 17, 18, 7, 19, 20, 21, 22, 23, 24, 25, 26, 8, 9, 10};
-  for (int i = 0; i < 21; ++i)
-    EXPECT_EQ(ui->GetControlIdx(ui->GetControlWithTag(order[i])), first + i) << order[i];
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(ui->GetControlIdx(ui->GetControlWithTag(order[i])), first + i) << order[i];
 }
 
 TEST_F(PresetBrowse, LoadOpensAtTheFirstPresetAndClosesAgain)
@@ -172,8 +167,7 @@ TEST_F(PresetBrowse, QuickButtonsReachTheFirstEightAndCarryTheAccent)
   EXPECT_EQ(State().presetIndex, 2);
   ClickTag(kCtrlTagPresetQuickFirst + 7, true); // a right press acts as a press: "8"
   EXPECT_EQ(Loaded(), 108.0);
-  for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(AccentShown(kCtrlTagPresetQuickFirst + i), i == 7) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(AccentShown(kCtrlTagPresetQuickFirst + i), i == 7) << i;
   EXPECT_TRUE(AccentShown(kCtrlTagFolderQuickFirst));
 
   // Presets 9 to 12 only through the drop-down; then no quick button is marked.
@@ -182,8 +176,7 @@ TEST_F(PresetBrowse, QuickButtonsReachTheFirstEightAndCarryTheAccent)
   EXPECT_EQ(names[11], "12");
   ChooseItem(10);
   EXPECT_EQ(Loaded(), 111.0);
-  for (int i = 0; i < 8; ++i)
-    EXPECT_FALSE(AccentShown(kCtrlTagPresetQuickFirst + i)) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(AccentShown(kCtrlTagPresetQuickFirst + i)) << i;
 }
 
 TEST_F(PresetBrowse, DropDownsChooseTopFolderFolderAndPreset)
@@ -203,7 +196,8 @@ TEST_F(PresetBrowse, DropDownsChooseTopFolderFolderAndPreset)
   EXPECT_EQ(Loaded(), 12.0);
 
   // Each drop-down opens on the current entry.
-  for (const auto& [tag, current] : {std::pair{kCtrlTagBrowseTop, 1}, {kCtrlTagBrowseFolder, 1}, {kCtrlTagBrowsePreset, 1}})
+  for (const auto& [tag, current] :
+       {std::pair{kCtrlTagBrowseTop, 1}, {kCtrlTagBrowseFolder, 1}, {kCtrlTagBrowsePreset, 1}})
   {
     OpenDropDown(tag);
     EXPECT_EQ(Popup().GetCurrentItem(0), current) << tag;
@@ -269,6 +263,5 @@ TEST_F(PresetBrowse, DropDownDrawsTheSelectedName)
   Click(405, 410);
   EXPECT_FALSE(Popup().IsActive());
   ui->PaintAll();
-  for (int x = 303; x < 507; ++x)
-    EXPECT_LT(ui->GetPixel(x, 410).G, 150) << x;
+  for (int x = 303; x < 507; ++x) EXPECT_LT(ui->GetPixel(x, 410).G, 150) << x;
 }

@@ -56,8 +56,7 @@ protected:
   bool AccentShown(int tag)
   {
     const iplug::igraphics::IControl* c = ui->GetControlWithTag(tag);
-    if (!c)
-      return false;
+    if (!c) return false;
     ui->PaintAll();
     const iplug::igraphics::IRECT& r = c->GetRECT();
     const iplug::igraphics::IColor px =

@@ -15,12 +15,11 @@ protected:
     const char* labels[3] = {"A", "B", "C"};
     for (int s = 0; s < 3; ++s)
       buttons[s] = static_cast<SlotButton*>(ui->AttachControl(
-        new SlotButton(zgrid::GridBox(42.f, 21.f, 56.f * static_cast<float>(s - 1), zgrid::yr2 + 21.f), labels[s],
-                       s, &*plug, styles.kButtonStyle),
+        new SlotButton(zgrid::GridBox(42.f, 21.f, 56.f * static_cast<float>(s - 1), zgrid::yr2 + 21.f), labels[s], s,
+                       &*plug, styles.kButtonStyle),
         kCtrlTagSlotFirst + s, "M"));
     // Three different sounds, told apart by "AM Master".
-    for (int s = 0; s < 3; ++s)
-      plug->Slots().Slot(s).params[kAMMaster] = 50.0 + 50.0 * s;
+    for (int s = 0; s < 3; ++s) plug->Slots().Slot(s).params[kAMMaster] = 50.0 + 50.0 * s;
   }
 
   void MenuChoice(int slot, int item)
@@ -84,9 +83,7 @@ TEST_F(SlotButtons, CopyBPasteCBecomesLiveOnlyWhenActive)
 
 TEST_F(SlotButtons, PasteBeforeAnyCopyChangesNothing)
 {
-  for (int slot = 0; slot < 3; ++slot)
-    MenuChoice(slot, 1);
-  for (int slot = 0; slot < 3; ++slot)
-    EXPECT_DOUBLE_EQ(plug->Slots().Slot(slot).params[kAMMaster], 50.0 + 50.0 * slot);
+  for (int slot = 0; slot < 3; ++slot) MenuChoice(slot, 1);
+  for (int slot = 0; slot < 3; ++slot) EXPECT_DOUBLE_EQ(plug->Slots().Slot(slot).params[kAMMaster], 50.0 + 50.0 * slot);
   EXPECT_EQ(plug->ActiveSlot(), 0);
 }

@@ -21,8 +21,8 @@ protected:
     AttachUserTuningRow(*ui, &*plug, styles, 1, zgrid::yr7 + 21.f);
     RefreshUserTuningRow(*plug, 0);
     RefreshUserTuningRow(*plug, 1);
-    ZentarilTestAccess::FileDialog(*plug) = [this](std::string& name, const std::string& folder, PresetFileAction action,
-                              const char* extension) {
+    ZentarilTestAccess::FileDialog(*plug) = [this](std::string& name, const std::string& folder,
+                                                   PresetFileAction action, const char* extension) {
       dialogs.push_back({folder, action, extension ? extension : ""});
       name = answer;
       return true;
@@ -36,8 +36,7 @@ protected:
   std::string Text(int tag) { return static_cast<ITextControl*>(ui->GetControlWithTag(tag))->GetStr(); }
   void ShowAll()
   {
-    for (int tag = 38; tag <= 67; ++tag)
-      ui->GetControlWithTag(tag)->Hide(false);
+    for (int tag = 38; tag <= 67; ++tag) ui->GetControlWithTag(tag)->Hide(false);
   }
   std::string TablesDir() const { return (home.Path() / "Music/Audio Music Apps/Tuning Tables/").string(); }
 
@@ -60,16 +59,15 @@ TEST_F(TuningRows, RowsStandLikePianoKeysAndStartHidden)
     IRECT rect;
   };
   const Case cases[] = {
-    {44, {22.f, 248.55f, 106.f, 269.55f}},    // row 0, root: white key
-    {45, {78.f, 227.55f, 162.f, 248.55f}},    // black key, half a key right
-    {49, {358.f, 248.55f, 442.f, 269.55f}},   // degree 5: the middle white key
-    {55, {694.f, 248.55f, 778.f, 269.55f}},   // degree 11
-    {42, {232.f, 205.5f, 568.f, 226.5f}},     // caption
-    {38, {736.f, 271.65f, 792.f, 292.65f}},   // "Load"
-    {39, {680.f, 271.65f, 736.f, 292.65f}},   // "Save"
-    {57, {78.f, 326.55f, 162.f, 347.55f}},    // row 1: 99 lower
-    {43, {232.f, 304.5f, 568.f, 325.5f}},
-    {40, {736.f, 370.65f, 792.f, 391.65f}},
+    {44, {22.f, 248.55f, 106.f, 269.55f}},  // row 0, root: white key
+    {45, {78.f, 227.55f, 162.f, 248.55f}},  // black key, half a key right
+    {49, {358.f, 248.55f, 442.f, 269.55f}}, // degree 5: the middle white key
+    {55, {694.f, 248.55f, 778.f, 269.55f}}, // degree 11
+    {42, {232.f, 205.5f, 568.f, 226.5f}},   // caption
+    {38, {736.f, 271.65f, 792.f, 292.65f}}, // "Load"
+    {39, {680.f, 271.65f, 736.f, 292.65f}}, // "Save"
+    {57, {78.f, 326.55f, 162.f, 347.55f}},  // row 1: 99 lower
+    {43, {232.f, 304.5f, 568.f, 325.5f}},   {40, {736.f, 370.65f, 792.f, 391.65f}},
   };
   for (const Case& c : cases)
   {
@@ -99,8 +97,7 @@ TEST_F(TuningRows, RefreshShowsCentsRootAndName)
 
   // A restored row is pushed into the cells only by the refresh.
   ZentarilTuningRow row;
-  for (int d = 0; d < 12; ++d)
-    row[d] = d * 1.0123456;
+  for (int d = 0; d < 12; ++d) row[d] = d * 1.0123456;
   row[0] = 0.25; // the root cell shows 1/1 whatever the table holds
   const std::string before = Text(57);
   plug->UserScala().SetRow(1, row, "just.scl");
@@ -218,8 +215,7 @@ TEST_F(TuningRows, LoadAndSaveGoThroughTheTuningTablesFolder)
   {
     std::ofstream out(scl);
     out << "! wide.scl\nWide test scale\n 12\n!\n";
-    for (int d = 1; d <= 11; ++d)
-      out << " " << d * 101 << ".0\n"; // cents carry a decimal point
+    for (int d = 1; d <= 11; ++d) out << " " << d * 101 << ".0\n"; // cents carry a decimal point
     out << " 2/1\n";
   }
   answer = scl;

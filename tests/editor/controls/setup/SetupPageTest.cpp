@@ -44,10 +44,8 @@ protected:
   {
     plug.Set(index, value);
     plug->SendParameterValueFromDelegate(index, plug->GetParam(index)->GetNormalized(), true);
-    if (index == kTuning)
-      Frame().RefreshTuningEditVisibility();
-    if (index == kMaxVoices)
-      Frame().RefreshGlideKnobVisibility();
+    if (index == kTuning) Frame().RefreshTuningEditVisibility();
+    if (index == kMaxVoices) Frame().RefreshGlideKnobVisibility();
   }
 
   void Click(float x, float y) { in.Click(x, y); }
@@ -77,8 +75,7 @@ protected:
   {
     IControl* found = nullptr;
     ui->ForControlInGroup(setuppage::kGroup, [&](IControl* c) {
-      if (!found && c->GetParamIdx() == index)
-        found = c;
+      if (!found && c->GetParamIdx() == index) found = c;
     });
     return found;
   }
@@ -123,18 +120,12 @@ TEST_F(SetupPageEditor, ControlsStandOnTheGridBoundToTheSetupParameters)
     IRECT rect;
   };
   const Case cases[] = {
-    {kNoTag, kTuneA, {141.f, 76.f, 211.f, 146.f}},
-    {kNoTag, kTuning, {344.f, 90.f, 456.f, 132.f}},
-    {28, kNoParameter, {484.f, 100.5f, 540.f, 121.5f}},
-    {30, kRootOctave, {596.f, 90.f, 652.f, 132.f}},
-    {29, kRootNote, {372.f, 132.f, 428.f, 174.f}},
-    {31, kPBLo, {253.f, 202.f, 323.f, 272.f}},
-    {32, kPBHi, {365.f, 202.f, 435.f, 272.f}},
-    {33, kTranspose, {477.f, 202.f, 547.f, 272.f}},
-    {34, kNoParameter, {274.f, 304.5f, 526.f, 325.5f}},
-    {35, kOversample, {274.f, 325.5f, 526.f, 346.5f}},
-    {36, kNoParameter, {274.f, 346.5f, 526.f, 367.5f}},
-    {37, kMaxVoices, {274.f, 367.5f, 526.f, 388.5f}},
+    {kNoTag, kTuneA, {141.f, 76.f, 211.f, 146.f}},      {kNoTag, kTuning, {344.f, 90.f, 456.f, 132.f}},
+    {28, kNoParameter, {484.f, 100.5f, 540.f, 121.5f}}, {30, kRootOctave, {596.f, 90.f, 652.f, 132.f}},
+    {29, kRootNote, {372.f, 132.f, 428.f, 174.f}},      {31, kPBLo, {253.f, 202.f, 323.f, 272.f}},
+    {32, kPBHi, {365.f, 202.f, 435.f, 272.f}},          {33, kTranspose, {477.f, 202.f, 547.f, 272.f}},
+    {34, kNoParameter, {274.f, 304.5f, 526.f, 325.5f}}, {35, kOversample, {274.f, 325.5f, 526.f, 346.5f}},
+    {36, kNoParameter, {274.f, 346.5f, 526.f, 367.5f}}, {37, kMaxVoices, {274.f, 367.5f, 526.f, 388.5f}},
     {27, kGlide, {197.f, 343.f, 267.f, 413.f}},
   };
   for (const Case& c : cases)
@@ -168,9 +159,11 @@ TEST_F(SetupPageEditor, KnobsSweepFromTheirAnchorsAndOnlyPitchAndGlideTakeTypedV
     float anchor;
     bool editable;
   };
-  const Case cases[] = {
-    {kTuneA, 0.f, true}, {kGlide, -135.f, true}, {kPBLo, -135.f, false}, {kPBHi, -135.f, false},
-    {kTranspose, -135.f, false}};
+  const Case cases[] = {{kTuneA, 0.f, true},
+                        {kGlide, -135.f, true},
+                        {kPBLo, -135.f, false},
+                        {kPBHi, -135.f, false},
+                        {kTranspose, -135.f, false}};
   for (const Case& c : cases)
   {
     auto* knob = dynamic_cast<HouseSmall*>(ByParam(c.param));
@@ -184,8 +177,7 @@ TEST_F(SetupPageEditor, KnobsSweepFromTheirAnchorsAndOnlyPitchAndGlideTakeTypedV
     ui->OnMouseOver(box.MW(), box.MH(), IMouseMod());
     Click(box.MW(), box.MH());
     EXPECT_EQ(ui->GetControlInTextEntry() == knob, c.editable) << c.param;
-    if (ui->IsInTextEntry())
-      Type(kVK_ESCAPE);
+    if (ui->IsInTextEntry()) Type(kVK_ESCAPE);
   }
 
   // A typed concert pitch reaches the parameter.
@@ -194,8 +186,7 @@ TEST_F(SetupPageEditor, KnobsSweepFromTheirAnchorsAndOnlyPitchAndGlideTakeTypedV
   ui->OnMouseOver(box.MW(), box.MH(), IMouseMod());
   Click(box.MW(), box.MH());
   ASSERT_EQ(ui->GetControlInTextEntry(), tuneA);
-  for (const char* ch : {"4", "4", "1"})
-    Type(kVK_NONE, ch);
+  for (const char* ch : {"4", "4", "1"}) Type(kVK_NONE, ch);
   Type(kVK_RETURN);
   EXPECT_NEAR(plug.Value(kTuneA), 441.0, 1e-9);
 }
@@ -252,8 +243,7 @@ TEST_F(SetupPageEditor, TuningGlideAndEditorRulesOnEachPage)
     SetParam(kTuning, c.tuning);
     SetParam(kMaxVoices, c.voices);
     ShowPage(c.page);
-    if (c.pressEdit)
-      ClickTag(setuppage::kEditTag);
+    if (c.pressEdit) ClickTag(setuppage::kEditTag);
     EXPECT_EQ(Shown(), c.shown) << c.page << " tuning " << c.tuning << " voices " << c.voices << " edit "
                                 << c.pressEdit;
   }

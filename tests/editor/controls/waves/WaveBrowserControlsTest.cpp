@@ -20,8 +20,7 @@ protected:
   WaveBrowserControls()
   {
     Write(Key(1, 0, 0, 2), 50.0);
-    for (int i = 0; i < 40; ++i)
-      Write(Key(0, 1, 1000 + i), 100.0 + i);
+    for (int i = 0; i < 40; ++i) Write(Key(0, 1, 1000 + i), 100.0 + i);
     Write(Key(4, 13), 2000.0);
     g.AttachPopupMenuControl(IText(12.f, COLOR_WHITE));
     set = AttachWaveBrowserControls(g, 0, &browser, MakeHouseStyles().kSmallButtonStyle, "1");
@@ -33,30 +32,26 @@ protected:
   std::vector<bool> Visible(WaveQuickButton* const (&row)[WaveBrowser::kQuickButtons]) const
   {
     std::vector<bool> v;
-    for (WaveQuickButton* b : row)
-      v.push_back(!b->IsHidden());
+    for (WaveQuickButton* b : row) v.push_back(!b->IsHidden());
     return v;
   }
   static std::vector<bool> FirstShown(int n)
   {
     std::vector<bool> v(WaveBrowser::kQuickButtons, false);
-    for (int i = 0; i < n; ++i)
-      v[static_cast<size_t>(i)] = true;
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = true;
     return v;
   }
   IPopupMenuControl& Popup() const { return *g.GetPopupMenuControl(); }
   static std::vector<std::string> Items(const IPopupMenu& menu)
   {
     std::vector<std::string> items;
-    for (int i = 0; i < menu.NItems(); ++i)
-      items.push_back(menu.GetItemText(i));
+    for (int i = 0; i < menu.NItems(); ++i) items.push_back(menu.GetItemText(i));
     return items;
   }
   static int CheckedItem(const IPopupMenu& menu)
   {
     for (int i = 0; i < menu.NItems(); ++i)
-      if (menu.IsItemChecked(i))
-        return i;
+      if (menu.IsItemChecked(i)) return i;
     return -1;
   }
   void ChooseItem(int item)
@@ -83,9 +78,9 @@ TEST_F(WaveBrowserControls, LoadButtonOpensAndClosesTheBrowser)
   Click(set.load->GetRECT());
   ASSERT_TRUE(browser.IsBrowsingWaves(0));
   EXPECT_EQ(set.load->GetValue(), 0.0);
-  for (IControl* c : {static_cast<IControl*>(set.tune), static_cast<IControl*>(set.top),
-                      static_cast<IControl*>(set.modMenu), static_cast<IControl*>(set.waveMenu),
-                      static_cast<IControl*>(set.prev), static_cast<IControl*>(set.next)})
+  for (IControl* c :
+       {static_cast<IControl*>(set.tune), static_cast<IControl*>(set.top), static_cast<IControl*>(set.modMenu),
+        static_cast<IControl*>(set.waveMenu), static_cast<IControl*>(set.prev), static_cast<IControl*>(set.next)})
     EXPECT_FALSE(c->IsHidden());
   EXPECT_EQ(Visible(set.modButtons), FirstShown(3)) << "three laws";
   EXPECT_EQ(Visible(set.waveButtons), FirstShown(1)) << "one wave under law 0";
@@ -113,8 +108,7 @@ TEST_F(WaveBrowserControls, LoadButtonOpensAndClosesTheBrowser)
 
   host.page = "M";
   browser.RefreshWaveBrowseUI(0);
-  for (IControl* c : set.All())
-    EXPECT_TRUE(c->IsHidden()) << "another page";
+  for (IControl* c : set.All()) EXPECT_TRUE(c->IsHidden()) << "another page";
 }
 
 TEST_F(WaveBrowserControls, WaveRowPagesWithTheCurrentWave)
@@ -202,14 +196,11 @@ TEST_F(WaveBrowserControls, QuickButtonLabels)
     const char* label;
   };
   const Case cases[] = {
-    {set.modButtons[1], "Moon"},
-    {set.modButtons[2], "MeanLilith"}, // exactly ten bytes: whole
-    {set.modButtons[5], "6"},          // no such law: its position
-    {set.waveButtons[0], "Mercury - "},
-    {set.waveButtons[4], "5"},
+    {set.modButtons[1], "Moon"},        {set.modButtons[2], "MeanLilith"}, // exactly ten bytes: whole
+    {set.modButtons[5], "6"},                                              // no such law: its position
+    {set.waveButtons[0], "Mercury - "}, {set.waveButtons[4], "5"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.button->Label(), c.label);
+  for (const Case& c : cases) EXPECT_EQ(c.button->Label(), c.label);
 }
 
 TEST_F(WaveBrowserControls, TuneToggleChangesOnlyTheFlag)
@@ -240,8 +231,7 @@ TEST(WaveBrowserControlsWithoutBrowser, DrawAndIgnoreClicks)
   g.AttachPopupMenuControl();
   const WaveBrowserControlSet set =
     AttachWaveBrowserControls(g, 0, static_cast<WaveBrowser*>(nullptr), MakeHouseStyles().kSmallButtonStyle, "1");
-  for (IControl* c : set.All())
-    c->Hide(false);
+  for (IControl* c : set.All()) c->Hide(false);
   g.PaintAll();
   for (IControl* c : set.All())
   {

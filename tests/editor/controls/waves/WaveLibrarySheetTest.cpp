@@ -68,11 +68,9 @@ TEST(WaveSheetColumns, CellTexts)
 std::vector<int> Sorted(const std::vector<WaveLibraryEntry>& rows, int column, bool ascending)
 {
   std::vector<int> order;
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i)
-    order.push_back(i);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return wavesheet::RowBefore(rows[a], a, rows[b], b, column, ascending);
-  });
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) order.push_back(i);
+  std::sort(order.begin(), order.end(),
+            [&](int a, int b) { return wavesheet::RowBefore(rows[a], a, rows[b], b, column, ascending); });
   return order;
 }
 
@@ -150,8 +148,7 @@ TEST_F(WaveSheet, GeometryOfBothModes)
   EXPECT_EQ(sheet->CloseBox(), IRECT(750.f, 571.f, 774.f, 595.f)) << "in the footer row";
   EXPECT_TRUE(sheet->IsHit(5.f, 5.f)) << "browse: modal over the page";
   // The wave browser's rows, from "Load" (y 184.5) to "<" and ">" (y 409.5), keep their clicks.
-  for (float y : {185.f, 300.f, 409.f})
-    EXPECT_FALSE(sheet->IsHit(400.f, y)) << y;
+  for (float y : {185.f, 300.f, 409.f}) EXPECT_FALSE(sheet->IsHit(400.f, y)) << y;
   EXPECT_TRUE(sheet->IsHit(400.f, 183.f));
   // The columns share the width inside the 10-pixel insets.
   EXPECT_FLOAT_EQ(Header(0).L, 26.f);
@@ -317,8 +314,7 @@ TEST_F(WaveSheet, StickyRowsOutsideAShrunkCatalogueAreRebuilt)
 TEST_F(WaveSheet, WheelScrollsThreeRowsWithinTheList)
 {
   // 26 waves in all: 26 x 24 = 624 pixels of rows in a 132-pixel body.
-  for (int i = 0; i < 21; ++i)
-    Write(Key(0, 2, 1000 + i), 1000.0 + i);
+  for (int i = 0; i < 21; ++i) Write(Key(0, 2, 1000 + i), 1000.0 + i);
   browser.EnterWaveBrowse(0);
   sheet->BuildView();
   ASSERT_EQ(sheet->Rows().size(), 26u);
@@ -368,7 +364,8 @@ TEST_F(WaveSheet, DrawsBackdropRowsAndStackHighlights)
   g.PaintAll();
   const IColor stacked = Over(IColor(70, 120, 180, 255), kBg);
   EXPECT_TRUE(PixelIs(g, x, static_cast<int>(Row(2).MH()), stacked));
-  EXPECT_TRUE(PixelIs(g, x, static_cast<int>(Row(0).MH()), Over(IColor(70, 120, 180, 255), Over(IColor(95, 200, 175, 110), kBg))));
+  EXPECT_TRUE(PixelIs(g, x, static_cast<int>(Row(0).MH()),
+                      Over(IColor(70, 120, 180, 255), Over(IColor(95, 200, 175, 110), kBg))));
 
   // Compact: nothing outside the panel.
   browser.ExitWaveBrowse(0);

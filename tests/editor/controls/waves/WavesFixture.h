@@ -93,11 +93,10 @@ inline bool Near(const IColor& got, const IColor& want, int tolerance = 3)
 inline ::testing::AssertionResult PixelIs(const IGraphicsCairo& g, int x, int y, const IColor& want)
 {
   const IColor got = g.GetPixel(x, y);
-  if (Near(got, want))
-    return ::testing::AssertionSuccess();
+  if (Near(got, want)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.A << "," << got.R << ","
-                                       << got.G << "," << got.B << ", want " << want.A << "," << want.R << ","
-                                       << want.G << "," << want.B;
+                                       << got.G << "," << got.B << ", want " << want.A << "," << want.R << "," << want.G
+                                       << "," << want.B;
 }
 
 // c drawn with its alpha over an opaque base.

@@ -82,8 +82,7 @@ protected:
     const float x = static_cast<float>((at % stride) / 4), y = static_cast<float>(at / stride);
     std::string under;
     ui->ForAllControlsFunc([&](IControl* c) {
-      if (!c->IsHidden() && c->GetRECT().Contains(x, y))
-        under += std::string(" ") + typeid(*c).name();
+      if (!c->IsHidden() && c->GetRECT().Contains(x, y)) under += std::string(" ") + typeid(*c).name();
     });
     EXPECT_TRUE(worst <= tolerance || (worst == tolerance + 1 && beyond <= outliers))
       << what << ": " << worst << " levels at x " << x << ", y " << y << " under" << under << ", " << beyond
@@ -128,8 +127,7 @@ TEST_F(LayerCache, APartialFrameLeavesThePictureAFullRedrawWouldDraw)
     ui->SendControlMsgFromDelegate(Zentaril::kCtrlTagMasterFader, MasterFader::kMsgTagMeters, sizeof meters, meters);
     IControl* knob = nullptr;
     ui->ForControlInGroup(page, [&](IControl* c) {
-      if (!knob && !c->IsHidden() && c->GetParamIdx() >= 0)
-        knob = c;
+      if (!knob && !c->IsHidden() && c->GetParamIdx() >= 0) knob = c;
     });
     ASSERT_NE(knob, nullptr);
     knob->SetValueFromDelegate(knob->GetValue() > 0.5 ? 0.2 : 0.8);
@@ -146,8 +144,7 @@ TEST_F(LayerCache, AChangedLookPaintsTheLayerAgain)
   ui->PaintAll();
   IControl* knob = nullptr;
   ui->ForControlInGroup("A", [&](IControl* c) {
-    if (!knob && !c->IsHidden() && c->GetParamIdx() >= 0)
-      knob = c;
+    if (!knob && !c->IsHidden() && c->GetParamIdx() >= 0) knob = c;
   });
   ASSERT_NE(knob, nullptr);
   // A faded knob draws its face faded: the cached face must not be reused.

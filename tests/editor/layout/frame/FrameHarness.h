@@ -99,8 +99,7 @@ protected:
   {
     std::string shown;
     for (const auto& [group, control] : pageControls)
-      if (!control->IsHidden())
-        shown += group + " ";
+      if (!control->IsHidden()) shown += group + " ";
     return shown;
   }
 };

@@ -101,8 +101,8 @@ TEST_F(NavAndKeysTest, TitleBandButtonsShowEveryPageAndCarryTheirMenus)
     const char* page;
     int menuItems; // on a right click; 0: it shows the page instead
   };
-  const Case cases[] = {{"M", 0}, {"1", 6}, {"2", 6}, {"3", 6}, {"4", 7}, {"5", 7},
-                        {"6", 7}, {"A", 0}, {"P", 0}, {"S", 2}};
+  const Case cases[] = {{"M", 0}, {"1", 6}, {"2", 6}, {"3", 6}, {"4", 7},
+                        {"5", 7}, {"6", 7}, {"A", 0}, {"P", 0}, {"S", 2}};
   for (size_t i = 0; i < buttons.size(); ++i)
   {
     const Case& c = cases[i];
@@ -117,7 +117,8 @@ TEST_F(NavAndKeysTest, TitleBandButtonsShowEveryPageAndCarryTheirMenus)
     ShowPageGroup(g.get(), kPageSetup, &frame);
     Click(r.MW(), r.MH());
     EXPECT_STREQ(frame.CurrentPage(), c.page);
-    EXPECT_EQ(ShownPages(), std::string(c.page) < "BOT" ? std::string(c.page) + " BOT " : std::string("BOT ") + c.page + " ");
+    EXPECT_EQ(ShownPages(),
+              std::string(c.page) < "BOT" ? std::string(c.page) + " BOT " : std::string("BOT ") + c.page + " ");
     Click(r.MW(), r.MH()); // not a toggle: the page stays
     EXPECT_STREQ(frame.CurrentPage(), c.page);
     g->PaintAll();
@@ -215,10 +216,10 @@ TEST_F(NavAndKeysTest, CopyAndPasteThroughTheRightClickMenus)
   Build();
   auto* osc2 = static_cast<PageNavButton*>(
     g->AttachControl(new PageNavButton(IRECT(10, 100, 50, 120), "2", "2", &frame, IVStyle(), 1, false), kNoTag, "NAV"));
-  auto* osc5 = static_cast<PageNavButton*>(
-    g->AttachControl(new PageNavButton(IRECT(60, 100, 100, 120), "5", "5", &frame, IVStyle(), 4, false), kNoTag, "NAV"));
-  auto* master = static_cast<PageNavButton*>(
-    g->AttachControl(new PageNavButton(IRECT(110, 100, 150, 120), "S", "S", &frame, IVStyle(), 6, false), kNoTag, "NAV"));
+  auto* osc5 = static_cast<PageNavButton*>(g->AttachControl(
+    new PageNavButton(IRECT(60, 100, 100, 120), "5", "5", &frame, IVStyle(), 4, false), kNoTag, "NAV"));
+  auto* master = static_cast<PageNavButton*>(g->AttachControl(
+    new PageNavButton(IRECT(110, 100, 150, 120), "S", "S", &frame, IVStyle(), 6, false), kNoTag, "NAV"));
 
   plug.Set(OscParam(1, kOscCoarse), 7.0);
   Click(30, 110, true);

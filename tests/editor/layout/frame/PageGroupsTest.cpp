@@ -35,10 +35,9 @@ TEST_F(PageGroupsTest, ShowsOneGroupHidesTheOthersAndRunsThatPagesRefreshers)
     const char* refreshed;
   };
   const Case cases[] = {
-    {"1", "1 BOT ", "osc0 "},        {"4", "4 BOT ", "osc3 "},         {"6", "6 BOT ", "osc5 "},
-    {"M", "BOT M ", "tuning "},      {"A", "A BOT ", ""},              {"P", "BOT P ", ""},
-    {"S", "BOT S ", "speed "},       {"ST", "BOT ST ", "glide tuning "}, {nullptr, "BOT ", ""},
-    {"Nowhere", "BOT ", ""},
+    {"1", "1 BOT ", "osc0 "}, {"4", "4 BOT ", "osc3 "}, {"6", "6 BOT ", "osc5 "},  {"M", "BOT M ", "tuning "},
+    {"A", "A BOT ", ""},      {"P", "BOT P ", ""},      {"S", "BOT S ", "speed "}, {"ST", "BOT ST ", "glide tuning "},
+    {nullptr, "BOT ", ""},    {"Nowhere", "BOT ", ""},
   };
   for (const Case& c : cases)
   {
@@ -102,15 +101,13 @@ TEST_F(PageGroupsTest, BottomStripMovesOnlyWhereSliderAndCaptionAreBothKept)
 {
   const IRECT home(0, 400, 50, 575);
   frame.SetPageBuilder("BOT", [&](PageBuildContext& ctx) {
-    for (int s = 0; s < EditorFrame::kNumStrips; ++s)
-      frame.mStripSliders[s] = ctx.Attach(new StandInControl(home));
+    for (int s = 0; s < EditorFrame::kNumStrips; ++s) frame.mStripSliders[s] = ctx.Attach(new StandInControl(home));
   });
   Build();
   for (const char* page : {"M", "A", "1"})
   {
     ShowPageGroup(g.get(), page, &frame);
-    for (IControl* slider : frame.mStripSliders)
-      EXPECT_EQ(slider->GetRECT(), home) << page;
+    for (IControl* slider : frame.mStripSliders) EXPECT_EQ(slider->GetRECT(), home) << page;
   }
 
   StandInControl caption0(home), caption6(home);
@@ -121,8 +118,8 @@ TEST_F(PageGroupsTest, BottomStripMovesOnlyWhereSliderAndCaptionAreBothKept)
     const char* page;
     float height;
   };
-  for (const Case& c : {Case{"M", 181.f}, Case{"A", 55.f}, Case{"P", 55.f}, Case{"1", 118.f}, Case{"ST", 118.f},
-                        Case{nullptr, 118.f}})
+  for (const Case& c :
+       {Case{"M", 181.f}, Case{"A", 55.f}, Case{"P", 55.f}, Case{"1", 118.f}, Case{"ST", 118.f}, Case{nullptr, 118.f}})
   {
     SCOPED_TRACE(c.page ? c.page : "(null)");
     ShowPageGroup(g.get(), c.page, &frame);
@@ -148,8 +145,6 @@ TEST(PageGroupNames, NamesAndHeights)
   EXPECT_EQ(OscPageIndex(nullptr), -1);
   EXPECT_STREQ(OscPageName(2), "3");
   EXPECT_EQ(OscPageName(6), nullptr);
-  for (const char* group : {"1", "6", "M", "A", "P", "S", "ST"})
-    EXPECT_TRUE(IsPageGroup(group)) << group;
-  for (const char* group : {"BOT", "NAV", "", "7", "st"})
-    EXPECT_FALSE(IsPageGroup(group)) << group;
+  for (const char* group : {"1", "6", "M", "A", "P", "S", "ST"}) EXPECT_TRUE(IsPageGroup(group)) << group;
+  for (const char* group : {"BOT", "NAV", "", "7", "st"}) EXPECT_FALSE(IsPageGroup(group)) << group;
 }

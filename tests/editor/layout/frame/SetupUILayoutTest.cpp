@@ -101,8 +101,7 @@ TEST_F(SetupUILayoutTest, StandInMainPageKeepsTheDemoRowOnTheMainPage)
     EXPECT_FALSE(c->IsHidden());
   }
   ShowPageGroup(g.get(), kPageSetup, &frame);
-  for (IControl* c : bound)
-    EXPECT_TRUE(c->IsHidden());
+  for (IControl* c : bound) EXPECT_TRUE(c->IsHidden());
 
   // A page's own builder replaces the stand-in.
   frame.SetPageBuilder(kPageMain, [](PageBuildContext&) {});
@@ -145,8 +144,7 @@ TEST_F(SetupUILayoutTest, BookkeepingIsKeptWhileOpenAndForgottenOnClose)
     EXPECT_EQ(frame.mStripSliders[s], nullptr);
     EXPECT_EQ(frame.mStripCaptions[s], nullptr);
   }
-  for (const auto& list : frame.mOscLfoControls)
-    EXPECT_TRUE(list.empty());
+  for (const auto& list : frame.mOscLfoControls) EXPECT_TRUE(list.empty());
   EXPECT_EQ(frame.mFallbackAlert, nullptr);
   EXPECT_EQ(frame.FindPageState<Lists>(), nullptr);
   EXPECT_TRUE(frame.mFirstLayoutDone);
@@ -187,7 +185,12 @@ TEST_F(SetupUILayoutTest, FirstOpeningLoadsTheFirstPresetOfTheTreeOnce)
 
 TEST_F(SetupUILayoutTest, FirstOpeningLoadsNothingAfterARestoreOrAChosenPresetOrWithoutPresets)
 {
-  enum Case { Restored, PresetChosen, EmptyTree };
+  enum Case
+  {
+    Restored,
+    PresetChosen,
+    EmptyTree
+  };
   for (Case c : {Restored, PresetChosen, EmptyTree})
   {
     SCOPED_TRACE(c);
@@ -195,11 +198,9 @@ TEST_F(SetupUILayoutTest, FirstOpeningLoadsNothingAfterARestoreOrAChosenPresetOr
     const std::unique_ptr<ZentarilInstance> instance = MakeInstance();
     ZentarilInstance& fresh = *instance;
     EditorFrame freshFrame{*fresh};
-    if (c != EmptyTree)
-      WritePreset("Bank/Leads/Alpha.zenp", 77.0);
+    if (c != EmptyTree) WritePreset("Bank/Leads/Alpha.zenp", 77.0);
     const std::string beta = WritePreset("Bank/Leads/Beta.zenp", 33.0);
-    if (c == EmptyTree)
-      std::filesystem::remove_all(ZentarilPresetDir() + "Bank");
+    if (c == EmptyTree) std::filesystem::remove_all(ZentarilPresetDir() + "Bank");
     if (c == Restored)
     {
       iplug::IByteChunk chunk;

@@ -71,8 +71,7 @@ protected:
   {
     std::vector<IControl*> dirty;
     ui->ForAllControlsFunc([&](IControl* c) {
-      if (c->IsDirty())
-        dirty.push_back(c);
+      if (c->IsDirty()) dirty.push_back(c);
     });
     return dirty;
   }
@@ -95,16 +94,13 @@ protected:
     int wrong = 0, count = 0;
     ui->ForControlInGroup(kPageAmpMatrix, [&](IControl* c) {
       const auto* cell = dynamic_cast<MatrixKnobControl*>(c);
-      if (!cell)
-        return;
+      if (!cell) return;
       ++count;
       wrong += cell->IsDisabled() != disabledIf(cell->GetRow(), cell->GetCol()) ? 1 : 0;
     });
-    if (cells)
-      *cells = count;
+    if (cells) *cells = count;
     return wrong;
   }
-
 };
 
 TEST_F(ReactionsEditor, SetupRulesFollowTuningAndMaxVoices)
@@ -155,15 +151,13 @@ TEST_F(ReactionsEditor, LfoControlsFollowIsLfoOnTheShownPage)
   ASSERT_FALSE(Page(osc).lfo.empty());
   const auto lfoShown = [&] {
     for (const IControl* c : Page(osc).lfo)
-      if (c->IsHidden())
-        return false;
+      if (c->IsHidden()) return false;
     return true;
   };
   Change(OscParam(osc, kOscIsLFO), 1);
   EXPECT_TRUE(lfoShown());
   Change(OscParam(osc, kOscIsLFO), 0);
-  for (const IControl* c : Page(osc).lfo)
-    EXPECT_TRUE(c->IsHidden());
+  for (const IControl* c : Page(osc).lfo) EXPECT_TRUE(c->IsHidden());
 }
 
 TEST_F(ReactionsEditor, WaveModeTurnsThePageToTheViewOfTheNewMode)
@@ -223,7 +217,13 @@ TEST_F(ReactionsEditor, DecayLoMarkersFollowTheirParameters)
 
 TEST_F(ReactionsEditor, RedrawsOnlyWhatDependsOnTheParameter)
 {
-  enum Expect { kAll, kNone, kDecayEditor, kKlsEditor };
+  enum Expect
+  {
+    kAll,
+    kNone,
+    kDecayEditor,
+    kKlsEditor
+  };
   struct Case
   {
     int offset;
@@ -231,8 +231,8 @@ TEST_F(ReactionsEditor, RedrawsOnlyWhatDependsOnTheParameter)
     Expect expect;
   };
   const Case cases[] = {
-    {kOscCoarse, 3, kAll},        {kOscDetune, 5, kAll},          {kOscFixed, 1, kAll},
-    {kOscSpaceTune, 2, kAll},      {kOscSustain, 40, kDecayEditor}, {kOscKbdBreak, 30, kKlsEditor},
+    {kOscCoarse, 3, kAll},          {kOscDetune, 5, kAll},           {kOscFixed, 1, kAll},
+    {kOscSpaceTune, 2, kAll},       {kOscSustain, 40, kDecayEditor}, {kOscKbdBreak, 30, kKlsEditor},
     {kOscKbdRCurve, 2, kKlsEditor}, {kOscKbdRate, 50, kNone},        {kOscAttack, 20, kNone},
     {kOscKeyMode, 1, kNone},
   };
@@ -386,8 +386,7 @@ TEST_F(ReactionsEditor, EveryControlShowsTheValuesOfALoadedHostState)
   const auto boundControl = [this](int index) {
     IControl* found = nullptr;
     ui->ForControlWithParam(index, [&](IControl* c) {
-      if (!found)
-        found = c;
+      if (!found) found = c;
     });
     return found;
   };
@@ -399,8 +398,7 @@ TEST_F(ReactionsEditor, EveryControlShowsTheValuesOfALoadedHostState)
     saved.push_back(plug->GetParam(index)->GetNormalized());
   }
   ASSERT_TRUE(plug->SerializeState(state));
-  for (int index : indices)
-    Change(index, plug->GetParam(index)->GetMin());
+  for (int index : indices) Change(index, plug->GetParam(index)->GetMin());
 
   clap_istream_t stream{};
   struct Reader
@@ -462,9 +460,9 @@ TEST_F(ReactionsEditor, AnOscillatorModeReachesTheHostAsOneGesturePerParameter)
   for (int offset : {kOscOn, kOscIsLFO, kOscFixed})
   {
     const auto id = static_cast<uint32_t>(OscParam(osc, offset));
-    expected.insert(expected.end(), {{CLAP_EVENT_PARAM_GESTURE_BEGIN, id},
-                                     {CLAP_EVENT_PARAM_VALUE, id},
-                                     {CLAP_EVENT_PARAM_GESTURE_END, id}});
+    expected.insert(
+      expected.end(),
+      {{CLAP_EVENT_PARAM_GESTURE_BEGIN, id}, {CLAP_EVENT_PARAM_VALUE, id}, {CLAP_EVENT_PARAM_GESTURE_END, id}});
   }
   EXPECT_EQ(recorded.events, expected);
 }
