@@ -1,5 +1,7 @@
 #include "presets/PresetFiles.h"
 
+#include "framework/plug/FileManagerReveal.h"
+
 #include "presets/PresetJson.h"
 #include "presets/PresetPaths.h"
 #include "presets/ProgramLauncher.h"
@@ -82,28 +84,7 @@ FileSaveResult PresetFiles::PromptSavePreset()
   return FileSaveResult::saved;
 }
 
-std::vector<std::string> ZentarilRevealShowItemsArgs(const std::string& item)
-{
-  // The item sits inside a quoted GVariant string: its quotes and backslashes are escaped
-  // for that parser; no shell ever sees it.
-  std::string literal;
-  for (const char c : item)
-  {
-    if (c == '\'' || c == '\\') literal += '\\';
-    literal += c;
-  }
-  return {"gdbus",
-          "call",
-          "--session",
-          "--dest",
-          "org.freedesktop.FileManager1",
-          "--object-path",
-          "/org/freedesktop/FileManager1",
-          "--method",
-          "org.freedesktop.FileManager1.ShowItems",
-          "['file://" + literal + "']",
-          ""};
-}
+std::vector<std::string> ZentarilRevealShowItemsArgs(const std::string& item) { return FileManagerShowItemsArgs(item); }
 
 std::vector<std::string> ZentarilRevealOpenFolderArgs(const std::string& folder) { return {"xdg-open", folder}; }
 

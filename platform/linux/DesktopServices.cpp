@@ -1,30 +1,7 @@
 #include "platform/linux/DesktopServices.h"
 
+#include "framework/plug/FileManagerReveal.h"
 #include "platform/linux/CommandRunner.h"
-
-namespace
-{
-// A string literal in GLib's text format for variants: the path may hold quotes or
-// backslashes, which must stay part of the path.
-std::string GVariantQuoted(std::string_view text)
-{
-  std::string quoted = "\"";
-  for (const char c : text)
-  {
-    switch (c)
-    {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\t': quoted += "\\t"; break;
-      default: quoted += c; break;
-    }
-  }
-  quoted += '"';
-  return quoted;
-}
-} // namespace
 
 bool DesktopCopyToClipboard(std::string_view text)
 {
@@ -55,23 +32,7 @@ bool DesktopOpenURL(const char* url)
   return RunSubprocess(request, ignored, &exitCode) == kRunOk && exitCode == 0;
 }
 
-std::vector<std::string> DesktopRevealPathArgs(const char* path)
-{
-  const std::string uri = std::string("file://") + (path ? path : "");
-  std::string items("[");
-  items.append(GVariantQuoted(uri)).append("]");
-  return {"gdbus",
-          "call",
-          "--session",
-          "--dest",
-          "org.freedesktop.FileManager1",
-          "--object-path",
-          "/org/freedesktop/FileManager1",
-          "--method",
-          "org.freedesktop.FileManager1.ShowItems",
-          items,
-          ""};
-}
+std::vector<std::string> DesktopRevealPathArgs(const char* path) { return FileManagerShowItemsArgs(path ? path : ""); }
 
 bool DesktopRevealPath(const char* path)
 {

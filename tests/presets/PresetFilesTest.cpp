@@ -170,7 +170,7 @@ TEST(PresetReveal, ArgumentVectors)
   ASSERT_EQ(show.size(), 11u);
   EXPECT_EQ(show[0], "gdbus");
   EXPECT_EQ(show[8], "org.freedesktop.FileManager1.ShowItems");
-  EXPECT_EQ(show[9], "['file:///p/it\\'s \\\\ \"$x`y`\".zenp']");
+  EXPECT_EQ(show[9], "[\"file:///p/it's \\\\ \\\"$x`y`\\\".zenp\"]");
   EXPECT_EQ(show[10], "");
   EXPECT_EQ(ZentarilRevealOpenFolderArgs("/p/$(x)"), (std::vector<std::string>{"xdg-open", "/p/$(x)"}));
 }

@@ -131,22 +131,7 @@ protected:
 
   void Click(Point p)
   {
-    std::string ignored;
-    int exitCode = -1;
-    SubprocessRequest move;
-    move.argv = {"xdotool", "mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y)};
-    ASSERT_EQ(RunSubprocess(move, ignored, &exitCode), kRunOk);
-    ASSERT_EQ(exitCode, 0);
-    Wait(60);
-    // Press and release apart, as a hand does: the editor reads its events in passes.
-    for (const char* step : {"mousedown", "mouseup"})
-    {
-      SubprocessRequest button;
-      button.argv = {"xdotool", step, "1"};
-      ASSERT_EQ(RunSubprocess(button, ignored, &exitCode), kRunOk);
-      ASSERT_EQ(exitCode, 0);
-      Wait(100);
-    }
+    ASSERT_TRUE(XdotoolClick(window, p.x, p.y, 100));
     Wait(300);
   }
 

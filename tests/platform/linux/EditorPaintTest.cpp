@@ -21,7 +21,7 @@
 #include "tests/core/ZentarilFixture.h"
 // After the framework headers: Xlib defines Bool as a macro.
 #include "tests/platform/linux/X11TestSupport.h"
-#include "tests/platform/linux/XvfbServer.h"
+#include "tests/platform/linux/XvfbEnvironment.h"
 
 #include <xcb/xcb.h>
 #include "tests/support/ZentarilTestAccess.h"
@@ -31,13 +31,6 @@ using namespace iplug::igraphics;
 
 namespace
 {
-class XvfbEnvironment : public ::testing::Environment
-{
-public:
-  void SetUp() override { server = std::make_unique<XvfbServer>(); }
-  void TearDown() override { server.reset(); }
-  static inline std::unique_ptr<XvfbServer> server;
-};
 const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 class EditorPaint : public ::testing::Test

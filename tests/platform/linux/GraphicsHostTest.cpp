@@ -16,21 +16,13 @@
 #include "platform/linux/PlatformX11.h"
 #include "tests/platform/linux/StubPrograms.h"
 #include "tests/platform/linux/X11TestSupport.h"
-#include "tests/platform/linux/XvfbServer.h"
+#include "tests/platform/linux/XvfbEnvironment.h"
 
 using namespace iplug;
 using namespace iplug::igraphics;
 
 namespace
 {
-// One X server for the whole program: the process-wide platform connects once.
-class XvfbEnvironment : public ::testing::Environment
-{
-public:
-  void SetUp() override { server = std::make_unique<XvfbServer>(); }
-  void TearDown() override { server.reset(); }
-  static inline std::unique_ptr<XvfbServer> server;
-};
 const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 void* ParentHandle(const TestHost& host) { return reinterpret_cast<void*>(static_cast<uintptr_t>(host.Window())); }

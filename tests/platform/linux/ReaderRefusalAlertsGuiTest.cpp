@@ -42,7 +42,7 @@
 #include "tests/space/SpcFixture.h"
 // After the framework headers: Xlib defines Bool as a macro.
 #include "tests/platform/linux/X11TestSupport.h"
-#include "tests/platform/linux/XvfbServer.h"
+#include "tests/platform/linux/XvfbEnvironment.h"
 
 #include <cairo.h>
 #include <xcb/xcb.h>
@@ -52,13 +52,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class XvfbEnvironment : public ::testing::Environment
-{
-public:
-  void SetUp() override { server = std::make_unique<XvfbServer>(); }
-  void TearDown() override { server.reset(); }
-  static inline std::unique_ptr<XvfbServer> server;
-};
 [[maybe_unused]] const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
 
 void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -161,21 +154,7 @@ public:
   void Click(Point p)
   {
     ASSERT_TRUE(p.Valid()) << "no such control";
-    std::string ignored;
-    int exitCode = -1;
-    SubprocessRequest move;
-    move.argv = {"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(p.x), std::to_string(p.y)};
-    ASSERT_EQ(RunSubprocess(move, ignored, &exitCode), kRunOk);
-    ASSERT_EQ(exitCode, 0);
-    Wait(60);
-    for (const char* step : {"mousedown", "mouseup"})
-    {
-      SubprocessRequest button;
-      button.argv = {"xdotool", step, "1"};
-      ASSERT_EQ(RunSubprocess(button, ignored, &exitCode), kRunOk);
-      ASSERT_EQ(exitCode, 0);
-      Wait(80);
-    }
+    ASSERT_TRUE(XdotoolClick(std::to_string(window), p.x, p.y, 80));
   }
 
   // A click that must have an effect, given up to three tries: under the sanitizers a

@@ -1,10 +1,13 @@
 #include "tests/platform/linux/X11TestSupport.h"
 
+#include "platform/linux/CommandRunner.h"
+
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 TestHost::TestHost(uint16_t width, uint16_t height)
 {
@@ -128,4 +131,24 @@ std::vector<std::string> ProbeEnvironment()
   const char* asan = std::getenv("ASAN_OPTIONS");
   env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
   return env;
+}
+
+bool XdotoolClick(const std::string& window, int x, int y, int gapMs)
+{
+  const auto run = [](std::vector<std::string> argv) {
+    SubprocessRequest request;
+    request.argv = std::move(argv);
+    std::string ignored;
+    int exitCode = -1;
+    return RunSubprocess(request, ignored, &exitCode) == kRunOk && exitCode == 0;
+  };
+  const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  if (!run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)})) return false;
+  pause(60);
+  for (const char* step : {"mousedown", "mouseup"})
+  {
+    if (!run({"xdotool", step, "1"})) return false;
+    pause(gapMs);
+  }
+  return true;
 }

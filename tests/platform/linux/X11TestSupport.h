@@ -47,3 +47,7 @@ WindowOptions EditorWindowOptions(uint32_t parent, int width = 800, int height =
 // keeps its display connection for the life of the process, as it should, and once the
 // probe unloads the module the leak checker can no longer see that pointer.
 std::vector<std::string> ProbeEnvironment();
+
+// A left click at (x, y) of `window` through xdotool: press and release `gapMs` apart, as a
+// hand makes them (the editor reads its events in passes). False when xdotool failed.
+bool XdotoolClick(const std::string& window, int x, int y, int gapMs);
