@@ -138,6 +138,7 @@ public:
   void RequestOscSpaceTable(int osc) override;
   void ClearWaveStack(int osc);
   void FlushSpaceFallbackAlerts() override;
+  void SoundApplied() override { PumpMorphBaker(); }
   void RebuildOscWaveLUT(int osc);
   void RebuildAllOscCustomVizLUTs();
   void BuildKlsHandlesFromParams(int osc);

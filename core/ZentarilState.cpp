@@ -141,5 +141,6 @@ void Zentaril::ApplyStateRecord(const ZentarilStateRecord& record)
   PublishTuningRows();
 
   FlushSpaceFallbackAlerts();
+  SoundApplied();
   mSlots.SetSlotsLive(wasLive);
 }

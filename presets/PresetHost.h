@@ -68,6 +68,9 @@ public:
   virtual void RestoreSpaceStackFromSlot(const ZentarilPreset& record) = 0;
   virtual void RequestOscSpaceTable(int osc) = 0;
   virtual void FlushSpaceFallbackAlerts() = 0;
+  // A whole sound was applied: what follows from it (the wave bakes) starts now, not at
+  // the next idle tick.
+  virtual void SoundApplied() {}
 
   // While set, a Kbd parameter change leaves the key-scaling handles alone.
   virtual void SetPastingOsc(bool pasting) = 0;

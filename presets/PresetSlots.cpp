@@ -120,6 +120,7 @@ void PresetSlots::ApplyRecord(const ZentarilPreset& source)
   for (int k = 0; k < kPresetNumOscs; ++k)
     if (std::min<int>(record.spaceStackCount[k], kPresetStackDepth) >= 2) mHost.RequestOscSpaceTable(k);
   mHost.FlushSpaceFallbackAlerts();
+  mHost.SoundApplied();
   mSlotsLive = wasLive;
 }
 

@@ -46,6 +46,36 @@ TEST(ZentarilTables, TableAndMorphOscillatorsReceiveBakedFrames)
   EXPECT_NE(plug.Shared().morphFrames[4].load(), plug.Shared().morphFrames[1].load());
 }
 
+// A preset or state load starts its bakes at once: the frames arrive with no idle tick
+// (the task lock held throughout keeps the instance's idle timer out).
+TEST(ZentarilTables, ALoadedSoundStartsItsBakesWithoutWaitingForTheIdleTick)
+{
+  ZentarilInstance source;
+  source.Set(OscParam(2, kOscWaveMode), 1);
+  source.Set(OscParam(5, kOscWaveMode), 2);
+  iplug::IByteChunk state;
+  ASSERT_TRUE(source->SerializeState(state));
+  const auto delivered = [](ZentarilInstance& plug) {
+    for (int wait = 0; wait < 400; ++wait)
+    {
+      if (plug.Shared().morphFrames[2].load() && plug.Shared().morphFrames[5].load()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  };
+  IPlugTaskThread::ScopeLock lock;
+  ZentarilInstance restored;
+  ASSERT_EQ(restored->UnserializeState(state, 0), state.Size());
+  EXPECT_TRUE(delivered(restored)) << "state load";
+
+  ZentarilInstance recalled;
+  ZentarilPreset record;
+  source->Slots().CaptureLiveState(record);
+  recalled->Slots().StoreSlot(1, record);
+  recalled->Slots().RecallSlot(1);
+  EXPECT_TRUE(delivered(recalled)) << "slot recall";
+}
+
 TEST(ZentarilTables, DestroyingDuringABakeJoinsIt)
 {
   for (int round = 0; round < 3; ++round)
