@@ -128,10 +128,10 @@ public:
       ASSERT_NE(alert, nullptr);
     }
     ASSERT_NE(window, 0u);
-    if (Eventually([&] { return !alert->IsHidden(); }, 3000))
+    if (Eventually([&] { return !Hidden(alert); }, 3000))
     {
-      ClickUntil(Centre(alert), [&] { return alert->IsHidden(); });
-      ASSERT_TRUE(alert->IsHidden()) << "the start-up alert stayed";
+      ClickUntil(Centre(alert), [&] { return Hidden(alert); });
+      ASSERT_TRUE(Hidden(alert)) << "the start-up alert stayed";
     }
   }
 
@@ -170,10 +170,17 @@ public:
     ADD_FAILURE() << "nothing came of clicking " << p.x << ", " << p.y;
   }
 
+  // Controls are the task thread's: read them under its lock.
+  static bool Hidden(const IControl* c)
+  {
+    IPlugTaskThread::ScopeLock lock;
+    return c->IsHidden();
+  }
   static Point Centre(const IControl* c)
   {
     if (!c) return {};
-    const IRECT& r = c->GetRECT();
+    IPlugTaskThread::ScopeLock lock;
+    const IRECT r = c->GetRECT();
     return {static_cast<int>(r.MW()), static_cast<int>(r.MH())};
   }
 
@@ -198,7 +205,11 @@ public:
       return nav && std::strcmp(nav->Page(), page) == 0;
     }));
   }
-  bool OnPage(const char* page) const { return (*plug)->CurrentPageName() == page; }
+  bool OnPage(const char* page) const
+  {
+    IPlugTaskThread::ScopeLock lock;
+    return (*plug)->CurrentPageName() == page;
+  }
 
   // The in-window menu's item, once the menu is open.
   Point MenuItem(int item) const
@@ -211,6 +222,7 @@ public:
   }
   bool MenuOpen() const
   {
+    IPlugTaskThread::ScopeLock lock;
     IPopupMenuControl* menu = ui->GetPopupMenuControl();
     return menu && menu->IsActive();
   }
@@ -444,7 +456,7 @@ TEST_P(ReaderRefusalAlertsGui, TheAlertShowsTheReadersReason)
   ASSERT_FALSE(reason.empty()) << "the reader gave no reason";
   ASSERT_NO_FATAL_FAILURE(OpenEditor());
   ASSERT_NO_FATAL_FAILURE(c.reach(*this));
-  ASSERT_TRUE(alert->IsHidden()) << "an alert before the file: " << alert->Heading() << ": " << alert->Message();
+  ASSERT_TRUE(Hidden(alert)) << "an alert before the file: " << alert->Heading() << ": " << alert->Message();
 
   IRECT box;
   {
@@ -457,7 +469,7 @@ TEST_P(ReaderRefusalAlertsGui, TheAlertShowsTheReadersReason)
   ASSERT_FALSE(before.empty());
 
   c.meet(*this);
-  ASSERT_TRUE(Eventually([&] { return !alert->IsHidden(); })) << "no alert";
+  ASSERT_TRUE(Eventually([&] { return !Hidden(alert); })) << "no alert";
   std::string heading, message;
   {
     IPlugTaskThread::ScopeLock lock;
