@@ -103,6 +103,8 @@ TEST(IPlugTaskThread, CallbackMayScheduleAndStopItselfUnderTheRecursiveLock)
   WaitFor(nested, 1);
   WaitFor(runs, 3);
   std::this_thread::sleep_for(30ms);
+  // The lock orders the callback's last read of `id` before this frame's end.
+  IPlugTaskThread::ScopeLock after;
   EXPECT_EQ(runs.load(), 3);
   EXPECT_EQ(nested.load(), 1);
 }
