@@ -11,7 +11,7 @@
 #include <immintrin.h>
 #endif
 
-#include "engine/CosineTable.h"
+#include "engine/CosineTurns.h"
 #include "engine/MatrixCells.h"
 #include "engine/VoiceGroup.h"
 #include "engine/VoiceRoutes.h"
@@ -268,12 +268,14 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
   return CatmullRomV(e0, e1, e2, e3, t);
 }
 
-// zlut_sinlut::CosRead on every lane.
-ZEN_INLINE V CosRead(const double* table, V x)
+// zcos::CosTurns on every lane.
+ZEN_INLINE V CosTurns(V x)
 {
-  const V p = PhaseFraction(x) * double(zlut_sinlut::kPoints);
-  const I32 i = __builtin_convertvector(p, I32);
-  return ReadRows(table, i, p - __builtin_convertvector(i, V));
+  const V h = Abs(PhaseFraction(x) - 0.5) - 0.25;
+  const V z = h * h;
+  V p = Splat(zcos::kSinTerms[0]);
+  for (int n = 1; n < 8; ++n) p = p * z + zcos::kSinTerms[n];
+  return h * p;
 }
 
 // Where a frame read at phase x falls within any frame: a point and the
@@ -719,8 +721,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     else
       p3 += LoadW<N>(g.cosPhaseDynAdd[k] + o);
   }
-  const double* table = g.cosTable;
-  const auto read = [table](V p) { return CosRead(table, p); };
+  const auto read = [](V p) { return CosTurns(p); };
   X w0 = Each(p1, read);
   X w1 = Each(p2, read);
   const uint8_t wave = g.wave[k];
