@@ -12,8 +12,9 @@ namespace zcos
 {
 // sin(2 pi h) / h as a polynomial in h * h for |h| <= 1/4, highest term first
 // (a Chebyshev fit of degree 7).
-inline constexpr double kSinTerms[8] = {-0.6925067010720717, 3.817365633469135, -15.09450614073429,  42.05868995395094,
-                                        -76.70585968962867,  81.60524927557977, -41.341702240398284, 6.283185307179585};
+inline constexpr double kSinTerms[] = {-0.6925067010720717, 3.817365633469135, -15.09450614073429,  42.05868995395094,
+                                       -76.70585968962867,  81.60524927557977, -41.341702240398284, 6.283185307179585};
+inline constexpr int kSinTermCount = sizeof kSinTerms / sizeof kSinTerms[0];
 
 // cos(2 pi f) = sin(2 pi (|f - 1/2| - 1/4)) for f in [0, 1): the argument
 // stays within a quarter turn of 0, where the odd polynomial converges fast.
@@ -22,7 +23,7 @@ inline double CosTurns(double x)
   const double h = std::fabs(zlut::PhaseFraction(x) - 0.5) - 0.25;
   const double z = h * h;
   double p = kSinTerms[0];
-  for (int n = 1; n < 8; ++n) p = p * z + kSinTerms[n];
+  for (int n = 1; n < kSinTermCount; ++n) p = p * z + kSinTerms[n];
   return h * p;
 }
 } // namespace zcos

@@ -274,7 +274,7 @@ ZEN_INLINE V CosTurns(V x)
   const V h = Abs(PhaseFraction(x) - 0.5) - 0.25;
   const V z = h * h;
   V p = Splat(zcos::kSinTerms[0]);
-  for (int n = 1; n < 8; ++n) p = p * z + zcos::kSinTerms[n];
+  for (int n = 1; n < zcos::kSinTermCount; ++n) p = p * z + zcos::kSinTerms[n];
   return h * p;
 }
 
@@ -723,7 +723,9 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   }
   const auto read = [](V p) { return CosTurns(p); };
   X w0 = Each(p1, read);
-  X w1 = Each(p2, read);
+  // Without a stereo phase input both channels read the same phase.
+  X w1;
+  for (int s = 0; s < N; ++s) w1.v[s] = Any(p2.v[s] != p1.v[s]) ? read(p2.v[s]) : w0.v[s];
   const uint8_t wave = g.wave[k];
   // A space table's stacked arrays make the third value without its cosine.
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
