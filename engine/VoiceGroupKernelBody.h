@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__AVX512F__) || defined(__AVX__)
 #include <immintrin.h>
-#endif
 
 #include "engine/CosineTurns.h"
 #include "engine/MatrixCells.h"
@@ -54,11 +52,16 @@ ZEN_INLINE V Load(const double* a)
 ZEN_INLINE void Store(double* a, V v) { std::memcpy(a, &v, sizeof v); }
 ZEN_INLINE V Splat(double x) { return V{} + x; }
 ZEN_INLINE V Select(M m, V a, V b) { return m ? a : b; }
+// One test instruction: folding the lanes one by one costs a chain of extracts.
 ZEN_INLINE bool Any(M m)
 {
-  int64_t r = 0;
-  for (int l = 0; l < kWidth; ++l) r |= m[l];
-  return r != 0;
+#if defined(__AVX512F__)
+  return _mm512_test_epi64_mask((__m512i)m, (__m512i)m) != 0;
+#elif defined(__AVX__)
+  return !_mm256_testz_si256((__m256i)m, (__m256i)m);
+#else
+  return _mm_movemask_pd((__m128d)m) != 0; // every lane is all ones or all zeros
+#endif
 }
 ZEN_INLINE V Abs(V x) { return (V)((M)x & (M{} + INT64_MAX)); }
 ZEN_INLINE V Neg(V x) { return -x; }
@@ -235,9 +238,9 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
   }
   else
   {
+    // The widening by intrinsic: the generic conversion splits into halves.
     const auto gather = [idx](const float* at) {
-      using F8 = float __attribute__((vector_size(8 * sizeof(float))));
-      return __builtin_convertvector((F8)_mm256_mmask_i32gather_ps(_mm256_setzero_ps(), 0xFF, idx, at, 4), V);
+      return (V)_mm512_maskz_cvtps_pd(0xFF, _mm256_mmask_i32gather_ps(_mm256_setzero_ps(), 0xFF, idx, at, 4));
     };
     e0 = gather(base);
     e1 = gather(base + 1);
