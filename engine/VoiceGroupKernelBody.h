@@ -271,10 +271,11 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
   return CatmullRomV(e0, e1, e2, e3, t);
 }
 
-// zcos::CosTurns on every lane.
-ZEN_INLINE V CosTurns(V x)
+// zcos::CosTurns on every lane, from the phase's fraction f (the frame reads
+// at the same phase share it).
+ZEN_INLINE V CosOfFraction(V f)
 {
-  const V h = Abs(PhaseFraction(x) - 0.5) - 0.25;
+  const V h = Abs(f - 0.5) - 0.25;
   const V z = h * h;
   V p = Splat(zcos::kSinTerms[0]);
   for (int n = 1; n < zcos::kSinTermCount; ++n) p = p * z + zcos::kSinTerms[n];
@@ -288,9 +289,9 @@ struct FramePoint
   I32 i;
   V t;
 };
-ZEN_INLINE FramePoint FramePointAt(V x)
+ZEN_INLINE FramePoint FramePointAt(V f)
 {
-  const V p = PhaseFraction(x) * double(kWavePoints);
+  const V p = f * double(kWavePoints);
   const I32 i = __builtin_convertvector(p, I32);
   return {i, p - __builtin_convertvector(i, V)};
 }
@@ -423,8 +424,8 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
 
 ZEN_INLINE I32 SelectI(I32 m, I32 a, I32 b) { return m ? a : b; }
 
-// wavesources::DrawnWave on every lane: c the cosine reads, p their phases.
-ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&p)[3],
+// wavesources::DrawnWave on every lane: c the cosine reads, f their phases' fractions.
+ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&f)[3],
                           V (&out)[3])
 {
   if (morph) ab = Select(Splat(1.0) < ab, Splat(1.0), ab);
@@ -439,7 +440,7 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount,
   const bool anyBlend = Any(blend);
   for (int n = 0; n < 3; ++n)
   {
-    const FramePoint at = FramePointAt(p[n]);
+    const FramePoint at = FramePointAt(f[n]);
     const V a = FrameRead(frames, f0, at);
     const V t = anyBlend ? Select(blend, a + (FrameRead(frames, f1, at) - a) * w, a) : a;
     out[n] = c[n] + (t - c[n]) * amount;
@@ -724,15 +725,25 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     else
       p3 += LoadW<N>(g.cosPhaseDynAdd[k] + o);
   }
-  const auto read = [](V p) { return CosTurns(p); };
-  X w0 = Each(p1, read);
+  X f1 = Each(p1, [](V p) { return PhaseFraction(p); }), f2, f3 = zero;
+  X w0 = Each(f1, [](V f) { return CosOfFraction(f); }), w1, w2;
   // Without a stereo phase input both channels read the same phase.
-  X w1;
-  for (int s = 0; s < N; ++s) w1.v[s] = Any(p2.v[s] != p1.v[s]) ? read(p2.v[s]) : w0.v[s];
+  for (int s = 0; s < N; ++s)
+  {
+    const bool apart = Any(p2.v[s] != p1.v[s]);
+    f2.v[s] = apart ? PhaseFraction(p2.v[s]) : f1.v[s];
+    w1.v[s] = apart ? CosOfFraction(f2.v[s]) : w0.v[s];
+  }
   const uint8_t wave = g.wave[k];
   // A space table's stacked arrays make the third value without its cosine.
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
-  X w2 = stackedThird ? zero : Each(p3, read);
+  if (stackedThird)
+    w2 = zero;
+  else
+  {
+    f3 = Each(p3, [](V p) { return PhaseFraction(p); });
+    w2 = Each(f3, [](V f) { return CosOfFraction(f); });
+  }
 
   if (wave != 0)
   {
@@ -776,7 +787,10 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
         SpaceWave(*spaceTable, pos, ab.v[s], mix.v[s], c, p, pc.v[s], out);
       }
       else
-        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, p, out);
+      {
+        const V f[3] = {f1.v[s], f2.v[s], f3.v[s]};
+        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, out);
+      }
       w0.v[s] = out[0];
       w1.v[s] = out[1];
       w2.v[s] = out[2];
