@@ -303,6 +303,19 @@ ZEN_INLINE V FrameRead(const FrameSample* frames, I32 frame, const FramePoint& a
 
 ZEN_INLINE V ClampV(V v, double lo, double hi) { return Select(v > lo, Select(v < hi, v, Splat(hi)), Splat(lo)); }
 
+// std::sqrt on every lane in one instruction (the library call per lane also
+// keeps errno, which nothing here reads). Both round correctly: the same bits.
+ZEN_INLINE V Sqrt(V x)
+{
+#if defined(__AVX512F__)
+  return (V)_mm512_maskz_sqrt_pd(0xFF, (__m512d)x); // the unmasked form starts undefined
+#elif defined(__AVX__)
+  return (V)_mm256_sqrt_pd((__m256d)x);
+#else
+  return (V)_mm_sqrt_pd((__m128d)x);
+#endif
+}
+
 // matrixcell::PhaseScaled on every lane.
 ZEN_INLINE V PhaseScaled(uint8_t scale, V u)
 {
@@ -312,15 +325,13 @@ ZEN_INLINE V PhaseScaled(uint8_t scale, V u)
     case matrixcell::kScaleTen: return 10.0 * u;
     case matrixcell::kScaleSqrt:
     {
-      V s = Abs(u);
-      for (int l = 0; l < kWidth; ++l) s[l] = std::sqrt(s[l]);
+      const V s = Sqrt(Abs(u));
       return Select(u < 0.0, Neg(s), s);
     }
     case matrixcell::kScaleISqrt:
     {
       const V a = Abs(u);
-      V s = 1.0 - a;
-      for (int l = 0; l < kWidth; ++l) s[l] = std::sqrt(s[l]);
+      const V s = Sqrt(1.0 - a); // NaN past 1, where the sign is taken instead
       const V sign = Select(u < 0.0, Splat(-1.0), Splat(1.0));
       return Select(a <= 1.0, sign * (1.0 - s), sign);
     }
