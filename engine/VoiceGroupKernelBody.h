@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__AVX512F__) || defined(__AVX__)
 #include <immintrin.h>
-#endif
 
-#include "engine/CosineTable.h"
+#include "engine/CosineTurns.h"
 #include "engine/MatrixCells.h"
 #include "engine/VoiceGroup.h"
 #include "engine/VoiceRoutes.h"
@@ -54,11 +52,16 @@ ZEN_INLINE V Load(const double* a)
 ZEN_INLINE void Store(double* a, V v) { std::memcpy(a, &v, sizeof v); }
 ZEN_INLINE V Splat(double x) { return V{} + x; }
 ZEN_INLINE V Select(M m, V a, V b) { return m ? a : b; }
+// One test instruction: folding the lanes one by one costs a chain of extracts.
 ZEN_INLINE bool Any(M m)
 {
-  int64_t r = 0;
-  for (int l = 0; l < kWidth; ++l) r |= m[l];
-  return r != 0;
+#if defined(__AVX512F__)
+  return _mm512_test_epi64_mask((__m512i)m, (__m512i)m) != 0;
+#elif defined(__AVX__)
+  return !_mm256_testz_si256((__m256i)m, (__m256i)m);
+#else
+  return _mm_movemask_pd((__m128d)m) != 0; // every lane is all ones or all zeros
+#endif
 }
 ZEN_INLINE V Abs(V x) { return (V)((M)x & (M{} + INT64_MAX)); }
 ZEN_INLINE V Neg(V x) { return -x; }
@@ -235,9 +238,9 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
   }
   else
   {
+    // The widening by intrinsic: the generic conversion splits into halves.
     const auto gather = [idx](const float* at) {
-      using F8 = float __attribute__((vector_size(8 * sizeof(float))));
-      return __builtin_convertvector((F8)_mm256_mmask_i32gather_ps(_mm256_setzero_ps(), 0xFF, idx, at, 4), V);
+      return (V)_mm512_maskz_cvtps_pd(0xFF, _mm256_mmask_i32gather_ps(_mm256_setzero_ps(), 0xFF, idx, at, 4));
     };
     e0 = gather(base);
     e1 = gather(base + 1);
@@ -268,12 +271,15 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
   return CatmullRomV(e0, e1, e2, e3, t);
 }
 
-// zlut_sinlut::CosRead on every lane.
-ZEN_INLINE V CosRead(const double* table, V x)
+// zcos::CosTurns on every lane, from the phase's fraction f (the frame reads
+// at the same phase share it).
+ZEN_INLINE V CosOfFraction(V f)
 {
-  const V p = PhaseFraction(x) * double(zlut_sinlut::kPoints);
-  const I32 i = __builtin_convertvector(p, I32);
-  return ReadRows(table, i, p - __builtin_convertvector(i, V));
+  const V h = Abs(f - 0.5) - 0.25;
+  const V z = h * h;
+  V p = Splat(zcos::kSinTerms[0]);
+  for (int n = 1; n < zcos::kSinTermCount; ++n) p = p * z + zcos::kSinTerms[n];
+  return h * p;
 }
 
 // Where a frame read at phase x falls within any frame: a point and the
@@ -283,9 +289,9 @@ struct FramePoint
   I32 i;
   V t;
 };
-ZEN_INLINE FramePoint FramePointAt(V x)
+ZEN_INLINE FramePoint FramePointAt(V f)
 {
-  const V p = PhaseFraction(x) * double(kWavePoints);
+  const V p = f * double(kWavePoints);
   const I32 i = __builtin_convertvector(p, I32);
   return {i, p - __builtin_convertvector(i, V)};
 }
@@ -297,6 +303,19 @@ ZEN_INLINE V FrameRead(const FrameSample* frames, I32 frame, const FramePoint& a
 
 ZEN_INLINE V ClampV(V v, double lo, double hi) { return Select(v > lo, Select(v < hi, v, Splat(hi)), Splat(lo)); }
 
+// std::sqrt on every lane in one instruction (the library call per lane also
+// keeps errno, which nothing here reads). Both round correctly: the same bits.
+ZEN_INLINE V Sqrt(V x)
+{
+#if defined(__AVX512F__)
+  return (V)_mm512_maskz_sqrt_pd(0xFF, (__m512d)x); // the unmasked form starts undefined
+#elif defined(__AVX__)
+  return (V)_mm256_sqrt_pd((__m256d)x);
+#else
+  return (V)_mm_sqrt_pd((__m128d)x);
+#endif
+}
+
 // matrixcell::PhaseScaled on every lane.
 ZEN_INLINE V PhaseScaled(uint8_t scale, V u)
 {
@@ -306,15 +325,13 @@ ZEN_INLINE V PhaseScaled(uint8_t scale, V u)
     case matrixcell::kScaleTen: return 10.0 * u;
     case matrixcell::kScaleSqrt:
     {
-      V s = Abs(u);
-      for (int l = 0; l < kWidth; ++l) s[l] = std::sqrt(s[l]);
+      const V s = Sqrt(Abs(u));
       return Select(u < 0.0, Neg(s), s);
     }
     case matrixcell::kScaleISqrt:
     {
       const V a = Abs(u);
-      V s = 1.0 - a;
-      for (int l = 0; l < kWidth; ++l) s[l] = std::sqrt(s[l]);
+      const V s = Sqrt(1.0 - a); // NaN past 1, where the sign is taken instead
       const V sign = Select(u < 0.0, Splat(-1.0), Splat(1.0));
       return Select(a <= 1.0, sign * (1.0 - s), sign);
     }
@@ -418,8 +435,8 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
 
 ZEN_INLINE I32 SelectI(I32 m, I32 a, I32 b) { return m ? a : b; }
 
-// wavesources::DrawnWave on every lane: c the cosine reads, p their phases.
-ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&p)[3],
+// wavesources::DrawnWave on every lane: c the cosine reads, f their phases' fractions.
+ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&f)[3],
                           V (&out)[3])
 {
   if (morph) ab = Select(Splat(1.0) < ab, Splat(1.0), ab);
@@ -434,7 +451,7 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount,
   const bool anyBlend = Any(blend);
   for (int n = 0; n < 3; ++n)
   {
-    const FramePoint at = FramePointAt(p[n]);
+    const FramePoint at = FramePointAt(f[n]);
     const V a = FrameRead(frames, f0, at);
     const V t = anyBlend ? Select(blend, a + (FrameRead(frames, f1, at) - a) * w, a) : a;
     out[n] = c[n] + (t - c[n]) * amount;
@@ -719,14 +736,25 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     else
       p3 += LoadW<N>(g.cosPhaseDynAdd[k] + o);
   }
-  const double* table = g.cosTable;
-  const auto read = [table](V p) { return CosRead(table, p); };
-  X w0 = Each(p1, read);
-  X w1 = Each(p2, read);
+  X f1 = Each(p1, [](V p) { return PhaseFraction(p); }), f2, f3 = zero;
+  X w0 = Each(f1, [](V f) { return CosOfFraction(f); }), w1, w2;
+  // Without a stereo phase input both channels read the same phase.
+  for (int s = 0; s < N; ++s)
+  {
+    const bool apart = Any(p2.v[s] != p1.v[s]);
+    f2.v[s] = apart ? PhaseFraction(p2.v[s]) : f1.v[s];
+    w1.v[s] = apart ? CosOfFraction(f2.v[s]) : w0.v[s];
+  }
   const uint8_t wave = g.wave[k];
   // A space table's stacked arrays make the third value without its cosine.
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
-  X w2 = stackedThird ? zero : Each(p3, read);
+  if (stackedThird)
+    w2 = zero;
+  else
+  {
+    f3 = Each(p3, [](V p) { return PhaseFraction(p); });
+    w2 = Each(f3, [](V f) { return CosOfFraction(f); });
+  }
 
   if (wave != 0)
   {
@@ -770,7 +798,10 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
         SpaceWave(*spaceTable, pos, ab.v[s], mix.v[s], c, p, pc.v[s], out);
       }
       else
-        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, p, out);
+      {
+        const V f[3] = {f1.v[s], f2.v[s], f3.v[s]};
+        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, out);
+      }
       w0.v[s] = out[0];
       w1.v[s] = out[1];
       w2.v[s] = out[2];

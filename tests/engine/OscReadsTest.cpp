@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/CosineTable.h"
+#include "engine/CosineTurns.h"
 #include "engine/MatrixCells.h"
 #include "engine/OscSpeedFilter.h"
 #include "engine/WaveReads.h"
@@ -75,6 +76,7 @@ TEST(CosineTable, ReadsStayInsideForAnyPhase)
   {
     SCOPED_TRACE(c.phase);
     EXPECT_NEAR(zlut_sinlut::CosRead(t, c.phase), c.expected, 1e-9);
+    EXPECT_NEAR(zcos::CosTurns(c.phase), c.expected, 1e-15);
   }
 }
 
@@ -88,6 +90,24 @@ TEST(CosineTable, InterpolationIsCloseEverywhere)
     worst = std::max(worst, std::fabs(zlut_sinlut::CosRead(t, x) - std::cos(2 * kPi * x)));
   }
   EXPECT_LT(worst, 1e-12);
+}
+
+TEST(CosineTurns, CloseToTheCosineOnEveryQuarter)
+{
+  // Dense over the cycle, through negative phases and whole turns, against a
+  // long double cosine of the phase actually read.
+  const long double twoPi = 2 * std::numbers::pi_v<long double>;
+  double worst = 0;
+  for (int n = 0; n <= 400000; ++n)
+  {
+    const double x = n / 400000.0;
+    for (const double at : {x, x + 3e-17, -x, x + 7.0})
+    {
+      const long double exact = std::cos(twoPi * static_cast<long double>(zlut::PhaseFraction(at)));
+      worst = std::max(worst, static_cast<double>(std::fabs(zcos::CosTurns(at) - exact)));
+    }
+  }
+  EXPECT_LT(worst, 1e-15);
 }
 
 TEST(FrameRead, GuardsAndNegativePhases)

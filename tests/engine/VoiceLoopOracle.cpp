@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/CosineTable.h"
+#include "engine/CosineTurns.h"
 #include "engine/DenormalGuard.h"
 #include "engine/MatrixCells.h"
 #include "engine/ModLaw.h"
@@ -297,10 +297,9 @@ void ZentarilVoice<T>::RenderOsc(int k, int i, const T* envValues, double noteFr
   ph.pc = x + phaseMod;
   ph.p3 = ph.pc + smoothed.cosPhase[k];
   if (smoothed.cosPhaseDyn[k] != 0.0) ph.p3 += smoothed.cosPhaseDyn[k] * Route(6 * k + 3, envValues, i) / 360.0;
-  const double c1 = zlut_sinlut::CosRead(mCosTable, ph.p1);
+  const double c1 = zcos::CosTurns(ph.p1);
   // Without a stereo phase input both channels read the same phase.
-  const double c[3] = {c1, ph.p2 == ph.p1 ? c1 : zlut_sinlut::CosRead(mCosTable, ph.p2),
-                       zlut_sinlut::CosRead(mCosTable, ph.p3)};
+  const double c[3] = {c1, ph.p2 == ph.p1 ? c1 : zcos::CosTurns(ph.p2), zcos::CosTurns(ph.p3)};
   double out[3] = {c[0], c[1], c[2]}; // sine mode keeps the cosine reads
   if (b.space[k] || b.frames[k]) WaveValues(k, i, envValues, wrapped, c, ph, out);
 
