@@ -208,6 +208,8 @@ private:
   SpeedFollow SpeedFollowAt(double masterL, double masterR, double monoEnv) const;
   double StretchSpeedValue() const;
   bool SpeedFollowsAtOnce() const;
+  // The values the Speed section's choice reads are where the smoothing ends.
+  bool SpeedValuesSettled() const;
   // A lane's Speed section, run by the group render on the voice's own state.
   static void GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
                             double& l, double& r);
@@ -276,6 +278,26 @@ private:
   };
   StretchStart mStretch;
   oscspeed::Params mGroupSpeed; // the Speed section's values while rendering in a group
+  // The engine values a lane's group values are made from besides the block
+  // values and the smoothed copies (zeroed first: compared byte by byte).
+  struct GroupInputs
+  {
+    ModRoute routes[kNumModRoutes];
+    double speedVelGain, speedDyn, amDyn, fmDyn, spdPower, spdPowerBuiltFor;
+    int spdType, spdBrake, spdMixFlip;
+  };
+  void GroupInputsNow(GroupInputs& in) const;
+  // Whether the lane values last loaded, at a stretch's start with no
+  // smoothing running, came from exactly the inputs there are now; they are
+  // then loaded again as they were (the strip levels the group moves).
+  bool GroupValuesCurrent() const;
+  void NoteGroupValuesLoaded(bool settled, const voicegroup::GroupState& g, int lane);
+  void RestoreGroupValues(voicegroup::GroupState& g, int lane) const;
+  bool mLoadedSettled = false;
+  VoiceBlockValues mLoadedBlock;
+  VoiceSmoothed mLoadedSmoothed;
+  GroupInputs mLoadedInputs;
+  double mLoadedStrip[kNumOscs] = {};
   bool mGroupSpeedAtOnce = true;
   // While the group works out envelopes: the chunk sample, and where a
   // retrigger fade ended (-1: none).

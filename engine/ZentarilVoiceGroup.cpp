@@ -3,11 +3,14 @@
 // worked out the way the voice's own sample loop works it out.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/DenormalGuard.h"
 #include "engine/ModLaw.h"
 #include "engine/ModSources.h"
 #include "engine/VoiceRoutes.h"
+#include "engine/ZentarilDSP.h"
 #include "engine/ZentarilVoice.h"
 
 using voiceroute::ClampTo;
@@ -41,6 +44,17 @@ bool ZentarilVoice<T>::SpeedFollowsAtOnce() const
   for (int k = 0; k < kNumOscs; ++k)
     if (mBlock.on[k] && mBlock.poles[k] > 1 && smoothed.spdPoleSpread != 0.0) return false;
   return StretchSpeedValue() >= 1.0;
+}
+
+template <typename T>
+bool ZentarilVoice<T>::SpeedValuesSettled() const
+{
+  if (paramSmoothCount >= paramSmoothLength) return true;
+  // A copy at its engine value stays there while the rest smooths.
+  const EngineShared& s = *shared;
+  return smoothed.speed == s.speed.Get() && smoothed.spdKeyFollow == s.spdKeyFollow.Get() &&
+         smoothed.spdSrcMaster == s.spdSrcMaster.Get() && smoothed.spdFollowSpd == s.spdFollowSpd.Get() &&
+         smoothed.spdFollowOwn == s.spdFollowOwn.Get() && smoothed.spdPoleSpread == s.spdPoleSpread.Get();
 }
 
 template <typename T>
@@ -92,9 +106,7 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
                           !(speedRoute.sourceMask == 1 && speedRoute.law == kLawOff);
   // Whether the Speed section follows at once is settled for the whole
   // stretch, so its state stays where it is.
-  if (first)
-    mGroupSpeedAtOnce =
-      b.largestStages == 0 || (paramSmoothCount >= paramSmoothLength && !speedMoves && SpeedFollowsAtOnce());
+  if (first) mGroupSpeedAtOnce = b.largestStages == 0 || (SpeedValuesSettled() && !speedMoves && SpeedFollowsAtOnce());
   const bool speedAtOnce = mGroupSpeedAtOnce;
   if (b.largestStages != 0) StretchSpeedParams(mGroupSpeed, speedMoves ? 1.0 : StretchSpeedValue());
   const double amDyn = s.amDyn.Get(), fmDyn = s.fmDyn.Get();
@@ -240,6 +252,67 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
         g.anyOscLaw = g.anyOscLaw || g.routeOscLaw[r] >= 0;
       }
   }
+  NoteGroupValuesLoaded(first && paramSmoothCount >= paramSmoothLength, g, lane);
+}
+
+template <typename T>
+void ZentarilVoice<T>::GroupInputsNow(GroupInputs& in) const
+{
+  const EngineShared& s = *shared;
+  std::memset(static_cast<void*>(&in), 0, sizeof in);
+  for (int r = 0; r < kNumModRoutes; ++r) in.routes[r] = s.modRoutes[r];
+  in.speedVelGain = speedVelGain;
+  in.speedDyn = s.speedDyn.Get();
+  in.amDyn = s.amDyn.Get();
+  in.fmDyn = s.fmDyn.Get();
+  in.spdPower = s.spdPower.Get();
+  in.spdPowerBuiltFor = engine ? engine->spdPowerBuiltFor : -1.0;
+  in.spdType = s.spdType.Get();
+  in.spdBrake = s.spdBrake.Get();
+  in.spdMixFlip = s.spdMixFlip.Get();
+}
+
+namespace
+{
+// The block values the group's lane values read: all but the host's beat
+// position and the previous block's voice sum, which the chunks read.
+bool SameLaneBlock(const VoiceBlockValues& a, const VoiceBlockValues& b)
+{
+  constexpr size_t beat = offsetof(VoiceBlockValues, beatPos), routes = offsetof(VoiceBlockValues, routeStatic),
+                   master = offsetof(VoiceBlockValues, masterL);
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  return std::memcmp(x, y, beat) == 0 && std::memcmp(x + routes, y + routes, master - routes) == 0;
+}
+} // namespace
+
+template <typename T>
+bool ZentarilVoice<T>::GroupValuesCurrent() const
+{
+  if (!mLoadedSettled || paramSmoothCount < paramSmoothLength) return false;
+  if (!SameLaneBlock(mBlock, mLoadedBlock)) return false;
+  if (std::memcmp(&smoothed, &mLoadedSmoothed, sizeof smoothed) != 0) return false;
+  GroupInputs now;
+  GroupInputsNow(now);
+  return std::memcmp(&now, &mLoadedInputs, sizeof now) == 0;
+}
+
+template <typename T>
+void ZentarilVoice<T>::NoteGroupValuesLoaded(bool settled, const voicegroup::GroupState& g, int lane)
+{
+  mLoadedSettled = settled;
+  if (!settled) return;
+  std::memcpy(static_cast<void*>(&mLoadedBlock), &mBlock, sizeof mBlock);
+  mLoadedSmoothed = smoothed;
+  GroupInputsNow(mLoadedInputs);
+  for (int k = 0; k < kNumOscs; ++k) mLoadedStrip[k] = g.stripLevel[k][lane];
+}
+
+template <typename T>
+void ZentarilVoice<T>::RestoreGroupValues(voicegroup::GroupState& g, int lane) const
+{
+  // The group leaves a moving strip level's last value in the lane.
+  for (int k = 0; k < kNumOscs; ++k) g.stripLevel[k][lane] = mLoadedStrip[k];
 }
 
 template <typename T>
@@ -528,8 +601,18 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     for (int l = 0; l < count; ++l) smoothing = voices[l]->SmoothGroupChunk(g.frames) || smoothing;
     if (first || smoothing)
     {
-      for (int l = 0; l < count; ++l) voices[l]->LoadGroupValues(g, l, first);
-      voicegroup::BuildCells(g);
+      // The lanes hold the same voices' values from unchanged inputs: the
+      // last load stands (cells included).
+      bool current = first && !smoothing && g.loadedLanes == count;
+      for (int l = 0; l < count && current; ++l) current = g.voices[l] == voices[l] && voices[l]->GroupValuesCurrent();
+      if (current)
+        for (int l = 0; l < count; ++l) voices[l]->RestoreGroupValues(g, l);
+      else
+      {
+        for (int l = 0; l < count; ++l) voices[l]->LoadGroupValues(g, l, first);
+        voicegroup::BuildCells(g);
+        g.loadedLanes = count;
+      }
     }
     if (first)
       for (int l = 0; l < count; ++l) voices[l]->LoadGroupState(g, l);
