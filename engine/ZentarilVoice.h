@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/EngineShared.h"
 #include "engine/LUTEnvelope.h"
@@ -76,7 +78,27 @@ struct VoiceBlockValues
   const double* masterL = nullptr;
   const double* masterR = nullptr;
   int masterCount = 0;
+  // Engine values the group's lane values read besides the above.
+  const double (*klsGain)[kKlsTableSize] = nullptr;
+  double kbdRate[kNumOscs] = {};
+  ModRoute routes[kNumModRoutes] = {};
+  double speedDyn = 0, amDyn = 0, fmDyn = 0, spdPower = 0, spdPowerBuiltFor = 0;
+  int spdType = 0, spdBrake = 0, spdMixFlip = 0;
 };
+
+// Whether two sets of block values agree byte by byte in everything but the
+// host's beat position and the previous block's voice sum (which only the
+// chunks read).
+inline bool SameBlockValues(const VoiceBlockValues& a, const VoiceBlockValues& b)
+{
+  constexpr size_t beat = offsetof(VoiceBlockValues, beatPos), routes = offsetof(VoiceBlockValues, routeStatic),
+                   master = offsetof(VoiceBlockValues, masterL),
+                   after = offsetof(VoiceBlockValues, masterCount) + sizeof(int);
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  return std::memcmp(x, y, beat) == 0 && std::memcmp(x + routes, y + routes, master - routes) == 0 &&
+         std::memcmp(x + after, y + after, sizeof(VoiceBlockValues) - after) == 0;
+}
 
 // One voice: six envelopes and the per-oscillator state the sample loop uses.
 template <typename T>
@@ -217,6 +239,9 @@ private:
   // samples start.. of the chunk.
   void PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start, bool first);
   void SetUpBlock(double notePitch);
+  // The block values that are the same for every voice, and this voice's own.
+  void SetUpEngineBlock(VoiceBlockValues& b) const;
+  void SetUpVoiceBlock(double notePitch);
   double Route(int route, const T* envValues, int i) const
   {
     return mBlock.routeStatic[route] ? mBlock.routeValue[route] : ResolveMod(route, 0, envValues, i);
@@ -278,25 +303,26 @@ private:
   };
   StretchStart mStretch;
   oscspeed::Params mGroupSpeed; // the Speed section's values while rendering in a group
-  // The engine values a lane's group values are made from besides the block
-  // values and the smoothed copies (zeroed first: compared byte by byte).
-  struct GroupInputs
-  {
-    ModRoute routes[kNumModRoutes];
-    double speedVelGain, speedDyn, amDyn, fmDyn, spdPower, spdPowerBuiltFor;
-    int spdType, spdBrake, spdMixFlip;
-  };
-  void GroupInputsNow(GroupInputs& in) const;
   // Whether the lane values last loaded, at a stretch's start with no
   // smoothing running, came from exactly the inputs there are now; they are
-  // then loaded again as they were (the strip levels the group moves).
+  // then loaded again as they were (the strip levels the group moves). The
+  // smoothed copies move only by a note's start or a parameter change, which
+  // clear mLoadedSettled; the engine's part of the block values has a version.
   bool GroupValuesCurrent() const;
   void NoteGroupValuesLoaded(bool settled, const voicegroup::GroupState& g, int lane);
   void RestoreGroupValues(voicegroup::GroupState& g, int lane) const;
+  uint64_t mBlockVersion = 0; // the engine's part of mBlock; 0: not shared
   bool mLoadedSettled = false;
-  VoiceBlockValues mLoadedBlock;
-  VoiceSmoothed mLoadedSmoothed;
-  GroupInputs mLoadedInputs;
+  uint64_t mLoadedBlockVersion = 0;
+  // This voice's own values the lane values read.
+  struct LaneOwnValues
+  {
+    double invRate, speedVelGain;
+    double keyGain[kNumOscs];
+    double routeValue[kNumModRoutes];
+  };
+  LaneOwnValues OwnValuesNow() const;
+  LaneOwnValues mLoadedOwn{};
   double mLoadedStrip[kNumOscs] = {};
   bool mGroupSpeedAtOnce = true;
   // While the group works out envelopes: the chunk sample, and where a

@@ -256,45 +256,23 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
 }
 
 template <typename T>
-void ZentarilVoice<T>::GroupInputsNow(GroupInputs& in) const
+typename ZentarilVoice<T>::LaneOwnValues ZentarilVoice<T>::OwnValuesNow() const
 {
-  const EngineShared& s = *shared;
-  std::memset(static_cast<void*>(&in), 0, sizeof in);
-  for (int r = 0; r < kNumModRoutes; ++r) in.routes[r] = s.modRoutes[r];
-  in.speedVelGain = speedVelGain;
-  in.speedDyn = s.speedDyn.Get();
-  in.amDyn = s.amDyn.Get();
-  in.fmDyn = s.fmDyn.Get();
-  in.spdPower = s.spdPower.Get();
-  in.spdPowerBuiltFor = engine ? engine->spdPowerBuiltFor : -1.0;
-  in.spdType = s.spdType.Get();
-  in.spdBrake = s.spdBrake.Get();
-  in.spdMixFlip = s.spdMixFlip.Get();
+  LaneOwnValues v{};
+  v.invRate = mBlock.invRate;
+  v.speedVelGain = speedVelGain;
+  std::copy(mBlock.keyGain, mBlock.keyGain + kNumOscs, v.keyGain);
+  std::copy(mBlock.routeValue, mBlock.routeValue + kNumModRoutes, v.routeValue);
+  return v;
 }
-
-namespace
-{
-// The block values the group's lane values read: all but the host's beat
-// position and the previous block's voice sum, which the chunks read.
-bool SameLaneBlock(const VoiceBlockValues& a, const VoiceBlockValues& b)
-{
-  constexpr size_t beat = offsetof(VoiceBlockValues, beatPos), routes = offsetof(VoiceBlockValues, routeStatic),
-                   master = offsetof(VoiceBlockValues, masterL);
-  const auto* x = reinterpret_cast<const unsigned char*>(&a);
-  const auto* y = reinterpret_cast<const unsigned char*>(&b);
-  return std::memcmp(x, y, beat) == 0 && std::memcmp(x + routes, y + routes, master - routes) == 0;
-}
-} // namespace
 
 template <typename T>
 bool ZentarilVoice<T>::GroupValuesCurrent() const
 {
   if (!mLoadedSettled || paramSmoothCount < paramSmoothLength) return false;
-  if (!SameLaneBlock(mBlock, mLoadedBlock)) return false;
-  if (std::memcmp(&smoothed, &mLoadedSmoothed, sizeof smoothed) != 0) return false;
-  GroupInputs now;
-  GroupInputsNow(now);
-  return std::memcmp(&now, &mLoadedInputs, sizeof now) == 0;
+  if (mBlockVersion == 0 || mBlockVersion != mLoadedBlockVersion) return false;
+  const LaneOwnValues now = OwnValuesNow();
+  return std::memcmp(&now, &mLoadedOwn, sizeof now) == 0;
 }
 
 template <typename T>
@@ -302,9 +280,8 @@ void ZentarilVoice<T>::NoteGroupValuesLoaded(bool settled, const voicegroup::Gro
 {
   mLoadedSettled = settled;
   if (!settled) return;
-  std::memcpy(static_cast<void*>(&mLoadedBlock), &mBlock, sizeof mBlock);
-  mLoadedSmoothed = smoothed;
-  GroupInputsNow(mLoadedInputs);
+  mLoadedBlockVersion = mBlockVersion;
+  mLoadedOwn = OwnValuesNow();
   for (int k = 0; k < kNumOscs; ++k) mLoadedStrip[k] = g.stripLevel[k][lane];
 }
 

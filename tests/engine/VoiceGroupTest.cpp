@@ -459,6 +459,8 @@ const Change kChanges[] = {
      d.shared.osc[3].sineDyn = 0.4;
      d.shared.modRoutes[6 * 3 + 1] = LawRoute(kLawAdsr1 + 1);
    }},
+  // No smoothing: only notes started from now on take the new value.
+  {"ValueForNewNotes", [](DSP& d) { d.shared.osc[2].sine = 0.3; }},
   {"FrameSetWithdrawn", [](DSP& d) { d.shared.morphFrames[1].store(nullptr); }},
   {"Oversampling",
    [](DSP& d) {
