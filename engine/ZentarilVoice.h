@@ -189,6 +189,9 @@ public:
 
   double rate = 44100;
   double paramSmoothCoeff = 0;
+  // The last chunk step of the smoothing: its coefficient and length, and what they give.
+  double mChunkStepCoeff = -1, mChunkStep = 0;
+  int mChunkStepLength = 0;
   int paramSmoothLength = 6615;
   int64_t seenGeneration = -1;
   int paramSmoothCount = 0;

@@ -85,7 +85,13 @@ bool ZentarilVoice<T>::SmoothGroupChunk(int n)
   if (paramSmoothCount >= paramSmoothLength || n <= 0) return false;
   // The one-pole's n steps toward a held target in one.
   const int steps = std::min(n, paramSmoothLength - paramSmoothCount);
-  smoothed.StepToward(*shared, 1.0 - std::pow(1.0 - paramSmoothCoeff, steps));
+  if (steps != mChunkStepLength || paramSmoothCoeff != mChunkStepCoeff)
+  {
+    mChunkStepLength = steps;
+    mChunkStepCoeff = paramSmoothCoeff;
+    mChunkStep = 1.0 - std::pow(1.0 - paramSmoothCoeff, steps);
+  }
+  smoothed.StepToward(*shared, mChunkStep);
   paramSmoothCount += steps;
   if (paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(*shared);
   BuildStageMul(mBlock.stageMask, mBlock.largestStages, smoothed.spdPoleSpread, mBlock.stageMul);

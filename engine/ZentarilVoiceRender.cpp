@@ -170,7 +170,12 @@ void ZentarilVoice<T>::SetUpVoiceBlock(double notePitch)
       b.keyGain[k] = kls[n0] + (kls[std::min(n0 + 1, 127)] - kls[n0]) * f;
     }
     const double r = b.kbdRate[k];
-    b.rateScale[k] = r <= 0 ? 1.0 : std::exp2(-(r / 7.0) * std::max(0.0, (note - 21.0) / 12.0) * 0.5);
+    if (r <= 0)
+    {
+      b.rateScale[k] = b.invRateScale[k] = b.invSqrtRateScale[k] = 1.0;
+      continue;
+    }
+    b.rateScale[k] = std::exp2(-(r / 7.0) * std::max(0.0, (note - 21.0) / 12.0) * 0.5);
     b.invRateScale[k] = 1.0 / b.rateScale[k];
     b.invSqrtRateScale[k] = 1.0 / std::sqrt(b.rateScale[k]);
   }
