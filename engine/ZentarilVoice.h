@@ -46,7 +46,8 @@ struct OscRunState
   oscspeed::State speed;
 };
 
-// What the sample loop fixes once per call.
+// What the sample loop fixes once per call: the voice's own values, then
+// the engine's (the same for every voice, from stageMask on).
 struct VoiceBlockValues
 {
   double invRate = 0;
@@ -55,7 +56,10 @@ struct VoiceBlockValues
   double invSqrtRateScale[kNumOscs] = {}; // release speed-up
   double keyGain[kNumOscs] = {};
   double stageMul[5][4] = {}; // by stage count 0..4
-  int stageMask = 0;          // bit n set when an oscillator that is on runs n stages
+  // Routes whose value cannot change within the call, evaluated once.
+  double routeValue[kNumModRoutes] = {};
+
+  int stageMask = 0; // bit n set when an oscillator that is on runs n stages
   int largestStages = 0;
   const SpaceTableView* space[kNumOscs] = {};
   const FrameSample* frames[kNumOscs] = {};
@@ -70,9 +74,7 @@ struct VoiceBlockValues
   uint8_t phaseScale[kNumOscs][kMatrixSources] = {};
   uint8_t ampMode[kNumOscs][kMatrixSources] = {};
   double tempo = 120, beatPos = 0;
-  // Routes whose value cannot change within the call, evaluated once.
   bool routeStatic[kNumModRoutes] = {};
-  double routeValue[kNumModRoutes] = {};
   bool stripRouted[kNumOscs] = {};
   // Previous block's voice sum (null when absent).
   const double* masterL = nullptr;
@@ -315,6 +317,13 @@ private:
   void NoteGroupValuesLoaded(bool settled, const voicegroup::GroupState& g, int lane);
   void RestoreGroupValues(voicegroup::GroupState& g, int lane) const;
   uint64_t mBlockVersion = 0; // the engine's part of mBlock; 0: not shared
+  // What the voice's own block values were last worked out from.
+  struct OwnBlockInputs
+  {
+    uint64_t version;
+    double notePitch, rate, velocity, random, poleSpread, note;
+  };
+  OwnBlockInputs mOwnBlockInputs{};
   bool mLoadedSettled = false;
   uint64_t mLoadedBlockVersion = 0;
   // This voice's own values the lane values read.

@@ -603,12 +603,17 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start, first);
     voicegroup::SettleHeldRows(g);
     voicegroup::RenderChunk(g);
+    // Summed in the voices' order, as they would add up one by one.
     for (int ci = 0; ci < g.frames; ++ci)
-      for (int l = 0; l < count; ++l)
-      {
-        outputs[0][start + ci] += g.outL[ci][l];
-        if (right) right[start + ci] += g.outR[ci][l];
-      }
+    {
+      double sum = outputs[0][start + ci];
+      for (int l = 0; l < count; ++l) sum += g.outL[ci][l];
+      outputs[0][start + ci] = sum;
+      if (!right) continue;
+      sum = right[start + ci];
+      for (int l = 0; l < count; ++l) sum += g.outR[ci][l];
+      right[start + ci] = sum;
+    }
   }
   for (int l = 0; l < count; ++l) voices[l]->StoreGroupLane(g, l);
 }

@@ -3,6 +3,7 @@
 // themselves render in ZentarilVoiceGroup.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/CosineTable.h"
@@ -46,11 +47,12 @@ void ZentarilVoice<T>::MasterAt(int i, double& l, double& r) const
 
 // Everything fixed for one call: table pointers, oscillator flags, stage
 // gains, key gains and rate scales, the routes that cannot move. The engine's
-// part is worked out once a stretch for every voice.
+// part is worked out once a stretch for every voice. Voices rendered on their
+// own (the reference loop) work out everything each time.
 template <typename T>
 void ZentarilVoice<T>::SetUpBlock(double notePitch)
 {
-  if (engine)
+  if (engine && !engine->renderAlone)
   {
     auto& shared = engine->sharedBlock;
     if (shared.builtFor != engine->stretchSerial)
@@ -60,8 +62,33 @@ void ZentarilVoice<T>::SetUpBlock(double notePitch)
       std::memcpy(static_cast<void*>(&shared.values), &shared.scratch, sizeof shared.values);
       shared.builtFor = engine->stretchSerial;
     }
-    std::memcpy(static_cast<void*>(&mBlock), &shared.values, sizeof mBlock);
-    mBlockVersion = shared.version;
+    if (mBlockVersion != shared.version)
+    {
+      constexpr size_t from = offsetof(VoiceBlockValues, stageMask);
+      std::memcpy(reinterpret_cast<unsigned char*>(&mBlock) + from,
+                  reinterpret_cast<const unsigned char*>(&shared.values) + from, sizeof mBlock - from);
+      mBlockVersion = shared.version;
+    }
+    else
+    {
+      // What the version leaves out.
+      mBlock.beatPos = shared.values.beatPos;
+      mBlock.masterL = shared.values.masterL;
+      mBlock.masterR = shared.values.masterR;
+      mBlock.masterCount = shared.values.masterCount;
+    }
+    // The voice's own values follow from the engine's, the note and the smoothed pole spread.
+    OwnBlockInputs in{};
+    std::memset(static_cast<void*>(&in), 0, sizeof in);
+    in.version = mBlockVersion;
+    in.notePitch = notePitch;
+    in.rate = rate;
+    in.velocity = velocity;
+    in.random = voiceRandom[0];
+    in.poleSpread = smoothed.spdPoleSpread;
+    in.note = NoteNumber();
+    if (std::memcmp(&in, &mOwnBlockInputs, sizeof in) == 0) return;
+    std::memcpy(static_cast<void*>(&mOwnBlockInputs), &in, sizeof in);
   }
   else
   {
