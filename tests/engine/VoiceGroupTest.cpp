@@ -413,6 +413,52 @@ TEST(VoiceGroupSmoothing, TurnedKnobsSmoothInTheGroup)
   EXPECT_LT(after, peak * 1e-9);
 }
 
+// The Speed value itself turned: the Speed section filters from then on and
+// runs voice by voice while it smooths; once settled the two agree again.
+TEST(VoiceGroupSmoothing, TurnedSpeedValueFiltersAfterwards)
+{
+  const Patch patch{"TurnedSpeed", [](EngineShared& s) {
+                      FullMatrices(s);
+                      for (int k = 0; k < kNumOscs; ++k)
+                        for (int j = 0; j < kMatrixSources; ++j)
+                          if (j <= k || j == kNumOscs) s.pmGrid[k][j] = s.amGrid[k][j] = 0.0;
+                      s.osc[2].spdPoles = 2;
+                      s.spdMix = 1.0;
+                      // Velocity raises the Speed value: full until the
+                      // smoothing has taken it well down.
+                      s.speedDyn = 12.0;
+                      s.modRoutes[38] = VelocityRoute();
+                    }};
+  auto grouped = MakeEngine(patch, true), single = MakeEngine(patch, false);
+  std::vector<double> a, b;
+  constexpr int kTurnAt = 20, kSettledAt = kTurnAt + 60;
+  for (int block = 0; block < 100; ++block)
+  {
+    if (block == kTurnAt)
+      for (DSP* dsp : {grouped.get(), single.get()})
+      {
+        dsp->shared.speed = 0.02;
+        dsp->shared.BumpParamGeneration();
+      }
+    Play(*grouped, block, a);
+    Play(*single, block, b);
+  }
+  ASSERT_EQ(a.size(), b.size());
+  double peak = 0, after = 0;
+  for (size_t n = 0; n < a.size(); ++n)
+  {
+    const int block = static_cast<int>(n / (2 * kBlock));
+    peak = std::max(peak, std::fabs(b[n]));
+    if (block < kTurnAt)
+    {
+      EXPECT_EQ(a[n], b[n]) << n;
+    }
+    if (block >= kSettledAt) after = std::max(after, std::fabs(a[n] - b[n]));
+  }
+  EXPECT_GT(peak, 0.01);
+  EXPECT_LT(after, peak * 1e-9);
+}
+
 // The group keeps its lanes' values from one stretch to the next while
 // nothing they are made from changes: a change of any kind between blocks
 // must reach the next stretch. Each row changes one kind of input while the
