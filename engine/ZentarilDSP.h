@@ -144,6 +144,9 @@ public:
   };
   SharedBlock sharedBlock;
   uint64_t stretchSerial = 1; // moves with every stretch the voices start
+  // The engine values the voices' smoothing moves toward, taken once a stretch.
+  VoiceSmoothed smoothTargets;
+  uint64_t smoothTargetsFor = 0;
 
   int oversampleModeWanted = 1;
   int oversampleMode = 1;

@@ -91,9 +91,22 @@ bool ZentarilVoice<T>::SmoothGroupChunk(int n)
     mChunkStepCoeff = paramSmoothCoeff;
     mChunkStep = 1.0 - std::pow(1.0 - paramSmoothCoeff, steps);
   }
-  smoothed.StepToward(*shared, mChunkStep);
   paramSmoothCount += steps;
-  if (paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(*shared);
+  if (engine)
+  {
+    if (engine->smoothTargetsFor != engine->stretchSerial)
+    {
+      engine->smoothTargets.SnapTo(*shared);
+      engine->smoothTargetsFor = engine->stretchSerial;
+    }
+    smoothed.StepToward(engine->smoothTargets, mChunkStep);
+    if (paramSmoothCount >= paramSmoothLength) smoothed = engine->smoothTargets;
+  }
+  else
+  {
+    smoothed.StepToward(*shared, mChunkStep);
+    if (paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(*shared);
+  }
   BuildStageMul(mBlock.stageMask, mBlock.largestStages, smoothed.spdPoleSpread, mBlock.stageMul);
   return true;
 }
