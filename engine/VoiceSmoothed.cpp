@@ -82,8 +82,8 @@ void VoiceSmoothed::StepToward(const EngineShared& s, double coeff)
 void VoiceSmoothed::StepToward(const VoiceSmoothed& targets, double coeff)
 {
   // Row by row, so each row steps as one run.
-  const auto rows = [&](double* copy, const double* target, size_t count) {
-    for (size_t n = 0; n < count; ++n) Step(copy[n], target[n], coeff);
+  const auto rows = [coeff](double* __restrict copy, const double* __restrict target, size_t count) {
+    for (size_t n = 0; n < count; ++n) copy[n] += (target[n] - copy[n]) * coeff;
   };
   const auto row = [&](double(&copy)[kNumOscs], const double(&target)[kNumOscs]) { rows(copy, target, kNumOscs); };
   row(ratio, targets.ratio);
