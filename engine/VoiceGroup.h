@@ -48,6 +48,7 @@ struct GroupState
 {
   int lanes = 0; // voices in the group, 1..kLanes
   void* voices[kLanes] = {};
+  int loadedLanes = 0; // the lanes of the last load of values (voices above)
   OscSpeedFn oscSpeed = nullptr;
   int frames = 0; // samples of this chunk
   const double* cosTable = nullptr;

@@ -1,5 +1,7 @@
 #include "engine/VoiceSmoothed.h"
 
+#include <cstddef>
+
 namespace
 {
 inline void Step(double& copy, double target, double coeff) { copy += (target - copy) * coeff; }
@@ -75,4 +77,45 @@ void VoiceSmoothed::StepToward(const EngineShared& s, double coeff)
   ForEachPair(
     *this, s, [coeff](double& copy, double target) { Step(copy, target, coeff); },
     [coeff](double& copy, double target) { StepAngle(copy, target, coeff); });
+}
+
+void VoiceSmoothed::StepToward(const VoiceSmoothed& targets, double coeff)
+{
+  // Row by row, so each row steps as one run.
+  const auto rows = [coeff](double* __restrict copy, const double* __restrict target, size_t count) {
+    for (size_t n = 0; n < count; ++n) copy[n] += (target[n] - copy[n]) * coeff;
+  };
+  const auto row = [&](double(&copy)[kNumOscs], const double(&target)[kNumOscs]) { rows(copy, target, kNumOscs); };
+  row(ratio, targets.ratio);
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    StepAngle(phase[k], targets.phase[k], coeff);
+    StepAngle(phaseDyn[k], targets.phaseDyn[k], coeff);
+  }
+  row(sine, targets.sine);
+  row(sineDyn, targets.sineDyn);
+  row(cosine, targets.cosine);
+  row(cosineDyn, targets.cosineDyn);
+  row(cosineMod, targets.cosineMod);
+  row(cosPhase, targets.cosPhase);
+  row(cosPhaseDyn, targets.cosPhaseDyn);
+  row(mixAB, targets.mixAB);
+  row(mixABC, targets.mixABC);
+  row(mixABDyn, targets.mixABDyn);
+  row(mixABCDyn, targets.mixABCDyn);
+  row(sustain, targets.sustain);
+  rows(&amGrid[0][0], &targets.amGrid[0][0], sizeof amGrid / sizeof(double));
+  rows(strip, targets.strip, kNumStrips);
+  rows(&pmGrid[0][0], &targets.pmGrid[0][0], sizeof pmGrid / sizeof(double));
+  const double* scalars[] = {
+    &targets.amMaster,      &targets.fmMaster,     &targets.time,         &targets.egPitch,     &targets.pbLo,
+    &targets.pbHi,          &targets.speed,        &targets.spdMix,       &targets.spdReso,     &targets.spdKeyFollow,
+    &targets.spdPoleSpread, &targets.spdFollowOwn, &targets.spdFollowSpd, &targets.spdSrcMaster};
+  double* copies[] = {&amMaster, &fmMaster, &time,         &egPitch,       &pbLo,         &pbHi,         &speed,
+                      &spdMix,   &spdReso,  &spdKeyFollow, &spdPoleSpread, &spdFollowOwn, &spdFollowSpd, &spdSrcMaster};
+  static_assert(sizeof copies == sizeof scalars);
+  // A copy added to the struct must be stepped here too.
+  static_assert(sizeof(VoiceSmoothed) == sizeof(double) * (15 * kNumOscs + 2 * kNumOscs * kMatrixSources + kNumStrips +
+                                                           sizeof copies / sizeof copies[0]));
+  for (size_t n = 0; n < sizeof copies / sizeof copies[0]; ++n) Step(*copies[n], *scalars[n], coeff);
 }

@@ -34,4 +34,6 @@ struct VoiceSmoothed
   // One 10 ms one-pole step toward the engine values; angles move the
   // shorter way round.
   void StepToward(const EngineShared& s, double coeff);
+  // The same step toward targets taken from the engine values (SnapTo).
+  void StepToward(const VoiceSmoothed& targets, double coeff);
 };

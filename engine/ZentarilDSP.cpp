@@ -37,6 +37,7 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
 {
   Voice* group[voicegroup::kLanes];
   int grouped = 0;
+  ++stretchSerial;
   auto renderGroup = [&] {
     if (grouped > 0)
     {

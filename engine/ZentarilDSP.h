@@ -134,6 +134,19 @@ public:
   // The group render's working memory (the audio thread's alone).
   voicegroup::GroupState& GroupMemory() { return *mGroup; }
   uint64_t groupedVoiceStretches = 0; // voice stretches rendered in groups so far
+  // The block values every voice shares, worked out by the first voice of a
+  // stretch; the version moves when they differ from the last ones.
+  struct SharedBlock
+  {
+    VoiceBlockValues values, scratch;
+    uint64_t builtFor = 0;
+    uint64_t version = 1;
+  };
+  SharedBlock sharedBlock;
+  uint64_t stretchSerial = 1; // moves with every stretch the voices start
+  // The engine values the voices' smoothing moves toward, taken once a stretch.
+  VoiceSmoothed smoothTargets;
+  uint64_t smoothTargetsFor = 0;
 
   int oversampleModeWanted = 1;
   int oversampleMode = 1;

@@ -163,6 +163,7 @@ void ZentarilVoice<T>::Trigger(double level, bool retrigger)
     seenGeneration = shared->paramGeneration.load(std::memory_order_relaxed);
   }
   paramSmoothCount = paramSmoothLength;
+  mLoadedSettled = false; // the smoothed copies moved
 }
 
 template <typename T>
@@ -251,7 +252,9 @@ void ZentarilVoice<T>::ProcessSamplesAccumulating(iplug::sample**, iplug::sample
                                                   int startIdx, int nFrames)
 {
   // A voice on its own is a group of one (the engine holds the working memory).
-  if (!engine || !StartStretch(outputs, nFrames)) return;
+  if (!engine) return;
+  ++engine->stretchSerial;
+  if (!StartStretch(outputs, nFrames)) return;
   if (engine->renderAlone)
   {
     engine->renderAlone(*this, outputs, nOutputs, startIdx, nFrames);

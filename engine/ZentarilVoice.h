@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/EngineShared.h"
 #include "engine/LUTEnvelope.h"
@@ -44,7 +46,8 @@ struct OscRunState
   oscspeed::State speed;
 };
 
-// What the sample loop fixes once per call.
+// What the sample loop fixes once per call: the voice's own values, then
+// the engine's (the same for every voice, from stageMask on).
 struct VoiceBlockValues
 {
   double invRate = 0;
@@ -53,7 +56,10 @@ struct VoiceBlockValues
   double invSqrtRateScale[kNumOscs] = {}; // release speed-up
   double keyGain[kNumOscs] = {};
   double stageMul[5][4] = {}; // by stage count 0..4
-  int stageMask = 0;          // bit n set when an oscillator that is on runs n stages
+  // Routes whose value cannot change within the call, evaluated once.
+  double routeValue[kNumModRoutes] = {};
+
+  int stageMask = 0; // bit n set when an oscillator that is on runs n stages
   int largestStages = 0;
   const SpaceTableView* space[kNumOscs] = {};
   const FrameSample* frames[kNumOscs] = {};
@@ -68,15 +74,33 @@ struct VoiceBlockValues
   uint8_t phaseScale[kNumOscs][kMatrixSources] = {};
   uint8_t ampMode[kNumOscs][kMatrixSources] = {};
   double tempo = 120, beatPos = 0;
-  // Routes whose value cannot change within the call, evaluated once.
   bool routeStatic[kNumModRoutes] = {};
-  double routeValue[kNumModRoutes] = {};
   bool stripRouted[kNumOscs] = {};
   // Previous block's voice sum (null when absent).
   const double* masterL = nullptr;
   const double* masterR = nullptr;
   int masterCount = 0;
+  // Engine values the group's lane values read besides the above.
+  const double (*klsGain)[kKlsTableSize] = nullptr;
+  double kbdRate[kNumOscs] = {};
+  ModRoute routes[kNumModRoutes] = {};
+  double speedDyn = 0, amDyn = 0, fmDyn = 0, spdPower = 0, spdPowerBuiltFor = 0;
+  int spdType = 0, spdBrake = 0, spdMixFlip = 0;
 };
+
+// Whether two sets of block values agree byte by byte in everything but the
+// host's beat position and the previous block's voice sum (which only the
+// chunks read).
+inline bool SameBlockValues(const VoiceBlockValues& a, const VoiceBlockValues& b)
+{
+  constexpr size_t beat = offsetof(VoiceBlockValues, beatPos), routes = offsetof(VoiceBlockValues, routeStatic),
+                   master = offsetof(VoiceBlockValues, masterL),
+                   after = offsetof(VoiceBlockValues, masterCount) + sizeof(int);
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  return std::memcmp(x, y, beat) == 0 && std::memcmp(x + routes, y + routes, master - routes) == 0 &&
+         std::memcmp(x + after, y + after, sizeof(VoiceBlockValues) - after) == 0;
+}
 
 // One voice: six envelopes and the per-oscillator state the sample loop uses.
 template <typename T>
@@ -167,6 +191,9 @@ public:
 
   double rate = 44100;
   double paramSmoothCoeff = 0;
+  // The last chunk step of the smoothing: its coefficient and length, and what they give.
+  double mChunkStepCoeff = -1, mChunkStep = 0;
+  int mChunkStepLength = 0;
   int paramSmoothLength = 6615;
   int64_t seenGeneration = -1;
   int paramSmoothCount = 0;
@@ -208,6 +235,8 @@ private:
   SpeedFollow SpeedFollowAt(double masterL, double masterR, double monoEnv) const;
   double StretchSpeedValue() const;
   bool SpeedFollowsAtOnce() const;
+  // The values the Speed section's choice reads are where the smoothing ends.
+  bool SpeedValuesSettled() const;
   // A lane's Speed section, run by the group render on the voice's own state.
   static void GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
                             double& l, double& r);
@@ -215,6 +244,9 @@ private:
   // samples start.. of the chunk.
   void PrepareGroupChunk(voicegroup::GroupState& g, int lane, int start, bool first);
   void SetUpBlock(double notePitch);
+  // The block values that are the same for every voice, and this voice's own.
+  void SetUpEngineBlock(VoiceBlockValues& b) const;
+  void SetUpVoiceBlock(double notePitch);
   double Route(int route, const T* envValues, int i) const
   {
     return mBlock.routeStatic[route] ? mBlock.routeValue[route] : ResolveMod(route, 0, envValues, i);
@@ -276,6 +308,34 @@ private:
   };
   StretchStart mStretch;
   oscspeed::Params mGroupSpeed; // the Speed section's values while rendering in a group
+  // Whether the lane values last loaded, at a stretch's start with no
+  // smoothing running, came from exactly the inputs there are now; they are
+  // then loaded again as they were (the strip levels the group moves). The
+  // smoothed copies move only by a note's start or a parameter change, which
+  // clear mLoadedSettled; the engine's part of the block values has a version.
+  bool GroupValuesCurrent() const;
+  void NoteGroupValuesLoaded(bool settled, const voicegroup::GroupState& g, int lane);
+  void RestoreGroupValues(voicegroup::GroupState& g, int lane) const;
+  uint64_t mBlockVersion = 0; // the engine's part of mBlock; 0: not shared
+  // What the voice's own block values were last worked out from.
+  struct OwnBlockInputs
+  {
+    uint64_t version;
+    double notePitch, rate, velocity, random, poleSpread, note;
+  };
+  OwnBlockInputs mOwnBlockInputs{};
+  bool mLoadedSettled = false;
+  uint64_t mLoadedBlockVersion = 0;
+  // This voice's own values the lane values read.
+  struct LaneOwnValues
+  {
+    double invRate, speedVelGain;
+    double keyGain[kNumOscs];
+    double routeValue[kNumModRoutes];
+  };
+  LaneOwnValues OwnValuesNow() const;
+  LaneOwnValues mLoadedOwn{};
+  double mLoadedStrip[kNumOscs] = {};
   bool mGroupSpeedAtOnce = true;
   // While the group works out envelopes: the chunk sample, and where a
   // retrigger fade ended (-1: none).

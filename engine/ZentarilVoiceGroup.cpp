@@ -3,11 +3,14 @@
 // worked out the way the voice's own sample loop works it out.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/DenormalGuard.h"
 #include "engine/ModLaw.h"
 #include "engine/ModSources.h"
 #include "engine/VoiceRoutes.h"
+#include "engine/ZentarilDSP.h"
 #include "engine/ZentarilVoice.h"
 
 using voiceroute::ClampTo;
@@ -44,6 +47,17 @@ bool ZentarilVoice<T>::SpeedFollowsAtOnce() const
 }
 
 template <typename T>
+bool ZentarilVoice<T>::SpeedValuesSettled() const
+{
+  if (paramSmoothCount >= paramSmoothLength) return true;
+  // A copy at its engine value stays there while the rest smooths.
+  const EngineShared& s = *shared;
+  return smoothed.speed == s.speed.Get() && smoothed.spdKeyFollow == s.spdKeyFollow.Get() &&
+         smoothed.spdSrcMaster == s.spdSrcMaster.Get() && smoothed.spdFollowSpd == s.spdFollowSpd.Get() &&
+         smoothed.spdFollowOwn == s.spdFollowOwn.Get() && smoothed.spdPoleSpread == s.spdPoleSpread.Get();
+}
+
+template <typename T>
 void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
                                      double& l, double& r)
 {
@@ -71,9 +85,28 @@ bool ZentarilVoice<T>::SmoothGroupChunk(int n)
   if (paramSmoothCount >= paramSmoothLength || n <= 0) return false;
   // The one-pole's n steps toward a held target in one.
   const int steps = std::min(n, paramSmoothLength - paramSmoothCount);
-  smoothed.StepToward(*shared, 1.0 - std::pow(1.0 - paramSmoothCoeff, steps));
+  if (steps != mChunkStepLength || paramSmoothCoeff != mChunkStepCoeff)
+  {
+    mChunkStepLength = steps;
+    mChunkStepCoeff = paramSmoothCoeff;
+    mChunkStep = 1.0 - std::pow(1.0 - paramSmoothCoeff, steps);
+  }
   paramSmoothCount += steps;
-  if (paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(*shared);
+  if (engine)
+  {
+    if (engine->smoothTargetsFor != engine->stretchSerial)
+    {
+      engine->smoothTargets.SnapTo(*shared);
+      engine->smoothTargetsFor = engine->stretchSerial;
+    }
+    smoothed.StepToward(engine->smoothTargets, mChunkStep);
+    if (paramSmoothCount >= paramSmoothLength) smoothed = engine->smoothTargets;
+  }
+  else
+  {
+    smoothed.StepToward(*shared, mChunkStep);
+    if (paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(*shared);
+  }
   BuildStageMul(mBlock.stageMask, mBlock.largestStages, smoothed.spdPoleSpread, mBlock.stageMul);
   return true;
 }
@@ -92,9 +125,7 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
                           !(speedRoute.sourceMask == 1 && speedRoute.law == kLawOff);
   // Whether the Speed section follows at once is settled for the whole
   // stretch, so its state stays where it is.
-  if (first)
-    mGroupSpeedAtOnce =
-      b.largestStages == 0 || (paramSmoothCount >= paramSmoothLength && !speedMoves && SpeedFollowsAtOnce());
+  if (first) mGroupSpeedAtOnce = b.largestStages == 0 || (SpeedValuesSettled() && !speedMoves && SpeedFollowsAtOnce());
   const bool speedAtOnce = mGroupSpeedAtOnce;
   if (b.largestStages != 0) StretchSpeedParams(mGroupSpeed, speedMoves ? 1.0 : StretchSpeedValue());
   const double amDyn = s.amDyn.Get(), fmDyn = s.fmDyn.Get();
@@ -240,6 +271,44 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
         g.anyOscLaw = g.anyOscLaw || g.routeOscLaw[r] >= 0;
       }
   }
+  NoteGroupValuesLoaded(first && paramSmoothCount >= paramSmoothLength, g, lane);
+}
+
+template <typename T>
+typename ZentarilVoice<T>::LaneOwnValues ZentarilVoice<T>::OwnValuesNow() const
+{
+  LaneOwnValues v{};
+  v.invRate = mBlock.invRate;
+  v.speedVelGain = speedVelGain;
+  std::copy(mBlock.keyGain, mBlock.keyGain + kNumOscs, v.keyGain);
+  std::copy(mBlock.routeValue, mBlock.routeValue + kNumModRoutes, v.routeValue);
+  return v;
+}
+
+template <typename T>
+bool ZentarilVoice<T>::GroupValuesCurrent() const
+{
+  if (!mLoadedSettled || paramSmoothCount < paramSmoothLength) return false;
+  if (mBlockVersion == 0 || mBlockVersion != mLoadedBlockVersion) return false;
+  const LaneOwnValues now = OwnValuesNow();
+  return std::memcmp(&now, &mLoadedOwn, sizeof now) == 0;
+}
+
+template <typename T>
+void ZentarilVoice<T>::NoteGroupValuesLoaded(bool settled, const voicegroup::GroupState& g, int lane)
+{
+  mLoadedSettled = settled;
+  if (!settled) return;
+  mLoadedBlockVersion = mBlockVersion;
+  mLoadedOwn = OwnValuesNow();
+  for (int k = 0; k < kNumOscs; ++k) mLoadedStrip[k] = g.stripLevel[k][lane];
+}
+
+template <typename T>
+void ZentarilVoice<T>::RestoreGroupValues(voicegroup::GroupState& g, int lane) const
+{
+  // The group leaves a moving strip level's last value in the lane.
+  for (int k = 0; k < kNumOscs; ++k) g.stripLevel[k][lane] = mLoadedStrip[k];
 }
 
 template <typename T>
@@ -528,8 +597,18 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     for (int l = 0; l < count; ++l) smoothing = voices[l]->SmoothGroupChunk(g.frames) || smoothing;
     if (first || smoothing)
     {
-      for (int l = 0; l < count; ++l) voices[l]->LoadGroupValues(g, l, first);
-      voicegroup::BuildCells(g);
+      // The lanes hold the same voices' values from unchanged inputs: the
+      // last load stands (cells included).
+      bool current = first && !smoothing && g.loadedLanes == count;
+      for (int l = 0; l < count && current; ++l) current = g.voices[l] == voices[l] && voices[l]->GroupValuesCurrent();
+      if (current)
+        for (int l = 0; l < count; ++l) voices[l]->RestoreGroupValues(g, l);
+      else
+      {
+        for (int l = 0; l < count; ++l) voices[l]->LoadGroupValues(g, l, first);
+        voicegroup::BuildCells(g);
+        g.loadedLanes = count;
+      }
     }
     if (first)
       for (int l = 0; l < count; ++l) voices[l]->LoadGroupState(g, l);
@@ -537,12 +616,17 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start, first);
     voicegroup::SettleHeldRows(g);
     voicegroup::RenderChunk(g);
+    // Summed in the voices' order, as they would add up one by one.
     for (int ci = 0; ci < g.frames; ++ci)
-      for (int l = 0; l < count; ++l)
-      {
-        outputs[0][start + ci] += g.outL[ci][l];
-        if (right) right[start + ci] += g.outR[ci][l];
-      }
+    {
+      double sum = outputs[0][start + ci];
+      for (int l = 0; l < count; ++l) sum += g.outL[ci][l];
+      outputs[0][start + ci] = sum;
+      if (!right) continue;
+      sum = right[start + ci];
+      for (int l = 0; l < count; ++l) sum += g.outR[ci][l];
+      right[start + ci] = sum;
+    }
   }
   for (int l = 0; l < count; ++l) voices[l]->StoreGroupLane(g, l);
 }

@@ -3,6 +3,8 @@
 // themselves render in ZentarilVoiceGroup.cpp.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/CosineTable.h"
 #include "engine/DenormalGuard.h"
@@ -44,17 +46,64 @@ void ZentarilVoice<T>::MasterAt(int i, double& l, double& r) const
 }
 
 // Everything fixed for one call: table pointers, oscillator flags, stage
-// gains, key gains and rate scales, the routes that cannot move.
+// gains, key gains and rate scales, the routes that cannot move. The engine's
+// part is worked out once a stretch for every voice. Voices rendered on their
+// own (the reference loop) work out everything each time.
 template <typename T>
 void ZentarilVoice<T>::SetUpBlock(double notePitch)
 {
+  if (engine && !engine->renderAlone)
+  {
+    auto& shared = engine->sharedBlock;
+    if (shared.builtFor != engine->stretchSerial)
+    {
+      SetUpEngineBlock(shared.scratch);
+      if (!SameBlockValues(shared.scratch, shared.values)) ++shared.version;
+      std::memcpy(static_cast<void*>(&shared.values), &shared.scratch, sizeof shared.values);
+      shared.builtFor = engine->stretchSerial;
+    }
+    if (mBlockVersion != shared.version)
+    {
+      constexpr size_t from = offsetof(VoiceBlockValues, stageMask);
+      std::memcpy(reinterpret_cast<unsigned char*>(&mBlock) + from,
+                  reinterpret_cast<const unsigned char*>(&shared.values) + from, sizeof mBlock - from);
+      mBlockVersion = shared.version;
+    }
+    else
+    {
+      // What the version leaves out.
+      mBlock.beatPos = shared.values.beatPos;
+      mBlock.masterL = shared.values.masterL;
+      mBlock.masterR = shared.values.masterR;
+      mBlock.masterCount = shared.values.masterCount;
+    }
+    // The voice's own values follow from the engine's, the note and the smoothed pole spread.
+    OwnBlockInputs in{};
+    std::memset(static_cast<void*>(&in), 0, sizeof in);
+    in.version = mBlockVersion;
+    in.notePitch = notePitch;
+    in.rate = rate;
+    in.velocity = velocity;
+    in.random = voiceRandom[0];
+    in.poleSpread = smoothed.spdPoleSpread;
+    in.note = NoteNumber();
+    if (std::memcmp(&in, &mOwnBlockInputs, sizeof in) == 0) return;
+    std::memcpy(static_cast<void*>(&mOwnBlockInputs), &in, sizeof in);
+  }
+  else
+  {
+    SetUpEngineBlock(mBlock);
+    mBlockVersion = 0;
+  }
+  SetUpVoiceBlock(notePitch);
+}
+
+template <typename T>
+void ZentarilVoice<T>::SetUpEngineBlock(VoiceBlockValues& b) const
+{
   const EngineShared& s = *shared;
-  VoiceBlockValues& b = mBlock;
-  b.invRate = rate > 0 ? 1.0 / rate : 0.0;
   b.tempo = s.tempo.Get();
   b.beatPos = s.beatPos.Get();
-
-  const double note = 69.0 + 12.0 * notePitch;
   b.stageMask = 0;
   b.largestStages = 0;
   for (int k = 0; k < kNumOscs; ++k)
@@ -68,6 +117,7 @@ void ZentarilVoice<T>::SetUpBlock(double notePitch)
     b.fixedFreq[k] = o.fixedFreq.Get();
     b.waveMode[k] = o.waveMode.Get();
     b.poles[k] = std::clamp(o.spdPoles.Get(), 0, 4);
+    b.kbdRate[k] = o.kbdRate.Get();
     if (b.on[k])
     {
       b.stageMask |= 1 << b.poles[k];
@@ -94,7 +144,48 @@ void ZentarilVoice<T>::SetUpBlock(double notePitch)
       b.frames[k] = s.morphFrames[k].load(std::memory_order_acquire);
     }
 
-    const double* kls = s.klsGain[k];
+    for (int j = 0; j < kMatrixSources; ++j)
+    {
+      b.phaseScale[k][j] = s.phaseScale[k][j].Get();
+      b.ampMode[k][j] = s.ampMode[k][j].Get();
+    }
+  }
+  for (int k = 0; k < kNumStrips; ++k) b.stripModScale[k] = s.stripModScale[k].Get();
+
+  for (int r = 0; r < kNumModRoutes; ++r)
+  {
+    const ModRoute route = s.modRoutes[r];
+    b.routes[r] = route;
+    b.routeStatic[r] = route.law == kLawOff && !(route.sourceMask & kControllerSourceMask);
+    if (r >= voiceroute::kStrip && r < voiceroute::kStrip + kNumOscs)
+      b.stripRouted[r - voiceroute::kStrip] = RouteSet(route);
+  }
+  b.klsGain = s.klsGain;
+  b.speedDyn = s.speedDyn.Get();
+  b.amDyn = s.amDyn.Get();
+  b.fmDyn = s.fmDyn.Get();
+  b.spdPower = s.spdPower.Get();
+  b.spdPowerBuiltFor = engine ? engine->spdPowerBuiltFor : -1.0;
+  b.spdType = s.spdType.Get();
+  b.spdBrake = s.spdBrake.Get();
+  b.spdMixFlip = s.spdMixFlip.Get();
+
+  const MasterAnalysisOut& m = s.masterAnalysisOut;
+  b.masterL = m.sumL;
+  b.masterR = m.sumR;
+  b.masterCount = m.sumCount;
+}
+
+template <typename T>
+void ZentarilVoice<T>::SetUpVoiceBlock(double notePitch)
+{
+  const EngineShared& s = *shared;
+  VoiceBlockValues& b = mBlock;
+  b.invRate = rate > 0 ? 1.0 / rate : 0.0;
+  const double note = 69.0 + 12.0 * notePitch;
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const double* kls = b.klsGain[k];
     if (note <= 0)
       b.keyGain[k] = kls[0];
     else if (note >= 127)
@@ -105,18 +196,16 @@ void ZentarilVoice<T>::SetUpBlock(double notePitch)
       const double f = note - n0;
       b.keyGain[k] = kls[n0] + (kls[std::min(n0 + 1, 127)] - kls[n0]) * f;
     }
-    const double r = o.kbdRate.Get();
-    b.rateScale[k] = r <= 0 ? 1.0 : std::exp2(-(r / 7.0) * std::max(0.0, (note - 21.0) / 12.0) * 0.5);
+    const double r = b.kbdRate[k];
+    if (r <= 0)
+    {
+      b.rateScale[k] = b.invRateScale[k] = b.invSqrtRateScale[k] = 1.0;
+      continue;
+    }
+    b.rateScale[k] = std::exp2(-(r / 7.0) * std::max(0.0, (note - 21.0) / 12.0) * 0.5);
     b.invRateScale[k] = 1.0 / b.rateScale[k];
     b.invSqrtRateScale[k] = 1.0 / std::sqrt(b.rateScale[k]);
-
-    for (int j = 0; j < kMatrixSources; ++j)
-    {
-      b.phaseScale[k][j] = s.phaseScale[k][j].Get();
-      b.ampMode[k][j] = s.ampMode[k][j].Get();
-    }
   }
-  for (int k = 0; k < kNumStrips; ++k) b.stripModScale[k] = s.stripModScale[k].Get();
   BuildStageMul(b.stageMask, b.largestStages, smoothed.spdPoleSpread, b.stageMul);
 
   // A route without a law or controllers sums this note's velocity, key and
@@ -124,22 +213,14 @@ void ZentarilVoice<T>::SetUpBlock(double notePitch)
   const double key = std::clamp(NoteNumber() / 127.0, 0.0, 1.0);
   for (int r = 0; r < kNumModRoutes; ++r)
   {
-    const ModRoute route = s.modRoutes[r];
-    b.routeStatic[r] = route.law == kLawOff && !(route.sourceMask & kControllerSourceMask);
+    const ModRoute route = b.routes[r];
     if (!b.routeStatic[r])
       b.routeValue[r] = 0.0;
     else if (route.sourceMask == 1)
       b.routeValue[r] = velocity;
     else
       b.routeValue[r] = modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], 0);
-    if (r >= voiceroute::kStrip && r < voiceroute::kStrip + kNumOscs)
-      b.stripRouted[r - voiceroute::kStrip] = RouteSet(route);
   }
-
-  const MasterAnalysisOut& m = s.masterAnalysisOut;
-  b.masterL = m.sumL;
-  b.masterR = m.sumR;
-  b.masterCount = m.sumCount;
 }
 
 template <typename T>
@@ -185,6 +266,7 @@ bool ZentarilVoice<T>::BeginStretch(iplug::sample** outputs, int nFrames)
   {
     seenGeneration = generation;
     paramSmoothCount = 0;
+    mLoadedSettled = false; // the smoothed copies move
   }
 
   SetUpBlock(p);

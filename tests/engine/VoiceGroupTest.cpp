@@ -412,3 +412,156 @@ TEST(VoiceGroupSmoothing, TurnedKnobsSmoothInTheGroup)
   EXPECT_LT(during, peak * 0.1);
   EXPECT_LT(after, peak * 1e-9);
 }
+
+// The Speed value itself turned: the Speed section filters from then on and
+// runs voice by voice while it smooths; once settled the two agree again.
+TEST(VoiceGroupSmoothing, TurnedSpeedValueFiltersAfterwards)
+{
+  const Patch patch{"TurnedSpeed", [](EngineShared& s) {
+                      FullMatrices(s);
+                      for (int k = 0; k < kNumOscs; ++k)
+                        for (int j = 0; j < kMatrixSources; ++j)
+                          if (j <= k || j == kNumOscs) s.pmGrid[k][j] = s.amGrid[k][j] = 0.0;
+                      s.osc[2].spdPoles = 2;
+                      s.spdMix = 1.0;
+                      // Velocity raises the Speed value: full until the
+                      // smoothing has taken it well down.
+                      s.speedDyn = 12.0;
+                      s.modRoutes[38] = VelocityRoute();
+                    }};
+  auto grouped = MakeEngine(patch, true), single = MakeEngine(patch, false);
+  std::vector<double> a, b;
+  constexpr int kTurnAt = 20, kSettledAt = kTurnAt + 60;
+  for (int block = 0; block < 100; ++block)
+  {
+    if (block == kTurnAt)
+      for (DSP* dsp : {grouped.get(), single.get()})
+      {
+        dsp->shared.speed = 0.02;
+        dsp->shared.BumpParamGeneration();
+      }
+    Play(*grouped, block, a);
+    Play(*single, block, b);
+  }
+  ASSERT_EQ(a.size(), b.size());
+  double peak = 0, after = 0;
+  for (size_t n = 0; n < a.size(); ++n)
+  {
+    const int block = static_cast<int>(n / (2 * kBlock));
+    peak = std::max(peak, std::fabs(b[n]));
+    if (block < kTurnAt)
+    {
+      EXPECT_EQ(a[n], b[n]) << n;
+    }
+    if (block >= kSettledAt) after = std::max(after, std::fabs(a[n] - b[n]));
+  }
+  EXPECT_GT(peak, 0.01);
+  EXPECT_LT(after, peak * 1e-9);
+}
+
+// The group keeps its lanes' values from one stretch to the next while
+// nothing they are made from changes: a change of any kind between blocks
+// must reach the next stretch. Each row changes one kind of input while the
+// notes hold; the group must still match the voices' own loops to the bit.
+struct Change
+{
+  const char* name;
+  std::function<void(DSP&)> apply;
+};
+void PrintTo(const Change& change, std::ostream* os) { *os << change.name; }
+
+const Change kChanges[] = {
+  {"OscillatorSwitchedOff", [](DSP& d) { d.shared.osc[4].on = 0; }},
+  {"OscillatorTurnedLFO", [](DSP& d) { d.shared.osc[3].isLFO = 1; }},
+  {"FixedFrequency",
+   [](DSP& d) {
+     d.shared.osc[2].fixed = 1;
+     d.shared.osc[2].fixedFreq = 310.0;
+   }},
+  {"KeyRateScaling", [](DSP& d) { d.shared.osc[1].kbdRate = 5.0; }},
+  {"CellModesAndScales",
+   [](DSP& d) {
+     for (int j = 0; j < kMatrixSources; ++j)
+     {
+       d.shared.ampMode[2][j] = static_cast<uint8_t>(1 + j % 2);
+       d.shared.phaseScale[0][j] = static_cast<uint8_t>(j % 5);
+     }
+   }},
+  {"SpeedStages", [](DSP& d) { d.shared.osc[0].spdPoles = 3; }},
+  {"SpeedType", [](DSP& d) { d.shared.spdType = spd::kTypeSVF; }},
+  {"StripRouted",
+   [](DSP& d) {
+     d.shared.stripModScale[2] = 50.0;
+     d.shared.modRoutes[40 + 2] = VelocityRoute();
+   }},
+  {"StripMuted", [](DSP& d) { d.shared.oscStripMute[1] = 1; }},
+  {"AmountRouted",
+   [](DSP& d) {
+     d.shared.amDyn = 0.5;
+     d.shared.modRoutes[36] = VelocityRoute();
+   }},
+  {"LevelRouteMoving",
+   [](DSP& d) {
+     d.shared.osc[3].sineDyn = 0.4;
+     d.shared.modRoutes[6 * 3 + 1] = LawRoute(kLawAdsr1 + 1);
+   }},
+  // No smoothing: only notes started from now on take the new value.
+  {"ValueForNewNotes", [](DSP& d) { d.shared.osc[2].sine = 0.3; }},
+  {"FrameSetWithdrawn", [](DSP& d) { d.shared.morphFrames[1].store(nullptr); }},
+  {"Oversampling",
+   [](DSP& d) {
+     d.oversampleModeWanted = 1;
+     d.Reset(kRate, kBlock);
+   }},
+  // Smoothing restarted with every value where it was, and a knob of an
+  // oscillator that is off: the Speed section stays in the group meanwhile.
+  {"KnobTouchedUnchanged", [](DSP& d) { d.shared.BumpParamGeneration(); }},
+  {"SilentOscillatorKnobTurned",
+   [](DSP& d) {
+     d.shared.osc[5].sine = 0.2;
+     d.shared.osc[5].ratio = 3.5;
+     d.shared.pmGrid[5][0] = 0.6;
+     d.shared.BumpParamGeneration();
+   }},
+};
+
+class VoiceGroupChange : public ::testing::TestWithParam<Change>
+{
+};
+
+TEST_P(VoiceGroupChange, ReachesTheNextStretch)
+{
+  const Patch patch{"Held", [](EngineShared& s) {
+                      FullMatrices(s);
+                      s.osc[5].on = 0;
+                      s.osc[1].waveMode = 1;
+                      s.morphFrames[1].store(TestFrames());
+                      s.osc[4].spdPoles = 2; // stages following at once
+                      s.spdMix = 1.0;
+                    }};
+  auto grouped = MakeEngine(patch, true), single = MakeEngine(patch, false);
+  std::vector<double> a, b;
+  constexpr int kChangeAt = 30;
+  for (int block = 0; block < 75; ++block)
+  {
+    if (block == kChangeAt)
+      for (DSP* dsp : {grouped.get(), single.get()}) GetParam().apply(*dsp);
+    Play(*grouped, block, a);
+    Play(*single, block, b);
+  }
+  ASSERT_GT(grouped->groupedVoiceStretches, 0u);
+  ASSERT_EQ(a.size(), b.size());
+  double after = 0;
+  size_t differing = 0, first = 0;
+  for (size_t n = 0; n < a.size(); ++n)
+  {
+    if (n >= size_t(kChangeAt) * 2 * kBlock) after += std::fabs(b[n]);
+    if (a[n] != b[n] && differing++ == 0) first = n;
+  }
+  EXPECT_GT(after, 0.0) << "the patch should sound";
+  EXPECT_EQ(differing, 0u) << "first at block " << first / (2 * kBlock) << " sample " << first % (2 * kBlock) << ": "
+                           << a[first] << " grouped, " << b[first] << " one by one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, VoiceGroupChange, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<Change>& info) { return info.param.name; });
