@@ -1,7 +1,7 @@
 #pragma once
 #include <cmath>
 
-#include "engine/CosineTable.h"
+#include "engine/WaveInterpolation.h"
 
 // cos(2 pi x) for a phase x in turns, by a polynomial instead of a table read:
 // no gathers, so the oscillators' vector loop reads it at a fraction of the

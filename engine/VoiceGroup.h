@@ -51,7 +51,6 @@ struct GroupState
   int loadedLanes = 0; // the lanes of the last load of values (voices above)
   OscSpeedFn oscSpeed = nullptr;
   int frames = 0; // samples of this chunk
-  const double* cosTable = nullptr;
 
   // The same for every lane (engine values read once per stretch).
   uint8_t on[kNumOscs] = {};

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "engine/CpuLevels.h"
 #include "engine/MatrixCells.h"
 #include "engine/VoiceGroup.h"
 
@@ -27,27 +28,12 @@ namespace
 {
 using ChunkFn = void (*)(GroupState&);
 
-// The features each copy's -march level turns on, named the way every
-// compiler we build with understands (older clang knows no level names).
-bool HasAvx2Level()
-{
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2");
-}
-
-bool HasAvx512Level()
-{
-  return HasAvx2Level() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-}
-
 bool Supported(InstructionSet set)
 {
-  __builtin_cpu_init();
   switch (set)
   {
-    case InstructionSet::kAvx512: return HasAvx512Level();
-    case InstructionSet::kAvx2: return HasAvx2Level();
+    case InstructionSet::kAvx512: return cpulevels::HasAvx512Level();
+    case InstructionSet::kAvx2: return cpulevels::HasAvx2Level();
     default: return true;
   }
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/CosineTable.h"
+#include "engine/WaveInterpolation.h"
 #include "engine/SpaceTableView.h"
 #include "engine/WaveFrames.h"
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/CosineTable.h"
+#include "engine/WaveInterpolation.h"
 #include "engine/ModLaw.h"
 #include "engine/ModSources.h"
 #include "engine/ZentarilDSP.h"
 
 template <typename T>
-ZentarilVoice<T>::ZentarilVoice() : mCosTable(zlut_sinlut::GetLUT<double>())
+ZentarilVoice<T>::ZentarilVoice()
 {
   for (int k = 0; k < kNumOscs; ++k)
   {

@@ -271,7 +271,6 @@ private:
   void WaveValues(int k, int i, const T* envValues, bool wrapped, const double c[3], const wavesources::ReadPhases& ph,
                   double out[3]);
 
-  const double* mCosTable = nullptr;
   double mMasterNow[2] = {}; // the previous block's voice sum at this sample
   // The matrix cells that are not 0, in source order, with their amounts
   // (phase cells times the FM amount, amplitude cells times the AM amount and

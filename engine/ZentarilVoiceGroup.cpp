@@ -131,7 +131,6 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
   const double amDyn = s.amDyn.Get(), fmDyn = s.fmDyn.Get();
   if (lane == 0)
   {
-    g.cosTable = mCosTable;
     g.oscSpeed = &ZentarilVoice::GroupOscSpeed;
     g.invRate = b.invRate;
     for (int r = 0; r < kNumModRoutes; ++r)

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "engine/CosineTable.h"
+#include "engine/WaveInterpolation.h"
 #include "engine/DenormalGuard.h"
 #include "engine/MatrixCells.h"
 #include "engine/ModLaw.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/CosineTable.h"
+#include "engine/WaveInterpolation.h"
 #include "engine/CosineTurns.h"
 #include "engine/MatrixCells.h"
 #include "engine/OscSpeedFilter.h"
@@ -40,19 +40,8 @@ std::vector<double> FrameNumberArray(int frames)
 }
 } // namespace
 
-TEST(CosineTable, EntriesAndGuards)
+TEST(CosineTurns, ReadsStayInsideForAnyPhase)
 {
-  const double* t = zlut_sinlut::GetLUT<double>();
-  EXPECT_DOUBLE_EQ(t[1], 1.0);
-  EXPECT_NEAR(t[0], std::cos(-2 * kPi / 16384), 1e-15);
-  EXPECT_NEAR(t[4097], 0.0, 1e-15); // a quarter cycle
-  EXPECT_DOUBLE_EQ(t[16385], 1.0);
-  EXPECT_NEAR(t[16386], std::cos(2 * kPi / 16384), 1e-15);
-}
-
-TEST(CosineTable, ReadsStayInsideForAnyPhase)
-{
-  const double* t = zlut_sinlut::GetLUT<double>();
   struct Case
   {
     double phase;
@@ -75,21 +64,8 @@ TEST(CosineTable, ReadsStayInsideForAnyPhase)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.phase);
-    EXPECT_NEAR(zlut_sinlut::CosRead(t, c.phase), c.expected, 1e-9);
     EXPECT_NEAR(zcos::CosTurns(c.phase), c.expected, 1e-15);
   }
-}
-
-TEST(CosineTable, InterpolationIsCloseEverywhere)
-{
-  const double* t = zlut_sinlut::GetLUT<double>();
-  double worst = 0;
-  for (int n = 0; n < 100000; ++n)
-  {
-    const double x = n / 100000.0 + 1.234e-7;
-    worst = std::max(worst, std::fabs(zlut_sinlut::CosRead(t, x) - std::cos(2 * kPi * x)));
-  }
-  EXPECT_LT(worst, 1e-12);
 }
 
 TEST(CosineTurns, CloseToTheCosineOnEveryQuarter)

@@ -3,7 +3,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/CosineTable.h"
+#include "engine/WaveInterpolation.h"
 #include "engine/VoiceTables.h"
 #include "engine/ModLaw.h"
 #include "engine/VoiceRoutes.h"

@@ -215,7 +215,7 @@ TEST_F(PresetFilesFixture, RevealRunsTheProgramsWithoutAShell)
   ASSERT_TRUE(files.RevealPresetLocation());
   const std::string root = ZentarilPresetDir();
   EXPECT_EQ(WaitForFile(bin.File("xdg-open.args")), root + "\n");
-  EXPECT_NE(WaitForFile(bin.File("gdbus.args")).find("['file://" + root + "']\n\n"), std::string::npos);
+  EXPECT_NE(WaitForFile(bin.File("gdbus.args")).find("[\"file://" + root + "\"]\n\n"), std::string::npos);
   ::unlink(bin.File("xdg-open.args").c_str());
 
   // A preset whose name would run something in a shell reaches the programs as text.

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Four-point Catmull-Rom interpolation between e1 and e2 (t in [0, 1)), with
-// e0 and e3 the outer neighbours. Every wave read of the oscillators uses it.
+// e0 and e3 the outer neighbours. Every table and frame read of the oscillators uses it.
 namespace zlut
 {
 inline double CatmullRom(double e0, double e1, double e2, double e3, double t)
@@ -38,27 +38,3 @@ inline double GuardedCycleRead(const T* table, int points, double x)
   return CatmullRom(e[0], e[1], e[2], e[3], t);
 }
 } // namespace zlut
-
-// The oscillators' cosine table: 16384 points over one cycle with guards,
-// 16387 entries, built once and never changed.
-namespace zlut_sinlut
-{
-constexpr int kPoints = 16384;
-constexpr int kEntries = kPoints + 3;
-
-template <typename T>
-const T* GetLUT();
-
-static_assert((kPoints & (kPoints - 1)) == 0, "a power of two keeps every fraction's index inside the cycle");
-
-// cos(2 pi x) for any phase x in turns, to interpolation accuracy. With a
-// power-of-two size a fraction below 1 never scales up to kPoints, so the
-// index needs no clamp.
-inline double CosRead(const double* table, double x)
-{
-  const double p = zlut::PhaseFraction(x) * kPoints;
-  const int i = static_cast<int>(p);
-  const double* e = table + i;
-  return zlut::CatmullRom(e[0], e[1], e[2], e[3], p - i);
-}
-} // namespace zlut_sinlut
