@@ -15,6 +15,7 @@ public:
   void Draw(iplug::igraphics::IGraphics& g) override;
   // Dirty whenever the text it would draw differs from the one it drew last.
   bool IsDirty() override;
+  bool PollsDirty() const override { return true; }
 
   // The name, or the level while the slider is hovered or held.
   std::string CurrentText() const;

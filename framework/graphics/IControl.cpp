@@ -133,6 +133,7 @@ void IControl::SetDisabled(bool disable)
 void IControl::SetDirty(bool triggerAction, int valIdx)
 {
   mDirty = true;
+  if (mGraphics) mGraphics->NoteDirty();
   if (!triggerAction) return;
   const int first = valIdx == kNoValIdx ? 0 : valIdx;
   const int last = valIdx == kNoValIdx ? NVals() - 1 : valIdx;

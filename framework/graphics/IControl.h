@@ -84,6 +84,9 @@ public:
   virtual void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx);
   virtual void SetClean();
   virtual bool IsDirty();
+  // True for a control whose IsDirty looks at state that changes without SetDirty: the
+  // editor asks it at every tick, and every other control only after a SetDirty somewhere.
+  virtual bool PollsDirty() const { return false; }
   void SetIgnoreMouse(bool ignore) { mIgnoreMouse = ignore; }
   bool GetIgnoreMouse() const { return mIgnoreMouse; }
   void SetMouseEventsWhenDisabled(bool on) { mMouseEventsWhenDisabled = on; }

@@ -33,6 +33,7 @@ void IGraphics::OnControlAttached(IControl& control)
 {
   control.SetGraphics(this);
   control.SetDelegate(mDelegate);
+  if (control.PollsDirty()) mPolledControls.push_back(&control);
   for (int i = 0; i < control.NVals(); ++i)
     if (const IParam* param = control.GetParam(i)) control.SetValue(param->GetNormalized(), i);
   control.OnInit();
@@ -94,8 +95,10 @@ void IGraphics::RemoveAllControls()
   mTextEntryControl.reset();
   mPopupControl.reset();
   mCornerResizer.reset();
+  mPolledControls.clear();
   mControls.clear();
   mBackground.reset();
+  mMaybeDirty = true;
 }
 
 IControl* IGraphics::GetControl(int idx) const
@@ -237,9 +240,16 @@ void IGraphics::OnDragResize(float x, float y)
 
 bool IGraphics::IsDirty(std::vector<IRECT>& rects)
 {
-  bool dirty = false;
+  if (!mMaybeDirty)
+  {
+    bool polled = false;
+    for (IControl* c : mPolledControls) polled = c->IsDirty() || polled;
+    if (!polled) return false;
+  }
+  bool dirty = false, animating = false;
   ForEachDrawn([&](IControl* c) {
     c->Animate();
+    animating = animating || c->GetAnimationRunning();
     if (!c->IsDirty()) return;
     // A hidden control needs a frame only to clear what it left on screen.
     if (!c->IsHidden())
@@ -253,6 +263,9 @@ bool IGraphics::IsDirty(std::vector<IRECT>& rects)
       dirty = true;
     }
   });
+  // Dirty controls stay so until a paint cleans them; a running animation, even a hidden
+  // one, is stepped at every tick.
+  mMaybeDirty = dirty || animating;
   return dirty;
 }
 

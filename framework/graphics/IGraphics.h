@@ -354,6 +354,8 @@ public:
 
   // Collects the rectangles of dirty controls; true when there are any.
   bool IsDirty(std::vector<IRECT>& rects);
+  // A control was marked dirty: the next IsDirty looks at every control again.
+  void NoteDirty() { mMaybeDirty = true; }
   // The area a redraw of `rects` covers: their union on whole pixels, inside the editor.
   IRECT DrawArea(const std::vector<IRECT>& rects) const;
   // Redraws the union of `rects` (controls in order, each clipped to its own bounds);
@@ -394,6 +396,10 @@ private:
 
   std::unique_ptr<IControl> mBackground;
   std::vector<std::unique_ptr<IControl>> mControls;
+  // Until a control is marked dirty, a tick asks only the controls that poll: the
+  // editor's idle ticks then touch a handful of controls instead of all of them.
+  bool mMaybeDirty = true;
+  std::vector<IControl*> mPolledControls;
   std::unique_ptr<ICornerResizerControl> mCornerResizer;
   std::unique_ptr<IPopupMenuControl> mPopupControl;
   std::unique_ptr<ITextEntryControl> mTextEntryControl;

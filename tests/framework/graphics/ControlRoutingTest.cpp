@@ -197,6 +197,53 @@ TEST_F(Routing, DirtyTrackingAndDrawOrder)
   EXPECT_EQ(log, "a.draw c.draw ");
 }
 
+// After a quiet look only the controls that poll are asked; a SetDirty anywhere brings
+// every control back into the next look.
+TEST_F(Routing, QuietTicksAskOnlyPollingControlsUntilSomethingIsMarked)
+{
+  struct Counted : ProbeControl
+  {
+    Counted(const IRECT& r, std::string* log, bool polls) : ProbeControl(r, polls ? "p" : "n", log), polls(polls) {}
+    bool IsDirty() override
+    {
+      ++asked;
+      return ProbeControl::IsDirty() || changed;
+    }
+    bool PollsDirty() const override { return polls; }
+    bool polls;
+    bool changed = false;
+    int asked = 0;
+  };
+  auto* polled = static_cast<Counted*>(g.AttachControl(new Counted(IRECT(160, 60, 175, 80), &log, true)));
+  auto* plain = static_cast<Counted*>(g.AttachControl(new Counted(IRECT(180, 60, 195, 80), &log, false)));
+  g.PaintAll();
+  std::vector<IRECT> rects;
+  EXPECT_FALSE(g.IsDirty(rects)); // the look after a paint: everything asked once more
+  polled->asked = plain->asked = 0;
+  for (int tick = 0; tick < 10; ++tick) EXPECT_FALSE(g.IsDirty(rects));
+  EXPECT_EQ(polled->asked, 10);
+  EXPECT_EQ(plain->asked, 0);
+
+  polled->changed = true; // its state moved without a SetDirty
+  log.clear();
+  EXPECT_TRUE(g.PaintDirty());
+  EXPECT_EQ(log, "p.draw ");
+  polled->changed = false;
+
+  c->SetDirty(false);
+  log.clear();
+  EXPECT_TRUE(g.PaintDirty());
+  EXPECT_EQ(log, "c.draw ");
+  EXPECT_GT(plain->asked, 0);
+
+  // An animation keeps every tick looking until it ends.
+  log.clear();
+  a->SetAnimation([](IControl*) {}, 0);
+  EXPECT_TRUE(g.PaintDirty());
+  EXPECT_FALSE(a->GetAnimationRunning());
+  EXPECT_FALSE(g.PaintDirty());
+}
+
 TEST_F(Routing, ParameterBindingBothWays)
 {
   auto* knob =
