@@ -63,17 +63,18 @@ TEST(ZentarilTables, ALoadedSoundStartsItsBakesWithoutWaitingForTheIdleTick)
     }
     return false;
   };
-  IPlugTaskThread::ScopeLock lock;
-  ZentarilInstance restored;
-  ASSERT_EQ(restored->UnserializeState(state, 0), state.Size());
-  EXPECT_TRUE(delivered(restored)) << "state load";
-
-  ZentarilInstance recalled;
+  ZentarilInstance restored, recalled; // made and destroyed outside the task lock, as hosts do
   ZentarilPreset record;
   source->Slots().CaptureLiveState(record);
-  recalled->Slots().StoreSlot(1, record);
-  recalled->Slots().RecallSlot(1);
-  EXPECT_TRUE(delivered(recalled)) << "slot recall";
+  {
+    IPlugTaskThread::ScopeLock lock;
+    ASSERT_EQ(restored->UnserializeState(state, 0), state.Size());
+    EXPECT_TRUE(delivered(restored)) << "state load";
+
+    recalled->Slots().StoreSlot(1, record);
+    recalled->Slots().RecallSlot(1);
+    EXPECT_TRUE(delivered(recalled)) << "slot recall";
+  }
 }
 
 TEST(ZentarilTables, DestroyingDuringABakeJoinsIt)
