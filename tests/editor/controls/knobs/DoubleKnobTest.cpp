@@ -52,6 +52,14 @@ protected:
     g.SetControlValueFromDelegate(param, delegate.Param(param)->GetNormalized());
   }
   double Normalized(int param) { return delegate.Param(param)->GetNormalized(); }
+  // The only knob, on an own level and a Dyn amount set first.
+  DoubleKnob* FreshKnob(double own, double dyn, bool clamp)
+  {
+    g.RemoveAllControls();
+    SetPlain(KnobDelegate::kOwn, own);
+    SetPlain(KnobDelegate::kDyn, dyn);
+    return Attach(KnobDelegate::kDyn, clamp);
+  }
 
   KnobDelegate delegate;
   RecordingGraphics g;
@@ -138,10 +146,7 @@ TEST_F(DoubleKnobTest, DynAndLevelArcs)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    g.RemoveAllControls();
-    SetPlain(KnobDelegate::kOwn, c.own);
-    SetPlain(KnobDelegate::kDyn, c.dyn);
-    DoubleKnob* knob = Attach(KnobDelegate::kDyn, c.clamp);
+    DoubleKnob* knob = FreshKnob(c.own, c.dyn, c.clamp);
     knob->SetModMeter(0.f, c.meter);
     g.Repaint();
 
@@ -231,10 +236,7 @@ TEST_F(DoubleKnobTest, ALevelChangeThePictureDoesNotShowAsksForNoFrame)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
-    g.RemoveAllControls();
-    SetPlain(KnobDelegate::kOwn, c.own);
-    SetPlain(KnobDelegate::kDyn, c.dyn);
-    DoubleKnob* knob = Attach(KnobDelegate::kDyn, c.clamp);
+    DoubleKnob* knob = FreshKnob(c.own, c.dyn, c.clamp);
     knob->SetModMeter(0.f, c.from);
     g.SetAllControlsClean();
     knob->SetModMeter(0.f, c.to);

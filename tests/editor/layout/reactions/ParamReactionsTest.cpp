@@ -32,6 +32,7 @@
 #include "presets/PresetPaths.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/space/SpcFixture.h"
+#include "tests/core/ProcessingSideFlush.h"
 #include "tests/support/WholeEditor.h"
 #include "tests/support/ZentarilTestAccess.h"
 
@@ -300,25 +301,11 @@ TEST_F(ReactionsEditor, AudioSideChangesReachTheEditorAtTheIdleTick)
   lock.unlock();
   plug.ActivateAndSettle();
 
-  clap_event_param_value_t event{};
-  event.header.size = sizeof event;
-  event.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-  event.header.type = CLAP_EVENT_PARAM_VALUE;
-  event.param_id = kTuning;
-  event.note_id = event.port_index = event.channel = event.key = -1;
-  event.value = kUserTuning;
-  clap_input_events_t in{};
-  in.ctx = &event;
-  in.size = [](const clap_input_events_t*) -> uint32_t { return 1; };
-  in.get = [](const clap_input_events_t* list, uint32_t) {
-    return &static_cast<const clap_event_param_value_t*>(list->ctx)->header;
-  };
-  clap_output_events_t out{};
-  out.try_push = [](const clap_output_events_t*, const clap_event_header_t*) { return true; };
+  OneParamEvent one(kTuning, kUserTuning);
   clap_process_t process{};
   process.frames_count = 0;
-  process.in_events = &in;
-  process.out_events = &out;
+  process.in_events = &one.in;
+  process.out_events = &one.out;
   // The idle timer cannot run while the test holds the task lock.
   lock.lock();
   ASSERT_EQ(plug->ClapProcess(&process), CLAP_PROCESS_CONTINUE);
