@@ -1,7 +1,8 @@
 // The oscillators of up to 32 voices, one lane each, sample by sample: the
-// voices' only sample loop. It is built without contracted multiply-adds, so
-// every copy gives the same bits, and the tests' plain per-voice loop
-// (tests/engine/VoiceLoopOracle.cpp) checks it to the bit.
+// voices' only sample loop. The copies for processors with fused
+// multiply-adds contract them, so they round a little differently; the tests'
+// plain per-voice loop (tests/engine/VoiceLoopOracle.cpp) checks every copy
+// within a tolerance far below hearing.
 // Included once per instruction set, with ZEN_GROUP_ISA naming its namespace.
 #include <cmath>
 #include <cstdint>

@@ -1,8 +1,9 @@
 // The voice's sample loop written plainly, one voice and one sample at a
-// time: the reference the group render is checked against, to the bit
-// (the engine itself renders every voice in groups). Block set-up, pitch and
-// glide, parameter smoothing per sample, control routes, envelopes, then the
-// six oscillators from 6 down to 1 and the stereo sum through the strips.
+// time: the reference the group render is checked against, within a
+// tolerance far below hearing (the engine itself renders every voice in
+// groups). Block set-up, pitch and glide, parameter smoothing per sample,
+// control routes, envelopes, then the six oscillators from 6 down to 1 and
+// the stereo sum through the strips.
 #include "tests/engine/VoiceLoopOracle.h"
 
 #include <algorithm>
