@@ -15,7 +15,11 @@ constexpr int kLanes = 32; // every voice of an engine in one group
 // Samples whose envelopes and pitches are worked out ahead of the oscillators.
 constexpr int kChunk = 32;
 
-using Lanes = double[kLanes];
+// The lanes the oscillators compute in: single precision, twice the lanes
+// per vector. What must stay exact (the phase and what steps it, the values
+// the voices read back) is held in double.
+using Lanes = float[kLanes];
+using WideLanes = double[kLanes];
 
 // An amplitude cell of one row with the same mode on every lane; a lane whose
 // amount is 0 gets a gain of exactly 1.
@@ -24,7 +28,7 @@ struct AmpCellLanes
   int source = 0; // 0..5 an oscillator, 6 the previous block's voice sum
   uint8_t mode = 0;
   bool uniform = false;    // every lane has lane 0's amount
-  uint64_t sourceMask = 0; // clears the source's sign bit for AM
+  uint32_t sourceMask = 0; // clears the source's sign bit for AM
   alignas(64) Lanes a = {};
   alignas(64) Lanes base = {};
   alignas(64) Lanes slope = {};
@@ -90,12 +94,12 @@ struct GroupState
   bool restartInChunk[kNumOscs] = {};
 
   // Each lane's values, fixed for the stretch.
-  alignas(64) Lanes ratio[kNumOscs] = {};
-  alignas(64) Lanes fixedInc[kNumOscs] = {};
-  alignas(64) Lanes lfoInc[kNumOscs] = {};
-  alignas(64) Lanes lfoLockPhase[kNumOscs] = {};
+  alignas(64) WideLanes ratio[kNumOscs] = {};
+  alignas(64) WideLanes fixedInc[kNumOscs] = {};
+  alignas(64) WideLanes lfoInc[kNumOscs] = {};
+  alignas(64) WideLanes lfoLockPhase[kNumOscs] = {};
   // The chunk sample where the lane's LFO starts on the beat, -1 for none.
-  alignas(64) Lanes lfoLockAt[kNumOscs] = {};
+  alignas(64) WideLanes lfoLockAt[kNumOscs] = {};
   // The chunk sample where a retrigger fade restarts the lane's oscillator, -1 for none.
   alignas(64) Lanes restartAt[kNumOscs] = {};
   alignas(64) Lanes phaseAdd[kNumOscs] = {}; // phase offset in turns
@@ -130,13 +134,13 @@ struct GroupState
   alignas(64) Lanes amMaster = {}, amDyn = {}, fmMaster = {}, fmDyn = {};
   alignas(64) Lanes prevSum[kNumOscs] = {}; // this sample's previous output pairs, summed
   // Amounts before cells are gathered: phase and (clamped) amplitude.
-  alignas(64) Lanes phaseAmount[kNumOscs][kMatrixSources] = {};
-  alignas(64) Lanes ampAmount[kNumOscs][kMatrixSources] = {};
+  alignas(64) WideLanes phaseAmount[kNumOscs][kMatrixSources] = {};
+  alignas(64) WideLanes ampAmount[kNumOscs][kMatrixSources] = {};
   uint8_t phaseScale[kNumOscs][kMatrixSources] = {};
   uint8_t ampMode[kNumOscs][kMatrixSources] = {};
 
   // Each lane's running state.
-  alignas(64) Lanes phase[kNumOscs] = {};
+  alignas(64) WideLanes phase[kNumOscs] = {};
   alignas(64) Lanes spaceCounter[kNumOscs] = {}; // -1 before the first sample
   alignas(64) Lanes oscOut[2][kNumOscs] = {};
   alignas(64) Lanes lfoOut[2][kNumOscs] = {};
@@ -145,8 +149,8 @@ struct GroupState
 
   // The chunk worked out ahead: envelopes, note frequencies, the voice sum
   // of the previous block; and the lanes' output.
-  alignas(64) Lanes env[kNumOscs][kChunk] = {};
-  alignas(64) Lanes noteFreq[kChunk] = {};
+  alignas(64) WideLanes env[kNumOscs][kChunk] = {};
+  alignas(64) WideLanes noteFreq[kChunk] = {};
   // An envelope or note frequency that holds through the chunk is one value
   // a lane (bit l of the mask marks lane l); a row held on every lane is read
   // from there (envHeld, noteHeld), the others are spread over the chunk.
@@ -154,11 +158,11 @@ struct GroupState
   uint32_t noteHoldLanes = 0;
   bool envHeld[kNumOscs] = {};
   bool noteHeld = false;
-  alignas(64) Lanes envHold[kNumOscs] = {};
-  alignas(64) Lanes noteHold = {};
-  alignas(64) Lanes spdKeyFollow[kChunk] = {};
-  alignas(64) Lanes spdMasterFollow[kChunk] = {};
-  alignas(64) Lanes spdFollowTerm[kChunk] = {};
+  alignas(64) WideLanes envHold[kNumOscs] = {};
+  alignas(64) WideLanes noteHold = {};
+  alignas(64) WideLanes spdKeyFollow[kChunk] = {};
+  alignas(64) WideLanes spdMasterFollow[kChunk] = {};
+  alignas(64) WideLanes spdFollowTerm[kChunk] = {};
   double master[2][kChunk] = {};
   alignas(64) Lanes routePre[kNumModRoutes][kChunk] = {};
   alignas(64) Lanes outL[kChunk] = {};

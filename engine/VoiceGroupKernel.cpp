@@ -92,7 +92,7 @@ struct Spread
   bool used = false;
   bool uniform = true;
 };
-Spread SpreadOf(const Lanes& v, int lanes)
+Spread SpreadOf(const WideLanes& v, int lanes)
 {
   Spread r;
   const uint64_t first = std::bit_cast<uint64_t>(v[0]);
@@ -108,7 +108,7 @@ Spread SpreadOf(const Lanes& v, int lanes)
 void SettleHeldRows(GroupState& g)
 {
   const uint32_t all = g.lanes >= 32 ? ~0u : (1u << g.lanes) - 1u;
-  const auto spread = [&g](Lanes* rows, const Lanes& hold, uint32_t lanes) {
+  const auto spread = [&g](WideLanes* rows, const WideLanes& hold, uint32_t lanes) {
     for (int l = 0; l < g.lanes; ++l)
       if ((lanes >> l) & 1u)
         for (int ci = 0; ci < g.frames; ++ci) rows[ci][l] = hold[l];
@@ -156,7 +156,8 @@ void BuildCells(GroupState& g)
           c.a[l] = cell.a;
           c.base[l] = cell.base;
           c.slope[l] = cell.slope;
-          c.sourceMask = cell.sourceMask; // the mode's, the same on every lane
+          // The mode's, the same on every lane: its high half masks a float.
+          c.sourceMask = static_cast<uint32_t>(cell.sourceMask >> 32);
         }
       }
     }

@@ -1,8 +1,9 @@
 // The oscillators of up to 32 voices, one lane each, sample by sample: the
-// voices' only sample loop. The copies for processors with fused
-// multiply-adds contract them, so they round a little differently; the tests'
-// plain per-voice loop (tests/engine/VoiceLoopOracle.cpp) checks every copy
-// within a tolerance far below hearing.
+// voices' only sample loop. The lanes compute in single precision (twice the
+// lanes per vector) with fused multiply-adds where the processor has them;
+// the phase steps in double, so pitch stays exact. The tests' plain per-voice
+// loop in double (tests/engine/VoiceLoopOracle.cpp) checks every copy within
+// a tolerance far below hearing.
 // Included once per instruction set, with ZEN_GROUP_ISA naming its namespace.
 #include <cmath>
 #include <cstdint>
@@ -27,45 +28,117 @@ namespace
 // Lanes per vector: the processor's own width, so every operation (compares
 // included) stays one instruction; a chunk runs once per slice of lanes.
 #if defined(__AVX512F__)
-constexpr int kWidth = 8;
+constexpr int kWidth = 16;
 #elif defined(__AVX__)
-constexpr int kWidth = 4;
+constexpr int kWidth = 8;
 #else
-constexpr int kWidth = 2;
+constexpr int kWidth = 4;
 #endif
 static_assert(kLanes % kWidth == 0);
+// The phase's lanes in double: two vectors of half as many lanes.
+constexpr int kHalf = kWidth / 2;
 
-using V = double __attribute__((vector_size(kWidth * sizeof(double))));
-using M = int64_t __attribute__((vector_size(kWidth * sizeof(double))));
-using I32 = int32_t __attribute__((vector_size(kWidth * sizeof(int32_t))));
+using V = float __attribute__((vector_size(kWidth * sizeof(float))));
+using M = int32_t __attribute__((vector_size(kWidth * sizeof(float))));
+using I32 = M;
+using D = double __attribute__((vector_size(kHalf * sizeof(double))));
+using DM = int64_t __attribute__((vector_size(kHalf * sizeof(double))));
 
-constexpr double kSqrtHalf = 0.7071067811865475;
-constexpr double kOscOutLimit = 8.0;
+constexpr float kSqrtHalf = 0.70710678f;
+constexpr float kOscOutLimit = 8.0f;
 
 #define ZEN_INLINE inline __attribute__((always_inline))
 
-ZEN_INLINE V Load(const double* a)
+ZEN_INLINE V Load(const float* a)
 {
   V v;
   std::memcpy(&v, a, sizeof v);
   return v;
 }
-ZEN_INLINE void Store(double* a, V v) { std::memcpy(a, &v, sizeof v); }
-ZEN_INLINE V Splat(double x) { return V{} + x; }
+ZEN_INLINE void Store(float* a, V v) { std::memcpy(a, &v, sizeof v); }
+ZEN_INLINE V Splat(float x) { return V{} + x; }
 ZEN_INLINE V Select(M m, V a, V b) { return m ? a : b; }
+ZEN_INLINE I32 SelectI(I32 m, I32 a, I32 b) { return m ? a : b; }
 // One test instruction: folding the lanes one by one costs a chain of extracts.
 ZEN_INLINE bool Any(M m)
+{
+#if defined(__AVX512F__)
+  return _mm512_test_epi32_mask((__m512i)m, (__m512i)m) != 0;
+#elif defined(__AVX__)
+  return !_mm256_testz_si256((__m256i)m, (__m256i)m);
+#else
+  return _mm_movemask_ps((__m128)m) != 0; // every lane is all ones or all zeros
+#endif
+}
+ZEN_INLINE V Abs(V x) { return (V)((M)x & (M{} + INT32_MAX)); }
+ZEN_INLINE V Neg(V x) { return -x; }
+
+// The double halves of a vector's lanes (the phase), and the step between.
+ZEN_INLINE D LoadD(const double* a)
+{
+  D v;
+  std::memcpy(&v, a, sizeof v);
+  return v;
+}
+ZEN_INLINE void StoreD(double* a, D v) { std::memcpy(a, &v, sizeof v); }
+ZEN_INLINE D SelectD(DM m, D a, D b) { return m ? a : b; }
+ZEN_INLINE D AbsD(D x) { return (D)((DM)x & (DM{} + INT64_MAX)); }
+ZEN_INLINE bool AnyD(DM m)
 {
 #if defined(__AVX512F__)
   return _mm512_test_epi64_mask((__m512i)m, (__m512i)m) != 0;
 #elif defined(__AVX__)
   return !_mm256_testz_si256((__m256i)m, (__m256i)m);
 #else
-  return _mm_movemask_pd((__m128d)m) != 0; // every lane is all ones or all zeros
+  return _mm_movemask_pd((__m128d)m) != 0;
 #endif
 }
-ZEN_INLINE V Abs(V x) { return (V)((M)x & (M{} + INT64_MAX)); }
-ZEN_INLINE V Neg(V x) { return -x; }
+// Halves of a vector and back (generic shuffles: the intrinsics for halves
+// start from undefined values, which the compiler warns of).
+using HalfV = float __attribute__((vector_size(kHalf * sizeof(float))));
+using HalfI = int32_t __attribute__((vector_size(kHalf * sizeof(int32_t))));
+#if defined(__AVX512F__)
+#define ZEN_LOW 0, 1, 2, 3, 4, 5, 6, 7
+#define ZEN_HIGH 8, 9, 10, 11, 12, 13, 14, 15
+#elif defined(__AVX__)
+#define ZEN_LOW 0, 1, 2, 3
+#define ZEN_HIGH 4, 5, 6, 7
+#else
+#define ZEN_LOW 0, 1
+#define ZEN_HIGH 2, 3
+#endif
+template <typename H, typename T>
+ZEN_INLINE T Join(H lo, H hi)
+{
+  return __builtin_shufflevector(lo, hi, ZEN_LOW, ZEN_HIGH);
+}
+template <typename T>
+ZEN_INLINE auto Low(T x)
+{
+  return __builtin_shufflevector(x, x, ZEN_LOW);
+}
+template <typename T>
+ZEN_INLINE auto High(T x)
+{
+  return __builtin_shufflevector(x, x, ZEN_HIGH);
+}
+#undef ZEN_LOW
+#undef ZEN_HIGH
+ZEN_INLINE V Narrow(D lo, D hi)
+{
+  return Join<HalfV, V>(__builtin_convertvector(lo, HalfV), __builtin_convertvector(hi, HalfV));
+}
+ZEN_INLINE void Widen(V x, D& lo, D& hi)
+{
+  lo = __builtin_convertvector(Low(x), D);
+  hi = __builtin_convertvector(High(x), D);
+}
+// Masks of double lanes as masks of float lanes.
+ZEN_INLINE M NarrowMask(DM lo, DM hi)
+{
+  return Join<HalfI, M>(__builtin_convertvector(lo, HalfI), __builtin_convertvector(hi, HalfI));
+}
+ZEN_INLINE V LoadNarrow(const double* a) { return Narrow(LoadD(a), LoadD(a + kHalf)); }
 
 // N vectors side by side. Lanes of different voices never meet, so N
 // independent chains run through the same instructions and the processor
@@ -90,14 +163,14 @@ struct WM
     return r;                                                                                                          \
   }                                                                                                                    \
   template <int N>                                                                                                     \
-  ZEN_INLINE W<N> operator op(const W<N>& a, double b)                                                                 \
+  ZEN_INLINE W<N> operator op(const W<N>& a, float b)                                                                  \
   {                                                                                                                    \
     W<N> r;                                                                                                            \
     for (int s = 0; s < N; ++s) r.v[s] = a.v[s] op b;                                                                  \
     return r;                                                                                                          \
   }                                                                                                                    \
   template <int N>                                                                                                     \
-  ZEN_INLINE W<N> operator op(double a, const W<N>& b)                                                                 \
+  ZEN_INLINE W<N> operator op(float a, const W<N>& b)                                                                  \
   {                                                                                                                    \
     W<N> r;                                                                                                            \
     for (int s = 0; s < N; ++s) r.v[s] = a op b.v[s];                                                                  \
@@ -115,18 +188,6 @@ ZEN_WIDE_ARITH(*)
 ZEN_WIDE_ARITH(/)
 #undef ZEN_WIDE_ARITH
 
-#define ZEN_WIDE_COMPARE(op)                                                                                           \
-  template <int N>                                                                                                     \
-  ZEN_INLINE WM<N> operator op(const W<N>& a, double b)                                                                \
-  {                                                                                                                    \
-    WM<N> r;                                                                                                           \
-    for (int s = 0; s < N; ++s) r.m[s] = a.v[s] op b;                                                                  \
-    return r;                                                                                                          \
-  }
-ZEN_WIDE_COMPARE(<)
-ZEN_WIDE_COMPARE(>)
-#undef ZEN_WIDE_COMPARE
-
 template <int N>
 ZEN_INLINE W<N> operator-(const W<N>& a)
 {
@@ -136,19 +197,27 @@ ZEN_INLINE W<N> operator-(const W<N>& a)
 }
 
 template <int N>
-ZEN_INLINE W<N> LoadW(const double* a)
+ZEN_INLINE W<N> LoadW(const float* a)
 {
   W<N> r;
   for (int s = 0; s < N; ++s) r.v[s] = Load(a + s * kWidth);
   return r;
 }
+// Lanes held in double, narrowed as they are read.
 template <int N>
-ZEN_INLINE void StoreW(double* a, const W<N>& x)
+ZEN_INLINE W<N> LoadW(const double* a)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = LoadNarrow(a + s * kWidth);
+  return r;
+}
+template <int N>
+ZEN_INLINE void StoreW(float* a, const W<N>& x)
 {
   for (int s = 0; s < N; ++s) Store(a + s * kWidth, x.v[s]);
 }
 template <int N>
-ZEN_INLINE W<N> SplatW(double x)
+ZEN_INLINE W<N> SplatW(float x)
 {
   W<N> r;
   for (int s = 0; s < N; ++s) r.v[s] = Splat(x);
@@ -165,13 +234,22 @@ ZEN_INLINE W<N> Each(const W<N>& x, F f)
 
 // x - trunc(x) for |x| < 2^52: round |x| to an integer through 2^52, step
 // back where it rounded up, give it x's sign. The difference is exact.
+ZEN_INLINE D FractionTowardZeroD(D x)
+{
+  const D a = AbsD(x);
+  const D big = D{} + 4503599627370496.0;
+  D r = (a + big) - big;
+  r = SelectD(r > a, r - 1.0, r);
+  return x - SelectD(x < 0.0, -r, r);
+}
+// The same in single precision, for |x| < 2^23.
 ZEN_INLINE V FractionTowardZero(V x)
 {
   const V a = Abs(x);
-  const V big = Splat(4503599627370496.0);
+  const V big = Splat(8388608.0f);
   V r = (a + big) - big;
-  r = Select(r > a, r - 1.0, r);
-  return x - Select(x < 0.0, Neg(r), r);
+  r = Select(r > a, r - 1.0f, r);
+  return x - Select(x < 0.0f, Neg(r), r);
 }
 
 // zlut::PhaseFraction on every lane.
@@ -180,106 +258,77 @@ ZEN_INLINE V PhaseFraction(V x)
 #if defined(__AVX512F__)
   // trunc leaves huge values whole (a fraction of 0) and makes infinities
   // and NaN into NaN, which the last test turns into 0.
-  const __m512d whole =
-    _mm512_mask_roundscale_pd(_mm512_setzero_pd(), 0xFF, (__m512d)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m512 whole =
+    _mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, (__m512)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   V f = x - (V)whole;
-  f = Select(f < 0.0, f + 1.0, f);
-  return Select(f < 1.0, f, V{});
+  f = Select(f < 0.0f, f + 1.0f, f);
+  return Select(f < 1.0f, f, V{});
 #else
-
-  const M inRange = Abs(x) < 4503599627370496.0;
+  const M inRange = Abs(x) < 8388608.0f;
   V f = FractionTowardZero(Select(inRange, x, V{}));
-  f = Select(f < 0.0, f + 1.0, f);
-  return Select(inRange & (f < 1.0), f, V{});
+  f = Select(f < 0.0f, f + 1.0f, f);
+  return Select(inRange & (f < 1.0f), f, V{});
 #endif
 }
 
 // zlut::CatmullRom on every lane.
 ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
 {
-  return e1 +
-         t * ((e2 - e0) * 0.5 + t * (e0 - 2.5 * e1 + 2.0 * e2 - e3 * 0.5 + t * ((e3 - e0) * 0.5 + 1.5 * (e1 - e2))));
+  return e1 + t * ((e2 - e0) * 0.5f +
+                   t * (e0 - 2.5f * e1 + 2.0f * e2 - e3 * 0.5f + t * ((e3 - e0) * 0.5f + 1.5f * (e1 - e2))));
 }
 
-// Each lane's four points lie side by side. AVX-512 gathers them (fewer
-// instructions than turning eight rows into columns); AVX2 loads them as rows
-// and turns the rows into columns. Floats widen to double exactly.
-using D4 = double __attribute__((vector_size(4 * sizeof(double))));
-using F4 = float __attribute__((vector_size(4 * sizeof(float))));
-ZEN_INLINE D4 RowAt(const double* p)
-{
-  D4 r;
-  std::memcpy(&r, p, sizeof r);
-  return r;
-}
-ZEN_INLINE D4 RowAt(const float* p)
-{
-  F4 f;
-  std::memcpy(&f, p, sizeof f);
-  return __builtin_convertvector(f, D4);
-}
-
-// zlut::CatmullRom of the four points from base + i[l] on every lane.
+// zlut::CatmullRom of the four points from base + i[l] on every lane: four
+// gathers, of floats as they are, of doubles narrowed.
 template <typename T>
 ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
 {
-  V e0, e1, e2, e3;
+  V e[4];
 #if defined(__AVX512F__)
   // Masked forms with a zero start: the plain ones leave their start undefined.
-  const __m256i idx = (__m256i)i;
-  if constexpr (sizeof(T) == 8)
+  if constexpr (sizeof(T) == 4)
   {
-    const auto gather = [idx](const double* at) {
-      return (V)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, idx, at, 8);
-    };
-    e0 = gather(base);
-    e1 = gather(base + 1);
-    e2 = gather(base + 2);
-    e3 = gather(base + 3);
+    for (int n = 0; n < 4; ++n)
+      e[n] = (V)_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, (__m512i)i, base + n, 4);
   }
   else
   {
-    // The widening by intrinsic: the generic conversion splits into halves.
-    const auto gather = [idx](const float* at) {
-      return (V)_mm512_maskz_cvtps_pd(0xFF, _mm256_mmask_i32gather_ps(_mm256_setzero_ps(), 0xFF, idx, at, 4));
-    };
-    e0 = gather(base);
-    e1 = gather(base + 1);
-    e2 = gather(base + 2);
-    e3 = gather(base + 3);
+    const __m256i lo = (__m256i)Low(i), hi = (__m256i)High(i);
+    for (int n = 0; n < 4; ++n)
+      e[n] = Narrow((D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, lo, base + n, 8),
+                    (D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, hi, base + n, 8));
   }
-#elif defined(__AVX__)
-  D4 r[4];
-  for (int l = 0; l < 4; ++l) r[l] = RowAt(base + i[l]);
-  const V t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
-  const V t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
-  const V t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
-  const V t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
-  e0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-  e1 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
-  e2 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-  e3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
-#else
-  for (int l = 0; l < kWidth; ++l)
+#elif defined(__AVX2__)
+  if constexpr (sizeof(T) == 4)
   {
-    const T* e = base + i[l];
-    e0[l] = e[0];
-    e1[l] = e[1];
-    e2[l] = e[2];
-    e3[l] = e[3];
+    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    for (int n = 0; n < 4; ++n) e[n] = (V)_mm256_mask_i32gather_ps(_mm256_setzero_ps(), base + n, (__m256i)i, all, 4);
   }
+  else
+  {
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m128i lo = (__m128i)Low(i), hi = (__m128i)High(i);
+    for (int n = 0; n < 4; ++n)
+      e[n] = Narrow((D)_mm256_mask_i32gather_pd(_mm256_setzero_pd(), base + n, lo, all, 8),
+                    (D)_mm256_mask_i32gather_pd(_mm256_setzero_pd(), base + n, hi, all, 8));
+  }
+#else
+  float columns[4][kWidth];
+  for (int l = 0; l < kWidth; ++l)
+    for (int n = 0; n < 4; ++n) columns[n][l] = static_cast<float>(base[i[l] + n]);
+  for (int n = 0; n < 4; ++n) std::memcpy(&e[n], columns[n], sizeof(V));
 #endif
-  return CatmullRomV(e0, e1, e2, e3, t);
+  return CatmullRomV(e[0], e[1], e[2], e[3], t);
 }
 
 // zcos::CosTurns on every lane, from the phase's fraction f (the frame reads
 // at the same phase share it).
 ZEN_INLINE V CosOfFraction(V f)
 {
-  const V h = Abs(f - 0.5) - 0.25;
+  const V h = Abs(f - 0.5f) - 0.25f;
   const V z = h * h;
-  V p = Splat(zcos::kSinTerms[0]);
-  for (int n = 1; n < zcos::kSinTermCount; ++n) p = p * z + zcos::kSinTerms[n];
+  V p = Splat(static_cast<float>(zcos::kSinTerms[0]));
+  for (int n = 1; n < zcos::kSinTermCount; ++n) p = p * z + static_cast<float>(zcos::kSinTerms[n]);
   return h * p;
 }
 
@@ -292,7 +341,7 @@ struct FramePoint
 };
 ZEN_INLINE FramePoint FramePointAt(V f)
 {
-  const V p = f * double(kWavePoints);
+  const V p = f * float(kWavePoints);
   const I32 i = __builtin_convertvector(p, I32);
   return {i, p - __builtin_convertvector(i, V)};
 }
@@ -302,18 +351,17 @@ ZEN_INLINE V FrameRead(const FrameSample* frames, I32 frame, const FramePoint& a
   return ReadRows(frames, frame + at.i, at.t);
 }
 
-ZEN_INLINE V ClampV(V v, double lo, double hi) { return Select(v > lo, Select(v < hi, v, Splat(hi)), Splat(lo)); }
+ZEN_INLINE V ClampV(V v, float lo, float hi) { return Select(v > lo, Select(v < hi, v, Splat(hi)), Splat(lo)); }
 
-// std::sqrt on every lane in one instruction (the library call per lane also
-// keeps errno, which nothing here reads). Both round correctly: the same bits.
+// std::sqrt on every lane in one instruction.
 ZEN_INLINE V Sqrt(V x)
 {
 #if defined(__AVX512F__)
-  return (V)_mm512_maskz_sqrt_pd(0xFF, (__m512d)x); // the unmasked form starts undefined
+  return (V)_mm512_maskz_sqrt_ps(0xFFFF, (__m512)x); // the unmasked form starts undefined
 #elif defined(__AVX__)
-  return (V)_mm256_sqrt_pd((__m256d)x);
+  return (V)_mm256_sqrt_ps((__m256)x);
 #else
-  return (V)_mm_sqrt_pd((__m128d)x);
+  return (V)_mm_sqrt_ps((__m128)x);
 #endif
 }
 
@@ -322,19 +370,19 @@ ZEN_INLINE V PhaseScaled(uint8_t scale, V u)
 {
   switch (scale)
   {
-    case matrixcell::kScaleTenth: return 0.1 * u;
-    case matrixcell::kScaleTen: return 10.0 * u;
+    case matrixcell::kScaleTenth: return 0.1f * u;
+    case matrixcell::kScaleTen: return 10.0f * u;
     case matrixcell::kScaleSqrt:
     {
       const V s = Sqrt(Abs(u));
-      return Select(u < 0.0, Neg(s), s);
+      return Select(u < 0.0f, Neg(s), s);
     }
     case matrixcell::kScaleISqrt:
     {
       const V a = Abs(u);
-      const V s = Sqrt(1.0 - a); // NaN past 1, where the sign is taken instead
-      const V sign = Select(u < 0.0, Splat(-1.0), Splat(1.0));
-      return Select(a <= 1.0, sign * (1.0 - s), sign);
+      const V s = Sqrt(1.0f - a); // NaN past 1, where the sign is taken instead
+      const V sign = Select(u < 0.0f, Splat(-1.0f), Splat(1.0f));
+      return Select(a <= 1.0f, sign * (1.0f - s), sign);
     }
     default: return u;
   }
@@ -358,7 +406,7 @@ ZEN_INLINE W<N> AmpGain(const AmpCellLanes& c, int o, const W<N>& x, const W<N>&
     }
     return r;
   }
-  const M mask = M{} + static_cast<int64_t>(c.sourceMask);
+  const M mask = M{} + static_cast<int32_t>(c.sourceMask);
   const W<N> base = c.uniform ? SplatW<N>(c.base[0]) : LoadW<N>(c.base + o);
   const W<N> slope = c.uniform ? SplatW<N>(c.slope[0]) : LoadW<N>(c.slope + o);
   for (int s = 0; s < N; ++s) r.v[s] = base.v[s] + slope.v[s] * (V)((M)m.v[s] & mask);
@@ -395,7 +443,7 @@ ZEN_INLINE V Bound(V v)
 
 // A lane-wise value of the group: the same for every lane, or each its own.
 template <int N>
-ZEN_INLINE W<N> Lanewise(bool uniform, const double* lanes, int o)
+ZEN_INLINE W<N> Lanewise(bool uniform, const float* lanes, int o)
 {
   return uniform ? SplatW<N>(lanes[0]) : LoadW<N>(lanes + o);
 }
@@ -434,14 +482,12 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
   return r;
 }
 
-ZEN_INLINE I32 SelectI(I32 m, I32 a, I32 b) { return m ? a : b; }
-
 // wavesources::DrawnWave on every lane: c the cosine reads, f their phases' fractions.
 ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&f)[3],
                           V (&out)[3])
 {
   if (morph) ab = Select(Splat(1.0) < ab, Splat(1.0), ab);
-  const V q = (1.0 - ab) * double(kMorphFrameCount - 1);
+  const V q = (1.0f - ab) * float(kMorphFrameCount - 1);
   I32 j = __builtin_convertvector(q, I32);
   j = SelectI(j < 0, I32{}, j);
   j = SelectI(j > kMorphFrameCount - 1, I32{} + (kMorphFrameCount - 1), j);
@@ -459,29 +505,31 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount,
   }
 }
 
-// Where each lane stands in a space table for one sample.
+// Where each lane stands in a space table for one sample. Positions are
+// whole samples plus a fraction: a float holds a long table's position only
+// to a few hundredths of a sample.
 struct SpaceLanes
 {
-  V pos, weight;
-  double length, offset;
-  int lengthSamples;
-  bool fade; // some lane cross-fades
+  I32 pos; // the frame counter
+  V weight;
+  int length; // samples
+  int offset; // samples from the first cross-fade point back to the second
+  bool fade;  // some lane cross-fades
 };
 
-// Where an array read falls: wavereads::SpaceArrayAt's element and fraction.
+// Where an array read falls: wavereads::SpaceArrayAt's element and fraction,
+// for the position a + t.
 struct SpacePoint
 {
   I32 j;
   V t;
 };
-ZEN_INLINE SpacePoint SpacePointAt(const SpaceLanes& r, V a)
+ZEN_INLINE SpacePoint SpacePointAt(const SpaceLanes& r, I32 a, V t)
 {
-  a = Select(a >= r.length, a - r.length, a);
-  a = Select(a < 0.0, a + r.length, a);
-  const V at = Select((a >= 0.0) & (a < r.length), a, V{});
-  I32 j = __builtin_convertvector(at, I32);
-  j = SelectI(j >= r.lengthSamples, I32{} + (r.lengthSamples - 1), j);
-  return {j, at - __builtin_convertvector(j, V)};
+  a = SelectI(a >= r.length, a - r.length, a);
+  a = SelectI(a < 0, a + r.length, a);
+  const I32 in = (a >= 0) & (a < r.length);
+  return {SelectI(in, a, I32{}), Select(in, t, V{})};
 }
 
 // The points of wavereads::SpaceTableRead at phase x: every array read at x
@@ -492,10 +540,15 @@ struct SpaceReadAt
 };
 ZEN_INLINE SpaceReadAt SpaceReadAtPhase(const SpaceLanes& r, V x)
 {
-  const V a = (r.pos + x) * double(SpaceTableView::kFrameSamples);
+  // The phase's samples split into whole ones (rounded down) and the fraction.
+  const V s = x * float(SpaceTableView::kFrameSamples);
+  I32 whole = __builtin_convertvector(s, I32);
+  whole = SelectI(__builtin_convertvector(whole, V) > s, whole - 1, whole);
+  const V t = s - __builtin_convertvector(whole, V);
+  const I32 a = r.pos * SpaceTableView::kFrameSamples + whole;
   SpaceReadAt at;
-  at.first = SpacePointAt(r, a);
-  if (r.fade) at.second = SpacePointAt(r, a - r.offset);
+  at.first = SpacePointAt(r, a, t);
+  if (r.fade) at.second = SpacePointAt(r, a - r.offset, t);
   return at;
 }
 
@@ -504,10 +557,10 @@ ZEN_INLINE V SpaceTableRead(const double* arr, const SpaceLanes& r, const SpaceR
   const V first = ReadRows(arr, at.first.j, at.first.t);
   if (!r.fade) return first;
   const V second = ReadRows(arr, at.second.j, at.second.t);
-  return Select(r.weight > 0.0, first + (second - first) * r.weight, first);
+  return Select(r.weight > 0.0f, first + (second - first) * r.weight, first);
 }
 
-ZEN_INLINE V SpaceMix(V a, double sa, V b, double sb, V c, V ab, V mix)
+ZEN_INLINE V SpaceMix(V a, float sa, V b, float sb, V c, V ab, V mix)
 {
   const V A = a * sa + c;
   const V B = b * sb;
@@ -520,7 +573,8 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpaceLanes& at, V a
                           const V (&p)[3], V pc, V (&out)[3])
 {
   const double* const* arr = table.arr;
-  const double* sc = table.scale;
+  float sc[6];
+  for (int n = 0; n < 6; ++n) sc[n] = static_cast<float>(table.scale[n]);
   const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]), at2 = SpaceReadAtPhase(at, p[1]);
   const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
   const V a1 = SpaceTableRead(arr[0], at, at1);
@@ -544,9 +598,9 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpaceLanes& at, V a
   SpaceReadAt atc{};
   if (arr[5] || (arr[1] && arr[2])) atc = SpaceReadAtPhase(at, pc);
   const V a3 = arr[5] ? SpaceTableRead(arr[5], at, atc) : SpaceTableRead(arr[0], at, at3);
-  const double sa3 = arr[5] ? sc[5] : sc[0];
+  const float sa3 = arr[5] ? sc[5] : sc[0];
   V b3{};
-  double sb3 = sc[1];
+  float sb3 = sc[1];
   if (arr[1] && arr[2])
   {
     b3 = SpaceTableRead(arr[2], at, atc);
@@ -675,48 +729,48 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   }
   const X phaseMod = (s1 + s2) * 0.5;
 
-  X inc = g.isLFO[k] ? LoadW<N>(g.lfoInc[k] + o)
-          : g.fixed[k]
-            ? LoadW<N>(g.fixedInc[k] + o)
-            : LoadW<N>((g.noteHeld ? g.noteHold : g.noteFreq[ci]) + o) * LoadW<N>(g.ratio[k] + o) * g.invRate;
-  if (lfoRate)
-  {
-    // max(0, 1 + fm); a lane without LFO input multiplies by exactly 1.
-    const X rate = 1.0 + lfoFm;
-    for (int s = 0; s < N; ++s) inc.v[s] *= Select(0.0 < rate.v[s], rate.v[s], V{});
-  }
-  X ph = LoadW<N>(g.phase[k] + o) + inc;
-  M anyAgain{};
+  // The phase steps in double, so pitch stays exact; the oscillator reads it
+  // in float. A lane without LFO input steps by exactly its increment.
+  const uint8_t wave = g.wave[k];
+  const double* note = (g.noteHeld ? g.noteHold : g.noteFreq[ci]) + o;
+  X ph;
   WM<N> wrapped;
   for (int s = 0; s < N; ++s)
   {
-    V p = ph.v[s];
-    wrapped.m[s] = p >= 1.0;
-    p = Select(p >= 1.0, p - 1.0, p);
-    anyAgain |= p >= 1.0;
-    ph.v[s] = p;
-  }
-  // A step of a turn or more: what floor leaves, 0 from 2^52 on (and for infinity).
-  if (Any(anyAgain))
-    for (int s = 0; s < N; ++s)
+    D rate[2] = {};
+    if (lfoRate)
     {
-      const V p = ph.v[s];
-      ph.v[s] = Select(p >= 1.0, Select(p < 4503599627370496.0, FractionTowardZero(p), V{}), p);
+      const V r = 1.0f + lfoFm.v[s];
+      Widen(Select(0.0f < r, r, V{}), rate[0], rate[1]);
     }
-  for (int s = 0; s < N; ++s) ph.v[s] = Select((ph.v[s] >= 0.0) & (ph.v[s] < 1.0), ph.v[s], V{});
-  if (g.lfoLock[k])
-  {
-    // A restarted LFO in DAW mode starts on the host's beat instead of stepping.
-    const X locked = LoadW<N>(g.lfoLockPhase[k] + o);
-    const X lockAt = LoadW<N>(g.lfoLockAt[k] + o);
-    for (int s = 0; s < N; ++s)
+    D p[2];
+    DM wraps[2];
+    for (int h = 0; h < 2; ++h)
     {
-      const M lanes = lockAt.v[s] == double(ci);
-      ph.v[s] = Select(lanes, locked.v[s], ph.v[s]);
-      wrapped.m[s] &= ~lanes;
+      const int at = o + s * kWidth + h * kHalf;
+      D inc = g.isLFO[k]   ? LoadD(g.lfoInc[k] + at)
+              : g.fixed[k] ? LoadD(g.fixedInc[k] + at)
+                           : LoadD(note + s * kWidth + h * kHalf) * LoadD(g.ratio[k] + at) * g.invRate;
+      if (lfoRate) inc *= rate[h];
+      D q = LoadD(g.phase[k] + at) + inc;
+      wraps[h] = q >= 1.0;
+      q = SelectD(q >= 1.0, q - 1.0, q);
+      // A step of a turn or more: what floor leaves, 0 from 2^52 on (and for infinity).
+      if (AnyD(q >= 1.0)) q = SelectD(q >= 1.0, SelectD(q < 4503599627370496.0, FractionTowardZeroD(q), D{}), q);
+      q = SelectD((q >= 0.0) & (q < 1.0), q, D{});
+      if (g.lfoLock[k])
+      {
+        // A restarted LFO in DAW mode starts on the host's beat instead of stepping.
+        const DM lanes = LoadD(g.lfoLockAt[k] + at) == double(ci);
+        q = SelectD(lanes, LoadD(g.lfoLockPhase[k] + at), q);
+        wraps[h] &= ~lanes;
+      }
+      StoreD(g.phase[k] + at, q);
+      p[h] = q;
     }
+    ph.v[s] = Narrow(p[0], p[1]);
+    if (wave == 3) wrapped.m[s] = NarrowMask(wraps[0], wraps[1]);
   }
-  StoreW<N>(g.phase[k] + o, ph);
 
   X x = ph + LoadW<N>(g.phaseAdd[k] + o);
   if (g.phaseDynOn[k])
@@ -746,7 +800,6 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     f2.v[s] = apart ? PhaseFraction(p2.v[s]) : f1.v[s];
     w1.v[s] = apart ? CosOfFraction(f2.v[s]) : w0.v[s];
   }
-  const uint8_t wave = g.wave[k];
   // A space table's stacked arrays make the third value without its cosine.
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
   if (stackedThird)
@@ -767,8 +820,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     if (wave == 3)
     {
       pos.length = spaceTable->frames * SpaceTableView::kFrameSamples;
-      pos.lengthSamples = spaceTable->frames * SpaceTableView::kFrameSamples;
-      pos.offset = double(spaceTable->frames - g.spaceXfade[k]) * SpaceTableView::kFrameSamples;
+      pos.offset = (spaceTable->frames - g.spaceXfade[k]) * SpaceTableView::kFrameSamples;
     }
     for (int s = 0; s < N; ++s)
     {
@@ -779,22 +831,23 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
       {
         // The frame counter steps on each wrap and loops into the cross-fade.
         const int frames = spaceTable->frames, xfade = g.spaceXfade[k];
-        double* counter = g.spaceCounter[k] + o + s * kWidth;
+        float* counter = g.spaceCounter[k] + o + s * kWidth;
         V cnt = Load(counter);
-        const M step = (cnt >= 0.0) & wrapped.m[s];
-        cnt = Select(step, cnt + 1.0, cnt);
-        cnt = Select(step & (cnt >= double(frames)), Splat(double(xfade)), cnt);
-        cnt = Select(cnt < 0.0, Load(g.spaceCounterInit[k] + o + s * kWidth), cnt);
+        const M step = (cnt >= 0.0f) & wrapped.m[s];
+        cnt = Select(step, cnt + 1.0f, cnt);
+        cnt = Select(step & (cnt >= float(frames)), Splat(float(xfade)), cnt);
+        cnt = Select(cnt < 0.0f, Load(g.spaceCounterInit[k] + o + s * kWidth), cnt);
         Store(counter, cnt);
-        pos.pos = cnt;
+        pos.pos = __builtin_convertvector(cnt, I32);
         pos.weight = V{};
         pos.fade = false;
         if (xfade >= 1)
         {
-          const V through = cnt + ph.v[s];
-          const V w = (through - double(frames - xfade)) / double(xfade);
-          pos.weight = Select(through > double(frames - xfade), Select(w < 1.0, w, Splat(1.0)), V{});
-          pos.fade = Any(pos.weight > 0.0);
+          // How far into the cross-fade, from its start (whole frames exact).
+          const V through = (cnt - float(frames - xfade)) + ph.v[s];
+          const V w = through / float(xfade);
+          pos.weight = Select(through > 0.0f, Select(w < 1.0f, w, Splat(1.0f)), V{});
+          pos.fade = Any(pos.weight > 0.0f);
         }
         SpaceWave(*spaceTable, pos, ab.v[s], mix.v[s], c, p, pc.v[s], out);
       }
@@ -901,7 +954,7 @@ ZEN_INLINE void Restarts(GroupState& g, int o, int ci, W<N> (&outs)[2][kNumOscs]
     for (int s = 0; s < N; ++s)
     {
       const int at = o + s * kWidth;
-      const M now = Load(g.restartAt[k] + at) == double(ci);
+      const M now = Load(g.restartAt[k] + at) == float(ci);
       if (!Any(now)) continue;
       for (int ch = 0; ch < 2; ++ch)
       {
@@ -913,7 +966,8 @@ ZEN_INLINE void Restarts(GroupState& g, int o, int ci, W<N> (&outs)[2][kNumOscs]
           Store(g.spdVel[k][ch][j] + at, Select(now, V{}, Load(g.spdVel[k][ch][j] + at)));
         }
       }
-      Store(g.phase[k] + at, Select(now, V{}, Load(g.phase[k] + at)));
+      for (int w = 0; w < kWidth; ++w)
+        if (now[w]) g.phase[k][at + w] = 0.0;
     }
   }
 }
@@ -953,8 +1007,8 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
   for (int ci = 0; ci < g.frames; ++ci)
   {
     sx.ci = ci;
-    sx.master[0] = SplatW<N>(g.master[0][ci]);
-    sx.master[1] = SplatW<N>(g.master[1][ci]);
+    sx.master[0] = SplatW<N>(static_cast<float>(g.master[0][ci]));
+    sx.master[1] = SplatW<N>(static_cast<float>(g.master[1][ci]));
     // The amounts' routes read the outputs before a restart clears them.
     if (g.keepPrevSum)
     {

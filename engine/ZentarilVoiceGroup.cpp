@@ -520,7 +520,7 @@ void ZentarilVoice<T>::GroupRoutes(voicegroup::GroupState& g, int lane, int star
     const double fixedSum =
       controllers ? 0.0 : modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], 0);
     const int law = route.law;
-    double* out = &g.routePre[r][0][lane];
+    float* out = &g.routePre[r][0][lane];
     for (int ci = 0; ci < n; ++ci, out += voicegroup::kLanes)
     {
       const int i = start + ci;

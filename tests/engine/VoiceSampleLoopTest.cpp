@@ -15,6 +15,8 @@ namespace
 {
 constexpr double kSqrtHalf = 0.7071067811865475;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// The oscillators compute in single-precision lanes: a value is good to a few of its float steps.
+constexpr double kLaneTolerance = 1e-6;
 
 // Frequency of a signal from its upward zero crossings (linearly interpolated).
 double ZeroCrossingFrequency(const std::vector<double>& x, double rate)
@@ -123,8 +125,8 @@ TEST_F(VoiceLoop, SineAndCosineFormTheStereoPair)
     const double x = v->oscState[0].phase;
     const double env = v->envs[0].output;
     const double c = std::cos(kTwoPi * x), s = -std::sin(kTwoPi * x);
-    EXPECT_NEAR(voiceL[0], 0.5 * (c + 0.25 * s) * env * kSqrtHalf, 1e-9);
-    EXPECT_NEAR(voiceR[0], 0.5 * (c - 0.25 * s) * env * kSqrtHalf, 1e-9);
+    EXPECT_NEAR(voiceL[0], 0.5 * (c + 0.25 * s) * env * kSqrtHalf, kLaneTolerance);
+    EXPECT_NEAR(voiceR[0], 0.5 * (c - 0.25 * s) * env * kSqrtHalf, kLaneTolerance);
   }
 
   // A muted strip leaves the output, whatever its level.
@@ -161,10 +163,10 @@ TEST_F(VoiceLoop, AmplitudeCellsSeeLowerOscillatorsOneSampleLate)
     const double osc1Before = v->oscOut[0][0];
     Render(v, 1);
     const double osc2 = kSqrtHalf * v->envs[1].output;
-    EXPECT_NEAR(v->oscOut[0][1], osc2 * osc1Before, 1e-12); // previous sample of oscillator 1
+    EXPECT_NEAR(v->oscOut[0][1], osc2 * osc1Before, kLaneTolerance); // previous sample of oscillator 1
     const double x = v->oscState[0].phase;
     const double own = std::cos(kTwoPi * x) * v->envs[0].output * kSqrtHalf;
-    EXPECT_NEAR(v->oscOut[0][0], own * (0.5 + 0.5 * v->oscOut[0][1]), 1e-9); // this sample of oscillator 2
+    EXPECT_NEAR(v->oscOut[0][0], own * (0.5 + 0.5 * v->oscOut[0][1]), kLaneTolerance); // this sample of oscillator 2
   }
 }
 
@@ -218,7 +220,7 @@ TEST_F(VoiceLoop, AmAndFmDynAddTheirRoutesToTheMasters)
       const double u = v->oscOut[0][1]; // this sample of oscillator 2
       const double x = v->oscState[0].phase + kPmCell * fm * u;
       const double own = std::cos(kTwoPi * x) * v->envs[0].output * kSqrtHalf;
-      EXPECT_NEAR(v->oscOut[0][0], own * ((1.0 - a) + a * u), 1e-9);
+      EXPECT_NEAR(v->oscOut[0][0], own * ((1.0 - a) + a * u), kLaneTolerance);
     }
     NoteOff(69);
     Run(kMaxBlock);
@@ -240,7 +242,7 @@ TEST_F(VoiceLoop, KeyScalingGainFollowsTheKeyThroughBendsAndGlides)
     {
       Render(v, 1);
       const double c = std::cos(kTwoPi * v->oscState[0].phase);
-      EXPECT_NEAR(voiceL[0], 0.5 * c * v->envs[0].output * s.klsGain[0][key] * kSqrtHalf, 1e-9) << key;
+      EXPECT_NEAR(voiceL[0], 0.5 * c * v->envs[0].output * s.klsGain[0][key] * kSqrtHalf, kLaneTolerance) << key;
     }
   };
 
@@ -416,7 +418,7 @@ TEST_F(VoiceLoop, DrawnWavesReadTheFrameSet)
   Voice* v = Start(69);
   Render(v, 200);
   Render(v, 1);
-  EXPECT_NEAR(voiceL[0], 0.5 * v->envs[0].output * kSqrtHalf, 1e-12);
+  EXPECT_NEAR(voiceL[0], 0.5 * v->envs[0].output * kSqrtHalf, kLaneTolerance);
 
   // Morph at AB/C 0 keeps the cosine.
   o.waveMode = 2;
@@ -424,7 +426,7 @@ TEST_F(VoiceLoop, DrawnWavesReadTheFrameSet)
   dsp->shared.BumpParamGeneration();
   Render(v, static_cast<int>(0.15 * kRate) + 1);
   Render(v, 1);
-  EXPECT_NEAR(voiceL[0], std::cos(kTwoPi * v->oscState[0].phase) * v->envs[0].output * kSqrtHalf, 1e-9);
+  EXPECT_NEAR(voiceL[0], std::cos(kTwoPi * v->oscState[0].phase) * v->envs[0].output * kSqrtHalf, kLaneTolerance);
   dsp->shared.morphFrames[0].store(nullptr);
 }
 
