@@ -9,5 +9,8 @@ struct SpaceTableView
   // Array n starts at its one front guard and ends with two back guards; null when absent.
   const double* arr[6] = {};
   double scale[6] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  // The same arrays in single precision for the voices' lanes (half the memory
+  // they read); null where the owner made none, and the lanes read arr.
+  const float* singles[6] = {};
   int frames = 0;
 };

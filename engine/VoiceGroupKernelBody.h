@@ -552,12 +552,18 @@ ZEN_INLINE SpaceReadAt SpaceReadAtPhase(const SpaceLanes& r, V x)
   return at;
 }
 
-ZEN_INLINE V SpaceTableRead(const double* arr, const SpaceLanes& r, const SpaceReadAt& at)
+template <typename T>
+ZEN_INLINE V SpaceArrayRead(const T* arr, const SpaceLanes& r, const SpaceReadAt& at)
 {
   const V first = ReadRows(arr, at.first.j, at.first.t);
   if (!r.fade) return first;
   const V second = ReadRows(arr, at.second.j, at.second.t);
   return Select(r.weight > 0.0f, first + (second - first) * r.weight, first);
+}
+// Array n of the table, from its single-precision copy where it has one.
+ZEN_INLINE V SpaceTableRead(const SpaceTableView& table, int n, const SpaceLanes& r, const SpaceReadAt& at)
+{
+  return table.singles[n] ? SpaceArrayRead(table.singles[n], r, at) : SpaceArrayRead(table.arr[n], r, at);
 }
 
 ZEN_INLINE V SpaceMix(V a, float sa, V b, float sb, V c, V ab, V mix)
@@ -577,37 +583,37 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpaceLanes& at, V a
   for (int n = 0; n < 6; ++n) sc[n] = static_cast<float>(table.scale[n]);
   const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]), at2 = SpaceReadAtPhase(at, p[1]);
   const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
-  const V a1 = SpaceTableRead(arr[0], at, at1);
-  const V a2 = SpaceTableRead(arr[0], at, at2);
+  const V a1 = SpaceTableRead(table, 0, at, at1);
+  const V a2 = SpaceTableRead(table, 0, at, at2);
   V b1{}, b2{};
   if (arr[1])
   {
-    b1 = SpaceTableRead(arr[1], at, at1);
-    b2 = SpaceTableRead(arr[1], at, at2);
+    b1 = SpaceTableRead(table, 1, at, at1);
+    b2 = SpaceTableRead(table, 1, at, at2);
   }
   out[0] = SpaceMix(a1, sc[0], b1, sc[1], c[0], ab, mix);
   out[1] = SpaceMix(a2, sc[0], b2, sc[1], c[1], ab, mix);
   if (arr[3] && arr[4])
   {
     // The third value comes from these two arrays alone.
-    const V d3 = SpaceTableRead(arr[3], at, at3) * sc[3];
-    const V d4 = SpaceTableRead(arr[4], at, at3) * sc[4];
+    const V d3 = SpaceTableRead(table, 3, at, at3) * sc[3];
+    const V d4 = SpaceTableRead(table, 4, at, at3) * sc[4];
     out[2] = Select(ab <= 1.0, d3 + ab * d4, (d3 + d4) * (2.0 - ab) + d4 * (ab - 1.0));
     return;
   }
   SpaceReadAt atc{};
   if (arr[5] || (arr[1] && arr[2])) atc = SpaceReadAtPhase(at, pc);
-  const V a3 = arr[5] ? SpaceTableRead(arr[5], at, atc) : SpaceTableRead(arr[0], at, at3);
+  const V a3 = arr[5] ? SpaceTableRead(table, 5, at, atc) : SpaceTableRead(table, 0, at, at3);
   const float sa3 = arr[5] ? sc[5] : sc[0];
   V b3{};
   float sb3 = sc[1];
   if (arr[1] && arr[2])
   {
-    b3 = SpaceTableRead(arr[2], at, atc);
+    b3 = SpaceTableRead(table, 2, at, atc);
     sb3 = sc[2];
   }
   else if (arr[1])
-    b3 = SpaceTableRead(arr[1], at, at3);
+    b3 = SpaceTableRead(table, 1, at, at3);
   out[2] = SpaceMix(a3, sa3, b3, sb3, c[2], ab, mix);
 }
 

@@ -61,6 +61,12 @@ void FillSpaceGuards(SpaceTable& table)
     const std::vector<double>* a = ArrayVector(table, n);
     const bool usable = length > 0 && a->size() >= length + SpaceTable::kGuardFront + SpaceTable::kGuardBack;
     view.arr[n] = usable ? a->data() : nullptr;
+    std::vector<float>& single = table.singles[size_t(n)];
+    if (usable)
+      single.assign(a->begin(), a->end());
+    else
+      single.clear();
+    view.singles[n] = usable ? single.data() : nullptr;
     // An absent array reads as 0 whatever its scale; 1 keeps a copied junk scale
     // (not a number, infinite) from turning that 0 into one.
     view.scale[n] = usable ? table.Scale(n) : 1.0;

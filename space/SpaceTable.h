@@ -36,6 +36,8 @@ struct SpaceTable
   std::array<uint8_t, 16> opaqueBytes{};
   double opaqueValue = 0.0;
   SpaceTableView view;
+  // Each usable array in single precision, guards included (view.singles).
+  std::array<std::vector<float>, 6> singles;
 
   SpaceTable() = default;
   SpaceTable(const SpaceTable&) = delete;

@@ -146,10 +146,12 @@ const FrameSample* TestFrames()
   return frames.data();
 }
 
-// Space tables of eight frames: every array (stacked arrays 3 and 4 too), or arrays 0 and 1 only.
+// Space tables of eight frames: every array (stacked arrays 3 and 4 too) with
+// their single-precision copies, or arrays 0 and 1 only, without.
 struct TestSpace
 {
   std::vector<double> arrays[6];
+  std::vector<float> singles[6];
   SpaceTableView view;
   explicit TestSpace(bool full)
   {
@@ -164,6 +166,9 @@ struct TestSpace
       v[kLength + 2] = v[2];
       view.arr[a] = v.data();
       view.scale[a] = 0.5 + 0.25 * a;
+      if (!full) continue;
+      singles[a].assign(v.begin(), v.end());
+      view.singles[a] = singles[a].data();
     }
     view.frames = kFrames;
   }
