@@ -1,5 +1,6 @@
 #include "engine/TableWave.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/BakeKernels.h"
@@ -65,8 +66,9 @@ void BuildTableWave(const TableHandles& handles, double* frame)
 
 void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, const std::atomic<bool>* cancel)
 {
+  static const ToFloatsFn toFloats = WidestBakeKernels().toFloats;
   FrameStreamWriter out(frames);
-  double h[kTableRecordSize];
+  double h[kTableRecordSize], shown[kTableRecordSize] = {};
   double points[kWavePoints + kSolverSpill];
   FrameSample frame[kWaveFrameLength];
   for (int i = 0; i < kMorphFrameCount; ++i)
@@ -75,9 +77,14 @@ void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, con
     const double c = i / double(kMorphFrameCount - 1);
     // Written as a step from the handle so equal ends give equal frames.
     for (int k = 0; k < kTableRecordSize; ++k) h[k] = handles[k] + (double(kTableWaveEndSet[k]) - handles[k]) * c;
-    SampleCycle(h, points);
-    for (int j = 0; j < kWavePoints; ++j) WavePoint(frame, j) = static_cast<FrameSample>(points[j]);
-    WaveFillGuards(frame);
+    // Handles equal to the frame before's (the end set itself) repeat its frame.
+    if (i == 0 || !std::equal(h, h + kTableRecordSize, shown))
+    {
+      SampleCycle(h, points);
+      toFloats(points, &WavePoint(frame, 0), kWavePoints);
+      WaveFillGuards(frame);
+      std::copy_n(h, kTableRecordSize, shown);
+    }
     out.Append(frame, kWaveFrameLength);
   }
 }

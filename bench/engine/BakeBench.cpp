@@ -128,6 +128,7 @@ int main()
   const MorphPoints square = {0.0f, 0.0f, 0.02f, 0.48f, 0.5f, 0.5f, 0.52f, 0.98f, 1.0f, 1.0f, 0.0f};
   const MorphPoints blurred = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.6f};
   const MorphPoints widest = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 2.0f};
+  const MorphPoints widestPulse = {0.0f, 0.05f, 0.1f, 0.3f, 0.35f, 0.5f, 0.55f, 0.8f, 0.85f, 1.0f, 2.0f};
 
   // Memory first, while the heap holds nothing freed that could be reused.
   ReportLoads();
@@ -136,6 +137,8 @@ int main()
   Report("Table (the end set itself)", [&](FrameSample* f) { BuildMorphFramesTable(f, kTableWaveEndSet); });
   Report("Morph (pulse to square)", [&](FrameSample* f) { BuildMorphFramesMorph(f, pulse, square); });
   Report("Morph (rounded to blurred)", [&](FrameSample* f) { BuildMorphFramesMorph(f, pulse, blurred); });
+  // A shape to itself repeats one frame; a moving one blurs every frame.
   Report("Morph (widest blur)", [&](FrameSample* f) { BuildMorphFramesMorph(f, widest, widest); });
+  Report("Morph (widest blur, shape moving)", [&](FrameSample* f) { BuildMorphFramesMorph(f, widest, widestPulse); });
   return 0;
 }
