@@ -43,7 +43,7 @@ struct Poly
 // in fewer steps and stop as soon as the root is known to be near: with
 // X' >= minSlope, t is at most |X(t) - x| / minSlope from it.
 template <typename L, bool kHalley, bool kFlatSpots>
-void SolveLanes(const TableSegment& g, int first, int last, double* points)
+void SolveLanes(const TableSegment& g, int first, int last, double* points, double* guesses, double index)
 {
   using V = typename L::V;
   using M = typename L::M;
@@ -56,6 +56,7 @@ void SolveLanes(const TableSegment& g, int first, int last, double* points)
   const V closeEnough = L::Set1(kHalley ? kRootDistance * g.minSlope : 0.0), settled = L::Set1(kSettled);
   const V beyond = L::Set1(last * (1.0 / kWavePoints)); // lanes past the segment never hold the steps
   const V ramp = L::Mul(L::Ramp(), L::Set1(1.0 / kWavePoints));
+  const V segment = L::Set1(index);
   const Poly<L> cx(g.x), cy(g.y);
   auto clamp01 = [&](V v) { return L::Min(L::Max(v, zero), one); };
   for (int j = first; j < last; j += kLanes)
@@ -66,6 +67,18 @@ void SolveLanes(const TableSegment& g, int first, int last, double* points)
     {
       x[q] = L::Add(L::Set1((j + q * L::kWidth) * (1.0 / kWavePoints)), ramp);
       t[q] = wide ? clamp01(L::Mul(L::Sub(x[q], x0), invWidth)) : half;
+      if (kHalley && guesses)
+      {
+        // The roots of the two frames before, where the point was on this
+        // segment: the handles move by equal steps from frame to frame, and
+        // so, nearly, does the root.
+        const int at = j + q * L::kWidth;
+        const V one1 = L::Sub(L::Load(guesses + at), segment);
+        const V two = L::Sub(L::Load(guesses + kTableGuessRow + at), segment);
+        const M on1 = L::And(L::Ge(one1, zero), L::Ge(one, one1));
+        const M on2 = L::And(on1, L::And(L::Ge(two, zero), L::Ge(one, two)));
+        t[q] = L::Select(on2, clamp01(L::Sub(L::Add(one1, one1), two)), L::Select(on1, one1, t[q]));
+      }
       f[q] = L::Sub(cx.At(t[q]), x[q]);
       live[q] = L::True();
       inside[q] = L::Lt(x[q], beyond);
@@ -108,21 +121,31 @@ void SolveLanes(const TableSegment& g, int first, int last, double* points)
       if (!L::Any(moving)) break;
     }
     for (int q = 0; q < kRegs; ++q)
+    {
       L::Store(points + j + q * L::kWidth, L::Min(L::Max(cy.At(t[q]), L::Set1(-1.0)), one));
+      if (guesses)
+      {
+        const int at = j + q * L::kWidth;
+        // Lanes past the segment keep the next segment's guesses.
+        const V was = L::Load(guesses + at);
+        L::Store(guesses + kTableGuessRow + at, L::Select(inside[q], was, L::Load(guesses + kTableGuessRow + at)));
+        L::Store(guesses + at, L::Select(inside[q], L::Add(t[q], segment), was));
+      }
+    }
   }
 }
 
 template <typename L>
-void Solve(const TableSegment& g, int first, int last, double* points)
+void Solve(const TableSegment& g, int first, int last, double* points, double* guesses, int index)
 {
   static_assert(L::kRegs * L::kWidth <= 32, "TableSegmentSolver overwrites at most 31 entries beyond last");
   // Well above the flat-spot limit, rounding in X' cannot reach it.
   const bool steep = g.minSlope >= 2.0 * kMinSlope;
   if (!g.increasing)
-    SolveLanes<L, false, true>(g, first, last, points);
+    SolveLanes<L, false, true>(g, first, last, points, guesses, index);
   else if (steep)
-    SolveLanes<L, true, false>(g, first, last, points);
+    SolveLanes<L, true, false>(g, first, last, points, guesses, index);
   else
-    SolveLanes<L, true, true>(g, first, last, points);
+    SolveLanes<L, true, true>(g, first, last, points, guesses, index);
 }
 } // namespace tablesolver

@@ -30,7 +30,7 @@ void MakeSegments(const double h[kTableRecordSize], TableSegment seg[kSegments])
 }
 
 // The 4096 points of one cycle; points holds kWavePoints + kSolverSpill.
-void SampleCycle(const double h[kTableRecordSize], double* points)
+void SampleCycle(const double h[kTableRecordSize], double* points, double* guesses)
 {
   static const TableSegmentSolver solve = WidestBakeKernels().solveTableSegment;
   TableSegment seg[kSegments];
@@ -48,7 +48,7 @@ void SampleCycle(const double h[kTableRecordSize], double* points)
       // A NaN end is never passed, like the walk that compares with it.
       if (beyond < kWavePoints) last = beyond > first ? static_cast<int>(beyond) : first;
     }
-    if (last > first) solve(seg[s], first, last, points);
+    if (last > first) solve(seg[s], first, last, points, guesses, s);
     first = last;
   }
 }
@@ -59,7 +59,7 @@ void BuildTableWave(const TableHandles& handles, double* frame)
   double h[kTableRecordSize];
   for (int k = 0; k < kTableRecordSize; ++k) h[k] = handles[k];
   double points[kWavePoints + kSolverSpill];
-  SampleCycle(h, points);
+  SampleCycle(h, points, nullptr);
   for (int j = 0; j < kWavePoints; ++j) WavePoint(frame, j) = points[j];
   WaveFillGuards(frame);
 }
@@ -70,6 +70,8 @@ void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, con
   FrameStreamWriter out(frames);
   double h[kTableRecordSize], shown[kTableRecordSize] = {};
   double points[kWavePoints + kSolverSpill];
+  double guesses[2 * kTableGuessRow];
+  std::fill_n(guesses, 2 * kTableGuessRow, -1.0); // none yet
   FrameSample frame[kWaveFrameLength];
   for (int i = 0; i < kMorphFrameCount; ++i)
   {
@@ -80,7 +82,7 @@ void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, con
     // Handles equal to the frame before's (the end set itself) repeat its frame.
     if (i == 0 || !std::equal(h, h + kTableRecordSize, shown))
     {
-      SampleCycle(h, points);
+      SampleCycle(h, points, guesses);
       toFloats(points, &WavePoint(frame, 0), kWavePoints);
       WaveFillGuards(frame);
       std::copy_n(h, kTableRecordSize, shown);
