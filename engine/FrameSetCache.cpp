@@ -1,19 +1,9 @@
 #include "engine/FrameSetCache.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
-namespace
-{
-constexpr size_t kFrameSetBytes = kMorphFrameSetValues * sizeof(FrameSample); // a multiple of 64
-// Huge pages where the system grants them on request: a fresh set then
-// takes 8 page faults instead of 4100, which otherwise cost a bake as much
-// as the baking itself, and the voices' reads miss the TLB far less.
-constexpr size_t kFrameSetAlign = size_t(2) << 20;
-} // namespace
+#include "engine/FrameSetMemory.h"
 
 FrameSetKey FrameSetKey::ForTable(const TableHandles& handles)
 {
@@ -41,15 +31,11 @@ bool FrameSetKey::operator==(const FrameSetKey& other) const
          std::memcmp(&lastRoundness, &other.lastRoundness, sizeof lastRoundness) == 0;
 }
 
-FrameSet::FrameSet()
-{
-  void* data = nullptr;
-  if (posix_memalign(&data, kFrameSetAlign, kFrameSetBytes) != 0) return;
-  madvise(data, kFrameSetBytes, MADV_HUGEPAGE); // a hint: without it, plain pages
-  mData = static_cast<FrameSample*>(data);
-}
+// Plain pages: asked for huge ones, the system may first spend tens of
+// milliseconds compacting memory, on a preset load of all times.
+FrameSet::FrameSet() : mData(framesetmemory::Take()) {}
 
-FrameSet::~FrameSet() { std::free(mData); }
+FrameSet::~FrameSet() { framesetmemory::Give(mData); }
 
 void FrameSet::Bake(const FrameSetKey& key, const std::atomic<bool>* cancel)
 {

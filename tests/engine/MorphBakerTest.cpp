@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/FrameSetMemory.h"
 #include "engine/WaveFrames.h"
 
 namespace
@@ -168,6 +169,15 @@ TEST_F(MorphBakerTest, ReplacedSetWaitsForAPumpAndACompletedBlock)
   shared->blockEpoch.fetch_add(1); // the block that might have read it ends
   baker->Pump();
   EXPECT_EQ(baker->RetiredCount(), 0);
+  // Its memory is kept for the next bake, until the last instance closes.
+  EXPECT_EQ(framesetmemory::KeptCount(), 1);
+  SetMorph(0, 0.05f, 0.0f);
+  baker->MarkOscMorphDirty(0);
+  PumpUntilIdle();
+  EXPECT_EQ(shared->morphFrames[0].load(), first);
+  EXPECT_EQ(framesetmemory::KeptCount(), 0);
+  baker.reset();
+  EXPECT_EQ(framesetmemory::KeptCount(), 0);
 }
 
 TEST_F(MorphBakerTest, EditDuringABakeBakesAgainAfterInstalling)
