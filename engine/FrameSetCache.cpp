@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "engine/FrameSetMemory.h"
 
@@ -39,6 +41,36 @@ FrameSet::~FrameSet() { framesetmemory::Give(mData); }
 
 void FrameSet::Bake(const FrameSetKey& key, const std::atomic<bool>* cancel)
 {
+  BakeFrames(key, cancel, 0, kMorphFrameCount);
+}
+
+void FrameSet::BakeInParts(const FrameSetKey& key, const std::atomic<bool>* cancel)
+{
+  // The frames are independent: helpers bake all parts but the first (each
+  // part's first frame starts the Table roots afresh). A part without a
+  // thread now stays with this one.
+  std::thread helpers[kBakeParts - 1];
+  int from = kMorphFrameCount;
+  for (int part = kBakeParts - 1; part >= 1; --part)
+  {
+    const int first = part * kMorphFrameCount / kBakeParts;
+    try
+    {
+      helpers[part - 1] = std::thread([this, &key, cancel, first, from] { BakeFrames(key, cancel, first, from); });
+      from = first;
+    }
+    catch (const std::system_error&)
+    {
+      break;
+    }
+  }
+  BakeFrames(key, cancel, 0, from);
+  for (std::thread& helper : helpers)
+    if (helper.joinable()) helper.join();
+}
+
+void FrameSet::BakeFrames(const FrameSetKey& key, const std::atomic<bool>* cancel, int from, int to)
+{
   if (!mData) return;
   if (key.mode == 2)
   {
@@ -46,13 +78,13 @@ void FrameSet::Bake(const FrameSetKey& key, const std::atomic<bool>* cancel)
     std::copy_n(key.shape, kMorphRecordSize, first);
     std::copy_n(key.shape + kMorphRecordSize, kTableRecordSize - kMorphRecordSize, last);
     last[kMorphRoundnessSlot] = key.lastRoundness;
-    BuildMorphFramesMorph(mData, first, last, cancel);
+    BuildMorphFramesMorph(mData, first, last, cancel, from, to);
   }
   else
   {
     TableHandles handles;
     std::copy_n(key.shape, kTableRecordSize, handles);
-    BuildMorphFramesTable(mData, handles, cancel);
+    BuildMorphFramesTable(mData, handles, cancel, from, to);
   }
 }
 

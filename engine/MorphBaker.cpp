@@ -169,7 +169,7 @@ void MorphBaker::PumpLocked(bool wait)
     {
       Job* job = freeJob;
       freeJob->thread = std::thread([this, job] {
-        job->set->Bake(job->key, &mCancel);
+        job->set->BakeInParts(job->key, &mCancel);
         // Straight to the voices: the pump that joins this thread keeps
         // the replaced set until no block can read it any more.
         if (!mCancel.load(std::memory_order_relaxed))

@@ -224,24 +224,24 @@ int BuildMorphOutline(const float* points, float roundness, float* xs, float* ys
 }
 
 void BuildMorphFramesMorph(FrameSample* frames, const MorphPoints& first, const MorphPoints& last,
-                           const std::atomic<bool>* cancel)
+                           const std::atomic<bool>* cancel, int from, int to)
 {
   static const ToFloatsFn toFloats = WidestBakeKernels().toFloats;
-  FrameStreamWriter out(frames);
+  FrameStreamWriter out(frames + size_t(from) * kWaveFrameLength);
   Outline line;
   double xs[kMorphVertexCount], shownXs[kMorphVertexCount] = {};
   double shownR = 0.0;
   FrameSample frame[kWaveFrameLength];
   double points[kWavePoints + kRunSpill];
   Blur blur;
-  for (int i = 0; i < kMorphFrameCount; ++i)
+  for (int i = from; i < to; ++i)
   {
     if (cancel && cancel->load(std::memory_order_relaxed)) return;
     const double c = i / double(kMorphFrameCount - 1);
     for (int k = 0; k < kMorphVertexCount; ++k) xs[k] = first[k] + (double(last[k]) - first[k]) * c;
     const double r = first[kMorphRoundnessSlot] + (double(last[kMorphRoundnessSlot]) - first[kMorphRoundnessSlot]) * c;
     // A shape equal to the one before (a morph to itself) repeats its frame.
-    if (i == 0 || r != shownR || !std::equal(xs, xs + kMorphVertexCount, shownXs))
+    if (i == from || r != shownR || !std::equal(xs, xs + kMorphVertexCount, shownXs))
     {
       TraceShape(xs, r, line);
       if (const int w = BlurWidth(r); w >= 1)

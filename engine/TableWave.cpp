@@ -64,23 +64,24 @@ void BuildTableWave(const TableHandles& handles, double* frame)
   WaveFillGuards(frame);
 }
 
-void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, const std::atomic<bool>* cancel)
+void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, const std::atomic<bool>* cancel, int from,
+                           int to)
 {
   static const ToFloatsFn toFloats = WidestBakeKernels().toFloats;
-  FrameStreamWriter out(frames);
+  FrameStreamWriter out(frames + size_t(from) * kWaveFrameLength);
   double h[kTableRecordSize], shown[kTableRecordSize] = {};
   double points[kWavePoints + kSolverSpill];
   double guesses[2 * kTableGuessRow];
   std::fill_n(guesses, 2 * kTableGuessRow, -1.0); // none yet
   FrameSample frame[kWaveFrameLength];
-  for (int i = 0; i < kMorphFrameCount; ++i)
+  for (int i = from; i < to; ++i)
   {
     if (cancel && cancel->load(std::memory_order_relaxed)) return;
     const double c = i / double(kMorphFrameCount - 1);
     // Written as a step from the handle so equal ends give equal frames.
     for (int k = 0; k < kTableRecordSize; ++k) h[k] = handles[k] + (double(kTableWaveEndSet[k]) - handles[k]) * c;
     // Handles equal to the frame before's (the end set itself) repeat its frame.
-    if (i == 0 || !std::equal(h, h + kTableRecordSize, shown))
+    if (i == from || !std::equal(h, h + kTableRecordSize, shown))
     {
       SampleCycle(h, points, guesses);
       toFloats(points, &WavePoint(frame, 0), kWavePoints);
