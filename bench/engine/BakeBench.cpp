@@ -1,7 +1,8 @@
 // Frame sets of "Table" and "Morph" oscillators:
 // - the time of one bake on one core (best and median of several bakes);
 // - how long after a preset load six oscillators play their own frames,
-//   with the baker pumped every 20 ms as by the idle timer;
+//   with the baker pumped every 20 ms as by the idle timer: the first load
+//   in the process and a third one;
 // - the resident memory the frame sets of one and two instances hold.
 #include <time.h>
 
