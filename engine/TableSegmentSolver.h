@@ -34,7 +34,8 @@ struct Poly
   V Curve(V t) const { return L::Add(d2, L::Mul(t, e2)); }
 };
 
-// t with X(t) = x for each point, from the linear guess, then y = Y(t)
+// t with X(t) = x for each point, from the linear guess (or, on an
+// increasing segment, from the roots of the frames before), then y = Y(t)
 // clamped to the unit range. kRegs registers of points go side by side:
 // independent chains keep the divider busy. Each lane stops for good at a
 // flat spot (|X'| below kMinSlope), as a lone point would; a segment whose
@@ -73,11 +74,12 @@ void SolveLanes(const TableSegment& g, int first, int last, double* points, doub
         // segment: the handles move by equal steps from frame to frame, and
         // so, nearly, does the root.
         const int at = j + q * L::kWidth;
-        const V one1 = L::Sub(L::Load(guesses + at), segment);
-        const V two = L::Sub(L::Load(guesses + kTableGuessRow + at), segment);
-        const M on1 = L::And(L::Ge(one1, zero), L::Ge(one, one1));
-        const M on2 = L::And(on1, L::And(L::Ge(two, zero), L::Ge(one, two)));
-        t[q] = L::Select(on2, clamp01(L::Sub(L::Add(one1, one1), two)), L::Select(on1, one1, t[q]));
+        const V before = L::Sub(L::Load(guesses + at), segment);
+        const V beforeThat = L::Sub(L::Load(guesses + kTableGuessRow + at), segment);
+        const M onBefore = L::And(L::Ge(before, zero), L::Ge(one, before));
+        const M onBoth = L::And(onBefore, L::And(L::Ge(beforeThat, zero), L::Ge(one, beforeThat)));
+        const V ahead = clamp01(L::Sub(L::Add(before, before), beforeThat)); // one more equal step
+        t[q] = L::Select(onBoth, ahead, L::Select(onBefore, before, t[q]));
       }
       f[q] = L::Sub(cx.At(t[q]), x[q]);
       live[q] = L::True();
