@@ -13,7 +13,7 @@ template <typename L>
 void Prefix(const BlurStretch* stretches, int count, double mean, int w, double* q)
 {
   using V = typename L::V;
-  const V ramp = L::Ramp();
+  const V ramp = L::Ramp(), step = L::Set1(L::kWidth);
   double p = 0.0, pp = 0.0; // the sums before the stretch at hand
   for (const BlurStretch* s = stretches; s < stretches + count; ++s)
   {
@@ -23,11 +23,9 @@ void Prefix(const BlurStretch* stretches, int count, double mean, int w, double*
     const V k0 = L::Set1(pp), k1 = L::Set1(c1), k2 = L::Set1(c2), k3 = L::Set1(c3);
     const int n = s->last - s->first;
     double* out = q + s->first;
-    for (int m = 0; m < n; m += L::kWidth)
-    {
-      const V x = L::Add(L::Set1(m + 1.0), ramp);
+    V x = L::Add(L::Set1(1.0), ramp); // whole numbers: the steps are exact
+    for (int m = 0; m < n; m += L::kWidth, x = L::Add(x, step))
       L::Store(out + m, L::Add(k0, L::Mul(x, L::Add(k1, L::Mul(x, L::Add(k2, L::Mul(x, k3)))))));
-    }
     pp = out[n - 1];
     p += a * n + b * (0.5 * n * (n - 1.0));
   }
