@@ -2,7 +2,7 @@
 #include <immintrin.h>
 
 #include "engine/BakeKernels.h"
-#include "engine/CircularAverage.h"
+#include "engine/MorphBlur.h"
 #include "engine/MorphRun.h"
 #include "engine/TableSegmentSolver.h"
 
@@ -37,19 +37,12 @@ struct Avx2
   static void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
   static void StoreFloats(float* p, V v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
   static V Load(const double* p) { return _mm256_loadu_pd(p); }
-  // v[0], v[0] + v[1], ...: lanes shifted up by one then by two, zeros in
-  static V RunningSum(V v)
-  {
-    v = _mm256_add_pd(v, _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 0)), _mm256_setzero_pd(), 1));
-    return _mm256_add_pd(v, _mm256_permute2f128_pd(v, v, 0x08));
-  }
-  static V BroadcastLast(V v) { return _mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 3, 3)); }
 };
 } // namespace
 
 namespace bakekernels
 {
 extern const BakeKernels kAvx2;
-const BakeKernels kAvx2 = {tablesolver::Solve<Avx2>, circularaverage::Pass<Avx2>, morphrun::Fill<Avx2>,
-                           morphrun::ToFloats<Avx2>};
+const BakeKernels kAvx2 = {tablesolver::Solve<Avx2>, morphblur::Prefix<Avx2>, morphblur::Triangle<Avx2>,
+                           morphrun::Fill<Avx2>, morphrun::ToFloats<Avx2>};
 } // namespace bakekernels

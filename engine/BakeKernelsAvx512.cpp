@@ -2,7 +2,7 @@
 #include <immintrin.h>
 
 #include "engine/BakeKernels.h"
-#include "engine/CircularAverage.h"
+#include "engine/MorphBlur.h"
 #include "engine/MorphRun.h"
 #include "engine/TableSegmentSolver.h"
 
@@ -37,25 +37,12 @@ struct Avx512
   static void Store(double* p, V v) { _mm512_storeu_pd(p, v); }
   static void StoreFloats(float* p, V v) { _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps(0xff, v)); }
   static V Load(const double* p) { return _mm512_loadu_pd(p); }
-  // v[0], v[0] + v[1], ...: lanes shifted up by one, two then four, zeros in
-  static V RunningSum(V v)
-  {
-    v = _mm512_add_pd(v, ShiftUp<1>(v));
-    v = _mm512_add_pd(v, ShiftUp<2>(v));
-    return _mm512_add_pd(v, ShiftUp<4>(v));
-  }
-  static V BroadcastLast(V v) { return _mm512_maskz_permutexvar_pd(0xff, _mm512_set1_epi64(7), v); }
-  template <int k>
-  static V ShiftUp(V v)
-  {
-    return _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xff, _mm512_castpd_si512(v), _mm512_setzero_si512(), 8 - k));
-  }
 };
 } // namespace
 
 namespace bakekernels
 {
 extern const BakeKernels kAvx512;
-const BakeKernels kAvx512 = {tablesolver::Solve<Avx512>, circularaverage::Pass<Avx512>, morphrun::Fill<Avx512>,
-                             morphrun::ToFloats<Avx512>};
+const BakeKernels kAvx512 = {tablesolver::Solve<Avx512>, morphblur::Prefix<Avx512>, morphblur::Triangle<Avx512>,
+                             morphrun::Fill<Avx512>, morphrun::ToFloats<Avx512>};
 } // namespace bakekernels

@@ -2,7 +2,7 @@
 #include <emmintrin.h>
 
 #include "engine/BakeKernels.h"
-#include "engine/CircularAverage.h"
+#include "engine/MorphBlur.h"
 #include "engine/MorphRun.h"
 #include "engine/TableSegmentSolver.h"
 
@@ -37,15 +37,12 @@ struct Sse2
   static void Store(double* p, V v) { _mm_storeu_pd(p, v); }
   static void StoreFloats(float* p, V v) { _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(v)); }
   static V Load(const double* p) { return _mm_loadu_pd(p); }
-  // v[0], v[0] + v[1]
-  static V RunningSum(V v) { return _mm_add_pd(v, _mm_shuffle_pd(_mm_setzero_pd(), v, 0)); }
-  static V BroadcastLast(V v) { return _mm_unpackhi_pd(v, v); }
 };
 } // namespace
 
 namespace bakekernels
 {
 extern const BakeKernels kSse2;
-const BakeKernels kSse2 = {tablesolver::Solve<Sse2>, circularaverage::Pass<Sse2>, morphrun::Fill<Sse2>,
-                           morphrun::ToFloats<Sse2>};
+const BakeKernels kSse2 = {tablesolver::Solve<Sse2>, morphblur::Prefix<Sse2>, morphblur::Triangle<Sse2>,
+                           morphrun::Fill<Sse2>, morphrun::ToFloats<Sse2>};
 } // namespace bakekernels

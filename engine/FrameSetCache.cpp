@@ -1,19 +1,11 @@
 #include "engine/FrameSetCache.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
-namespace
-{
-constexpr size_t kFrameSetBytes = kMorphFrameSetValues * sizeof(FrameSample); // a multiple of 64
-// Huge pages where the system grants them on request: a fresh set then
-// takes 8 page faults instead of 4100, which otherwise cost a bake as much
-// as the baking itself, and the voices' reads miss the TLB far less.
-constexpr size_t kFrameSetAlign = size_t(2) << 20;
-} // namespace
+#include "engine/FrameSetMemory.h"
 
 FrameSetKey FrameSetKey::ForTable(const TableHandles& handles)
 {
@@ -41,17 +33,43 @@ bool FrameSetKey::operator==(const FrameSetKey& other) const
          std::memcmp(&lastRoundness, &other.lastRoundness, sizeof lastRoundness) == 0;
 }
 
-FrameSet::FrameSet()
-{
-  void* data = nullptr;
-  if (posix_memalign(&data, kFrameSetAlign, kFrameSetBytes) != 0) return;
-  madvise(data, kFrameSetBytes, MADV_HUGEPAGE); // a hint: without it, plain pages
-  mData = static_cast<FrameSample*>(data);
-}
+// Plain pages: asked for huge ones, the system may first spend tens of
+// milliseconds compacting memory, on a preset load of all times.
+FrameSet::FrameSet() : mData(framesetmemory::Take()) {}
 
-FrameSet::~FrameSet() { std::free(mData); }
+FrameSet::~FrameSet() { framesetmemory::Give(mData); }
 
 void FrameSet::Bake(const FrameSetKey& key, const std::atomic<bool>* cancel)
+{
+  BakeFrames(key, cancel, 0, kMorphFrameCount);
+}
+
+void FrameSet::BakeInParts(const FrameSetKey& key, const std::atomic<bool>* cancel)
+{
+  // The frames are independent: helpers bake all parts but the first (each
+  // part's first frame starts the Table roots afresh). A part without a
+  // thread now stays with this one.
+  std::thread helpers[kBakeParts - 1];
+  int from = kMorphFrameCount;
+  for (int part = kBakeParts - 1; part >= 1; --part)
+  {
+    const int first = part * kMorphFrameCount / kBakeParts;
+    try
+    {
+      helpers[part - 1] = std::thread([this, &key, cancel, first, from] { BakeFrames(key, cancel, first, from); });
+      from = first;
+    }
+    catch (const std::system_error&)
+    {
+      break;
+    }
+  }
+  BakeFrames(key, cancel, 0, from);
+  for (std::thread& helper : helpers)
+    if (helper.joinable()) helper.join();
+}
+
+void FrameSet::BakeFrames(const FrameSetKey& key, const std::atomic<bool>* cancel, int from, int to)
 {
   if (!mData) return;
   if (key.mode == 2)
@@ -60,13 +78,13 @@ void FrameSet::Bake(const FrameSetKey& key, const std::atomic<bool>* cancel)
     std::copy_n(key.shape, kMorphRecordSize, first);
     std::copy_n(key.shape + kMorphRecordSize, kTableRecordSize - kMorphRecordSize, last);
     last[kMorphRoundnessSlot] = key.lastRoundness;
-    BuildMorphFramesMorph(mData, first, last, cancel);
+    BuildMorphFramesMorph(mData, first, last, cancel, from, to);
   }
   else
   {
     TableHandles handles;
     std::copy_n(key.shape, kTableRecordSize, handles);
-    BuildMorphFramesTable(mData, handles, cancel);
+    BuildMorphFramesTable(mData, handles, cancel, from, to);
   }
 }
 

@@ -37,8 +37,14 @@ public:
   const FrameSample* Data() const { return mData; }
   // Bakes the frames of key (on the calling thread); stops early once cancel is set.
   void Bake(const FrameSetKey& key, const std::atomic<bool>* cancel = nullptr);
+  // The same in kBakeParts runs of frames side by side, all but the first on
+  // helper threads it waits for.
+  void BakeInParts(const FrameSetKey& key, const std::atomic<bool>* cancel = nullptr);
+  static constexpr int kBakeParts = 2;
 
 private:
+  void BakeFrames(const FrameSetKey& key, const std::atomic<bool>* cancel, int from, int to);
+
   FrameSample* mData = nullptr;
 };
 

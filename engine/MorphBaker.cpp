@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <system_error>
 
+#include "engine/FrameSetMemory.h"
+
+namespace
+{
+std::atomic<int> gBakers{0}; // instances alive, for the memory kept between loads
+} // namespace
+
 MorphBaker::MorphBaker(EngineShared& shared, const TableHandleSet& tableHandles, const MorphPointSet& morphFirst,
                        const MorphPointSet& morphLast)
   : mShared(shared), mTableHandles(tableHandles), mMorphFirst(morphFirst), mMorphLast(morphLast)
 {
   mRetired.reserve(2 * kNumOscs);
+  gBakers.fetch_add(1);
 }
 
 MorphBaker::~MorphBaker()
@@ -17,6 +25,11 @@ MorphBaker::~MorphBaker()
     if (job.thread.joinable()) job.thread.join();
   // The engine must not keep pointers into sets it outlives.
   for (auto& frames : mShared.morphFrames) frames.store(nullptr);
+  for (Job& job : mJobs) job.set.reset();
+  for (FrameSetRef& live : mLive) live.reset();
+  mRetired.clear();
+  // The last instance closing lets the kept memory go with its own sets.
+  if (gBakers.fetch_sub(1) == 1) framesetmemory::ReleaseAll();
 }
 
 void MorphBaker::MarkOscMorphDirty(int osc)
@@ -47,6 +60,7 @@ void MorphBaker::Pump()
 {
   std::lock_guard<std::mutex> lock(mMutex);
   PumpLocked(false);
+  framesetmemory::ReleaseIdle();
 }
 
 void MorphBaker::BakeNow()
@@ -155,7 +169,7 @@ void MorphBaker::PumpLocked(bool wait)
     {
       Job* job = freeJob;
       freeJob->thread = std::thread([this, job] {
-        job->set->Bake(job->key, &mCancel);
+        job->set->BakeInParts(job->key, &mCancel);
         // Straight to the voices: the pump that joins this thread keeps
         // the replaced set until no block can read it any more.
         if (!mCancel.load(std::memory_order_relaxed))

@@ -13,8 +13,8 @@
 // Bakes the 1024-frame sets of "Table" and "Morph" oscillators in the
 // background and hands them to the voices through EngineShared::morphFrames.
 // Edits only mark an oscillator dirty; Pump, run by the idle handler, starts
-// a bake for every dirty oscillator at once, each on a thread of its own, so
-// a preset load bakes all six side by side. A bake hands its frames to the
+// a bake for every dirty oscillator at once, each on two threads of its own
+// (half of the frames each), so a preset load bakes all six side by side. A bake hands its frames to the
 // voices the moment it ends; the next pump does the bookkeeping (the cache,
 // letting replaced sets go). A shape already baked (by this instance or
 // another) is shared through FrameSetCache instead of baked again, and

@@ -13,10 +13,10 @@ void Fill(double x0, double y0, double rise, double width, int first, int last, 
   using V = typename L::V;
   const V from = L::Set1(x0), level = L::Set1(y0), slope = L::Set1(rise), zero = L::Set1(0.0), end = L::Set1(width),
           two = L::Set1(2.0);
-  const V ramp = L::Mul(L::Ramp(), L::Set1(1.0 / kWavePoints));
-  for (int j = first; j < last; j += L::kWidth)
+  const V ramp = L::Mul(L::Ramp(), L::Set1(1.0 / kWavePoints)), step = L::Set1(L::kWidth * (1.0 / kWavePoints));
+  V x = L::Add(L::Set1(first * (1.0 / kWavePoints)), ramp); // multiples of 1 / 4096: the steps are exact
+  for (int j = first; j < last; j += L::kWidth, x = L::Add(x, step))
   {
-    const V x = L::Add(L::Set1(j * (1.0 / kWavePoints)), ramp);
     const V u = L::Min(L::Max(L::Sub(x, from), zero), end);
     L::Store(points + j, L::Mul(two, L::Add(level, L::Mul(slope, u))));
   }

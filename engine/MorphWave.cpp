@@ -107,34 +107,100 @@ void Resample(const Outline& line, double* points)
   }
 }
 
-// Room around a cycle for the points a blur window reaches round the cycle
-// (and for what a run fill writes beyond the end).
-constexpr int kWrap = kMaxBlur + 8;
-static_assert(kWrap >= kMaxBlur + 1 && kWrap >= kRunSpill);
-struct WrappedCycle
+// The outline's points (as Resample gives them, to rounding) as stretches
+// covering the cycle: a piece's run holds its start level until x passes x0,
+// then its line, then its end level once x is beyond its width.
+struct Stretches
 {
-  double values[kWrap + kWavePoints + kWrap];
-  double* Points() { return values + kWrap; }
-  // Repeats the cycle's ends beyond it, as far as a window of 2w + 1 reaches.
-  void Wrap(int w)
+  BlurStretch s[3 * kMorphOutlineMaxPoints];
+  int count = 0;
+
+  void Add(int first, int last, double a, double b)
   {
-    double* p = Points();
-    std::copy_n(p + kWavePoints - w, w, p - w);
-    std::copy_n(p, w + 1, p + kWavePoints);
+    if (last > first) s[count++] = BlurStretch{first, last, a, b};
+  }
+
+  explicit Stretches(const Outline& line)
+  {
+    if (line.count < 2)
+    {
+      Add(0, kWavePoints, line.count == 1 ? 2.0 * line.y[0] : 0.0, 0.0);
+      return;
+    }
+    int j = 0;
+    for (int s = 0; s <= line.count - 2 && j < kWavePoints; ++s)
+    {
+      int end = kWavePoints;
+      if (s < line.count - 2)
+      {
+        const double beyond = std::floor(line.x[s + 1] * kWavePoints) + 1.0;
+        if (beyond < kWavePoints) end = beyond > j ? static_cast<int>(beyond) : j;
+      }
+      if (end <= j) continue;
+      const double x0 = line.x[s], y0 = line.y[s], y1 = line.y[s + 1];
+      const double width = line.x[s + 1] - x0;
+      if (!(width > 0.0))
+      {
+        Add(j, end, 2.0 * y1, 0.0);
+        j = end;
+        continue;
+      }
+      const double rise = (y1 - y0) / width;
+      // The line from the first point with x - x0 > 0 to the last with
+      // x - x0 <= width, both as the run fill computes them: a run after
+      // the first starts beyond its x0, and one before the last ends at
+      // its x1 at the latest.
+      int lo = j, hi = end;
+      if (s == 0) lo = static_cast<int>(std::clamp(std::floor(x0 * kWavePoints) + 1.0, double(j), double(end)));
+      if (s == line.count - 2)
+      {
+        hi = static_cast<int>(std::clamp(std::floor((x0 + width) * kWavePoints) + 1.0, double(lo), double(end)));
+        while (hi > lo && (hi - 1) * (1.0 / kWavePoints) - x0 > width) --hi;
+        while (hi < end && !(hi * (1.0 / kWavePoints) - x0 > width)) ++hi;
+      }
+      Add(j, lo, 2.0 * y0, 0.0);
+      Add(lo, hi, 2.0 * (y0 + rise * (lo * (1.0 / kWavePoints) - x0)), 2.0 * rise / kWavePoints);
+      Add(hi, end, 2.0 * (y0 + rise * width), 0.0);
+      j = end;
+    }
   }
 };
 
-// Two passes of a circular moving average over points, in place.
-void Blur(WrappedCycle& points, WrappedCycle& scratch, double roundness)
+// The blur of the outline's points, two passes of a circular moving average
+// of 2w + 1 points, in single precision: the triangle of BakeKernels.h from
+// the double prefix sums, which follow from the stretches in closed form.
+class Blur
 {
-  static const CircularAveragePass average = WidestBakeKernels().circularAverage;
-  if (!(roundness > 1.0)) return;
-  const int w = roundness - 1.0 > 1.0 ? kMaxBlur : static_cast<int>((roundness - 1.0) * kWavePoints * 0.125);
-  if (w < 1) return;
-  points.Wrap(w);
-  average(points.Points(), scratch.Points(), w);
-  scratch.Wrap(w);
-  average(scratch.Points(), points.Points(), w);
+public:
+  void Run(const Outline& line, int w, float* out)
+  {
+    static const BakeKernels& kernels = WidestBakeKernels();
+    const Stretches cycle(line);
+    // Taken out before the sums and put back after, the mean keeps them small
+    // and the same from cycle to cycle.
+    double sum = 0.0;
+    for (int k = 0; k < cycle.count; ++k)
+    {
+      const BlurStretch& st = cycle.s[k];
+      const double n = st.last - st.first;
+      sum += st.a * n + st.b * (0.5 * n * (n - 1.0));
+    }
+    const double mean = sum / kWavePoints;
+    double* q = mPrefix + kReach;
+    kernels.fillPrefix(cycle.s, cycle.count, mean, w, q);
+    kernels.triangleFromPrefix(q, w, mean, out);
+  }
+
+private:
+  static constexpr int kReach = 2 * kMaxBlur + 8; // 2w + 2 rounded up to whole registers
+  double mPrefix[kReach + kWavePoints + 2 * kMaxBlur + kRunSpill];
+};
+
+// The window of the blur for a roundness, 0 for none.
+int BlurWidth(double roundness)
+{
+  if (!(roundness > 1.0)) return 0;
+  return roundness - 1.0 > 1.0 ? kMaxBlur : static_cast<int>((roundness - 1.0) * kWavePoints * 0.125);
 }
 } // namespace
 
@@ -158,25 +224,37 @@ int BuildMorphOutline(const float* points, float roundness, float* xs, float* ys
 }
 
 void BuildMorphFramesMorph(FrameSample* frames, const MorphPoints& first, const MorphPoints& last,
-                           const std::atomic<bool>* cancel)
+                           const std::atomic<bool>* cancel, int from, int to)
 {
   static const ToFloatsFn toFloats = WidestBakeKernels().toFloats;
-  FrameStreamWriter out(frames);
+  FrameStreamWriter out(frames + size_t(from) * kWaveFrameLength);
   Outline line;
-  double xs[kMorphVertexCount];
+  double xs[kMorphVertexCount], shownXs[kMorphVertexCount] = {};
+  double shownR = 0.0;
   FrameSample frame[kWaveFrameLength];
-  WrappedCycle points, scratch;
-  for (int i = 0; i < kMorphFrameCount; ++i)
+  double points[kWavePoints + kRunSpill];
+  Blur blur;
+  for (int i = from; i < to; ++i)
   {
     if (cancel && cancel->load(std::memory_order_relaxed)) return;
     const double c = i / double(kMorphFrameCount - 1);
     for (int k = 0; k < kMorphVertexCount; ++k) xs[k] = first[k] + (double(last[k]) - first[k]) * c;
     const double r = first[kMorphRoundnessSlot] + (double(last[kMorphRoundnessSlot]) - first[kMorphRoundnessSlot]) * c;
-    TraceShape(xs, r, line);
-    Resample(line, points.Points());
-    Blur(points, scratch, r);
-    toFloats(points.Points(), &WavePoint(frame, 0), kWavePoints);
-    WaveFillGuards(frame);
+    // A shape equal to the one before (a morph to itself) repeats its frame.
+    if (i == from || r != shownR || !std::equal(xs, xs + kMorphVertexCount, shownXs))
+    {
+      TraceShape(xs, r, line);
+      if (const int w = BlurWidth(r); w >= 1)
+        blur.Run(line, w, &WavePoint(frame, 0));
+      else
+      {
+        Resample(line, points);
+        toFloats(points, &WavePoint(frame, 0), kWavePoints);
+      }
+      WaveFillGuards(frame);
+      std::copy_n(xs, kMorphVertexCount, shownXs);
+      shownR = r;
+    }
     out.Append(frame, kWaveFrameLength);
   }
 }

@@ -22,6 +22,7 @@ constexpr int kMorphOutlineMaxPoints = 2 + 8 * 17;
 int BuildMorphOutline(const float* points, float roundness, float* xs, float* ys);
 
 // 1024 frames (WaveFrames.h layout) from first (frame 0) to last (frame
-// 1023). Stops early, leaving the rest unwritten, once cancel is set.
+// 1023), or frames from .. to - 1 of them (in place in the set). Stops early,
+// leaving the rest unwritten, once cancel is set.
 void BuildMorphFramesMorph(FrameSample* frames, const MorphPoints& first, const MorphPoints& last,
-                           const std::atomic<bool>* cancel = nullptr);
+                           const std::atomic<bool>* cancel = nullptr, int from = 0, int to = kMorphFrameCount);

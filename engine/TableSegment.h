@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
 
+#include "engine/WaveFrames.h"
+
 // One of the four cubic Bezier segments of a "Table" cycle, ready for the
 // point solver (TableSegmentSolver.h).
 
@@ -42,4 +44,11 @@ struct TableSegment
 // set (BakeKernels.h); they solve the same points with the same
 // arithmetic, only more of them side by side, and agree to far below what
 // single precision shows.
-using TableSegmentSolver = void (*)(const TableSegment& segment, int first, int last, double* points);
+//
+// guesses, when not null, holds two rows of kTableGuessRow: index + t of each
+// point's root in the frame before and in the one before that (index the
+// segment's place in the cycle, -1 for none); it gets this frame's. An
+// increasing segment starts its steps from there, where the point was on it.
+constexpr int kTableGuessRow = kWavePoints + 32;
+using TableSegmentSolver = void (*)(const TableSegment& segment, int first, int last, double* points, double* guesses,
+                                    int index);

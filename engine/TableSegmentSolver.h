@@ -34,7 +34,8 @@ struct Poly
   V Curve(V t) const { return L::Add(d2, L::Mul(t, e2)); }
 };
 
-// t with X(t) = x for each point, from the linear guess, then y = Y(t)
+// t with X(t) = x for each point, from the linear guess (or, on an
+// increasing segment, from the roots of the frames before), then y = Y(t)
 // clamped to the unit range. kRegs registers of points go side by side:
 // independent chains keep the divider busy. Each lane stops for good at a
 // flat spot (|X'| below kMinSlope), as a lone point would; a segment whose
@@ -43,7 +44,7 @@ struct Poly
 // in fewer steps and stop as soon as the root is known to be near: with
 // X' >= minSlope, t is at most |X(t) - x| / minSlope from it.
 template <typename L, bool kHalley, bool kFlatSpots>
-void SolveLanes(const TableSegment& g, int first, int last, double* points)
+void SolveLanes(const TableSegment& g, int first, int last, double* points, double* guesses, double index)
 {
   using V = typename L::V;
   using M = typename L::M;
@@ -56,6 +57,7 @@ void SolveLanes(const TableSegment& g, int first, int last, double* points)
   const V closeEnough = L::Set1(kHalley ? kRootDistance * g.minSlope : 0.0), settled = L::Set1(kSettled);
   const V beyond = L::Set1(last * (1.0 / kWavePoints)); // lanes past the segment never hold the steps
   const V ramp = L::Mul(L::Ramp(), L::Set1(1.0 / kWavePoints));
+  const V segment = L::Set1(index);
   const Poly<L> cx(g.x), cy(g.y);
   auto clamp01 = [&](V v) { return L::Min(L::Max(v, zero), one); };
   for (int j = first; j < last; j += kLanes)
@@ -66,6 +68,19 @@ void SolveLanes(const TableSegment& g, int first, int last, double* points)
     {
       x[q] = L::Add(L::Set1((j + q * L::kWidth) * (1.0 / kWavePoints)), ramp);
       t[q] = wide ? clamp01(L::Mul(L::Sub(x[q], x0), invWidth)) : half;
+      if (kHalley && guesses)
+      {
+        // The roots of the two frames before, where the point was on this
+        // segment: the handles move by equal steps from frame to frame, and
+        // so, nearly, does the root.
+        const int at = j + q * L::kWidth;
+        const V before = L::Sub(L::Load(guesses + at), segment);
+        const V beforeThat = L::Sub(L::Load(guesses + kTableGuessRow + at), segment);
+        const M onBefore = L::And(L::Ge(before, zero), L::Ge(one, before));
+        const M onBoth = L::And(onBefore, L::And(L::Ge(beforeThat, zero), L::Ge(one, beforeThat)));
+        const V ahead = clamp01(L::Sub(L::Add(before, before), beforeThat)); // one more equal step
+        t[q] = L::Select(onBoth, ahead, L::Select(onBefore, before, t[q]));
+      }
       f[q] = L::Sub(cx.At(t[q]), x[q]);
       live[q] = L::True();
       inside[q] = L::Lt(x[q], beyond);
@@ -108,21 +123,31 @@ void SolveLanes(const TableSegment& g, int first, int last, double* points)
       if (!L::Any(moving)) break;
     }
     for (int q = 0; q < kRegs; ++q)
+    {
       L::Store(points + j + q * L::kWidth, L::Min(L::Max(cy.At(t[q]), L::Set1(-1.0)), one));
+      if (guesses)
+      {
+        const int at = j + q * L::kWidth;
+        // Lanes past the segment keep the next segment's guesses.
+        const V was = L::Load(guesses + at);
+        L::Store(guesses + kTableGuessRow + at, L::Select(inside[q], was, L::Load(guesses + kTableGuessRow + at)));
+        L::Store(guesses + at, L::Select(inside[q], L::Add(t[q], segment), was));
+      }
+    }
   }
 }
 
 template <typename L>
-void Solve(const TableSegment& g, int first, int last, double* points)
+void Solve(const TableSegment& g, int first, int last, double* points, double* guesses, int index)
 {
   static_assert(L::kRegs * L::kWidth <= 32, "TableSegmentSolver overwrites at most 31 entries beyond last");
   // Well above the flat-spot limit, rounding in X' cannot reach it.
   const bool steep = g.minSlope >= 2.0 * kMinSlope;
   if (!g.increasing)
-    SolveLanes<L, false, true>(g, first, last, points);
+    SolveLanes<L, false, true>(g, first, last, points, guesses, index);
   else if (steep)
-    SolveLanes<L, true, false>(g, first, last, points);
+    SolveLanes<L, true, false>(g, first, last, points, guesses, index);
   else
-    SolveLanes<L, true, true>(g, first, last, points);
+    SolveLanes<L, true, true>(g, first, last, points, guesses, index);
 }
 } // namespace tablesolver

@@ -1,5 +1,6 @@
 #include "engine/TableWave.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/BakeKernels.h"
@@ -29,7 +30,7 @@ void MakeSegments(const double h[kTableRecordSize], TableSegment seg[kSegments])
 }
 
 // The 4096 points of one cycle; points holds kWavePoints + kSolverSpill.
-void SampleCycle(const double h[kTableRecordSize], double* points)
+void SampleCycle(const double h[kTableRecordSize], double* points, double* guesses)
 {
   static const TableSegmentSolver solve = WidestBakeKernels().solveTableSegment;
   TableSegment seg[kSegments];
@@ -47,7 +48,7 @@ void SampleCycle(const double h[kTableRecordSize], double* points)
       // A NaN end is never passed, like the walk that compares with it.
       if (beyond < kWavePoints) last = beyond > first ? static_cast<int>(beyond) : first;
     }
-    if (last > first) solve(seg[s], first, last, points);
+    if (last > first) solve(seg[s], first, last, points, guesses, s);
     first = last;
   }
 }
@@ -58,26 +59,35 @@ void BuildTableWave(const TableHandles& handles, double* frame)
   double h[kTableRecordSize];
   for (int k = 0; k < kTableRecordSize; ++k) h[k] = handles[k];
   double points[kWavePoints + kSolverSpill];
-  SampleCycle(h, points);
+  SampleCycle(h, points, nullptr);
   for (int j = 0; j < kWavePoints; ++j) WavePoint(frame, j) = points[j];
   WaveFillGuards(frame);
 }
 
-void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, const std::atomic<bool>* cancel)
+void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, const std::atomic<bool>* cancel, int from,
+                           int to)
 {
-  FrameStreamWriter out(frames);
-  double h[kTableRecordSize];
+  static const ToFloatsFn toFloats = WidestBakeKernels().toFloats;
+  FrameStreamWriter out(frames + size_t(from) * kWaveFrameLength);
+  double h[kTableRecordSize], shown[kTableRecordSize] = {};
   double points[kWavePoints + kSolverSpill];
+  double guesses[2 * kTableGuessRow];
+  std::fill_n(guesses, 2 * kTableGuessRow, -1.0); // none yet
   FrameSample frame[kWaveFrameLength];
-  for (int i = 0; i < kMorphFrameCount; ++i)
+  for (int i = from; i < to; ++i)
   {
     if (cancel && cancel->load(std::memory_order_relaxed)) return;
     const double c = i / double(kMorphFrameCount - 1);
     // Written as a step from the handle so equal ends give equal frames.
     for (int k = 0; k < kTableRecordSize; ++k) h[k] = handles[k] + (double(kTableWaveEndSet[k]) - handles[k]) * c;
-    SampleCycle(h, points);
-    for (int j = 0; j < kWavePoints; ++j) WavePoint(frame, j) = static_cast<FrameSample>(points[j]);
-    WaveFillGuards(frame);
+    // Handles equal to the frame before's (the end set itself) repeat its frame.
+    if (i == from || !std::equal(h, h + kTableRecordSize, shown))
+    {
+      SampleCycle(h, points, guesses);
+      toFloats(points, &WavePoint(frame, 0), kWavePoints);
+      WaveFillGuards(frame);
+      std::copy_n(h, kTableRecordSize, shown);
+    }
     out.Append(frame, kWaveFrameLength);
   }
 }

@@ -19,6 +19,8 @@ extern const TableHandles kTableWaveEndSet;
 // is also the drawn table the editor shows.
 void BuildTableWave(const TableHandles& handles, double* frame);
 
-// 1024 frames from the handles (frame 0) to kTableWaveEndSet (frame 1023).
-// Stops early, leaving the rest unwritten, once cancel is set.
-void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, const std::atomic<bool>* cancel = nullptr);
+// 1024 frames from the handles (frame 0) to kTableWaveEndSet (frame 1023),
+// or frames from .. to - 1 of them (in place in the set). Stops early,
+// leaving the rest unwritten, once cancel is set.
+void BuildMorphFramesTable(FrameSample* frames, const TableHandles& handles, const std::atomic<bool>* cancel = nullptr,
+                           int from = 0, int to = kMorphFrameCount);

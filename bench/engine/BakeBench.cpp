@@ -1,7 +1,8 @@
 // Frame sets of "Table" and "Morph" oscillators:
 // - the time of one bake on one core (best and median of several bakes);
 // - how long after a preset load six oscillators play their own frames,
-//   with the baker pumped every 20 ms as by the idle timer;
+//   with the baker pumped every 20 ms as by the idle timer: the first load
+//   in the process and a third one;
 // - the resident memory the frame sets of one and two instances hold.
 #include <time.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
+#include "engine/FrameSetMemory.h"
 #include "engine/MorphBaker.h"
 #include "engine/MorphWave.h"
 #include "engine/TableWave.h"
@@ -64,10 +66,12 @@ struct Shapes
 };
 
 // Marks all six oscillators dirty and pumps every 20 ms until every one plays
-// frames; returns the wall-clock milliseconds that took.
+// new frames (shapes new to it); returns the wall-clock milliseconds that took.
 double LoadAndWait(EngineShared& shared, MorphBaker& baker)
 {
   using Clock = std::chrono::steady_clock;
+  const FrameSample* before[kNumOscs];
+  for (int k = 0; k < kNumOscs; ++k) before[k] = shared.morphFrames[k].load();
   const auto start = Clock::now();
   for (int k = 0; k < kNumOscs; ++k) baker.MarkOscMorphDirty(k);
   auto nextPump = start;
@@ -80,7 +84,11 @@ double LoadAndWait(EngineShared& shared, MorphBaker& baker)
     }
     shared.blockEpoch.fetch_add(1); // the audio thread's blocks
     bool all = true;
-    for (int k = 0; k < kNumOscs; ++k) all = all && shared.morphFrames[k].load() != nullptr;
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      const FrameSample* now = shared.morphFrames[k].load();
+      all = all && now != nullptr && now != before[k];
+    }
     if (all) break;
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
@@ -93,28 +101,58 @@ double LoadAndWait(EngineShared& shared, MorphBaker& baker)
   return ms;
 }
 
+// Lets the sets a load replaced go, as the idle timer does while the audio
+// thread runs, so that their memory is kept for the next load.
+void Settle(EngineShared& shared, MorphBaker& baker)
+{
+  for (int k = 0; k < 3; ++k)
+  {
+    shared.blockEpoch.fetch_add(1);
+    baker.Pump();
+  }
+}
+
 void ReportLoads()
 {
   std::printf("Six oscillators after a preset load, pumped every 20 ms: frames in place after\n");
+  std::printf("(the first load in the process, and a third load, of other shapes)\n");
   for (int mode : {MorphBaker::kWaveModeTable, MorphBaker::kWaveModeMorph})
     for (bool different : {true, false})
     {
       auto shared = std::make_unique<EngineShared>();
       for (auto& o : shared->osc) o.waveMode = mode;
-      const Shapes shapes(different);
+      Shapes shapes(different);
+      framesetmemory::ReleaseAll(); // the sets of the case before
       const double before = benchprocess::ResidentMegabytes();
       MorphBaker baker(*shared, shapes.table, shapes.first, shapes.last);
       const double ms = LoadAndWait(*shared, baker);
       const double one = benchprocess::ResidentMegabytes() - before;
       // A second instance with the same shapes shares the first one's sets.
-      auto sharedTwo = std::make_unique<EngineShared>();
-      for (auto& o : sharedTwo->osc) o.waveMode = mode;
-      MorphBaker second(*sharedTwo, shapes.table, shapes.first, shapes.last);
-      LoadAndWait(*sharedTwo, second);
-      const double two = benchprocess::ResidentMegabytes() - before;
-      std::printf("%-5s %-9s shapes %7.1f ms; frame sets resident: one instance %6.1f MB, two %6.1f MB\n",
-                  mode == MorphBaker::kWaveModeTable ? "Table" : "Morph", different ? "different" : "identical", ms,
-                  one, two);
+      double two = 0;
+      {
+        auto sharedTwo = std::make_unique<EngineShared>();
+        for (auto& o : sharedTwo->osc) o.waveMode = mode;
+        MorphBaker second(*sharedTwo, shapes.table, shapes.first, shapes.last);
+        LoadAndWait(*sharedTwo, second);
+        two = benchprocess::ResidentMegabytes() - before;
+      }
+      // Then the first instance loads other shapes, twice: from the third
+      // load on, bakes write into the memory the load before last held.
+      double later = 0;
+      for (int load = 0; load < 2; ++load)
+      {
+        for (int k = 0; k < kNumOscs; ++k)
+        {
+          shapes.table[k][0] += 0.005f;
+          shapes.first[k][1] += 0.005f;
+        }
+        Settle(*shared, baker);
+        later = LoadAndWait(*shared, baker);
+      }
+      std::printf(
+        "%-5s %-9s shapes %7.1f ms, third load %7.1f ms; frame sets resident: one instance %6.1f MB, two %6.1f MB\n",
+        mode == MorphBaker::kWaveModeTable ? "Table" : "Morph", different ? "different" : "identical", ms, later, one,
+        two);
     }
 }
 } // namespace
@@ -128,6 +166,7 @@ int main()
   const MorphPoints square = {0.0f, 0.0f, 0.02f, 0.48f, 0.5f, 0.5f, 0.52f, 0.98f, 1.0f, 1.0f, 0.0f};
   const MorphPoints blurred = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.6f};
   const MorphPoints widest = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 2.0f};
+  const MorphPoints widestPulse = {0.0f, 0.05f, 0.1f, 0.3f, 0.35f, 0.5f, 0.55f, 0.8f, 0.85f, 1.0f, 2.0f};
 
   // Memory first, while the heap holds nothing freed that could be reused.
   ReportLoads();
@@ -136,6 +175,8 @@ int main()
   Report("Table (the end set itself)", [&](FrameSample* f) { BuildMorphFramesTable(f, kTableWaveEndSet); });
   Report("Morph (pulse to square)", [&](FrameSample* f) { BuildMorphFramesMorph(f, pulse, square); });
   Report("Morph (rounded to blurred)", [&](FrameSample* f) { BuildMorphFramesMorph(f, pulse, blurred); });
+  // A shape to itself repeats one frame; a moving one blurs every frame.
   Report("Morph (widest blur)", [&](FrameSample* f) { BuildMorphFramesMorph(f, widest, widest); });
+  Report("Morph (widest blur, shape moving)", [&](FrameSample* f) { BuildMorphFramesMorph(f, widest, widestPulse); });
   return 0;
 }

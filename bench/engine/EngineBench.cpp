@@ -1,7 +1,9 @@
 // Cost of the whole engine block (voices, post-sum chain, oversampler) with
 // every oscillator on and both matrices full, for each wave mode, for a patch
 // whose routes move within a block (envelope and controller laws) and while a
-// parameter is being turned (smoothing running): the real-time factor (CPU
+// parameter is being turned (smoothing running), and for a six-operator FM
+// patch with the connections of a classic FM algorithm (the work the peer
+// synth does per voice): the real-time factor (CPU
 // time over audio time) and the nanoseconds per voice-sample, for 1, 8, 16
 // and 32 voices at every oversampling factor, 48 kHz, blocks of 128.
 #include <time.h>
@@ -43,9 +45,10 @@ enum Case
   kStack,
   kRoutes,
   kTurning,
+  kClassic,
   kCaseCount
 };
-const char* const kCaseNames[kCaseCount] = {"sine", "table", "morph", "space", "stack", "routes", "turning"};
+const char* const kCaseNames[kCaseCount] = {"sine", "table", "morph", "space", "stack", "routes", "turning", "classic"};
 
 // A frame set whose frames move from a sine towards a bright pulse-like wave.
 const std::vector<FrameSample>& FrameSet()
@@ -115,8 +118,31 @@ void FullPatch(EngineShared& s)
   }
 }
 
+// Two stacks of three sines (6 on 5 on 4, 3 on 2 on 1), the top one fed back
+// into itself: five connections and one feedback, no amplitude cells.
+void ClassicPatch(EngineShared& s)
+{
+  static const double kRatios[kNumOscs] = {1.0, 2.0, 1.0, 1.0, 3.0, 7.0};
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    auto& o = s.osc[k];
+    o.on = 1;
+    o.sine = 0.8;
+    o.ratio = kRatios[k];
+    o.spdPoles = 1;
+  }
+  for (int k : {0, 1, 3, 4}) s.pmGrid[k][k + 1] = 0.3;
+  s.pmGrid[5][5] = 0.1;
+  for (int k : {1, 2, 4, 5}) s.oscStripMute[k] = 1; // modulators are not heard
+}
+
 void SetCase(EngineShared& s, Case c, const Tables& tables)
 {
+  if (c == kClassic)
+  {
+    ClassicPatch(s);
+    return;
+  }
   FullPatch(s);
   for (int k = 0; k < kNumOscs; ++k)
   {

@@ -22,30 +22,50 @@ std::vector<double> Cycle()
   return in;
 }
 
-TEST(BakeKernels, CircularAverageMatchesTheWindowByWindowMean)
+// A cycle of stretches: a step, a long ramp, single points, a fall and a
+// short rise, so every window sees different sums.
+std::vector<BlurStretch> Stretches()
 {
-  const std::vector<double> in = Cycle();
+  return {{0, 300, 1.0, 0.0},         {300, 301, 0.4, 0.0},     {301, 1800, -0.25, 0.0007},   {1800, 1801, -0.9, 0.0},
+          {1801, 3000, 0.8, -0.0012}, {3000, 3007, -0.6, 0.03}, {3007, kWavePoints, 0.3, 0.0}};
+}
+
+TEST(BakeKernels, BlurFromPrefixSumsMatchesTwoWindowByWindowMeans)
+{
+  const std::vector<BlurStretch> stretches = Stretches();
+  std::vector<double> points(kWavePoints);
+  for (const BlurStretch& s : stretches)
+    for (int j = s.first; j < s.last; ++j) points[j] = s.a + s.b * (j - s.first);
+  double mean = 0;
+  for (double v : points) mean += v;
+  mean /= kWavePoints;
   for (int w : {1, 7, 100, 511, 512})
   {
-    std::vector<double> want(kWavePoints);
-    for (int j = 0; j < kWavePoints; ++j)
+    std::vector<double> want = points;
+    for (int pass = 0; pass < 2; ++pass)
     {
-      double sum = 0;
-      for (int k = -w; k <= w; ++k) sum += in[(j + k + kWavePoints) % kWavePoints];
-      want[j] = sum / (2 * w + 1);
+      std::vector<double> out(kWavePoints);
+      for (int j = 0; j < kWavePoints; ++j)
+      {
+        double sum = 0;
+        for (int k = -w; k <= w; ++k) sum += want[(j + k + kWavePoints) % kWavePoints];
+        out[j] = sum / (2 * w + 1);
+      }
+      want = out;
     }
     for (BakeIsa isa : kSets)
     {
       const BakeKernels* kernels = BakeKernelsFor(isa);
       if (!kernels) continue; // not on this processor
-      // The cycle with its ends repeated beyond it, as far as the window reaches.
-      std::vector<double> wrapped(in.end() - w, in.end());
-      wrapped.insert(wrapped.end(), in.begin(), in.end());
-      wrapped.insert(wrapped.end(), in.begin(), in.begin() + w + 1);
-      std::vector<double> out(kWavePoints, kUntouched);
-      kernels->circularAverage(wrapped.data() + w, out.data(), w);
+      constexpr int kReach = 2 * 512 + 8;
+      std::vector<double> prefix(kReach + kWavePoints + 2 * 512 + 8, kUntouched);
+      double* q = prefix.data() + kReach;
+      kernels->fillPrefix(stretches.data(), static_cast<int>(stretches.size()), mean, w, q);
+      std::vector<float> out(kWavePoints + 1, 7.0f);
+      kernels->triangleFromPrefix(q, w, mean, out.data());
       for (int j = 0; j < kWavePoints; ++j)
-        ASSERT_NEAR(out[j], want[j], 1e-12) << "w " << w << " set " << int(isa) << " point " << j;
+        ASSERT_NEAR(out[j], want[j], 2e-7) << "w " << w << " set " << int(isa) << " point " << j;
+      EXPECT_EQ(out[kWavePoints], 7.0f);
     }
   }
 }

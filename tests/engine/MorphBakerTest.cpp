@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/FrameSetMemory.h"
 #include "engine/WaveFrames.h"
 
 namespace
@@ -168,6 +169,15 @@ TEST_F(MorphBakerTest, ReplacedSetWaitsForAPumpAndACompletedBlock)
   shared->blockEpoch.fetch_add(1); // the block that might have read it ends
   baker->Pump();
   EXPECT_EQ(baker->RetiredCount(), 0);
+  // Its memory is kept for the next bake, until the last instance closes.
+  EXPECT_EQ(framesetmemory::KeptCount(), 1);
+  SetMorph(0, 0.05f, 0.0f);
+  baker->MarkOscMorphDirty(0);
+  PumpUntilIdle();
+  EXPECT_EQ(shared->morphFrames[0].load(), first);
+  EXPECT_EQ(framesetmemory::KeptCount(), 0);
+  baker.reset();
+  EXPECT_EQ(framesetmemory::KeptCount(), 0);
 }
 
 TEST_F(MorphBakerTest, EditDuringABakeBakesAgainAfterInstalling)
@@ -283,5 +293,36 @@ TEST_F(MorphBakerTest, EditBakeAndPlayAtOnce)
   EXPECT_GT(blocks.load(), 0);
   EXPECT_EQ(changedUnderReader.load(), 0);
   baker.reset(); // possibly in the middle of a bake
+}
+} // namespace
+
+namespace
+{
+// A bake in parts side by side gives the frames of one bake in one run: the
+// same for Morph, the same roots (to far below single precision) for Table,
+// whose parts start their roots afresh.
+TEST(FrameSetBake, PartsSideBySideGiveTheFramesOfOneRun)
+{
+  TableHandles drawn;
+  std::copy_n(kTableWaveEndSet, kTableRecordSize, drawn);
+  drawn[0] = 0.4f;
+  drawn[1] = 0.5f;
+  drawn[14] = 0.2f;
+  const MorphPoints first = {0.0f, 0.05f, 0.1f, 0.3f, 0.35f, 0.5f, 0.55f, 0.8f, 0.85f, 1.0f, 0.3f};
+  const MorphPoints last = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.8f};
+  for (const FrameSetKey& key : {FrameSetKey::ForTable(drawn), FrameSetKey::ForMorph(first, last)})
+  {
+    FrameSet whole, parts;
+    ASSERT_TRUE(whole.Valid() && parts.Valid());
+    whole.Bake(key);
+    parts.BakeInParts(key);
+    double worst = 0;
+    for (size_t n = 0; n < kMorphFrameSetValues; ++n)
+      worst = std::max(worst, std::fabs(double(whole.Data()[n]) - parts.Data()[n]));
+    if (key.mode == 2)
+      EXPECT_EQ(worst, 0.0);
+    else
+      EXPECT_LE(worst, 1e-7);
+  }
 }
 } // namespace

@@ -122,7 +122,9 @@ TEST(MorphWave, MatchesThePlainResamplingAndBlur)
     {"sharp", {0.0f, 0.0625f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, 0.0f}},
     {"rounded", {0.0f, 0.1f, 0.15f, 0.3f, 0.4f, 0.5f, 0.55f, 0.8f, 0.9f, 1.0f, 0.7f}},
     {"merged pairs", {0.0f, 0.0f, 0.2f, 0.2f, 0.5f, 0.5f, 0.7f, 0.7f, 1.0f, 1.0f, 0.3f}},
+    {"one-point blur", {0.0f, 0.05f, 0.1f, 0.3f, 0.35f, 0.5f, 0.55f, 0.8f, 0.85f, 1.0f, 1.002f}},
     {"light blur", {0.0f, 0.05f, 0.1f, 0.3f, 0.35f, 0.5f, 0.55f, 0.8f, 0.85f, 1.0f, 1.3f}},
+    {"blur, late start", {0.02f, 0.05f, 0.1f, 0.3f, 0.35f, 0.5f, 0.55f, 0.8f, 0.85f, 0.97f, 1.8f}},
     {"widest blur", {0.0f, 0.05f, 0.1f, 0.3f, 0.35f, 0.5f, 0.55f, 0.8f, 0.85f, 1.0f, 2.0f}},
   };
   std::vector<FrameSample> frames(kMorphFrameSetValues);

@@ -158,13 +158,13 @@ TEST(TableWave, EverySolverCopySolvesTheSamePoints)
   for (const Case& c : cases)
   {
     std::vector<double> want(kWavePoints + kSpill, kUntouched);
-    BakeKernelsFor(BakeIsa::kSse2)->solveTableSegment(c.segment, c.first, c.last, want.data());
+    BakeKernelsFor(BakeIsa::kSse2)->solveTableSegment(c.segment, c.first, c.last, want.data(), nullptr, 0);
     for (BakeIsa isa : sets)
     {
       const BakeKernels* kernels = BakeKernelsFor(isa);
       if (!kernels) continue; // not on this processor
       std::vector<double> got(kWavePoints + kSpill, kUntouched);
-      kernels->solveTableSegment(c.segment, c.first, c.last, got.data());
+      kernels->solveTableSegment(c.segment, c.first, c.last, got.data(), nullptr, 0);
       for (int j = 0; j < c.first; ++j) ASSERT_EQ(got[j], kUntouched) << c.name << " " << j;
       for (int j = c.first; j < c.last; ++j)
       {
@@ -173,6 +173,38 @@ TEST(TableWave, EverySolverCopySolvesTheSamePoints)
       }
       for (int j = c.last + kSpill - 1; j < kWavePoints + kSpill; ++j)
         ASSERT_EQ(got[j], kUntouched) << c.name << " " << j;
+    }
+  }
+}
+
+// Frames of a morph solve each segment from the roots of the two frames
+// before: the same points as a solve from scratch, also where the frames
+// before put a point on another segment or on none.
+TEST(TableWave, SolverGuessesFromTheFramesBeforeReachTheSameRoots)
+{
+  constexpr int kSpill = 32;
+  const BakeIsa sets[] = {BakeIsa::kSse2, BakeIsa::kAvx2, BakeIsa::kAvx512};
+  for (BakeIsa isa : sets)
+  {
+    const BakeKernels* kernels = BakeKernelsFor(isa);
+    if (!kernels) continue; // not on this processor
+    std::vector<double> guesses(2 * kTableGuessRow, -1.0);
+    for (int frame = 0; frame < 12; ++frame)
+    {
+      const double c = frame / 11.0;
+      // Segment 1 over points 410 .. 2252, its crest and controls moving;
+      // from frame 6 on it starts later, where segment 0 had the points.
+      const TableSegment moving =
+        TableSegment::Make(0.1, 0.0, 0.15 + 0.05 * c, 0.9 - 0.3 * c, 0.3, 0.2 + 0.2 * c, 0.55, 1.0);
+      const int first = frame < 6 ? 410 : 600;
+      if (frame >= 6)
+        kernels->solveTableSegment(moving, 0, first, std::vector<double>(kWavePoints + kSpill).data(), guesses.data(),
+                                   0);
+      std::vector<double> want(kWavePoints + kSpill), got(kWavePoints + kSpill);
+      kernels->solveTableSegment(moving, first, 2253, want.data(), nullptr, 1);
+      kernels->solveTableSegment(moving, first, 2253, got.data(), guesses.data(), 1);
+      for (int j = first; j < 2253; ++j)
+        ASSERT_NEAR(got[j], want[j], 1e-10) << "set " << int(isa) << " frame " << frame << " point " << j;
     }
   }
 }
