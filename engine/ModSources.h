@@ -31,6 +31,23 @@ inline double ControllerValue(const EngineShared& shared, int bit, int index)
   return cc >= 0 ? shared.ccValues[cc].Get() : UserCCValue(shared, bit - kSrcUser1);
 }
 
+// The controller part of a mask's sum at block indices start..start+n-1, the
+// same for every voice: one pass a controller, added in SumSources' order.
+inline void ControllerSums(const EngineShared& shared, uint16_t mask, int start, int n, double* out)
+{
+  for (int ci = 0; ci < n; ++ci) out[ci] = 0.0;
+  for (int bit = kSrcModWheel; bit <= kSrcUser3; ++bit)
+  {
+    if (!(mask & (1u << bit))) continue;
+    const double* smoothed = shared.modSourceOut[kSourceSmootherIndex[bit - kSrcModWheel]];
+    const int inside = smoothed ? std::clamp(shared.modSourceCount - start, 0, n) : 0;
+    for (int ci = 0; ci < inside; ++ci) out[ci] += smoothed[start + ci];
+    if (inside == n) continue;
+    const double raw = ControllerValue(shared, bit, -1);
+    for (int ci = inside; ci < n; ++ci) out[ci] += raw;
+  }
+}
+
 // Summed sources of a mask, clamped at 1; a mask of 0 means full amount.
 // velocity, key (0..1) and random are the caller's values of bits 0, 1, 10.
 inline double SumSources(const EngineShared& shared, uint16_t mask, double velocity, double key, double random,

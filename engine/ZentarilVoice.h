@@ -223,8 +223,15 @@ private:
   bool SmoothGroupChunk(int n);
   // A route's value, without the previous output pair an oscillator law multiplies in.
   double RoutePre(int route, const T* envValues, int i) const;
-  // The chunk's values of every moving route (RoutePre, sample by sample).
-  void GroupRoutes(voicegroup::GroupState& g, int lane, int start) const;
+  // Each lane's envelopes (six and the mono one) as a chunk starts.
+  using LaneEnvs = double[kNumOscs + 1][voicegroup::kLanes];
+  // The chunk's values of every moving route on every lane (RoutePre, sample
+  // by sample), once the held rows are settled.
+  static void GroupRoutes(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g, int start,
+                          const LaneEnvs& before);
+  // One lane's values of a route whose law reads the voice's own context.
+  void GroupRouteLane(voicegroup::GroupState& g, int r, int lane, int start, const double* controllers,
+                      const LaneEnvs& before) const;
   // The Speed section's values fixed for a stretch, and its followers of one
   // sample (key, the previous block's voice sum, the mono envelope).
   void StretchSpeedParams(oscspeed::Params& p, double speedValue) const;

@@ -449,7 +449,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
 
   if (lane == 0)
     for (int ci = 0; ci < n; ++ci) MasterAt(start + ci, g.master[0][ci], g.master[1][ci]);
-  if (glideRemaining <= 0 && !envPitch && !speedInVoice && !g.anyRouteMoves)
+  if (glideRemaining <= 0 && !envPitch && !speedInVoice)
   {
     // The usual chunk: a held pitch and nothing else per sample.
     g.noteHold[lane] = mStretch.glideFreq;
@@ -458,8 +458,6 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   else
   {
     T envValues[kNumOscs + 1];
-    T lastValues[kNumOscs + 1];
-    std::copy(lastEnvValues, lastEnvValues + kNumOscs + 1, lastValues);
     g.noteHoldLanes &= ~(1u << lane);
     for (int ci = 0; ci < n; ++ci)
     {
@@ -490,10 +488,8 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
         g.spdMasterFollow[ci][lane] = follow.master;
         g.spdFollowTerm[ci][lane] = follow.term;
       }
-      std::copy(envValues, envValues + kNumOscs + 1, lastValues);
     }
   }
-  if (g.anyRouteMoves) GroupRoutes(g, lane, start);
   if (n > 0)
   {
     for (int k = 0; k < kNumOscs; ++k) lastEnvValues[k] = voicegroup::EnvAt(g, k, n - 1, lane);
@@ -501,58 +497,111 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   }
 }
 
-template <typename T>
-void ZentarilVoice<T>::GroupRoutes(voicegroup::GroupState& g, int lane, int start) const
+namespace
 {
-  // What ResolveMod gives, worked out route by route: sources without a
-  // controller sum once, an envelope law is one product per sample.
-  const EngineShared& s = *shared;
+// A lane's sources of a route outside the controllers: the part summed
+// before them (velocity, key) and after (random). A mask of 0 is a full amount.
+template <typename Voice>
+void LaneSourceParts(const Voice& v, uint16_t mask, double& pre, double& post)
+{
+  pre = mask == 0 ? 1.0 : 0.0;
+  post = 0.0;
+  if (mask & (1u << kSrcVelocity)) pre += v.velocity;
+  if (mask & (1u << kSrcKey)) pre += std::clamp(v.NoteNumber() / 127.0, 0.0, 1.0);
+  if (mask & (1u << kSrcRandom)) post = v.voiceRandom[0];
+}
+
+// SumSources' result from a lane's parts and the controllers' sum of a sample.
+inline double SourceSum(double pre, double controllers, double post) { return std::min(pre + controllers + post, 1.0); }
+} // namespace
+
+template <typename T>
+void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g, int start,
+                                   const LaneEnvs& before)
+{
+  // What ResolveMod gives, route by route for every lane at once: the
+  // controllers summed once a sample for all voices, the law chosen once a
+  // route, an envelope law one product a lane and sample.
+  using voicegroup::kLanes;
+  const EngineShared& s = *voices[0]->shared;
   const int n = g.frames;
-  const double key = std::clamp(NoteNumber() / 127.0, 0.0, 1.0);
+  // Whole vectors: the lanes past the last voice hold finite values nobody reads.
+  const int width = std::min(kLanes, (count + 7) & ~7);
+  alignas(64) double pre[kLanes] = {}, post[kLanes] = {};
+  alignas(64) double monoRow[kLanes];
+  double controllers[voicegroup::kChunk];
   auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i >= 0 && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
   for (int r = 0; r < kNumModRoutes; ++r)
   {
     if (!g.routeMoves[r]) continue;
     const ModRoute route = s.modRoutes[r];
+    const int law = route.law;
+    for (int l = 0; l < count; ++l) LaneSourceParts(*voices[l], route.sourceMask, pre[l], post[l]);
+    modsrc::ControllerSums(s, route.sourceMask & kControllerSourceMask, start, n, controllers);
     // The amounts (AM, FM, Speed) read the previous sample's envelopes, an oscillator's its own sample's.
     const bool previous = r == voiceroute::kAmDyn || r == voiceroute::kFmDyn || r == voiceroute::kSpeedDyn;
-    const bool controllers = (route.sourceMask & kControllerSourceMask) != 0;
-    const double fixedSum =
-      controllers ? 0.0 : modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], 0);
-    const int law = route.law;
-    float* out = &g.routePre[r][0][lane];
-    for (int ci = 0; ci < n; ++ci, out += voicegroup::kLanes)
+    const bool envLaw = law >= kLawAdsr1 && law <= kLawAdsr7;
+    if (law != kLawOff && !envLaw && !(law >= kLawOsc1 && law < kLawOsc1 + kNumOscs))
     {
-      const int i = start + ci;
-      const double x =
-        controllers ? modsrc::SumSources(s, route.sourceMask, velocity, key, voiceRandom[0], i) : fixedSum;
+      for (int l = 0; l < count; ++l) voices[l]->GroupRouteLane(g, r, l, start, controllers, before);
+      continue;
+    }
+    // An oscillator law: the group multiplies in the oscillator's previous output pair.
+    const double factor = law == kLawOff ? 1.0 : 0.5;
+    for (int ci = 0; ci < n; ++ci)
+    {
+      float* out = g.routePre[r][ci];
+      const double c = controllers[ci];
+      if (!envLaw)
+      {
+        for (int l = 0; l < width; ++l) out[l] = static_cast<float>(SourceSum(pre[l], c, post[l]) * factor);
+        continue;
+      }
       const int at = previous ? ci - 1 : ci; // -1: the stretch's previous sample
-      if (law == kLawOff)
-        *out = x;
-      else if (law >= kLawAdsr1 && law < kLawAdsr1 + kNumOscs)
-        *out = x * (at >= 0 ? voicegroup::EnvAt(g, law - kLawAdsr1, at, lane) : lastEnvValues[law - kLawAdsr1]);
-      else if (law == kLawAdsr7)
-        *out = x * (at >= 0 ? monoAt(start + at) : lastEnvValues[kNumOscs]);
-      else if (law >= kLawOsc1 && law < kLawOsc1 + kNumOscs)
-        *out = x * 0.5; // the group multiplies in the oscillator's previous output pair
+      const double* e = nullptr;
+      if (law == kLawAdsr7)
+      {
+        if (at >= 0) std::fill(monoRow, monoRow + width, monoAt(start + at));
+        e = at >= 0 ? monoRow : before[kNumOscs];
+      }
       else
       {
-        T envValues[kNumOscs + 1];
-        for (int k = 0; k < kNumOscs; ++k)
-          envValues[k] = at >= 0 ? voicegroup::EnvAt(g, k, at, lane) : lastEnvValues[k];
-        envValues[kNumOscs] = at >= 0 ? monoAt(start + at) : lastEnvValues[kNumOscs];
-        ModLawCtx<T> ctx;
-        ctx.shared = shared;
-        ctx.envValues = envValues;
-        ctx.sampleIndex = i;
-        ctx.law16Value = 1;
-        ctx.oscOutA = prevOscOut[0];
-        ctx.oscOutB = prevOscOut[1];
-        ctx.voiceValue = voiceRandom[1];
-        ctx.perSample = true;
-        *out = ApplyModLaw<T>(law, T(x), ctx);
+        const int k = law - kLawAdsr1;
+        e = at < 0 ? before[k] : g.envHeld[k] ? g.envHold[k] : g.env[k][at];
       }
+      for (int l = 0; l < width; ++l) out[l] = static_cast<float>(SourceSum(pre[l], c, post[l]) * e[l]);
     }
+  }
+}
+
+template <typename T>
+void ZentarilVoice<T>::GroupRouteLane(voicegroup::GroupState& g, int r, int lane, int start, const double* controllers,
+                                      const LaneEnvs& before) const
+{
+  // A law that reads the voice's own context (levels, resonance, its random value).
+  const EngineShared& s = *shared;
+  const ModRoute route = s.modRoutes[r];
+  const bool previous = r == voiceroute::kAmDyn || r == voiceroute::kFmDyn || r == voiceroute::kSpeedDyn;
+  auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i >= 0 && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
+  double pre, post;
+  LaneSourceParts(*this, route.sourceMask, pre, post);
+  for (int ci = 0; ci < g.frames; ++ci)
+  {
+    const int at = previous ? ci - 1 : ci;
+    T envValues[kNumOscs + 1];
+    for (int k = 0; k < kNumOscs; ++k)
+      envValues[k] = at < 0 ? before[k][lane] : g.envHeld[k] ? g.envHold[k][lane] : g.env[k][at][lane];
+    envValues[kNumOscs] = at < 0 ? before[kNumOscs][lane] : monoAt(start + at);
+    ModLawCtx<T> ctx;
+    ctx.shared = shared;
+    ctx.envValues = envValues;
+    ctx.sampleIndex = start + ci;
+    ctx.law16Value = 1;
+    ctx.oscOutA = prevOscOut[0];
+    ctx.oscOutB = prevOscOut[1];
+    ctx.voiceValue = voiceRandom[1];
+    ctx.perSample = true;
+    g.routePre[r][ci][lane] = ApplyModLaw<T>(route.law, T(SourceSum(pre, controllers[ci], post)), ctx);
   }
 }
 
@@ -588,6 +637,7 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
   // results are dropped. A voice that smooths after a parameter change steps
   // its values once a chunk, and the lanes are loaded again.
   iplug::sample* right = (nOutputs >= 2 && outputs[1]) ? outputs[1] : nullptr;
+  alignas(64) LaneEnvs before = {};
   for (int start = startIdx; start < startIdx + nFrames; start += voicegroup::kChunk)
   {
     const bool first = start == startIdx;
@@ -612,8 +662,14 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     if (first)
       for (int l = 0; l < count; ++l) voices[l]->LoadGroupState(g, l);
     for (int k = 0; k < kNumOscs; ++k) g.lfoLock[k] = g.restartInChunk[k] = false;
+    // Moving routes that read the previous sample's envelopes start from the
+    // lanes' values before the chunk.
+    if (g.anyRouteMoves)
+      for (int l = 0; l < count; ++l)
+        for (int k = 0; k <= kNumOscs; ++k) before[k][l] = voices[l]->lastEnvValues[k];
     for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start, first);
     voicegroup::SettleHeldRows(g);
+    if (g.anyRouteMoves) GroupRoutes(voices, count, g, start, before);
     voicegroup::RenderChunk(g);
     // Summed in the voices' order, as they would add up one by one.
     for (int ci = 0; ci < g.frames; ++ci)

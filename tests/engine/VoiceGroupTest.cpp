@@ -362,6 +362,27 @@ const Patch kPatches[] = {
      for (int k = 0; k < kNumOscs; ++k)
        for (int j = 0; j < kMatrixSources; ++j) s.ampMode[k][j] = static_cast<uint8_t>((k + 2 * j) % 3);
    }},
+  // Several controllers summed with each voice's own sources while the wheel
+  // and the pressure move inside blocks.
+  {"ControllersWithEachVoicesSources",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     constexpr uint16_t kVel = 1u << kSrcVelocity, kKey = 1u << kSrcKey, kWheel = 1u << kSrcModWheel,
+                        kPressure = 1u << kSrcAftertouch;
+     s.osc[0].sineDyn = 0.5;
+     s.modRoutes[6 * 0 + 1] = ModRoute{uint16_t(kVel | kWheel), kLawAdsr1, 0};
+     s.osc[1].phaseDyn = 50.0;
+     s.modRoutes[6 * 1] = ModRoute{uint16_t(kKey | kWheel | kPressure), kLawOff, 0};
+     s.osc[2].cosineDyn = 0.4;
+     s.modRoutes[6 * 2 + 2] = ModRoute{uint16_t(kVel | kWheel | kPressure), kLawMPeak, 0};
+     s.osc[4].sineDyn = -0.3;
+     s.modRoutes[6 * 4 + 1] = ModRoute{uint16_t(kWheel | kPressure), kLawOsc1 + 1, 0};
+     s.amDyn = 0.3;
+     s.modRoutes[36] = ModRoute{uint16_t(kWheel | kPressure), kLawAdsr1 + 2, 0};
+     s.fmDyn = 0.5;
+     s.modRoutes[37] = ModRoute{uint16_t(kVel | kWheel), kLawAdsr7, 0};
+     s.ccValues[1] = 0.3;
+   }},
   {"VoiceSumFedBackStrongly",
    [](EngineShared& s) {
      FullMatrices(s);
@@ -423,6 +444,14 @@ void Play(DSP& dsp, int block, std::vector<double>& out)
   };
   if (block == 0)
     for (int v = 0; v < 11; ++v) note(true, 40 + 3 * v, (v * 13) % kBlock);
+  if (block == 30 || block == 45)
+  {
+    iplug::IMidiMsg wheel, pressure;
+    wheel.MakeControlChangeMsg(1, block == 30 ? 0.9 : 0.1, 0, block == 30 ? 40 : 100);
+    pressure.MakeChannelATMsg(block == 30 ? 90 : 20, 70);
+    dsp.QueueMidiMsg(wheel);
+    dsp.QueueMidiMsg(pressure);
+  }
   if (block == 60) note(false, 43, 17);
   if (block == 61) note(true, 43, 5); // the released voice is retriggered
   if (block == 70)
