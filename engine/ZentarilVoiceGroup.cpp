@@ -521,14 +521,13 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
 {
   // What ResolveMod gives, route by route for every lane at once: the
   // controllers summed once a sample for all voices, the law chosen once a
-  // route, an envelope law one product a lane and sample.
+  // route, an envelope law one product a lane and sample. Every lane runs:
+  // those past the last voice hold finite values nobody reads.
   using voicegroup::kLanes;
   const EngineShared& s = *voices[0]->shared;
   const int n = g.frames;
-  // Whole vectors: the lanes past the last voice hold finite values nobody reads.
-  const int width = std::min(kLanes, (count + 7) & ~7);
   alignas(64) double pre[kLanes] = {}, post[kLanes] = {};
-  alignas(64) double monoRow[kLanes];
+  alignas(64) double monoRow[kLanes], factorRow[kLanes];
   double controllers[voicegroup::kChunk];
   auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i >= 0 && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
   for (int r = 0; r < kNumModRoutes; ++r)
@@ -546,30 +545,34 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
       for (int l = 0; l < count; ++l) voices[l]->GroupRouteLane(g, r, l, start, controllers, before);
       continue;
     }
-    // An oscillator law: the group multiplies in the oscillator's previous output pair.
-    const double factor = law == kLawOff ? 1.0 : 0.5;
+    // Without an envelope every lane's factor is one (an oscillator law: a
+    // half, the group multiplies in the oscillator's previous output pair).
+    if (!envLaw) std::fill(factorRow, factorRow + kLanes, law == kLawOff ? 1.0 : 0.5);
+    const double* lastE = nullptr;
     for (int ci = 0; ci < n; ++ci)
     {
       float* out = g.routePre[r][ci];
       const double c = controllers[ci];
-      if (!envLaw)
-      {
-        for (int l = 0; l < width; ++l) out[l] = static_cast<float>(SourceSum(pre[l], c, post[l]) * factor);
-        continue;
-      }
       const int at = previous ? ci - 1 : ci; // -1: the stretch's previous sample
-      const double* e = nullptr;
+      const double* e = factorRow;
       if (law == kLawAdsr7)
       {
-        if (at >= 0) std::fill(monoRow, monoRow + width, monoAt(start + at));
+        if (at >= 0) std::fill(monoRow, monoRow + kLanes, monoAt(start + at));
         e = at >= 0 ? monoRow : before[kNumOscs];
       }
-      else
+      else if (envLaw)
       {
         const int k = law - kLawAdsr1;
         e = at < 0 ? before[k] : g.envHeld[k] ? g.envHold[k] : g.env[k][at];
       }
-      for (int l = 0; l < width; ++l) out[l] = static_cast<float>(SourceSum(pre[l], c, post[l]) * e[l]);
+      // Held envelopes and still controllers: the sample before's values.
+      if (e == lastE && e != monoRow && c == controllers[ci - 1])
+      {
+        std::memcpy(out, g.routePre[r][ci - 1], sizeof(voicegroup::Lanes));
+        continue;
+      }
+      lastE = e;
+      for (int l = 0; l < kLanes; ++l) out[l] = static_cast<float>(SourceSum(pre[l], c, post[l]) * e[l]);
     }
   }
 }
