@@ -446,11 +446,9 @@ void Play(DSP& dsp, int block, std::vector<double>& out)
     for (int v = 0; v < 11; ++v) note(true, 40 + 3 * v, (v * 13) % kBlock);
   if (block == 30 || block == 45)
   {
-    iplug::IMidiMsg wheel, pressure;
-    wheel.MakeControlChangeMsg(1, block == 30 ? 0.9 : 0.1, 0, block == 30 ? 40 : 100);
-    pressure.MakeChannelATMsg(block == 30 ? 90 : 20, 70);
-    dsp.QueueMidiMsg(wheel);
-    dsp.QueueMidiMsg(pressure);
+    // The wheel and the pressure jump: their smoothed values glide within the block.
+    dsp.shared.ccValues[1] = block == 30 ? 0.9 : 0.1;
+    dsp.shared.ccValues[kPressureCCIndex] = block == 30 ? 0.7 : 0.15;
   }
   if (block == 60) note(false, 43, 17);
   if (block == 61) note(true, 43, 5); // the released voice is retriggered
