@@ -629,6 +629,20 @@ void ZentarilVoice<T>::StoreGroupLane(const voicegroup::GroupState& g, int lane)
   }
 }
 
+namespace
+{
+// Adds the lanes to the output in the voices' order, as they would add up one
+// by one: a voice at a time over the chunk, so the samples' sums run side by side.
+void AddLanes(const voicegroup::Lanes* lanes, int count, int frames, iplug::sample* out)
+{
+  double sum[voicegroup::kChunk];
+  std::copy(out, out + frames, sum);
+  for (int l = 0; l < count; ++l)
+    for (int ci = 0; ci < frames; ++ci) sum[ci] += lanes[ci][l];
+  std::copy(sum, sum + frames, out);
+}
+} // namespace
+
 template <typename T>
 void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g,
                                    iplug::sample** outputs, int nOutputs, int startIdx, int nFrames)
@@ -674,17 +688,8 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     voicegroup::SettleHeldRows(g);
     if (g.anyRouteMoves) GroupRoutes(voices, count, g, start, before);
     voicegroup::RenderChunk(g);
-    // Summed in the voices' order, as they would add up one by one.
-    for (int ci = 0; ci < g.frames; ++ci)
-    {
-      double sum = outputs[0][start + ci];
-      for (int l = 0; l < count; ++l) sum += g.outL[ci][l];
-      outputs[0][start + ci] = sum;
-      if (!right) continue;
-      sum = right[start + ci];
-      for (int l = 0; l < count; ++l) sum += g.outR[ci][l];
-      right[start + ci] = sum;
-    }
+    AddLanes(g.outL, count, g.frames, outputs[0] + start);
+    if (right) AddLanes(g.outR, count, g.frames, right + start);
   }
   for (int l = 0; l < count; ++l) voices[l]->StoreGroupLane(g, l);
 }
