@@ -338,6 +338,8 @@ void MasterSection::Process(double** outputs, int nOutputs, int nFrames, const M
   speedSettings.warpShape = warp ? in.powerShape : nullptr;
   speedSettings.warpInverse = warp ? in.powerInverse : nullptr;
 
+  // The key's part of the Speed amount moves only while the copies smooth.
+  double keyGain = DbToGain(spdKeyFollow * keyOctaves);
   double clipMeter = 0, levelMeter = 0, reductionMeter = 0;
   for (int i = 0; i < nFrames; ++i)
   {
@@ -350,12 +352,13 @@ void MasterSection::Process(double** outputs, int nOutputs, int nFrames, const M
     {
       SmoothCopies(shared, in.coeff);
       StageGains(spdPoleSpread, stages, mStageGains);
+      keyGain = DbToGain(spdKeyFollow * keyOctaves);
     }
 
     const double e = in.monoEnv ? in.monoEnv[i] : 0.0;
     const double amplitude = std::max(0.0, 1.0 + monoToAmp * (e - 1.0));
     const double follow = 24.0 * (spdFollowOwn + spdFollowSpd) * e;
-    const double fullSpeed = speed * DbToGain(spdKeyFollow * keyOctaves) * DbToGain(follow);
+    const double fullSpeed = speed * keyGain * DbToGain(follow);
     speedSettings.speed = std::min(1.0, fullSpeed);
     speedSettings.reso = spdReso;
     speedSettings.passThrough = fullSpeed >= 1.0 && mixSign > 0 && (spdPoleSpread == 0.0 || stages == 1);

@@ -448,7 +448,17 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   }
 
   if (lane == 0)
-    for (int ci = 0; ci < n; ++ci) MasterAt(start + ci, g.master[0][ci], g.master[1][ci]);
+  {
+    // MasterAt's values over the chunk: the previous block's voice sum where it reaches.
+    const int inside = std::clamp(b.masterCount - start, 0, n);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const double* sum = ch == 0 ? b.masterL : b.masterR;
+      const int reach = sum && start >= 0 ? inside : 0;
+      for (int ci = 0; ci < reach; ++ci) g.master[ch][ci] = sum[start + ci];
+      std::fill(g.master[ch] + reach, g.master[ch] + n, 0.0);
+    }
+  }
   if (glideRemaining <= 0 && !envPitch && !speedInVoice)
   {
     // The usual chunk: a held pitch and nothing else per sample.
