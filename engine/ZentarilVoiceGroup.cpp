@@ -523,6 +523,13 @@ void LaneSourceParts(const Voice& v, uint16_t mask, double& pre, double& post)
 
 // SumSources' result from a lane's parts and the controllers' sum of a sample.
 inline double SourceSum(double pre, double controllers, double post) { return std::min(pre + controllers + post, 1.0); }
+
+// One sample's route values on the first W lanes: the sources' sum times a factor.
+template <int W>
+void RouteRow(const double* pre, double controllers, const double* post, const double* factor, float* out)
+{
+  for (int l = 0; l < W; ++l) out[l] = static_cast<float>(SourceSum(pre[l], controllers, post[l]) * factor[l]);
+}
 } // namespace
 
 template <typename T>
@@ -531,11 +538,13 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
 {
   // What ResolveMod gives, route by route for every lane at once: the
   // controllers summed once a sample for all voices, the law chosen once a
-  // route, an envelope law one product a lane and sample. Every lane runs:
-  // those past the last voice hold finite values nobody reads.
+  // route, an envelope law one product a lane and sample. Lanes past the last
+  // voice in its vectors get finite values nobody reads; the rest keep theirs.
   using voicegroup::kLanes;
   const EngineShared& s = *voices[0]->shared;
   const int n = g.frames;
+  // Whole vectors, as few as cover the voices.
+  const int width = count <= 8 ? 8 : count <= 16 ? 16 : kLanes;
   alignas(64) double pre[kLanes] = {}, post[kLanes] = {};
   alignas(64) double monoRow[kLanes], factorRow[kLanes];
   double controllers[voicegroup::kChunk];
@@ -567,7 +576,7 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
       const double* e = factorRow;
       if (law == kLawAdsr7)
       {
-        if (at >= 0) std::fill(monoRow, monoRow + kLanes, monoAt(start + at));
+        if (at >= 0) std::fill(monoRow, monoRow + width, monoAt(start + at));
         e = at >= 0 ? monoRow : before[kNumOscs];
       }
       else if (envLaw)
@@ -582,7 +591,12 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
         continue;
       }
       lastE = e;
-      for (int l = 0; l < kLanes; ++l) out[l] = static_cast<float>(SourceSum(pre[l], c, post[l]) * e[l]);
+      if (width == 8)
+        RouteRow<8>(pre, c, post, e, out);
+      else if (width == 16)
+        RouteRow<16>(pre, c, post, e, out);
+      else
+        RouteRow<kLanes>(pre, c, post, e, out);
     }
   }
 }
