@@ -278,16 +278,62 @@ ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
                    t * (e0 - 2.5f * e1 + 2.0f * e2 - e3 * 0.5f + t * ((e3 - e0) * 0.5f + 1.5f * (e1 - e2))));
 }
 
+#if defined(__AVX2__)
+// Four vectors each holding rows of four points in every 128-bit quarter (or
+// half) turned into the four columns: e[n] holds every row's point n.
+ZEN_INLINE void ColumnsOfRows(V z0, V z1, V z2, V z3, V (&e)[4])
+{
+#if defined(__AVX512F__)
+#define ZEN_PAIRS_LO 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29
+#define ZEN_PAIRS_HI 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31
+#define ZEN_QUADS_LO 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29
+#define ZEN_QUADS_HI 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31
+#else
+#define ZEN_PAIRS_LO 0, 8, 1, 9, 4, 12, 5, 13
+#define ZEN_PAIRS_HI 2, 10, 3, 11, 6, 14, 7, 15
+#define ZEN_QUADS_LO 0, 1, 8, 9, 4, 5, 12, 13
+#define ZEN_QUADS_HI 2, 3, 10, 11, 6, 7, 14, 15
+#endif
+  const V t0 = __builtin_shufflevector(z0, z1, ZEN_PAIRS_LO), t1 = __builtin_shufflevector(z0, z1, ZEN_PAIRS_HI);
+  const V t2 = __builtin_shufflevector(z2, z3, ZEN_PAIRS_LO), t3 = __builtin_shufflevector(z2, z3, ZEN_PAIRS_HI);
+  e[0] = __builtin_shufflevector(t0, t2, ZEN_QUADS_LO);
+  e[1] = __builtin_shufflevector(t0, t2, ZEN_QUADS_HI);
+  e[2] = __builtin_shufflevector(t1, t3, ZEN_QUADS_LO);
+  e[3] = __builtin_shufflevector(t1, t3, ZEN_QUADS_HI);
+#undef ZEN_PAIRS_LO
+#undef ZEN_PAIRS_HI
+#undef ZEN_QUADS_LO
+#undef ZEN_QUADS_HI
+}
+#endif
+
 // zlut::CatmullRom of the four points from base + i[l] on every lane: four
-// gathers, of floats as they are, of doubles narrowed.
-template <typename T>
+// gathers, of floats as they are, of doubles narrowed; or, with rowLoads, a
+// load of the four floats side by side for each lane, turned into columns.
+// The row loads pay where the reads are many (space tables: fewer loads); among
+// the frames' fewer reads the gathers leave the shuffle port to the arithmetic.
+template <bool rowLoads = false, typename T>
 ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
 {
   V e[4];
 #if defined(__AVX512F__)
-  // Masked forms with a zero start: the plain ones leave their start undefined.
-  if constexpr (sizeof(T) == 4)
+  if constexpr (sizeof(T) == 4 && rowLoads)
   {
+    int32_t at[kWidth];
+    std::memcpy(at, &i, sizeof at);
+    __m512 z[4];
+    for (int q = 0; q < 4; ++q)
+    {
+      __m512 v = _mm512_zextps128_ps512(_mm_loadu_ps(base + at[q]));
+      v = _mm512_insertf32x4(v, _mm_loadu_ps(base + at[q + 4]), 1);
+      v = _mm512_insertf32x4(v, _mm_loadu_ps(base + at[q + 8]), 2);
+      z[q] = _mm512_insertf32x4(v, _mm_loadu_ps(base + at[q + 12]), 3);
+    }
+    ColumnsOfRows((V)z[0], (V)z[1], (V)z[2], (V)z[3], e);
+  }
+  else if constexpr (sizeof(T) == 4)
+  {
+    // Masked forms with a zero start: the plain ones leave their start undefined.
     for (int n = 0; n < 4; ++n)
       e[n] = (V)_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, (__m512i)i, base + n, 4);
   }
@@ -299,7 +345,15 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
                     (D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, hi, base + n, 8));
   }
 #elif defined(__AVX2__)
-  if constexpr (sizeof(T) == 4)
+  if constexpr (sizeof(T) == 4 && rowLoads)
+  {
+    int32_t at[kWidth];
+    std::memcpy(at, &i, sizeof at);
+    __m256 z[4];
+    for (int q = 0; q < 4; ++q) z[q] = _mm256_set_m128(_mm_loadu_ps(base + at[q + 4]), _mm_loadu_ps(base + at[q]));
+    ColumnsOfRows((V)z[0], (V)z[1], (V)z[2], (V)z[3], e);
+  }
+  else if constexpr (sizeof(T) == 4)
   {
     const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
     for (int n = 0; n < 4; ++n) e[n] = (V)_mm256_mask_i32gather_ps(_mm256_setzero_ps(), base + n, (__m256i)i, all, 4);
@@ -482,9 +536,10 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
   return r;
 }
 
-// wavesources::DrawnWave on every lane: c the cosine reads, f their phases' fractions.
+// wavesources::DrawnWave on every lane: c the cosine reads, f their phases' fractions;
+// without apart the second channel reads the first one's phase, so it shares its value.
 ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&f)[3],
-                          V (&out)[3])
+                          bool apart, bool third, V (&out)[3])
 {
   if (morph) ab = Select(Splat(1.0) < ab, Splat(1.0), ab);
   const V q = (1.0f - ab) * float(kMorphFrameCount - 1);
@@ -498,6 +553,16 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount,
   const bool anyBlend = Any(blend);
   for (int n = 0; n < 3; ++n)
   {
+    if (n == 1 && !apart)
+    {
+      out[1] = out[0];
+      continue;
+    }
+    if (n == 2 && !third)
+    {
+      out[2] = V{};
+      continue;
+    }
     const FramePoint at = FramePointAt(f[n]);
     const V a = FrameRead(frames, f0, at);
     const V t = anyBlend ? Select(blend, a + (FrameRead(frames, f1, at) - a) * w, a) : a;
@@ -555,9 +620,9 @@ ZEN_INLINE SpaceReadAt SpaceReadAtPhase(const SpaceLanes& r, V x)
 template <typename T>
 ZEN_INLINE V SpaceArrayRead(const T* arr, const SpaceLanes& r, const SpaceReadAt& at)
 {
-  const V first = ReadRows(arr, at.first.j, at.first.t);
+  const V first = ReadRows<true>(arr, at.first.j, at.first.t);
   if (!r.fade) return first;
-  const V second = ReadRows(arr, at.second.j, at.second.t);
+  const V second = ReadRows<true>(arr, at.second.j, at.second.t);
   return Select(r.weight > 0.0f, first + (second - first) * r.weight, first);
 }
 // Array n of the table, from its single-precision copy where it has one.
@@ -574,25 +639,34 @@ ZEN_INLINE V SpaceMix(V a, float sa, V b, float sb, V c, V ab, V mix)
   return Select(mix <= 1.0, c + (abv - c) * mix, abv * (2.0 - mix) + a * (mix - 1.0));
 }
 
-// wavesources::SpaceWave on every lane: p holds p1, p2, p3 and pc the centre phase.
+// wavesources::SpaceWave on every lane: p holds p1, p2, p3 and pc the centre phase;
+// without apart p2 is p1, so the second value is the first; without third the
+// third value is not wanted (its level is 0).
 ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpaceLanes& at, V ab, V mix, const V (&c)[3],
-                          const V (&p)[3], V pc, V (&out)[3])
+                          const V (&p)[3], V pc, bool apart, bool third, V (&out)[3])
 {
   const double* const* arr = table.arr;
   float sc[6];
   for (int n = 0; n < 6; ++n) sc[n] = static_cast<float>(table.scale[n]);
-  const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]), at2 = SpaceReadAtPhase(at, p[1]);
-  const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
+  const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]);
   const V a1 = SpaceTableRead(table, 0, at, at1);
-  const V a2 = SpaceTableRead(table, 0, at, at2);
-  V b1{}, b2{};
-  if (arr[1])
-  {
-    b1 = SpaceTableRead(table, 1, at, at1);
-    b2 = SpaceTableRead(table, 1, at, at2);
-  }
+  const V b1 = arr[1] ? SpaceTableRead(table, 1, at, at1) : V{};
   out[0] = SpaceMix(a1, sc[0], b1, sc[1], c[0], ab, mix);
-  out[1] = SpaceMix(a2, sc[0], b2, sc[1], c[1], ab, mix);
+  if (apart)
+  {
+    const SpaceReadAt at2 = SpaceReadAtPhase(at, p[1]);
+    const V a2 = SpaceTableRead(table, 0, at, at2);
+    const V b2 = arr[1] ? SpaceTableRead(table, 1, at, at2) : V{};
+    out[1] = SpaceMix(a2, sc[0], b2, sc[1], c[1], ab, mix);
+  }
+  else
+    out[1] = out[0];
+  if (!third)
+  {
+    out[2] = V{};
+    return;
+  }
+  const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
   if (arr[3] && arr[4])
   {
     // The third value comes from these two arrays alone.
@@ -797,20 +871,28 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     else
       p3 += LoadW<N>(g.cosPhaseDynAdd[k] + o);
   }
+  // Fixed levels are loaded where they are used: held through the wave reads, they crowd the registers.
+  X sineAmp, cosineAmp;
+  if (g.levelsMove[k]) MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
+
   X f1 = Each(p1, [](V p) { return PhaseFraction(p); }), f2, f3 = zero;
-  X w0 = Each(f1, [](V f) { return CosOfFraction(f); }), w1, w2;
+  X w0 = Each(f1, [](V f) { return CosOfFraction(f); }), w1, w2 = zero;
   // Without a stereo phase input both channels read the same phase.
+  bool apart[N];
   for (int s = 0; s < N; ++s)
   {
-    const bool apart = Any(p2.v[s] != p1.v[s]);
-    f2.v[s] = apart ? PhaseFraction(p2.v[s]) : f1.v[s];
-    w1.v[s] = apart ? CosOfFraction(f2.v[s]) : w0.v[s];
+    apart[s] = Any(p2.v[s] != p1.v[s]);
+    f2.v[s] = apart[s] ? PhaseFraction(p2.v[s]) : f1.v[s];
+    w1.v[s] = apart[s] ? CosOfFraction(f2.v[s]) : w0.v[s];
   }
-  // A space table's stacked arrays make the third value without its cosine.
+  // The third value only counts where its level is not 0; a space table's
+  // stacked arrays make it without its cosine.
+  M cosOn{};
+  const X cosLevel = g.levelsMove[k] ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o);
+  for (int s = 0; s < N; ++s) cosOn |= cosLevel.v[s] != 0.0f;
+  const bool third = Any(cosOn);
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
-  if (stackedThird)
-    w2 = zero;
-  else
+  if (third && !stackedThird)
   {
     f3 = Each(p3, [](V p) { return PhaseFraction(p); });
     w2 = Each(f3, [](V f) { return CosOfFraction(f); });
@@ -855,12 +937,12 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
           pos.weight = Select(through > 0.0f, Select(w < 1.0f, w, Splat(1.0f)), V{});
           pos.fade = Any(pos.weight > 0.0f);
         }
-        SpaceWave(*spaceTable, pos, ab.v[s], mix.v[s], c, p, pc.v[s], out);
+        SpaceWave(*spaceTable, pos, ab.v[s], mix.v[s], c, p, pc.v[s], apart[s], third, out);
       }
       else
       {
         const V f[3] = {f1.v[s], f2.v[s], f3.v[s]};
-        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, out);
+        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, apart[s], third, out);
       }
       w0.v[s] = out[0];
       w1.v[s] = out[1];
@@ -868,10 +950,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     }
   }
 
-  X sineAmp, cosineAmp;
-  if (g.levelsMove[k])
-    MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
-  else
+  if (!g.levelsMove[k])
   {
     sineAmp = LoadW<N>(g.sineAmp[k] + o);
     cosineAmp = LoadW<N>(g.cosineAmp[k] + o);
@@ -915,14 +994,21 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   }
   else if (g.stages[k] > 0)
   {
-    // The Speed section with the stages following their input at once.
-    for (int j = 0; j < g.stages[k]; ++j)
-    {
-      StoreW<N>(g.spdVel[k][0][j] + o, l - LoadW<N>(g.spdPos[k][0][j] + o));
-      StoreW<N>(g.spdPos[k][0][j] + o, l);
-      StoreW<N>(g.spdVel[k][1][j] + o, r - LoadW<N>(g.spdPos[k][1][j] + o));
-      StoreW<N>(g.spdPos[k][1][j] + o, r);
-    }
+    // The Speed section with the stages following their input at once: they
+    // keep its last two values, so only the chunk's last two samples leave a
+    // trace (a restart on the last one clears the one before).
+    const int last = g.frames - 1;
+    if (ci >= last - 1)
+      for (int j = 0; j < g.stages[k]; ++j)
+      {
+        if (ci == last)
+        {
+          StoreW<N>(g.spdVel[k][0][j] + o, l - LoadW<N>(g.spdPos[k][0][j] + o));
+          StoreW<N>(g.spdVel[k][1][j] + o, r - LoadW<N>(g.spdPos[k][1][j] + o));
+        }
+        StoreW<N>(g.spdPos[k][0][j] + o, l);
+        StoreW<N>(g.spdPos[k][1][j] + o, r);
+      }
     l = SoftLimit(l);
     r = SoftLimit(r);
   }
