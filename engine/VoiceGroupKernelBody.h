@@ -278,64 +278,32 @@ ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
                    t * (e0 - 2.5f * e1 + 2.0f * e2 - e3 * 0.5f + t * ((e3 - e0) * 0.5f + 1.5f * (e1 - e2))));
 }
 
-#if defined(__AVX2__)
-// Four vectors each holding rows of four points in every 128-bit quarter (or
-// half) turned into the four columns: e[n] holds every row's point n.
-ZEN_INLINE void ColumnsOfRows(V z0, V z1, V z2, V z3, V (&e)[4])
-{
-#if defined(__AVX512F__)
-#define ZEN_PAIRS_LO 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29
-#define ZEN_PAIRS_HI 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31
-#define ZEN_QUADS_LO 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29
-#define ZEN_QUADS_HI 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31
-#else
-#define ZEN_PAIRS_LO 0, 8, 1, 9, 4, 12, 5, 13
-#define ZEN_PAIRS_HI 2, 10, 3, 11, 6, 14, 7, 15
-#define ZEN_QUADS_LO 0, 1, 8, 9, 4, 5, 12, 13
-#define ZEN_QUADS_HI 2, 3, 10, 11, 6, 7, 14, 15
-#endif
-  const V t0 = __builtin_shufflevector(z0, z1, ZEN_PAIRS_LO), t1 = __builtin_shufflevector(z0, z1, ZEN_PAIRS_HI);
-  const V t2 = __builtin_shufflevector(z2, z3, ZEN_PAIRS_LO), t3 = __builtin_shufflevector(z2, z3, ZEN_PAIRS_HI);
-  e[0] = __builtin_shufflevector(t0, t2, ZEN_QUADS_LO);
-  e[1] = __builtin_shufflevector(t0, t2, ZEN_QUADS_HI);
-  e[2] = __builtin_shufflevector(t1, t3, ZEN_QUADS_LO);
-  e[3] = __builtin_shufflevector(t1, t3, ZEN_QUADS_HI);
-#undef ZEN_PAIRS_LO
-#undef ZEN_PAIRS_HI
-#undef ZEN_QUADS_LO
-#undef ZEN_QUADS_HI
-}
-#endif
-
-// zlut::CatmullRom of the four points from base + i[l] on every lane: four
-// gathers, of floats as they are, of doubles narrowed; or, with rowLoads, a
-// load of the four floats side by side for each lane, turned into columns.
-// The row loads pay where the reads are many (space tables: fewer loads); among
-// the frames' fewer reads the gathers leave the shuffle port to the arithmetic.
-template <bool rowLoads = false, typename T>
+// zlut::CatmullRom of the four points from base + i[l] on every lane. Floats:
+// points 0 and 1, and 2 and 3, lie side by side, so each pair is gathered as
+// one double (half the loads of four gathers of single points), then split
+// into the four columns. Doubles: four gathers, narrowed.
+template <typename T>
 ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
 {
   V e[4];
 #if defined(__AVX512F__)
-  if constexpr (sizeof(T) == 4 && rowLoads)
-  {
-    int32_t at[kWidth];
-    std::memcpy(at, &i, sizeof at);
-    __m512 z[4];
-    for (int q = 0; q < 4; ++q)
-    {
-      __m512 v = _mm512_zextps128_ps512(_mm_loadu_ps(base + at[q]));
-      v = _mm512_insertf32x4(v, _mm_loadu_ps(base + at[q + 4]), 1);
-      v = _mm512_insertf32x4(v, _mm_loadu_ps(base + at[q + 8]), 2);
-      z[q] = _mm512_insertf32x4(v, _mm_loadu_ps(base + at[q + 12]), 3);
-    }
-    ColumnsOfRows((V)z[0], (V)z[1], (V)z[2], (V)z[3], e);
-  }
-  else if constexpr (sizeof(T) == 4)
+  if constexpr (sizeof(T) == 4)
   {
     // Masked forms with a zero start: the plain ones leave their start undefined.
-    for (int n = 0; n < 4; ++n)
-      e[n] = (V)_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, (__m512i)i, base + n, 4);
+    const __m256i lo = (__m256i)Low(i), hi = (__m256i)High(i);
+    const __m512d zero = _mm512_setzero_pd();
+    const V g0 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, lo, base, 4);
+    const V g1 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, lo, base + 2, 4);
+    const V g2 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, hi, base, 4);
+    const V g3 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, hi, base + 2, 4);
+#define ZEN_EVEN 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30
+#define ZEN_ODD 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31
+    e[0] = __builtin_shufflevector(g0, g2, ZEN_EVEN);
+    e[1] = __builtin_shufflevector(g0, g2, ZEN_ODD);
+    e[2] = __builtin_shufflevector(g1, g3, ZEN_EVEN);
+    e[3] = __builtin_shufflevector(g1, g3, ZEN_ODD);
+#undef ZEN_EVEN
+#undef ZEN_ODD
   }
   else
   {
@@ -345,18 +313,18 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
                     (D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, hi, base + n, 8));
   }
 #elif defined(__AVX2__)
-  if constexpr (sizeof(T) == 4 && rowLoads)
+  if constexpr (sizeof(T) == 4)
   {
-    int32_t at[kWidth];
-    std::memcpy(at, &i, sizeof at);
-    __m256 z[4];
-    for (int q = 0; q < 4; ++q) z[q] = _mm256_set_m128(_mm_loadu_ps(base + at[q + 4]), _mm_loadu_ps(base + at[q]));
-    ColumnsOfRows((V)z[0], (V)z[1], (V)z[2], (V)z[3], e);
-  }
-  else if constexpr (sizeof(T) == 4)
-  {
-    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    for (int n = 0; n < 4; ++n) e[n] = (V)_mm256_mask_i32gather_ps(_mm256_setzero_ps(), base + n, (__m256i)i, all, 4);
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), zero = _mm256_setzero_pd();
+    const __m128i lo = (__m128i)Low(i), hi = (__m128i)High(i);
+    const V g0 = (V)_mm256_mask_i32gather_pd(zero, (const double*)base, lo, all, 4);
+    const V g1 = (V)_mm256_mask_i32gather_pd(zero, (const double*)(base + 2), lo, all, 4);
+    const V g2 = (V)_mm256_mask_i32gather_pd(zero, (const double*)base, hi, all, 4);
+    const V g3 = (V)_mm256_mask_i32gather_pd(zero, (const double*)(base + 2), hi, all, 4);
+    e[0] = __builtin_shufflevector(g0, g2, 0, 2, 4, 6, 8, 10, 12, 14);
+    e[1] = __builtin_shufflevector(g0, g2, 1, 3, 5, 7, 9, 11, 13, 15);
+    e[2] = __builtin_shufflevector(g1, g3, 0, 2, 4, 6, 8, 10, 12, 14);
+    e[3] = __builtin_shufflevector(g1, g3, 1, 3, 5, 7, 9, 11, 13, 15);
   }
   else
   {
@@ -620,9 +588,9 @@ ZEN_INLINE SpaceReadAt SpaceReadAtPhase(const SpaceLanes& r, V x)
 template <typename T>
 ZEN_INLINE V SpaceArrayRead(const T* arr, const SpaceLanes& r, const SpaceReadAt& at)
 {
-  const V first = ReadRows<true>(arr, at.first.j, at.first.t);
+  const V first = ReadRows(arr, at.first.j, at.first.t);
   if (!r.fade) return first;
-  const V second = ReadRows<true>(arr, at.second.j, at.second.t);
+  const V second = ReadRows(arr, at.second.j, at.second.t);
   return Select(r.weight > 0.0f, first + (second - first) * r.weight, first);
 }
 // Array n of the table, from its single-precision copy where it has one.
