@@ -373,7 +373,29 @@ ZEN_INLINE V FrameRead(const FrameSample* frames, I32 frame, const FramePoint& a
   return ReadRows(frames, frame + at.i, at.t);
 }
 
-ZEN_INLINE V ClampV(V v, float lo, float hi) { return Select(v > lo, Select(v < hi, v, Splat(hi)), Splat(lo)); }
+// a > b ? a : b and a < b ? a : b in one instruction each (NaN in a gives b).
+ZEN_INLINE V Max(V a, V b)
+{
+#if defined(__AVX512F__)
+  return (V)_mm512_maskz_max_ps(0xFFFF, (__m512)a, (__m512)b); // the unmasked form starts undefined
+#elif defined(__AVX__)
+  return (V)_mm256_max_ps((__m256)a, (__m256)b);
+#else
+  return (V)_mm_max_ps((__m128)a, (__m128)b);
+#endif
+}
+ZEN_INLINE V Min(V a, V b)
+{
+#if defined(__AVX512F__)
+  return (V)_mm512_maskz_min_ps(0xFFFF, (__m512)a, (__m512)b);
+#elif defined(__AVX__)
+  return (V)_mm256_min_ps((__m256)a, (__m256)b);
+#else
+  return (V)_mm_min_ps((__m128)a, (__m128)b);
+#endif
+}
+// NaN becomes lo.
+ZEN_INLINE V ClampV(V v, float lo, float hi) { return Min(Max(v, Splat(lo)), Splat(hi)); }
 
 // std::sqrt on every lane in one instruction.
 ZEN_INLINE V Sqrt(V x)
@@ -456,11 +478,11 @@ ZEN_INLINE W<N> SoftLimit(const W<N>& x)
   return r;
 }
 
+// NaN to 0, then a max and a min.
 ZEN_INLINE V Bound(V v)
 {
-  V r = Select(v == v, v, V{});
-  r = Select(v < -kOscOutLimit, Splat(-kOscOutLimit), r);
-  return Select(v > kOscOutLimit, Splat(kOscOutLimit), r);
+  const V r = Select(v == v, v, V{});
+  return ClampV(r, -kOscOutLimit, kOscOutLimit);
 }
 
 // A lane-wise value of the group: the same for every lane, or each its own.
