@@ -278,18 +278,32 @@ ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
                    t * (e0 - 2.5f * e1 + 2.0f * e2 - e3 * 0.5f + t * ((e3 - e0) * 0.5f + 1.5f * (e1 - e2))));
 }
 
-// zlut::CatmullRom of the four points from base + i[l] on every lane: four
-// gathers, of floats as they are, of doubles narrowed.
+// zlut::CatmullRom of the four points from base + i[l] on every lane. Floats:
+// points 0 and 1, and 2 and 3, lie side by side, so each pair is gathered as
+// one double (half the loads of four gathers of single points), then split
+// into the four columns. Doubles: four gathers, narrowed.
 template <typename T>
 ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
 {
   V e[4];
 #if defined(__AVX512F__)
-  // Masked forms with a zero start: the plain ones leave their start undefined.
   if constexpr (sizeof(T) == 4)
   {
-    for (int n = 0; n < 4; ++n)
-      e[n] = (V)_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xFFFF, (__m512i)i, base + n, 4);
+    // Masked forms with a zero start: the plain ones leave their start undefined.
+    const __m256i lo = (__m256i)Low(i), hi = (__m256i)High(i);
+    const __m512d zero = _mm512_setzero_pd();
+    const V g0 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, lo, base, 4);
+    const V g1 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, lo, base + 2, 4);
+    const V g2 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, hi, base, 4);
+    const V g3 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, hi, base + 2, 4);
+#define ZEN_EVEN 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30
+#define ZEN_ODD 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31
+    e[0] = __builtin_shufflevector(g0, g2, ZEN_EVEN);
+    e[1] = __builtin_shufflevector(g0, g2, ZEN_ODD);
+    e[2] = __builtin_shufflevector(g1, g3, ZEN_EVEN);
+    e[3] = __builtin_shufflevector(g1, g3, ZEN_ODD);
+#undef ZEN_EVEN
+#undef ZEN_ODD
   }
   else
   {
@@ -301,8 +315,16 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
 #elif defined(__AVX2__)
   if constexpr (sizeof(T) == 4)
   {
-    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
-    for (int n = 0; n < 4; ++n) e[n] = (V)_mm256_mask_i32gather_ps(_mm256_setzero_ps(), base + n, (__m256i)i, all, 4);
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), zero = _mm256_setzero_pd();
+    const __m128i lo = (__m128i)Low(i), hi = (__m128i)High(i);
+    const V g0 = (V)_mm256_mask_i32gather_pd(zero, (const double*)base, lo, all, 4);
+    const V g1 = (V)_mm256_mask_i32gather_pd(zero, (const double*)(base + 2), lo, all, 4);
+    const V g2 = (V)_mm256_mask_i32gather_pd(zero, (const double*)base, hi, all, 4);
+    const V g3 = (V)_mm256_mask_i32gather_pd(zero, (const double*)(base + 2), hi, all, 4);
+    e[0] = __builtin_shufflevector(g0, g2, 0, 2, 4, 6, 8, 10, 12, 14);
+    e[1] = __builtin_shufflevector(g0, g2, 1, 3, 5, 7, 9, 11, 13, 15);
+    e[2] = __builtin_shufflevector(g1, g3, 0, 2, 4, 6, 8, 10, 12, 14);
+    e[3] = __builtin_shufflevector(g1, g3, 1, 3, 5, 7, 9, 11, 13, 15);
   }
   else
   {
@@ -351,7 +373,29 @@ ZEN_INLINE V FrameRead(const FrameSample* frames, I32 frame, const FramePoint& a
   return ReadRows(frames, frame + at.i, at.t);
 }
 
-ZEN_INLINE V ClampV(V v, float lo, float hi) { return Select(v > lo, Select(v < hi, v, Splat(hi)), Splat(lo)); }
+// a > b ? a : b and a < b ? a : b in one instruction each (NaN in a gives b).
+ZEN_INLINE V Max(V a, V b)
+{
+#if defined(__AVX512F__)
+  return (V)_mm512_maskz_max_ps(0xFFFF, (__m512)a, (__m512)b); // the unmasked form starts undefined
+#elif defined(__AVX__)
+  return (V)_mm256_max_ps((__m256)a, (__m256)b);
+#else
+  return (V)_mm_max_ps((__m128)a, (__m128)b);
+#endif
+}
+ZEN_INLINE V Min(V a, V b)
+{
+#if defined(__AVX512F__)
+  return (V)_mm512_maskz_min_ps(0xFFFF, (__m512)a, (__m512)b);
+#elif defined(__AVX__)
+  return (V)_mm256_min_ps((__m256)a, (__m256)b);
+#else
+  return (V)_mm_min_ps((__m128)a, (__m128)b);
+#endif
+}
+// NaN becomes lo.
+ZEN_INLINE V ClampV(V v, float lo, float hi) { return Min(Max(v, Splat(lo)), Splat(hi)); }
 
 // std::sqrt on every lane in one instruction.
 ZEN_INLINE V Sqrt(V x)
@@ -434,11 +478,11 @@ ZEN_INLINE W<N> SoftLimit(const W<N>& x)
   return r;
 }
 
+// NaN to 0, then a max and a min.
 ZEN_INLINE V Bound(V v)
 {
-  V r = Select(v == v, v, V{});
-  r = Select(v < -kOscOutLimit, Splat(-kOscOutLimit), r);
-  return Select(v > kOscOutLimit, Splat(kOscOutLimit), r);
+  const V r = Select(v == v, v, V{});
+  return ClampV(r, -kOscOutLimit, kOscOutLimit);
 }
 
 // A lane-wise value of the group: the same for every lane, or each its own.
@@ -482,9 +526,10 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
   return r;
 }
 
-// wavesources::DrawnWave on every lane: c the cosine reads, f their phases' fractions.
+// wavesources::DrawnWave on every lane: c the cosine reads, f their phases' fractions;
+// without apart the second channel reads the first one's phase, so it shares its value.
 ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&f)[3],
-                          V (&out)[3])
+                          bool apart, bool third, V (&out)[3])
 {
   if (morph) ab = Select(Splat(1.0) < ab, Splat(1.0), ab);
   const V q = (1.0f - ab) * float(kMorphFrameCount - 1);
@@ -498,6 +543,16 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount,
   const bool anyBlend = Any(blend);
   for (int n = 0; n < 3; ++n)
   {
+    if (n == 1 && !apart)
+    {
+      out[1] = out[0];
+      continue;
+    }
+    if (n == 2 && !third)
+    {
+      out[2] = V{};
+      continue;
+    }
     const FramePoint at = FramePointAt(f[n]);
     const V a = FrameRead(frames, f0, at);
     const V t = anyBlend ? Select(blend, a + (FrameRead(frames, f1, at) - a) * w, a) : a;
@@ -574,25 +629,34 @@ ZEN_INLINE V SpaceMix(V a, float sa, V b, float sb, V c, V ab, V mix)
   return Select(mix <= 1.0, c + (abv - c) * mix, abv * (2.0 - mix) + a * (mix - 1.0));
 }
 
-// wavesources::SpaceWave on every lane: p holds p1, p2, p3 and pc the centre phase.
+// wavesources::SpaceWave on every lane: p holds p1, p2, p3 and pc the centre phase;
+// without apart p2 is p1, so the second value is the first; without third the
+// third value is not wanted (its level is 0).
 ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpaceLanes& at, V ab, V mix, const V (&c)[3],
-                          const V (&p)[3], V pc, V (&out)[3])
+                          const V (&p)[3], V pc, bool apart, bool third, V (&out)[3])
 {
   const double* const* arr = table.arr;
   float sc[6];
   for (int n = 0; n < 6; ++n) sc[n] = static_cast<float>(table.scale[n]);
-  const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]), at2 = SpaceReadAtPhase(at, p[1]);
-  const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
+  const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]);
   const V a1 = SpaceTableRead(table, 0, at, at1);
-  const V a2 = SpaceTableRead(table, 0, at, at2);
-  V b1{}, b2{};
-  if (arr[1])
-  {
-    b1 = SpaceTableRead(table, 1, at, at1);
-    b2 = SpaceTableRead(table, 1, at, at2);
-  }
+  const V b1 = arr[1] ? SpaceTableRead(table, 1, at, at1) : V{};
   out[0] = SpaceMix(a1, sc[0], b1, sc[1], c[0], ab, mix);
-  out[1] = SpaceMix(a2, sc[0], b2, sc[1], c[1], ab, mix);
+  if (apart)
+  {
+    const SpaceReadAt at2 = SpaceReadAtPhase(at, p[1]);
+    const V a2 = SpaceTableRead(table, 0, at, at2);
+    const V b2 = arr[1] ? SpaceTableRead(table, 1, at, at2) : V{};
+    out[1] = SpaceMix(a2, sc[0], b2, sc[1], c[1], ab, mix);
+  }
+  else
+    out[1] = out[0];
+  if (!third)
+  {
+    out[2] = V{};
+    return;
+  }
+  const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
   if (arr[3] && arr[4])
   {
     // The third value comes from these two arrays alone.
@@ -797,20 +861,28 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     else
       p3 += LoadW<N>(g.cosPhaseDynAdd[k] + o);
   }
+  // Fixed levels are loaded where they are used: held through the wave reads, they crowd the registers.
+  X sineAmp, cosineAmp;
+  if (g.levelsMove[k]) MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
+
   X f1 = Each(p1, [](V p) { return PhaseFraction(p); }), f2, f3 = zero;
-  X w0 = Each(f1, [](V f) { return CosOfFraction(f); }), w1, w2;
+  X w0 = Each(f1, [](V f) { return CosOfFraction(f); }), w1, w2 = zero;
   // Without a stereo phase input both channels read the same phase.
+  bool apart[N];
   for (int s = 0; s < N; ++s)
   {
-    const bool apart = Any(p2.v[s] != p1.v[s]);
-    f2.v[s] = apart ? PhaseFraction(p2.v[s]) : f1.v[s];
-    w1.v[s] = apart ? CosOfFraction(f2.v[s]) : w0.v[s];
+    apart[s] = Any(p2.v[s] != p1.v[s]);
+    f2.v[s] = apart[s] ? PhaseFraction(p2.v[s]) : f1.v[s];
+    w1.v[s] = apart[s] ? CosOfFraction(f2.v[s]) : w0.v[s];
   }
-  // A space table's stacked arrays make the third value without its cosine.
+  // The third value only counts where its level is not 0; a space table's
+  // stacked arrays make it without its cosine.
+  M cosOn{};
+  const X cosLevel = g.levelsMove[k] ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o);
+  for (int s = 0; s < N; ++s) cosOn |= cosLevel.v[s] != 0.0f;
+  const bool third = Any(cosOn);
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
-  if (stackedThird)
-    w2 = zero;
-  else
+  if (third && !stackedThird)
   {
     f3 = Each(p3, [](V p) { return PhaseFraction(p); });
     w2 = Each(f3, [](V f) { return CosOfFraction(f); });
@@ -855,12 +927,12 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
           pos.weight = Select(through > 0.0f, Select(w < 1.0f, w, Splat(1.0f)), V{});
           pos.fade = Any(pos.weight > 0.0f);
         }
-        SpaceWave(*spaceTable, pos, ab.v[s], mix.v[s], c, p, pc.v[s], out);
+        SpaceWave(*spaceTable, pos, ab.v[s], mix.v[s], c, p, pc.v[s], apart[s], third, out);
       }
       else
       {
         const V f[3] = {f1.v[s], f2.v[s], f3.v[s]};
-        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, out);
+        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, apart[s], third, out);
       }
       w0.v[s] = out[0];
       w1.v[s] = out[1];
@@ -868,10 +940,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     }
   }
 
-  X sineAmp, cosineAmp;
-  if (g.levelsMove[k])
-    MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
-  else
+  if (!g.levelsMove[k])
   {
     sineAmp = LoadW<N>(g.sineAmp[k] + o);
     cosineAmp = LoadW<N>(g.cosineAmp[k] + o);
@@ -915,14 +984,21 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   }
   else if (g.stages[k] > 0)
   {
-    // The Speed section with the stages following their input at once.
-    for (int j = 0; j < g.stages[k]; ++j)
-    {
-      StoreW<N>(g.spdVel[k][0][j] + o, l - LoadW<N>(g.spdPos[k][0][j] + o));
-      StoreW<N>(g.spdPos[k][0][j] + o, l);
-      StoreW<N>(g.spdVel[k][1][j] + o, r - LoadW<N>(g.spdPos[k][1][j] + o));
-      StoreW<N>(g.spdPos[k][1][j] + o, r);
-    }
+    // The Speed section with the stages following their input at once: they
+    // keep its last two values, so only the chunk's last two samples leave a
+    // trace (a restart on the last one clears the one before).
+    const int last = g.frames - 1;
+    if (ci >= last - 1)
+      for (int j = 0; j < g.stages[k]; ++j)
+      {
+        if (ci == last)
+        {
+          StoreW<N>(g.spdVel[k][0][j] + o, l - LoadW<N>(g.spdPos[k][0][j] + o));
+          StoreW<N>(g.spdVel[k][1][j] + o, r - LoadW<N>(g.spdPos[k][1][j] + o));
+        }
+        StoreW<N>(g.spdPos[k][0][j] + o, l);
+        StoreW<N>(g.spdPos[k][1][j] + o, r);
+      }
     l = SoftLimit(l);
     r = SoftLimit(r);
   }

@@ -327,6 +327,34 @@ const Patch kPatches[] = {
      s.modRoutes[6 * 4 + 5] = ModWheelRoute();
      s.ccValues[1] = 0.7;
    }},
+  // Both channels read the same phase where no input sets them apart, and the
+  // third value is left out while its level is 0: frames, morphs and space
+  // tables beside an oscillator whose stereo output sets its target's apart
+  // and one whose cosine rises from 0 with its envelope.
+  {"SharedPhaseAndNoCosine",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       auto& o = s.osc[k];
+       o.cosine = 0.0;
+       o.waveMode = 1 + k % 3;
+       o.mixAB = 0.3 + 0.25 * k;
+       o.mixABC = 0.6;
+       o.spaceXfade = 2 * SpaceTableView::kFrameSamples;
+       o.ratio = 1.0 + 3.7 * k;
+       o.spdPoles = k % 3;
+       s.morphFrames[k].store(TestFrames());
+       s.spaceTables[k].store(k % 2 ? &PlainSpace().view : &FullSpace().view);
+       s.amGrid[k][kNumOscs] = s.pmGrid[k][kNumOscs] = 0.0;           // the voice sum may be stereo
+       for (int j : {1, 4, 5}) s.amGrid[k][j] = s.pmGrid[k][j] = 0.0; // stereo outputs
+     }
+     s.pmGrid[4][5] = 0.2;
+     s.osc[5].cosine = 0.4; // stereo, into oscillator 4's phase only
+     s.osc[1].cosineDyn = 0.5;
+     s.modRoutes[6 * 1 + 2] = LawRoute(kLawAdsr1 + 1);
+   },
+   0, false, -100.0},
   {"MovingRoutesOfEveryLaw",
    [](EngineShared& s) {
      FullMatrices(s);
