@@ -15,6 +15,22 @@
 
 using voiceroute::ClampTo;
 
+namespace
+{
+// The mono envelope at a block index; 0 outside what it has published.
+double MonoEnvAt(const EngineShared& s, int i)
+{
+  return (s.monoEnvOut && i >= 0 && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0.0;
+}
+
+// The amounts' routes (AM, FM, Speed) read the previous sample's envelopes,
+// an oscillator's routes its own sample's.
+bool ReadsPreviousEnvelopes(int route)
+{
+  return route == voiceroute::kAmDyn || route == voiceroute::kFmDyn || route == voiceroute::kSpeedDyn;
+}
+} // namespace
+
 template <typename T>
 double ZentarilVoice<T>::StretchSpeedValue() const
 {
@@ -369,7 +385,6 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   };
   const int pitchSrc = s.pitchSrc.Get();
   const bool envPitch = pitchSrc >= 1 && pitchSrc <= 7 && smoothed.egPitch != 0.0;
-  auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
   const int n = g.frames;
 
   // The envelopes. A retrigger fade's end is noted for the group to restart
@@ -399,7 +414,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       timeScales(RoutePre(voiceroute::kTimeDyn, last, start + ci) * timeOscFactor, invTime, invSqrtTime);
       for (int k = 0; k < kNumOscs; ++k)
         last[k] = g.env[k][ci][lane] = b.on[k] ? envelope(k, ci, invTime, invSqrtTime) : 0;
-      last[kNumOscs] = monoAt(start + ci);
+      last[kNumOscs] = MonoEnvAt(s, start + ci);
     }
   }
   else
@@ -486,7 +501,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
         }
       }
       for (int k = 0; k < kNumOscs; ++k) envValues[k] = voicegroup::EnvAt(g, k, ci, lane);
-      envValues[kNumOscs] = monoAt(i);
+      envValues[kNumOscs] = MonoEnvAt(s, i);
       double noteFreq = mStretch.glideFreq;
       if (envPitch) noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * envValues[pitchSrc - 1] / 12.0);
       g.noteFreq[ci][lane] = noteFreq;
@@ -503,7 +518,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   if (n > 0)
   {
     for (int k = 0; k < kNumOscs; ++k) lastEnvValues[k] = voicegroup::EnvAt(g, k, n - 1, lane);
-    lastEnvValues[kNumOscs] = monoAt(start + n - 1);
+    lastEnvValues[kNumOscs] = MonoEnvAt(s, start + n - 1);
   }
 }
 
@@ -548,7 +563,6 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
   alignas(64) double pre[kLanes] = {}, post[kLanes] = {};
   alignas(64) double monoRow[kLanes], factorRow[kLanes];
   double controllers[voicegroup::kChunk];
-  auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i >= 0 && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
   for (int r = 0; r < kNumModRoutes; ++r)
   {
     if (!g.routeMoves[r]) continue;
@@ -556,8 +570,7 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
     const int law = route.law;
     for (int l = 0; l < count; ++l) LaneSourceParts(*voices[l], route.sourceMask, pre[l], post[l]);
     modsrc::ControllerSums(s, route.sourceMask & kControllerSourceMask, start, n, controllers);
-    // The amounts (AM, FM, Speed) read the previous sample's envelopes, an oscillator's its own sample's.
-    const bool previous = r == voiceroute::kAmDyn || r == voiceroute::kFmDyn || r == voiceroute::kSpeedDyn;
+    const bool previous = ReadsPreviousEnvelopes(r);
     const bool envLaw = law >= kLawAdsr1 && law <= kLawAdsr7;
     if (law != kLawOff && !envLaw && !(law >= kLawOsc1 && law < kLawOsc1 + kNumOscs))
     {
@@ -576,7 +589,7 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
       const double* e = factorRow;
       if (law == kLawAdsr7)
       {
-        if (at >= 0) std::fill(monoRow, monoRow + width, monoAt(start + at));
+        if (at >= 0) std::fill(monoRow, monoRow + width, MonoEnvAt(s, start + at));
         e = at >= 0 ? monoRow : before[kNumOscs];
       }
       else if (envLaw)
@@ -608,8 +621,7 @@ void ZentarilVoice<T>::GroupRouteLane(voicegroup::GroupState& g, int r, int lane
   // A law that reads the voice's own context (levels, resonance, its random value).
   const EngineShared& s = *shared;
   const ModRoute route = s.modRoutes[r];
-  const bool previous = r == voiceroute::kAmDyn || r == voiceroute::kFmDyn || r == voiceroute::kSpeedDyn;
-  auto monoAt = [&](int i) -> T { return (s.monoEnvOut && i >= 0 && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0; };
+  const bool previous = ReadsPreviousEnvelopes(r);
   double pre, post;
   LaneSourceParts(*this, route.sourceMask, pre, post);
   for (int ci = 0; ci < g.frames; ++ci)
@@ -618,7 +630,7 @@ void ZentarilVoice<T>::GroupRouteLane(voicegroup::GroupState& g, int r, int lane
     T envValues[kNumOscs + 1];
     for (int k = 0; k < kNumOscs; ++k)
       envValues[k] = at < 0 ? before[k][lane] : g.envHeld[k] ? g.envHold[k][lane] : g.env[k][at][lane];
-    envValues[kNumOscs] = at < 0 ? before[kNumOscs][lane] : monoAt(start + at);
+    envValues[kNumOscs] = at < 0 ? before[kNumOscs][lane] : MonoEnvAt(s, start + at);
     ModLawCtx<T> ctx;
     ctx.shared = shared;
     ctx.envValues = envValues;

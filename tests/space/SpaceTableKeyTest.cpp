@@ -153,6 +153,16 @@ TEST(SpaceTableKey, FromParamValues)
     edit(k);
     return k;
   };
+  // Earth mode without a date of its own reads the default date.
+  auto earthKey = [](auto edit) {
+    SpaceTableKey k;
+    k.mode = 1;
+    k.year = 2000;
+    k.month = 1;
+    k.day = 1;
+    edit(k);
+    return k;
+  };
   const Row rows[] = {
     {"defaults give the default key", SpaceKeyParamValues{}, SpaceTableKey{}},
     {"Ascendant Earth lat 70", values([](auto& v) {
@@ -161,12 +171,8 @@ TEST(SpaceTableKey, FromParamValues)
        v.curve = 2;
        v.lat = 70.0;
      }),
-     key([](auto& k) {
-       k.mode = 1;
+     earthKey([](auto& k) {
        k.planet = 16;
-       k.year = 2000;
-       k.month = 1;
-       k.day = 1;
        k.latE2 = 6600;
      })},
     {"Ascendant Earth lat -80", values([](auto& v) {
@@ -174,12 +180,8 @@ TEST(SpaceTableKey, FromParamValues)
        v.planet = 16;
        v.lat = -80.0;
      }),
-     key([](auto& k) {
-       k.mode = 1;
+     earthKey([](auto& k) {
        k.planet = 16;
-       k.year = 2000;
-       k.month = 1;
-       k.day = 1;
        k.latE2 = -6600;
      })},
     {"Ascendant Cosmic", values([](auto& v) {
@@ -223,11 +225,7 @@ TEST(SpaceTableKey, FromParamValues)
        v.lon = 0.125;
        v.lat = -0.125;
      }),
-     key([](auto& k) {
-       k.mode = 1;
-       k.year = 2000;
-       k.month = 1;
-       k.day = 1;
+     earthKey([](auto& k) {
        k.lonE2 = 13;
        k.latE2 = -13;
      })},
