@@ -127,5 +127,8 @@ void Zentaril::OnActivate(bool active)
     for (int osc = 0; osc < kNumOscs; ++osc)
       if (WaveMode(osc) == OscSpaceTables::kSpaceWaveMode) RequestOscSpaceTable(osc);
   }
+  // The settings just posted are taken here, where the reset happens anyway: left for
+  // the first block, they would silence it and drop the notes it brings.
+  TakePostedSettings();
   OnReset();
 }

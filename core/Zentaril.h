@@ -331,6 +331,8 @@ private:
   }
 
   bool RequestPosted() const;
+  // Takes the posted voice-limit and oversampling settings into the engine; true if any.
+  bool TakePostedSettings();
   bool HandleRootKey(const iplug::IMidiMsg& msg);
   void StartResoNote(int key, int velocity);
   void ReleaseResoNotes(int key);

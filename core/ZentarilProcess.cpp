@@ -22,12 +22,8 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
   // and the other plug-ins on this thread get their mode back when the block ends.
   const DenormalGuard noDenormals;
 
-  const int oversample = mOversampleRequest.exchange(-1, std::memory_order_acq_rel);
-  const int maxVoices = mMaxVoicesRequest.exchange(-1, std::memory_order_acq_rel);
-  if (oversample != -1 || maxVoices != -1)
+  if (TakePostedSettings())
   {
-    if (oversample != -1) mDsp.oversampleModeWanted = oversample;
-    if (maxVoices != -1) mDsp.SetMaxVoices(DSP::VoiceLimitForChoice(maxVoices));
     OnReset();
     Silence(outputs, nFrames);
     return;
@@ -60,6 +56,15 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
                      : remaining >= 0 ? static_cast<uint32_t>(remaining)
                                       : uint32_t{INT32_MAX},
                      std::memory_order_relaxed);
+}
+
+bool Zentaril::TakePostedSettings()
+{
+  const int oversample = mOversampleRequest.exchange(-1, std::memory_order_acq_rel);
+  const int maxVoices = mMaxVoicesRequest.exchange(-1, std::memory_order_acq_rel);
+  if (oversample != -1) mDsp.oversampleModeWanted = oversample;
+  if (maxVoices != -1) mDsp.SetMaxVoices(DSP::VoiceLimitForChoice(maxVoices));
+  return oversample != -1 || maxVoices != -1;
 }
 
 bool Zentaril::IsAsleep() const

@@ -2,6 +2,11 @@
 // instance shows:
 //   plugin_bench idle [PLUGIN.clap]    CPU of a silent instance (after its tail)
 //                                      at 1x, 2x and 16x, % of one core
+//   plugin_bench speed [PLUGIN.clap]   ns per voice-sample with all six
+//                                      oscillators on in each wave mode (the
+//                                      rest of the patch as loaded), 32 held
+//                                      notes at Oversample Off, and the
+//                                      real-time factor of 16 notes at 16x
 //   plugin_bench memory [PLUGIN.clap]  resident memory of one instance with all
 //                                      six oscillators in each wave mode, each
 //                                      measured in a fresh process
@@ -129,6 +134,61 @@ int Idle(const std::string& path)
   return 0;
 }
 
+// CPU seconds of `blocks` process calls with `notes` held notes, after a
+// second of settling (bakes done, envelopes in sustain).
+double HeldNotesCpu(Session& s, int notes, int blocks)
+{
+  EventSchedule schedule;
+  for (int v = 0; v < notes; ++v)
+    schedule.Add(0, MakeNoteEvent(CLAP_EVENT_NOTE_ON, -1, 0, 0, int16_t(36 + 2 * v), 0.8));
+  schedule.Sort();
+  ProcessDriver driver(s.plugin, schedule);
+  s.plugin.OnAudioThread([&] { driver.Run(uint64_t(kRate), [] { return kBlock; }); });
+  const InputEventList noEvents;
+  double cpu = 0;
+  s.plugin.OnAudioThread([&] {
+    const double start = benchprocess::ThreadCpuSeconds();
+    for (int b = 0; b < blocks; ++b) s.plugin.Process(kBlock, noEvents, nullptr);
+    cpu = benchprocess::ThreadCpuSeconds() - start;
+  });
+  return cpu;
+}
+
+int Speed(const std::string& path)
+{
+  std::printf("All six oscillators on in one wave mode, the rest of the patch as loaded, 48 kHz, blocks of %u\n"
+              "(Space has no wave bank loaded: its fallback)\n",
+              kBlock);
+  std::printf("%-6s %26s %26s\n", "mode", "32 notes Off ns/vs", "16 notes 16x RT factor");
+  const int blocks = int(4.0 * kRate / kBlock);
+  for (int mode = 0; mode < 4; ++mode)
+  {
+    double figures[2] = {};
+    const struct
+    {
+      int notes, oversample, factor;
+    } runs[2] = {{32, 0, 1}, {16, 4, 16}};
+    for (int r = 0; r < 2; ++r)
+    {
+      std::vector<std::pair<int, double>> params = {{kMaxVoices, 5}, {kOversample, double(runs[r].oversample)}};
+      for (int k = 0; k < kNumOscBlocks; ++k)
+      {
+        params.push_back({OscParam(k, kOscWaveMode), double(mode)});
+        params.push_back({OscParam(k, kOscOn), 1.0});
+      }
+      Session s(path, params);
+      if (!s.ok) return 1;
+      s.Wait(0.5); // the bakes
+      const double cpu = HeldNotesCpu(s, runs[r].notes, blocks);
+      const double audio = blocks * kBlock / kRate;
+      figures[r] = r == 0 ? cpu * 1e9 / (double(blocks) * kBlock * runs[r].notes) : cpu / audio;
+    }
+    std::printf("%-6s %26.1f %26.3f\n", kWaveModes[mode], figures[0], figures[1]);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 // One wave mode in this process: the instance plays 16 notes with all six
 // oscillators on, then its resident memory is read.
 int MemoryOne(const std::string& path, int mode)
@@ -181,6 +241,7 @@ int main(int argc, char** argv)
   const std::string path = argc > 2 ? argv[2] : ZEN_PLUGIN_PATH;
   if (what == "memory") return Memory("/proc/self/exe", path);
   if (what == "idle") return Idle(path);
-  std::fprintf(stderr, "usage: plugin_bench idle|memory [PLUGIN.clap]\n");
+  if (what == "speed") return Speed(path);
+  std::fprintf(stderr, "usage: plugin_bench idle|speed|memory [PLUGIN.clap]\n");
   return 2;
 }

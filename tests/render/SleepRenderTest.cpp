@@ -1,4 +1,5 @@
-// A silent instance sleeps, and never before its tail has rung out.
+// A silent instance sleeps, never before its tail has rung out, and wakes for the
+// first note after activation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,3 +44,22 @@ TEST(SleepRender, ResonatorRingIsRenderedInFullBeforeSleeping)
 }
 
 } // namespace
+
+// Activation posts the voice-limit and oversampling settings; a note in the very
+// first block after it must sound, at every oversampling factor and voice limit.
+TEST(SleepRender, NotesInTheFirstBlockAfterActivationSound)
+{
+  const struct
+  {
+    double oversample, maxVoices;
+  } cases[] = {{0, 4}, {1, 4}, {4, 5}, {1, 0}};
+  for (const auto& c : cases)
+  {
+    std::string error;
+    const Rendered r =
+      PlayInProcess({{kOversample, c.oversample}, {kMaxVoices, c.maxVoices}}, {{0, 57, 0.9}}, {}, 4 * kBlock, kBlock,
+                    error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_GT(PeakIn(r.left, 0, kBlock), 1e-3) << "oversample " << c.oversample << ", max voices " << c.maxVoices;
+  }
+}
