@@ -2,7 +2,8 @@
 // instance shows:
 //   plugin_bench idle [PLUGIN.clap]    CPU of a silent instance (after its tail)
 //                                      at 1x, 2x and 16x, % of one core
-//   plugin_bench speed [PLUGIN.clap]   ns per voice-sample with all six
+//   plugin_bench speed [PLUGIN.clap [MODE]]
+//                                      ns per voice-sample with all six
 //                                      oscillators on in each wave mode (the
 //                                      rest of the patch as loaded), 32 held
 //                                      notes at Oversample Off, and the
@@ -154,7 +155,7 @@ double HeldNotesCpu(Session& s, int notes, int blocks)
   return cpu;
 }
 
-int Speed(const std::string& path)
+int Speed(const std::string& path, int onlyMode)
 {
   std::printf("All six oscillators on in one wave mode, the rest of the patch as loaded, 48 kHz, blocks of %u\n"
               "(Space has no wave bank loaded: its fallback)\n",
@@ -163,6 +164,7 @@ int Speed(const std::string& path)
   const int blocks = int(4.0 * kRate / kBlock);
   for (int mode = 0; mode < 4; ++mode)
   {
+    if (onlyMode >= 0 && mode != onlyMode) continue;
     double figures[2] = {};
     const struct
     {
@@ -241,7 +243,7 @@ int main(int argc, char** argv)
   const std::string path = argc > 2 ? argv[2] : ZEN_PLUGIN_PATH;
   if (what == "memory") return Memory("/proc/self/exe", path);
   if (what == "idle") return Idle(path);
-  if (what == "speed") return Speed(path);
+  if (what == "speed") return Speed(path, argc > 3 ? std::atoi(argv[3]) : -1);
   std::fprintf(stderr, "usage: plugin_bench idle|speed|memory [PLUGIN.clap]\n");
   return 2;
 }
