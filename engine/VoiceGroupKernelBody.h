@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include <immintrin.h>
 
@@ -344,13 +345,16 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
 }
 
 // zcos::CosTurns on every lane, from the phase's fraction f (the frame reads
-// at the same phase share it).
+// at the same phase share it). Single precision needs five terms, not the
+// double's eight: their error (3e-9) is far below the rounding (2e-7).
+inline constexpr float kSinTermsSingle[] = {39.536707255706061f, -76.549782470584534f, 81.601004082245822f,
+                                            -41.341655031592741f, 6.2831851600905124f};
 ZEN_INLINE V CosOfFraction(V f)
 {
   const V h = Abs(f - 0.5f) - 0.25f;
   const V z = h * h;
-  V p = Splat(static_cast<float>(zcos::kSinTerms[0]));
-  for (int n = 1; n < zcos::kSinTermCount; ++n) p = p * z + static_cast<float>(zcos::kSinTerms[n]);
+  V p = Splat(kSinTermsSingle[0]);
+  for (size_t n = 1; n < std::size(kSinTermsSingle); ++n) p = p * z + kSinTermsSingle[n];
   return h * p;
 }
 
