@@ -869,15 +869,32 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   X sineAmp, cosineAmp;
   if (g.levelsMove[k]) MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
 
+  X ab = zero, mix = zero;
+  if (wave != 0)
+  {
+    ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4);
+    if (wave >= 2) mix = Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5);
+  }
+  // Drawn frames mixed in whole (the default) leave nothing of the cosines.
+  bool cosines = true;
+  if (wave == 1 || wave == 2)
+  {
+    const X& amount = wave == 2 ? mix : ab;
+    M partly{};
+    for (int s = 0; s < N; ++s) partly |= amount.v[s] != 1.0f;
+    cosines = Any(partly);
+  }
+  const auto cosOf = [cosines](V f) { return cosines ? CosOfFraction(f) : V{}; };
+
   X f1 = Each(p1, [](V p) { return PhaseFraction(p); }), f2, f3 = zero;
-  X w0 = Each(f1, [](V f) { return CosOfFraction(f); }), w1, w2 = zero;
+  X w0 = Each(f1, cosOf), w1, w2 = zero;
   // Without a stereo phase input both channels read the same phase.
   bool apart[N];
   for (int s = 0; s < N; ++s)
   {
     apart[s] = Any(p2.v[s] != p1.v[s]);
     f2.v[s] = apart[s] ? PhaseFraction(p2.v[s]) : f1.v[s];
-    w1.v[s] = apart[s] ? CosOfFraction(f2.v[s]) : w0.v[s];
+    w1.v[s] = apart[s] ? cosOf(f2.v[s]) : w0.v[s];
   }
   // The third value only counts where its level is not 0; a space table's
   // stacked arrays make it without its cosine.
@@ -889,14 +906,12 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   if (third && !stackedThird)
   {
     f3 = Each(p3, [](V p) { return PhaseFraction(p); });
-    w2 = Each(f3, [](V f) { return CosOfFraction(f); });
+    w2 = Each(f3, cosOf);
   }
 
   if (wave != 0)
   {
     // Drawn frames or a space table turn the three cosine reads into the wave.
-    const X ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4);
-    const X mix = wave >= 2 ? Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5) : zero;
     SpaceLanes pos{};
     const SpaceTableView* spaceTable = g.space[k];
     if (wave == 3)
