@@ -532,8 +532,9 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
 
 // wavesources::DrawnWave on every lane: c the cosine reads, f their phases' fractions;
 // without apart the second channel reads the first one's phase, so it shares its value.
+// Frames taken whole (an amount of 1 on every lane) need no cosines.
 ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&f)[3],
-                          bool apart, bool third, V (&out)[3])
+                          bool apart, bool third, bool whole, V (&out)[3])
 {
   if (morph) ab = Select(Splat(1.0) < ab, Splat(1.0), ab);
   const V q = (1.0f - ab) * float(kMorphFrameCount - 1);
@@ -560,7 +561,7 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount,
     const FramePoint at = FramePointAt(f[n]);
     const V a = FrameRead(frames, f0, at);
     const V t = anyBlend ? Select(blend, a + (FrameRead(frames, f1, at) - a) * w, a) : a;
-    out[n] = c[n] + (t - c[n]) * amount;
+    out[n] = whole ? t : c[n] + (t - c[n]) * amount;
   }
 }
 
@@ -951,7 +952,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
       else
       {
         const V f[3] = {f1.v[s], f2.v[s], f3.v[s]};
-        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, apart[s], third, out);
+        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, apart[s], third, !cosines,
+                  out);
       }
       w0.v[s] = out[0];
       w1.v[s] = out[1];
