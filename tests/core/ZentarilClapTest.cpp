@@ -62,11 +62,11 @@ EventList NoteOn(int16_t key, uint32_t time = 0)
 }
 } // namespace
 
-TEST(ZentarilClap, NotesStartAndReleaseVoicesAfterTheSilentFirstBlock)
+TEST(ZentarilClap, NotesStartAndReleaseVoicesFromTheFirstBlock)
 {
   PlayingZentaril p;
-  EXPECT_TRUE(p.Run(NoteOn(60)));
-  EXPECT_EQ(p.VoiceOf(60), -1);
+  EXPECT_FALSE(p.Run(NoteOn(60)));
+  EXPECT_GE(p.VoiceOf(60), 0);
   p.Run(NoteOn(60, 5));
   EXPECT_GE(p.VoiceOf(60), 0);
   EventList off;

@@ -30,9 +30,11 @@ TEST(ZentarilConstruction, EngineKeepsItsOwnValuesUntilActivation)
   ASSERT_TRUE(plug.Activate());
   EXPECT_EQ(plug.Shared().stripLevel[1].Get(), 0.0);
   EXPECT_EQ(plug.Shared().stripLevel[0].Get(), 0.5);
-  // Activation posts both settings for the first block.
-  EXPECT_EQ(ZentarilTestAccess::OversampleRequest(*plug).load(), 1);
-  EXPECT_EQ(ZentarilTestAccess::MaxVoicesRequest(*plug).load(), 4);
+  // Activation takes both settings itself, so its first block plays.
+  EXPECT_EQ(ZentarilTestAccess::OversampleRequest(*plug).load(), -1);
+  EXPECT_EQ(ZentarilTestAccess::MaxVoicesRequest(*plug).load(), -1);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).oversampleFactor, 2);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).voiceLimit, 16);
 }
 
 TEST(ZentarilConstruction, NonParameterStateStartsAtItsInitialValues)

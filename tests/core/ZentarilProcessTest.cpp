@@ -11,21 +11,17 @@ protected:
   ZentarilInstance plug;
 };
 
-TEST_F(ZentarilProcess, FirstBlockAfterActivationIsSilentAndDropsItsMidi)
+// Activation takes the voice limit and oversampling itself: its first block plays.
+TEST_F(ZentarilProcess, FirstBlockAfterActivationPlaysItsNotes)
 {
   ASSERT_TRUE(plug.Activate());
-  plug.NoteOn(60);
-  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).synth.NumQueuedMessages(), 0);
-  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).monoKeys.HeldTotal(), 0);
-  plug.Run();
-  EXPECT_TRUE(plug.Silent());
-  EXPECT_EQ(plug.BusyVoices(), 0);
   EXPECT_EQ(ZentarilTestAccess::OversampleRequest(*plug).load(), -1);
+  EXPECT_EQ(ZentarilTestAccess::MaxVoicesRequest(*plug).load(), -1);
   EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).voiceLimit, 16);
   EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).oversampleFactor, 2);
-
   plug.NoteOn(60);
   plug.Run();
+  EXPECT_FALSE(plug.Silent());
   EXPECT_GE(plug.VoiceOf(60), 0);
   plug.NoteOff(60);
   plug.Run();

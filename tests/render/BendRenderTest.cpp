@@ -14,7 +14,7 @@ namespace
 
 constexpr double kRate = 48000.0;
 constexpr int kKey = 57;           // 220 Hz
-constexpr uint64_t kNoteAt = 4800; // past the silent first block
+constexpr uint64_t kNoteAt = 4800; // a tenth of a second in
 
 size_t At(double seconds) { return size_t(std::lround(seconds * kRate)); }
 double Cents(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }

@@ -64,7 +64,7 @@ protected:
   }
 
   // Plays a loud chord for half a second; returns the driver's figures. The notes come
-  // after the first blocks, which take the settings activation posted.
+  // after the first blocks, which take any settings a state load posted.
   DriveStats Play()
   {
     EventSchedule schedule;
