@@ -461,25 +461,25 @@ ZEN_INLINE W<N> AmpGain(const AmpCellLanes& c, int o, const W<N>& x, const W<N>&
   return r;
 }
 
-// SpdSoftLimit on every lane.
+// SpdSoftLimit on every lane of both channels; one test finds them both in range.
 template <int N>
-ZEN_INLINE W<N> SoftLimit(const W<N>& x)
+ZEN_INLINE void SoftLimit(W<N>& l, W<N>& r)
 {
   M anyOver{};
-  for (int s = 0; s < N; ++s) anyOver |= !(Abs(x.v[s]) <= 1.0);
-  if (!Any(anyOver)) return x;
-  W<N> r;
-  for (int s = 0; s < N; ++s)
-  {
-    const V m = Abs(x.v[s]);
-    const M over = !(m <= 1.0);
-    const V d = m - 1.0;
-    const V d2 = d * d;
-    const V sat = d * (d2 + 27.0) / (9.0 * d2 + 27.0);
-    const V y = Select(d > 5.0, Splat(2.0), 1.0 + sat);
-    r.v[s] = Select(over, Select(x.v[s] < 0.0, Neg(y), y), x.v[s]);
-  }
-  return r;
+  for (int s = 0; s < N; ++s) anyOver |= !(Max(Abs(l.v[s]), Abs(r.v[s])) <= 1.0);
+  if (!Any(anyOver)) return;
+  for (W<N>* x : {&l, &r})
+    for (int s = 0; s < N; ++s)
+    {
+      const V v = x->v[s];
+      const V m = Abs(v);
+      const M over = !(m <= 1.0);
+      const V d = m - 1.0;
+      const V d2 = d * d;
+      const V sat = d * (d2 + 27.0) / (9.0 * d2 + 27.0);
+      const V y = Select(d > 5.0, Splat(2.0), 1.0 + sat);
+      x->v[s] = Select(over, Select(v < 0.0, Neg(y), y), v);
+    }
 }
 
 // NaN to 0, then a max and a min.
@@ -889,11 +889,12 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
 
   X f1 = Each(p1, [](V p) { return PhaseFraction(p); }), f2, f3 = zero;
   X w0 = Each(f1, cosOf), w1, w2 = zero;
-  // Without a stereo phase input both channels read the same phase.
-  bool apart[N];
+  // Without a stereo phase input both channels read the same phase (and
+  // without phase cells there is none).
+  bool apart[N] = {};
   for (int s = 0; s < N; ++s)
   {
-    apart[s] = Any(p2.v[s] != p1.v[s]);
+    if (g.phaseCount[k] > 0) apart[s] = Any(p2.v[s] != p1.v[s]);
     f2.v[s] = apart[s] ? PhaseFraction(p2.v[s]) : f1.v[s];
     w1.v[s] = apart[s] ? cosOf(f2.v[s]) : w0.v[s];
   }
@@ -1020,8 +1021,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
         StoreW<N>(g.spdPos[k][0][j] + o, l);
         StoreW<N>(g.spdPos[k][1][j] + o, r);
       }
-    l = SoftLimit(l);
-    r = SoftLimit(r);
+    SoftLimit(l, r);
   }
 
   const AmpCellLanes* ampCells = g.ampCells[k];
