@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include <immintrin.h>
 
@@ -344,13 +345,16 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
 }
 
 // zcos::CosTurns on every lane, from the phase's fraction f (the frame reads
-// at the same phase share it).
+// at the same phase share it). Single precision needs five terms, not the
+// double's eight: their error (3e-9) is far below the rounding (2e-7).
+inline constexpr float kSinTermsSingle[] = {39.536707255706061f, -76.549782470584534f, 81.601004082245822f,
+                                            -41.341655031592741f, 6.2831851600905124f};
 ZEN_INLINE V CosOfFraction(V f)
 {
   const V h = Abs(f - 0.5f) - 0.25f;
   const V z = h * h;
-  V p = Splat(static_cast<float>(zcos::kSinTerms[0]));
-  for (int n = 1; n < zcos::kSinTermCount; ++n) p = p * z + static_cast<float>(zcos::kSinTerms[n]);
+  V p = Splat(kSinTermsSingle[0]);
+  for (size_t n = 1; n < std::size(kSinTermsSingle); ++n) p = p * z + kSinTermsSingle[n];
   return h * p;
 }
 
@@ -528,8 +532,9 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
 
 // wavesources::DrawnWave on every lane: c the cosine reads, f their phases' fractions;
 // without apart the second channel reads the first one's phase, so it shares its value.
+// Frames taken whole (an amount of 1 on every lane) need no cosines.
 ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&f)[3],
-                          bool apart, bool third, V (&out)[3])
+                          bool apart, bool third, bool whole, V (&out)[3])
 {
   if (morph) ab = Select(Splat(1.0) < ab, Splat(1.0), ab);
   const V q = (1.0f - ab) * float(kMorphFrameCount - 1);
@@ -556,7 +561,7 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount,
     const FramePoint at = FramePointAt(f[n]);
     const V a = FrameRead(frames, f0, at);
     const V t = anyBlend ? Select(blend, a + (FrameRead(frames, f1, at) - a) * w, a) : a;
-    out[n] = c[n] + (t - c[n]) * amount;
+    out[n] = whole ? t : c[n] + (t - c[n]) * amount;
   }
 }
 
@@ -865,15 +870,32 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   X sineAmp, cosineAmp;
   if (g.levelsMove[k]) MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
 
+  X ab = zero, mix = zero;
+  if (wave != 0)
+  {
+    ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4);
+    if (wave >= 2) mix = Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5);
+  }
+  // Drawn frames mixed in whole (the default) leave nothing of the cosines.
+  bool cosines = true;
+  if (wave == 1 || wave == 2)
+  {
+    const X& amount = wave == 2 ? mix : ab;
+    M partly{};
+    for (int s = 0; s < N; ++s) partly |= amount.v[s] != 1.0f;
+    cosines = Any(partly);
+  }
+  const auto cosOf = [cosines](V f) { return cosines ? CosOfFraction(f) : V{}; };
+
   X f1 = Each(p1, [](V p) { return PhaseFraction(p); }), f2, f3 = zero;
-  X w0 = Each(f1, [](V f) { return CosOfFraction(f); }), w1, w2 = zero;
+  X w0 = Each(f1, cosOf), w1, w2 = zero;
   // Without a stereo phase input both channels read the same phase.
   bool apart[N];
   for (int s = 0; s < N; ++s)
   {
     apart[s] = Any(p2.v[s] != p1.v[s]);
     f2.v[s] = apart[s] ? PhaseFraction(p2.v[s]) : f1.v[s];
-    w1.v[s] = apart[s] ? CosOfFraction(f2.v[s]) : w0.v[s];
+    w1.v[s] = apart[s] ? cosOf(f2.v[s]) : w0.v[s];
   }
   // The third value only counts where its level is not 0; a space table's
   // stacked arrays make it without its cosine.
@@ -885,14 +907,12 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   if (third && !stackedThird)
   {
     f3 = Each(p3, [](V p) { return PhaseFraction(p); });
-    w2 = Each(f3, [](V f) { return CosOfFraction(f); });
+    w2 = Each(f3, cosOf);
   }
 
   if (wave != 0)
   {
     // Drawn frames or a space table turn the three cosine reads into the wave.
-    const X ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4);
-    const X mix = wave >= 2 ? Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5) : zero;
     SpaceLanes pos{};
     const SpaceTableView* spaceTable = g.space[k];
     if (wave == 3)
@@ -932,7 +952,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
       else
       {
         const V f[3] = {f1.v[s], f2.v[s], f3.v[s]};
-        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, apart[s], third, out);
+        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, apart[s], third, !cosines,
+                  out);
       }
       w0.v[s] = out[0];
       w1.v[s] = out[1];

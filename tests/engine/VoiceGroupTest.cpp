@@ -287,11 +287,12 @@ const Patch kPatches[] = {
      s.spdFollowSpd = 0.4;
      for (int k = 0; k < kNumOscs; ++k) s.osc[k].spdPoles = 4 - k % 4;
    }},
-  // A frame point is found to a float step of 4096 points.
+  // A frame point is found to a float step of 4096 points. Oscillators 3 and 5
+  // take their frames whole, without the cosines.
   {"TableAndMorphWaves",
    [](EngineShared& s) {
      FullMatrices(s);
-     const double mixes[kNumOscs][2] = {{0.3, 0}, {1.4, 0}, {0.0, 0}, {0.45, 0.6}, {1.3, 1.5}, {0.8, 0.2}};
+     const double mixes[kNumOscs][2] = {{0.3, 0}, {1.4, 0}, {1.0, 0}, {0.45, 0.6}, {1.3, 1.0}, {0.8, 0.2}};
      for (int k = 0; k < kNumOscs; ++k)
      {
        s.osc[k].waveMode = k < 3 ? 1 : 2;
