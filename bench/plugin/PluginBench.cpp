@@ -2,12 +2,16 @@
 // instance shows:
 //   plugin_bench idle [PLUGIN.clap]    CPU of a silent instance (after its tail)
 //                                      at 1x, 2x and 16x, % of one core
-//   plugin_bench speed [PLUGIN.clap [MODE]]
+//   plugin_bench speed [PLUGIN.clap [ROW]]
 //                                      ns per voice-sample with all six
 //                                      oscillators on in each wave mode (the
 //                                      rest of the patch as loaded), 32 held
 //                                      notes at Oversample Off, and the
-//                                      real-time factor of 16 notes at 16x
+//                                      real-time factor of 16 notes at 16x;
+//                                      Space without a wave bank (its
+//                                      fallback), with a generated table and
+//                                      with two of them stacked. ROW 0..5
+//                                      measures one row alone
 //   plugin_bench memory [PLUGIN.clap]  resident memory of one instance with all
 //                                      six oscillators in each wave mode, each
 //                                      measured in a fresh process
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
+#include "bench/plugin/BenchWaveBank.h"
 #include "presets/ZentarilParamIds.h"
 #include "tools/clap_host/AllocInterpose.h"
 #include "tools/clap_host/AudioThread.h"
@@ -36,6 +41,7 @@
 #include "tools/clap_host/HostEvents.h"
 #include "tools/clap_host/PluginInstance.h"
 #include "tools/clap_host/ProcessDriver.h"
+#include "tests/space/SpcFixture.h"
 
 extern char** environ;
 
@@ -50,6 +56,10 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 128;
 const char* const kWaveModes[] = {"Sine", "Table", "Morph", "Space"};
+constexpr int kSpaceMode = 3;
+
+// Edits a saved state before it is loaded back, as a host restores a project.
+using StateEdit = bool (*)(std::vector<uint8_t>& chunk);
 
 // One loaded, created and activated instance with these parameters.
 struct Session
@@ -59,7 +69,7 @@ struct Session
   PluginInstance plugin{audio};
   bool ok = false;
 
-  Session(const std::string& path, const std::vector<std::pair<int, double>>& params)
+  Session(const std::string& path, const std::vector<std::pair<int, double>>& params, StateEdit edit = nullptr)
   {
     HostCallbacks::SetMainThread();
     std::string error;
@@ -70,7 +80,14 @@ struct Session
     }
     InputEventList settings(params.size());
     for (const auto& [id, value] : params) settings.Push(MakeParamEvent(clap_id(id), value));
-    ok = plugin.FlushOnMainThread(settings) && plugin.Activate(kRate, 1, kBlock);
+    ok = plugin.FlushOnMainThread(settings);
+    if (ok && edit)
+    {
+      std::vector<uint8_t> state;
+      ok = plugin.SaveState(state) && edit(state) && plugin.LoadState(state);
+      if (!ok) std::fprintf(stderr, "cannot restore the edited state\n");
+    }
+    ok = ok && plugin.Activate(kRate, 1, kBlock);
     if (ok) plugin.OnAudioThread([this] { ok = plugin.StartProcessing(); });
   }
   ~Session()
@@ -155,40 +172,125 @@ double HeldNotesCpu(Session& s, int notes, int blocks)
   return cpu;
 }
 
-int Speed(const std::string& path, int onlyMode)
+std::vector<std::pair<int, double>> AllOscillatorsIn(int mode, int oversample)
+{
+  std::vector<std::pair<int, double>> params = {{kMaxVoices, 5}, {kOversample, double(oversample)}};
+  for (int k = 0; k < kNumOscBlocks; ++k)
+  {
+    params.push_back({OscParam(k, kOscWaveMode), double(mode)});
+    params.push_back({OscParam(k, kOscOn), 1.0});
+  }
+  return params;
+}
+
+// The last blocks of a short chord in Space mode, both channels: what tells a
+// table from the fallback. Osc Sync On starts every table at its first frame
+// (the default starts at a random one), so equal sounds mean equal waves.
+// Empty when the instance cannot be made.
+std::vector<float> SpaceChord(const std::string& path, StateEdit edit)
+{
+  std::vector<std::pair<int, double>> params = AllOscillatorsIn(kSpaceMode, 0);
+  params.push_back({kOscSync, 0.0});
+  Session s(path, params, edit);
+  if (!s.ok) return {};
+  EventSchedule schedule;
+  for (int key : {48, 55, 60, 67}) schedule.Add(0, MakeNoteEvent(CLAP_EVENT_NOTE_ON, -1, 0, 0, int16_t(key), 0.8));
+  schedule.Sort();
+  ProcessDriver driver(s.plugin, schedule);
+  std::vector<float> heard;
+  s.plugin.OnAudioThread([&] {
+    driver.Run(uint64_t(0.25 * kRate), [] { return kBlock; });
+    const InputEventList noEvents;
+    for (int b = 0; b < 4; ++b)
+    {
+      s.plugin.Process(kBlock, noEvents, nullptr);
+      for (uint32_t c = 0; c < s.plugin.OutputChannels(); ++c)
+        heard.insert(heard.end(), s.plugin.Output(c), s.plugin.Output(c) + kBlock);
+    }
+  });
+  return heard;
+}
+
+struct SpeedRow
+{
+  const char* name;
+  int mode;
+  StateEdit edit;
+};
+const SpeedRow kSpeedRows[] = {{"Sine", 0, nullptr},
+                               {"Table", 1, nullptr},
+                               {"Morph", 2, nullptr},
+                               {"Space (fallback)", kSpaceMode, nullptr},
+                               {"Space (table)", kSpaceMode, nullptr},
+                               {"Space (stack)", kSpaceMode, benchbank::StackBothTablesInState}};
+enum SpaceRow
+{
+  kFallbackRow = 3,
+  kTableRow,
+  kStackRow
+};
+
+// Measures one row and prints it; false when an instance cannot be made.
+bool MeasureRow(const std::string& path, const SpeedRow& row)
+{
+  const int blocks = int(4.0 * kRate / kBlock);
+  double figures[2] = {};
+  const struct
+  {
+    int notes, oversample;
+  } runs[2] = {{32, 0}, {16, 4}};
+  for (int r = 0; r < 2; ++r)
+  {
+    Session s(path, AllOscillatorsIn(row.mode, runs[r].oversample), row.edit);
+    if (!s.ok) return false;
+    s.Wait(0.5); // the bakes
+    const double cpu = HeldNotesCpu(s, runs[r].notes, blocks);
+    const double audio = blocks * kBlock / kRate;
+    figures[r] = r == 0 ? cpu * 1e9 / (double(blocks) * kBlock * runs[r].notes) : cpu / audio;
+  }
+  std::printf("%-16s %26.1f %26.3f\n", row.name, figures[0], figures[1]);
+  std::fflush(stdout);
+  return true;
+}
+
+int Speed(const std::string& path, int onlyRow)
 {
   std::printf("All six oscillators on in one wave mode, the rest of the patch as loaded, 48 kHz, blocks of %u\n"
-              "(Space has no wave bank loaded: its fallback)\n",
+              "Space: without a wave bank (its fallback), with a generated table of 64 frames and every array,\n"
+              "and with two such tables stacked on each oscillator (a restored state)\n",
               kBlock);
-  std::printf("%-6s %26s %26s\n", "mode", "32 notes Off ns/vs", "16 notes 16x RT factor");
-  const int blocks = int(4.0 * kRate / kBlock);
-  for (int mode = 0; mode < 4; ++mode)
-  {
-    if (onlyMode >= 0 && mode != onlyMode) continue;
-    double figures[2] = {};
-    const struct
-    {
-      int notes, oversample, factor;
-    } runs[2] = {{32, 0, 1}, {16, 4, 16}};
-    for (int r = 0; r < 2; ++r)
-    {
-      std::vector<std::pair<int, double>> params = {{kMaxVoices, 5}, {kOversample, double(runs[r].oversample)}};
-      for (int k = 0; k < kNumOscBlocks; ++k)
-      {
-        params.push_back({OscParam(k, kOscWaveMode), double(mode)});
-        params.push_back({OscParam(k, kOscOn), 1.0});
-      }
-      Session s(path, params);
-      if (!s.ok) return 1;
-      s.Wait(0.5); // the bakes
-      const double cpu = HeldNotesCpu(s, runs[r].notes, blocks);
-      const double audio = blocks * kBlock / kRate;
-      figures[r] = r == 0 ? cpu * 1e9 / (double(blocks) * kBlock * runs[r].notes) : cpu / audio;
-    }
-    std::printf("%-6s %26.1f %26.3f\n", kWaveModes[mode], figures[0], figures[1]);
-    std::fflush(stdout);
-  }
-  return 0;
+  std::printf("%-16s %26s %26s\n", "mode", "32 notes Off ns/vs", "16 notes 16x RT factor");
+  const auto wanted = [onlyRow](int first, int last) { return onlyRow < 0 || (onlyRow >= first && onlyRow <= last); };
+  const auto fail = [](const char* why) {
+    std::fprintf(stderr, "plugin_bench speed: %s\n", why);
+    return 1;
+  };
+  // Every row runs with a HOME of its own: no wave bank until the table rows write one.
+  // Each Space row first checks by ear that the oscillators play what it names.
+  spctest::TempHome home;
+  for (int r = 0; r < kFallbackRow; ++r)
+    if (wanted(r, r) && !MeasureRow(path, kSpeedRows[r])) return 1;
+  if (!wanted(kFallbackRow, kStackRow)) return 0;
+
+  const std::vector<float> fallback = SpaceChord(path, nullptr);
+  if (fallback.empty()) return 1;
+  if (SpaceChord(path, nullptr) != fallback)
+    return fail("the same chord sounds different twice; cannot check the tables");
+  if (wanted(kFallbackRow, kFallbackRow) && !MeasureRow(path, kSpeedRows[kFallbackRow])) return 1;
+  if (!wanted(kTableRow, kStackRow)) return 0;
+
+  if (!benchbank::WriteWaveBank()) return fail("cannot write the wave bank");
+  const std::vector<float> table = SpaceChord(path, nullptr);
+  if (table.empty()) return 1;
+  if (table == fallback) return fail("the oscillators play the fallback although the wave bank holds their table");
+  if (wanted(kTableRow, kTableRow) && !MeasureRow(path, kSpeedRows[kTableRow])) return 1;
+  if (!wanted(kStackRow, kStackRow)) return 0;
+
+  const std::vector<float> stack = SpaceChord(path, benchbank::StackBothTablesInState);
+  if (stack.empty()) return 1;
+  if (stack == table || stack == fallback)
+    return fail("the oscillators do not play the average of their stacked tables");
+  return MeasureRow(path, kSpeedRows[kStackRow]) ? 0 : 1;
 }
 
 // One wave mode in this process: the instance plays 16 notes with all six

@@ -9,11 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace spctest
 {
+
+// Sample i (1-based) of array n: distinct per array, small and finite.
+inline double SampleValue(int array, size_t i) { return array * 1000.0 + double(i % 997) * 0.001 + 0.5; }
 
 struct SpcSpec
 {
@@ -28,10 +32,9 @@ struct SpcSpec
   double opaqueValue = 42.5;
   // Samples written short of the full body.
   size_t missingSamples = 0;
+  // Sample i (1-based) of array n.
+  std::function<double(int array, size_t i)> sample = SampleValue;
 };
-
-// Sample i (1-based) of array n: distinct per array, small and finite.
-inline double SampleValue(int array, size_t i) { return array * 1000.0 + double(i % 997) * 0.001 + 0.5; }
 
 inline void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
@@ -97,7 +100,7 @@ inline std::vector<uint8_t> BuildSpc(const SpcSpec& s)
     for (size_t i = 1; i <= samples; ++i)
     {
       b.resize(b.size() + 8);
-      PutF64(b, b.size() - 8, SampleValue(n, i));
+      PutF64(b, b.size() - 8, s.sample(n, i));
     }
   b.resize(b.size() - std::min(b.size() - 216, s.missingSamples * 8));
   return b;
