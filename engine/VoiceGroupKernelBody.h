@@ -283,20 +283,23 @@ ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
 // points 0 and 1, and 2 and 3, lie side by side, so each pair is gathered as
 // one double (half the loads of four gathers of single points), then split
 // into the four columns. Doubles: four gathers, narrowed.
+// With AVX-512 only the lanes whose bit is set in `lanes` load (the others read
+// as 0): a masked lane costs the gather no memory access.
 template <typename T>
-ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
+ZEN_INLINE V ReadRows(const T* base, I32 i, V t, [[maybe_unused]] unsigned lanes = 0xFFFF)
 {
   V e[4];
 #if defined(__AVX512F__)
+  const __mmask8 lowLanes = lanes & 0xFF, highLanes = (lanes >> 8) & 0xFF;
   if constexpr (sizeof(T) == 4)
   {
     // Masked forms with a zero start: the plain ones leave their start undefined.
     const __m256i lo = (__m256i)Low(i), hi = (__m256i)High(i);
     const __m512d zero = _mm512_setzero_pd();
-    const V g0 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, lo, base, 4);
-    const V g1 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, lo, base + 2, 4);
-    const V g2 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, hi, base, 4);
-    const V g3 = (V)_mm512_mask_i32gather_pd(zero, 0xFF, hi, base + 2, 4);
+    const V g0 = (V)_mm512_mask_i32gather_pd(zero, lowLanes, lo, base, 4);
+    const V g1 = (V)_mm512_mask_i32gather_pd(zero, lowLanes, lo, base + 2, 4);
+    const V g2 = (V)_mm512_mask_i32gather_pd(zero, highLanes, hi, base, 4);
+    const V g3 = (V)_mm512_mask_i32gather_pd(zero, highLanes, hi, base + 2, 4);
 #define ZEN_EVEN 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30
 #define ZEN_ODD 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31
     e[0] = __builtin_shufflevector(g0, g2, ZEN_EVEN);
@@ -310,8 +313,8 @@ ZEN_INLINE V ReadRows(const T* base, I32 i, V t)
   {
     const __m256i lo = (__m256i)Low(i), hi = (__m256i)High(i);
     for (int n = 0; n < 4; ++n)
-      e[n] = Narrow((D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, lo, base + n, 8),
-                    (D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, hi, base + n, 8));
+      e[n] = Narrow((D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), lowLanes, lo, base + n, 8),
+                    (D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), highLanes, hi, base + n, 8));
   }
 #elif defined(__AVX2__)
   if constexpr (sizeof(T) == 4)
@@ -617,8 +620,15 @@ ZEN_INLINE V SpaceArrayRead(const T* arr, const SpaceLanes& r, const SpaceReadAt
 {
   const V first = ReadRows(arr, at.first.j, at.first.t);
   if (!r.fade) return first;
-  const V second = ReadRows(arr, at.second.j, at.second.t);
-  return Select(r.weight > 0.0f, first + (second - first) * r.weight, first);
+  // Only the lanes in the cross-fade read its second point.
+  const M fading = r.weight > 0.0f;
+#if defined(__AVX512F__)
+  const unsigned lanes = _mm512_movepi32_mask((__m512i)fading);
+#else
+  const unsigned lanes = 0xFFFF;
+#endif
+  const V second = ReadRows(arr, at.second.j, at.second.t, lanes);
+  return Select(fading, first + (second - first) * r.weight, first);
 }
 // Array n of the table, from its single-precision copy where it has one.
 ZEN_INLINE V SpaceTableRead(const SpaceTableView& table, int n, const SpaceLanes& r, const SpaceReadAt& at)
