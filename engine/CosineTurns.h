@@ -6,8 +6,8 @@
 // cos(2 pi x) for a phase x in turns, by a polynomial instead of a table read:
 // no gathers, so the oscillators' vector loop reads it at a fraction of the
 // cost. Within 1e-15 of the true cosine (the table's Catmull-Rom read is
-// within 1e-12). The voice loop evaluates the same operations in the same
-// order on every lane, so both give the same bits.
+// within 1e-12). The lane kernel evaluates a shorter polynomial in single
+// precision, as exact as its rounding allows.
 namespace zcos
 {
 // sin(2 pi h) / h as a polynomial in h * h for |h| <= 1/4, highest term first

@@ -12,7 +12,6 @@
 
 #include <immintrin.h>
 
-#include "engine/CosineTurns.h"
 #include "engine/MatrixCells.h"
 #include "engine/VoiceGroup.h"
 #include "engine/VoiceRoutes.h"
