@@ -305,8 +305,12 @@ bool ZentarilVoice<T>::GroupValuesCurrent() const
 {
   if (!mLoadedSettled || paramSmoothCount < paramSmoothLength) return false;
   if (mBlockVersion == 0 || mBlockVersion != mLoadedBlockVersion) return false;
-  const LaneOwnValues now = OwnValuesNow();
-  return std::memcmp(&now, &mLoadedOwn, sizeof now) == 0;
+  // Compared where they are, bit for bit, as OwnValuesNow would copy them.
+  const LaneOwnValues& was = mLoadedOwn;
+  return std::memcmp(&mBlock.invRate, &was.invRate, sizeof was.invRate) == 0 &&
+         std::memcmp(&speedVelGain, &was.speedVelGain, sizeof was.speedVelGain) == 0 &&
+         std::memcmp(mBlock.keyGain, was.keyGain, sizeof was.keyGain) == 0 &&
+         std::memcmp(mBlock.routeValue, was.routeValue, sizeof was.routeValue) == 0;
 }
 
 template <typename T>
@@ -329,27 +333,36 @@ void ZentarilVoice<T>::RestoreGroupValues(voicegroup::GroupState& g, int lane) c
 template <typename T>
 void ZentarilVoice<T>::LoadGroupState(voicegroup::GroupState& g, int lane)
 {
+  // Only what the lanes read: an oscillator that is off keeps its phase and
+  // frame counter in the voice, a source's output pair is read on or off, an
+  // LFO's pair wherever a phase cell may take it.
   for (int k = 0; k < kNumOscs; ++k)
   {
+    for (int ch = 0; ch < 2; ++ch) g.oscOut[ch][k][lane] = oscOut[ch][k];
+    if (g.isLFO[k])
+      for (int ch = 0; ch < 2; ++ch) g.lfoOut[ch][k][lane] = lfoOut[ch][k];
+    if (!g.on[k]) continue;
     g.phase[k][lane] = oscState[k].phase;
-    // A space table's first frame: from the start, or a random one.
-    const SpaceTableView* t = g.space[k];
-    const int frames = t ? t->frames : 1;
-    g.spaceCounter[k][lane] = spaceFrameCounter[k];
-    g.spaceCounterInit[k][lane] =
-      oscSyncMode == 0 ? 0 : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * frames / 4)));
+    if (g.wave[k] == 3)
+    {
+      // A space table's first frame: from the start, or a random one (read
+      // only while the counter is below 0).
+      const int counter = spaceFrameCounter[k];
+      g.spaceCounter[k][lane] = counter;
+      if (counter < 0)
+        g.spaceCounterInit[k][lane] =
+          oscSyncMode == 0
+            ? 0
+            : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * g.space[k]->frames / 4)));
+    }
     // Only the stages the group runs itself (StoreGroupLane's).
     const int stages = g.speedInVoice[k] ? 0 : g.stages[k];
     for (int ch = 0; ch < 2; ++ch)
-    {
-      g.oscOut[ch][k][lane] = oscOut[ch][k];
-      g.lfoOut[ch][k][lane] = lfoOut[ch][k];
       for (int j = 0; j < stages; ++j)
       {
         g.spdPos[k][ch][j][lane] = oscState[k].speed.ch[ch].pos[j];
         g.spdVel[k][ch][j][lane] = oscState[k].speed.ch[ch].vel[j];
       }
-    }
   }
 }
 
@@ -647,35 +660,48 @@ void ZentarilVoice<T>::GroupRouteLane(voicegroup::GroupState& g, int r, int lane
 template <typename T>
 void ZentarilVoice<T>::StoreGroupLane(const voicegroup::GroupState& g, int lane)
 {
+  // The mirror of LoadGroupState: the group zeroes the LFO pair of an
+  // oscillator that is not an LFO, and leaves an off oscillator's phase alone.
   for (int k = 0; k < kNumOscs; ++k)
   {
-    oscState[k].phase = g.phase[k][lane];
-    spaceFrameCounter[k] = static_cast<int>(g.spaceCounter[k][lane]);
     for (int ch = 0; ch < 2; ++ch)
     {
       oscOut[ch][k] = prevOscOut[ch][k] = g.oscOut[ch][k][lane];
-      lfoOut[ch][k] = prevLfoOut[ch][k] = g.lfoOut[ch][k][lane];
-      for (int j = 0; j < (g.speedInVoice[k] ? 0 : g.stages[k]); ++j)
+      lfoOut[ch][k] = prevLfoOut[ch][k] = g.isLFO[k] ? T(g.lfoOut[ch][k][lane]) : T(0);
+    }
+    if (!g.on[k]) continue;
+    oscState[k].phase = g.phase[k][lane];
+    if (g.wave[k] == 3) spaceFrameCounter[k] = static_cast<int>(g.spaceCounter[k][lane]);
+    const int stages = g.speedInVoice[k] ? 0 : g.stages[k];
+    for (int ch = 0; ch < 2; ++ch)
+      for (int j = 0; j < stages; ++j)
       {
         oscState[k].speed.ch[ch].pos[j] = g.spdPos[k][ch][j][lane];
         oscState[k].speed.ch[ch].vel[j] = g.spdVel[k][ch][j][lane];
       }
-    }
-    if (g.on[k]) stripLevel[k] = g.stripLevel[k][lane];
+    stripLevel[k] = g.stripLevel[k][lane];
   }
 }
 
 namespace
 {
-// Adds the lanes to the output in the voices' order, as they would add up one
-// by one: a voice at a time over the chunk, so the samples' sums run side by side.
+// Adds the lanes of each sample to the output: eight partial sums side by
+// side, in double as the voices' own sums are. The order of the additions is
+// not the voices' one by one; the difference is far below the lanes' own
+// single-precision rounding.
 void AddLanes(const voicegroup::Lanes* lanes, int count, int frames, iplug::sample* out)
 {
-  double sum[voicegroup::kChunk];
-  std::copy(out, out + frames, sum);
-  for (int l = 0; l < count; ++l)
-    for (int ci = 0; ci < frames; ++ci) sum[ci] += lanes[ci][l];
-  std::copy(sum, sum + frames, out);
+  constexpr int kPartials = 8;
+  const int whole = count / kPartials * kPartials;
+  for (int ci = 0; ci < frames; ++ci)
+  {
+    const float* row = lanes[ci];
+    double part[kPartials] = {};
+    for (int l = 0; l < whole; l += kPartials)
+      for (int j = 0; j < kPartials; ++j) part[j] += row[l + j];
+    for (int l = whole; l < count; ++l) part[l - whole] += row[l];
+    out[ci] += ((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7]));
+  }
 }
 } // namespace
 
@@ -683,6 +709,7 @@ template <typename T>
 void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g,
                                    iplug::sample** outputs, int nOutputs, int startIdx, int nFrames)
 {
+  if (nFrames <= 0) return;
   count = std::clamp(count, 1, voicegroup::kLanes);
   const DenormalGuard noDenormals;
   g.lanes = count;
