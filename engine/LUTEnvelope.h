@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cstddef>
 
 #include "engine/EngineValue.h"
 
@@ -164,6 +165,54 @@ public:
     value = level;
     output = gain * level;
     return output;
+  }
+
+  // Up to n attack and decay samples into out (a value every stride), each as
+  // Process gives it, with the increments read once; stops after the sample
+  // that reaches the sustain. Returns the samples done: 0 in any other stage.
+  int RunAttackDecay(T sustain, T sa, T* out, std::ptrdiff_t stride, int n)
+  {
+    int done = 0;
+    T p = pos;
+    T level = value;
+    if (stage == kAttack)
+    {
+      const T step = timeScale * attackInc.Get() * sa * attackSpeed;
+      while (done < n && stage == kAttack)
+      {
+        level = attackStart + (attackEnd - attackStart) * SampleLUT(attackLUT, p);
+        p += step;
+        if (p >= 1)
+        {
+          stage = kDecay;
+          p = decayStartPos;
+        }
+        out[done++ * stride] = gain * level;
+      }
+    }
+    if (stage == kDecay && done < n)
+    {
+      const T step = timeScale * decayInc.Get() * sa;
+      while (done < n)
+      {
+        level = DecayLevel(p, sustain);
+        p += step;
+        const bool ends = p >= 1;
+        if (ends)
+        {
+          stage = kSustain;
+          p = 0;
+          level = sustain;
+        }
+        out[done++ * stride] = gain * level;
+        if (ends) break;
+      }
+    }
+    if (done == 0) return 0;
+    pos = p;
+    value = level;
+    output = gain * level;
+    return done;
   }
 
   // Level of the decay curve at a position for a sustain level; the trigger

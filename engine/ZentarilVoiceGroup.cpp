@@ -326,8 +326,9 @@ void ZentarilVoice<T>::NoteGroupValuesLoaded(bool settled, const voicegroup::Gro
 template <typename T>
 void ZentarilVoice<T>::RestoreGroupValues(voicegroup::GroupState& g, int lane) const
 {
-  // The group leaves a moving strip level's last value in the lane.
-  for (int k = 0; k < kNumOscs; ++k) g.stripLevel[k][lane] = mLoadedStrip[k];
+  // The group leaves a moving strip level's last value in the lane; the others stay as loaded.
+  for (int k = 0; k < kNumOscs; ++k)
+    if (g.levelsMove[k]) g.stripLevel[k][lane] = mLoadedStrip[k];
 }
 
 template <typename T>
@@ -355,8 +356,10 @@ void ZentarilVoice<T>::LoadGroupState(voicegroup::GroupState& g, int lane)
             ? 0
             : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * g.space[k]->frames / 4)));
     }
-    // Only the stages the group runs itself (StoreGroupLane's).
-    const int stages = g.speedInVoice[k] ? 0 : g.stages[k];
+    // Only the stages the group runs itself (StoreGroupLane's), and only for
+    // a one-sample chunk: stages that follow at once keep their input's last
+    // two values, which a chunk of two samples or more writes before it reads.
+    const int stages = g.speedInVoice[k] || g.frames >= 2 ? 0 : g.stages[k];
     for (int ch = 0; ch < 2; ++ch)
       for (int j = 0; j < stages; ++j)
       {
@@ -445,7 +448,20 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       }
       g.envHoldLanes[k] &= ~(1u << lane);
       auto& out = g.env[k];
-      for (int ci = 0; ci < n; ++ci) out[ci][lane] = envelope(k, ci, invTime, invSqrtTime);
+      // Attack and decay run in one go; the other stages (a retrigger fade
+      // notes its end) a sample at a time.
+      const double sa = b.invRateScale[k] * invTime;
+      for (int ci = 0; ci < n;)
+      {
+        const int done = envs[k].RunAttackDecay(smoothed.sustain[k], sa, &out[ci][lane], voicegroup::kLanes, n - ci);
+        if (done > 0)
+          ci += done;
+        else
+        {
+          out[ci][lane] = envelope(k, ci, invTime, invSqrtTime);
+          ++ci;
+        }
+      }
     }
   }
   mGroupChunkAt = -1;

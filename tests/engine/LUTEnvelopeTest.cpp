@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -195,4 +196,51 @@ TEST(LUTEnvelope, SpeedFactorsScaleTheStages)
   EXPECT_EQ(fast.stage, Env::kDecay);
   slow.Process(1.0, 1, 1);
   EXPECT_EQ(slow.stage, Env::kAttack);
+}
+
+TEST(LUTEnvelope, RunAttackDecayGivesWhatProcessGives)
+{
+  // Runs of several lengths through the attack, the decay and the sustain
+  // (a short attack and decay cross from one into the next within a run),
+  // with a speed factor, against the same envelope a sample at a time.
+  const auto squares = Squares();
+  const struct
+  {
+    int run;
+    double sa;
+    bool secondTable;
+  } cases[] = {{32, 1.0, false}, {7, 1.37, false}, {1, 0.5, true}, {32, 2.0, true}};
+  for (const auto& c : cases)
+  {
+    Env one = MakeEnv(squares, 0.3, 0.5, 5.0);
+    one.attackSpeed = 1.5;
+    one.timeScale = 0.8;
+    one.decayStartPos = 0.1;
+    if (c.secondTable) one.decay2LUT = squares.data();
+    StartAttack(one);
+    one.gain = 0.7;
+    Env run = one;
+    constexpr double kSustain = 0.4;
+    constexpr int kSamples = 200;
+    std::vector<double> byRun(size_t(kSamples) * 2, -1.0);
+    int at = 0;
+    while (at < kSamples)
+    {
+      const int done = run.RunAttackDecay(kSustain, c.sa, &byRun[size_t(at) * 2], 2, std::min(c.run, kSamples - at));
+      if (done == 0)
+      {
+        ASSERT_EQ(run.stage, Env::kSustain) << "at " << at;
+        byRun[size_t(at) * 2] = run.Process(kSustain, c.sa, 1.0);
+        ++at;
+      }
+      at += done;
+    }
+    for (int i = 0; i < kSamples; ++i)
+      ASSERT_EQ(byRun[size_t(i) * 2], one.Process(kSustain, c.sa, 1.0)) << "sample " << i << ", runs of " << c.run;
+    EXPECT_EQ(byRun[1], -1.0); // the stride is kept
+    EXPECT_EQ(run.stage, one.stage);
+    EXPECT_EQ(run.pos, one.pos);
+    EXPECT_EQ(run.value, one.value);
+    EXPECT_EQ(run.output, one.output);
+  }
 }
