@@ -67,6 +67,7 @@ void ZentarilVoice<T>::SeedRandoms()
     oscRandom[k] = x;
   }
   speedVelGain = std::pow(10.0, velocity * (shared ? shared->speedDyn.Get() : 0.0) / 20.0);
+  ++mOwnValuesSerial;
   for (double& r : voiceRandom)
   {
     x = zenvoice::XorShift(x);

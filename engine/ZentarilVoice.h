@@ -332,15 +332,10 @@ private:
   OwnBlockInputs mOwnBlockInputs{};
   bool mLoadedSettled = false;
   uint64_t mLoadedBlockVersion = 0;
-  // This voice's own values the lane values read.
-  struct LaneOwnValues
-  {
-    double invRate, speedVelGain;
-    double keyGain[kNumOscs];
-    double routeValue[kNumModRoutes];
-  };
-  LaneOwnValues OwnValuesNow() const;
-  LaneOwnValues mLoadedOwn{};
+  // Counts the writes of this voice's own values the lane values read (the
+  // block's rate, key gains and fixed routes, the Speed velocity gain).
+  uint64_t mOwnValuesSerial = 0;
+  uint64_t mLoadedOwnSerial = 0;
   double mLoadedStrip[kNumOscs] = {};
   bool mGroupSpeedAtOnce = true;
   // While the group works out envelopes: the chunk sample, and where a

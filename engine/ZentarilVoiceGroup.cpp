@@ -290,27 +290,11 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
 }
 
 template <typename T>
-typename ZentarilVoice<T>::LaneOwnValues ZentarilVoice<T>::OwnValuesNow() const
-{
-  LaneOwnValues v{};
-  v.invRate = mBlock.invRate;
-  v.speedVelGain = speedVelGain;
-  std::copy(mBlock.keyGain, mBlock.keyGain + kNumOscs, v.keyGain);
-  std::copy(mBlock.routeValue, mBlock.routeValue + kNumModRoutes, v.routeValue);
-  return v;
-}
-
-template <typename T>
 bool ZentarilVoice<T>::GroupValuesCurrent() const
 {
   if (!mLoadedSettled || paramSmoothCount < paramSmoothLength) return false;
   if (mBlockVersion == 0 || mBlockVersion != mLoadedBlockVersion) return false;
-  // Compared where they are, bit for bit, as OwnValuesNow would copy them.
-  const LaneOwnValues& was = mLoadedOwn;
-  return std::memcmp(&mBlock.invRate, &was.invRate, sizeof was.invRate) == 0 &&
-         std::memcmp(&speedVelGain, &was.speedVelGain, sizeof was.speedVelGain) == 0 &&
-         std::memcmp(mBlock.keyGain, was.keyGain, sizeof was.keyGain) == 0 &&
-         std::memcmp(mBlock.routeValue, was.routeValue, sizeof was.routeValue) == 0;
+  return mOwnValuesSerial == mLoadedOwnSerial;
 }
 
 template <typename T>
@@ -319,7 +303,7 @@ void ZentarilVoice<T>::NoteGroupValuesLoaded(bool settled, const voicegroup::Gro
   mLoadedSettled = settled;
   if (!settled) return;
   mLoadedBlockVersion = mBlockVersion;
-  mLoadedOwn = OwnValuesNow();
+  mLoadedOwnSerial = mOwnValuesSerial;
   for (int k = 0; k < kNumOscs; ++k) mLoadedStrip[k] = g.stripLevel[k][lane];
 }
 

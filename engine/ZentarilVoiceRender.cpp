@@ -181,6 +181,7 @@ void ZentarilVoice<T>::SetUpVoiceBlock(double notePitch)
 {
   const EngineShared& s = *shared;
   VoiceBlockValues& b = mBlock;
+  ++mOwnValuesSerial;
   b.invRate = rate > 0 ? 1.0 / rate : 0.0;
   const double note = 69.0 + 12.0 * notePitch;
   for (int k = 0; k < kNumOscs; ++k)
