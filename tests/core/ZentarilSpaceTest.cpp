@@ -2,6 +2,8 @@
 #include "tests/space/FakeSpaceHost.h"
 #include "tests/space/SpcFixture.h"
 
+#include "engine/SpacePremixes.h"
+
 // Space tables through the plug-in: requests from the parameter dispatch, the pointer
 // the voices read, and averaged stacks from a recalled slot.
 
@@ -42,6 +44,40 @@ TEST(ZentarilSpace, SpaceModeOscillatorPlaysItsBankTable)
   plug.Idle();
   plug->ReleaseSpaceTables();
   for (int k = 0; k < kNumOscs; ++k) EXPECT_EQ(Published(plug, k), nullptr);
+}
+
+// The idle tick mixes the table's arrays for the oscillator's A/B and AB/C, again
+// when either turns, and lets the premix go when the oscillator leaves Space mode.
+TEST(ZentarilSpace, IdleTickMixesTheTableForTheHeldBlend)
+{
+  spctest::TempHome home;
+  ZentarilInstance plug;
+  WriteTableFor(plug->SpaceTables().OscSpaceKeyFromParams(kOsc), 3);
+  const SpacePremixes& premixes = *plug.Shared().spacePremixes;
+  plug.Set(OscParam(kOsc, kOscWaveMode), 3);
+  const SpaceTableView* view = Published(plug, kOsc);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(premixes.Latest(kOsc), nullptr);
+
+  const auto matches = [&](double ab, double mix) {
+    const SpacePremix* p = premixes.Latest(kOsc);
+    return p && spacepremix::Matches(*p, *view, float(ab), float(mix));
+  };
+  plug.Idle();
+  const OscEngineValues& o = plug.Shared().osc[kOsc];
+  EXPECT_TRUE(matches(o.mixAB.Get(), o.mixABC.Get()));
+  for (int other = 0; other < kNumOscs; ++other)
+    if (other != kOsc) EXPECT_EQ(premixes.Latest(other), nullptr);
+
+  plug.Set(OscParam(kOsc, kOscAB), 150);
+  plug.Set(OscParam(kOsc, kOscABC), 40);
+  plug.Idle();
+  EXPECT_DOUBLE_EQ(o.mixAB.Get(), 1.5);
+  EXPECT_TRUE(matches(1.5, 0.4));
+
+  plug.Set(OscParam(kOsc, kOscWaveMode), 0);
+  plug.Idle();
+  EXPECT_EQ(premixes.Latest(kOsc), nullptr);
 }
 
 TEST(ZentarilSpace, RecalledStackPlaysItsAverage)
