@@ -154,6 +154,8 @@ public:
   void CaptureToSlot(int slot);
   void EnsurePresetDir();
   void SpaceIdleTick();
+  // Each Space oscillator's arrays mixed for its A/B and AB/C (task thread, task lock held).
+  void UpdateSpacePremixes();
   void PumpMorphBaker();
   void StopMorphBaker();
   void ReleaseSpaceTables();

@@ -42,6 +42,7 @@ void Zentaril::OnIdle()
 
   ShowHomeNoticeOnce();
   SpaceIdleTick();
+  UpdateSpacePremixes();
   FlushSpaceFallbackAlerts();
   PumpMorphBaker();
 

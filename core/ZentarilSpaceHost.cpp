@@ -117,6 +117,17 @@ void Zentaril::ClearWaveStack(int osc) { mSpace.ClearWaveStack(osc); }
 void Zentaril::FlushSpaceFallbackAlerts() { mSpace.FlushSpaceFallbackAlerts(); }
 void Zentaril::SpaceIdleTick() { mSpace.IdleTick(); }
 
+void Zentaril::UpdateSpacePremixes()
+{
+  for (int osc = 0; osc < kNumOscs; ++osc)
+  {
+    const OscEngineValues& v = mDsp.shared.osc[osc];
+    // Held while the premix is built: the table cannot go meanwhile.
+    const std::shared_ptr<SpaceTable const> table = v.waveMode.Get() == 3 ? mSpace.OscSpaceTable(osc) : nullptr;
+    mDsp.spacePremixes.Update(osc, table ? &table->view : nullptr, v.mixAB.Get(), v.mixABC.Get());
+  }
+}
+
 void Zentaril::ReleaseSpaceTables()
 {
   // The voices stop reading before the tables leave through the retire queue.

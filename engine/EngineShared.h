@@ -7,6 +7,8 @@
 #include "engine/SpaceTableView.h"
 #include "engine/WaveFrames.h"
 
+class SpacePremixes;
+
 constexpr int kNumOscs = 6;
 constexpr int kNumStrips = 7;       // six oscillators and the master
 constexpr int kMatrixSources = 7;   // six oscillators and the master column
@@ -147,6 +149,9 @@ struct EngineShared
   const double (*klsGain)[kKlsTableSize] = kUnityKlsGains.g;
   std::atomic<const FrameSample*> morphFrames[kNumOscs] = {}; // load once per block
   std::atomic<const SpaceTableView*> spaceTables[kNumOscs] = {};
+  // The oscillators' space arrays mixed ahead for their held A/B and AB/C
+  // (null without them: the voices mix as they read).
+  const SpacePremixes* spacePremixes = nullptr;
 
   // Every parameter change moves it; the voices restart their smoothing.
   std::atomic<int64_t> paramGeneration{0};

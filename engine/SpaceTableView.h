@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // What a voice needs of a loaded space table, without knowing where it came from.
 // The table owner fills it once when the table is built; the voices read it through
@@ -13,4 +14,7 @@ struct SpaceTableView
   // they read); null where the owner made none, and the lanes read arr.
   const float* singles[6] = {};
   int frames = 0;
+  // New with every fill of the arrays: what was mixed from them ahead
+  // (SpacePremix) knows the table by its address and this.
+  uint64_t serial = 0;
 };

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/EngineShared.h"
+#include "engine/SpacePremix.h"
 #include "engine/SpaceTableView.h"
 #include "engine/SpeedStages.h"
 
@@ -78,6 +79,9 @@ struct GroupState
   uint8_t wave[kNumOscs] = {};
   const FrameSample* frameSet[kNumOscs] = {};
   const SpaceTableView* space[kNumOscs] = {};
+  // The table's premix where every lane holds the A/B and AB/C it was built
+  // for and no route moves them (null: the lanes mix both arrays).
+  const SpacePremix* premix[kNumOscs] = {};
   int spaceXfade[kNumOscs] = {}; // cross-fade frames
 
   // Routes that move within the stretch (a law or a controller), each lane's

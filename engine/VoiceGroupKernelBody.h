@@ -643,32 +643,58 @@ ZEN_INLINE V SpaceMix(V a, float sa, V b, float sb, V c, V ab, V mix)
   return Select(mix <= 1.0, c + (abv - c) * mix, abv * (2.0 - mix) + a * (mix - 1.0));
 }
 
+// One array of a premix at phase x plus the cosine times its gain.
+ZEN_INLINE V PremixRead(const std::vector<float>& arr, float cosineGain, V c, const SpaceLanes& r, V x)
+{
+  return SpaceArrayRead(arr.data(), r, SpaceReadAtPhase(r, x)) + cosineGain * c;
+}
+
 // wavesources::SpaceWave on every lane: p holds p1, p2, p3 and pc the centre phase;
 // without apart p2 is p1, so the second value is the first; without third the
-// third value is not wanted (its level is 0).
-ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpaceLanes& at, V ab, V mix, const V (&c)[3],
-                          const V (&p)[3], V pc, bool apart, bool third, V (&out)[3])
+// third value is not wanted (its level is 0). With a premix (every lane holds
+// its A/B and AB/C) a value whose two arrays share a point reads one array.
+ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpacePremix* premix, const SpaceLanes& at, V ab, V mix,
+                          const V (&c)[3], const V (&p)[3], V pc, bool apart, bool third, V (&out)[3])
 {
   const double* const* arr = table.arr;
   float sc[6];
   for (int n = 0; n < 6; ++n) sc[n] = static_cast<float>(table.scale[n]);
-  const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]);
-  const V a1 = SpaceTableRead(table, 0, at, at1);
-  const V b1 = arr[1] ? SpaceTableRead(table, 1, at, at1) : V{};
-  out[0] = SpaceMix(a1, sc[0], b1, sc[1], c[0], ab, mix);
-  if (apart)
+  if (premix)
   {
-    const SpaceReadAt at2 = SpaceReadAtPhase(at, p[1]);
-    const V a2 = SpaceTableRead(table, 0, at, at2);
-    const V b2 = arr[1] ? SpaceTableRead(table, 1, at, at2) : V{};
-    out[1] = SpaceMix(a2, sc[0], b2, sc[1], c[1], ab, mix);
+    out[0] = PremixRead(premix->first, premix->firstCosine, c[0], at, p[0]);
+    out[1] = apart ? PremixRead(premix->first, premix->firstCosine, c[1], at, p[1]) : out[0];
   }
   else
-    out[1] = out[0];
+  {
+    const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]);
+    const V a1 = SpaceTableRead(table, 0, at, at1);
+    const V b1 = arr[1] ? SpaceTableRead(table, 1, at, at1) : V{};
+    out[0] = SpaceMix(a1, sc[0], b1, sc[1], c[0], ab, mix);
+    if (apart)
+    {
+      const SpaceReadAt at2 = SpaceReadAtPhase(at, p[1]);
+      const V a2 = SpaceTableRead(table, 0, at, at2);
+      const V b2 = arr[1] ? SpaceTableRead(table, 1, at, at2) : V{};
+      out[1] = SpaceMix(a2, sc[0], b2, sc[1], c[1], ab, mix);
+    }
+    else
+      out[1] = out[0];
+  }
   if (!third)
   {
     out[2] = V{};
     return;
+  }
+  if (premix)
+  {
+    using Third = SpacePremix::Third;
+    switch (premix->thirdRead)
+    {
+      case Third::First: out[2] = PremixRead(premix->first, premix->firstCosine, c[2], at, p[2]); return;
+      case Third::Centre: out[2] = PremixRead(premix->third, premix->thirdCosine, c[2], at, pc); return;
+      case Third::Stacked: out[2] = PremixRead(premix->third, 0.0f, V{}, at, p[2]); return;
+      case Third::Plain: break;
+    }
   }
   const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
   if (arr[3] && arr[4])
@@ -957,7 +983,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
           pos.weight = Select(through > 0.0f, Select(w < 1.0f, w, Splat(1.0f)), V{});
           pos.fade = Any(pos.weight > 0.0f);
         }
-        SpaceWave(*spaceTable, pos, ab.v[s], mix.v[s], c, p, pc.v[s], apart[s], third, out);
+        SpaceWave(*spaceTable, g.premix[k], pos, ab.v[s], mix.v[s], c, p, pc.v[s], apart[s], third, out);
       }
       else
       {

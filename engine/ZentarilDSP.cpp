@@ -18,6 +18,7 @@ constexpr int kOverSamplerSettleBlock = 512;
 template <typename T>
 ZentarilDSP<T>::ZentarilDSP()
 {
+  shared.spacePremixes = &spacePremixes;
   for (int i = 0; i < kNumVoices; ++i)
   {
     auto* voice = new Voice();

@@ -11,6 +11,7 @@
 #include "engine/MonoEnvKeys.h"
 #include "engine/RouteMeters.h"
 #include "engine/SilenceWatch.h"
+#include "engine/SpacePremixes.h"
 #include "engine/TablePublisher.h"
 #include "engine/VoiceTables.h"
 #include "engine/ZentarilVoice.h"
@@ -119,6 +120,8 @@ public:
   // The voice tables, published whole from other threads (one writer at a time).
   AudioCallGate callGate;
   TablePublisher<VoiceTables> voiceTables{callGate};
+  // Built by the idle tick (UpdateSpacePremixes), read by the voices through shared.
+  SpacePremixes spacePremixes{callGate};
   iplug::MidiSynth synth{iplug::VoiceAllocator::kPolyModePoly, kControlBlock};
   iplug::OverSampler<T> overSampler{iplug::k2x, 2, 2};
   Voice* voices[kNumVoices] = {}; // owned by the synth's allocator

@@ -62,6 +62,10 @@ struct VoiceBlockValues
   int stageMask = 0; // bit n set when an oscillator that is on runs n stages
   int largestStages = 0;
   const SpaceTableView* space[kNumOscs] = {};
+  // The premix of the table in space (null for none); its serial tells a
+  // new premix at a reused address from the old one.
+  const SpacePremix* premix[kNumOscs] = {};
+  uint64_t premixSerial[kNumOscs] = {};
   const FrameSample* frames[kNumOscs] = {};
   int spaceXfadeFrames[kNumOscs] = {};
   // Oscillator flags and live values.

@@ -173,6 +173,7 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
       g.wave[k] = !b.on[k] ? 0 : b.space[k] ? 3 : b.frames[k] ? static_cast<uint8_t>(b.waveMode[k] == 2 ? 2 : 1) : 0;
       g.frameSet[k] = b.frames[k];
       g.space[k] = b.space[k];
+      g.premix[k] = g.wave[k] == 3 ? b.premix[k] : nullptr;
       g.spaceXfade[k] = b.spaceXfadeFrames[k];
       g.stripRouted[k] = b.stripRouted[k];
       g.stripScaleNeg[k] = b.stripModScale[k] < 0;
@@ -269,6 +270,11 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     if (smoothed.mixABCDyn[k] != 0.0 && !mixMoves) mix += smoothed.mixABCDyn[k] * route(at + 5);
     g.mixABC[k][lane] = mix;
     g.mixABCDyn[k][lane] = smoothed.mixABCDyn[k];
+    // The premix serves only lanes that all read the values it was built for.
+    const SpacePremix* premix = g.premix[k];
+    if (premix && (abMoves || mixMoves || spacepremix::LaneValue(g.mixAB[k][lane]) != premix->ab ||
+                   spacepremix::LaneValue(g.mixABC[k][lane]) != premix->mix))
+      g.premix[k] = nullptr;
 
     g.cosineMod[k][lane] = smoothed.cosineMod[k];
     // Wave values take the cosine modulation's full form, as the voice's loop has it.
@@ -278,6 +284,11 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
   }
   if (lane == g.lanes - 1)
   {
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      const int at = voiceroute::kPerOsc * k;
+      if (g.routeMoves[at + 4] || g.routeMoves[at + 5]) g.premix[k] = nullptr;
+    }
     g.anyRouteMoves = g.anyOscLaw = false;
     for (int r = 0; r < kNumModRoutes; ++r)
       if (g.routeMoves[r])

@@ -126,6 +126,8 @@ void ZentarilVoice<T>::SetUpEngineBlock(VoiceBlockValues& b) const
 
     // Wave tables taken once; the owner keeps them alive for the block.
     b.space[k] = nullptr;
+    b.premix[k] = nullptr;
+    b.premixSerial[k] = 0;
     b.frames[k] = nullptr;
     b.spaceXfadeFrames[k] = 0;
     if (b.waveMode[k] == 3)
@@ -134,6 +136,12 @@ void ZentarilVoice<T>::SetUpEngineBlock(VoiceBlockValues& b) const
       if (t && t->frames >= 1 && t->arr[0])
       {
         b.space[k] = t;
+        const SpacePremix* p = s.spacePremixes ? s.spacePremixes->Current(k) : nullptr;
+        if (p && p->table == t && p->tableSerial == t->serial)
+        {
+          b.premix[k] = p;
+          b.premixSerial[k] = p->serial;
+        }
         // The engine keeps the cross-fade in samples; the table counts frames.
         const int frames = std::max(0, o.spaceXfade.Get()) / SpaceTableView::kFrameSamples;
         b.spaceXfadeFrames[k] = std::min(frames, t->frames / 2);

@@ -1,5 +1,7 @@
 #include "space/SpaceTable.h"
 
+#include <atomic>
+
 namespace
 {
 
@@ -72,4 +74,6 @@ void FillSpaceGuards(SpaceTable& table)
     view.scale[n] = usable ? table.Scale(n) : 1.0;
   }
   if (view.arr[0] == nullptr) view.frames = 0;
+  static std::atomic<uint64_t> nextSerial{1};
+  view.serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
 }

@@ -193,6 +193,13 @@ void Measure(Case c, int voices, int mode, double seconds, double& rtf, double& 
   static const Tables tables;
   auto dsp = std::make_unique<DSP>();
   SetCase(dsp->shared, c, tables);
+  // The space tables mixed for the held blends, as the plug-in's idle tick does.
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const OscEngineValues& o = dsp->shared.osc[k];
+    if (o.waveMode.Get() == 3)
+      dsp->spacePremixes.Update(k, dsp->shared.spaceTables[k].load(), o.mixAB.Get(), o.mixABC.Get());
+  }
   dsp->oversampleModeWanted = mode;
   dsp->rateCallback = [&dsp] {
     for (int k = 0; k < kNumOscs; ++k)

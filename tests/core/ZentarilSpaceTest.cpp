@@ -2,6 +2,12 @@
 #include "tests/space/FakeSpaceHost.h"
 #include "tests/space/SpcFixture.h"
 
+#include <atomic>
+#include <thread>
+
+#include "engine/SpacePremixes.h"
+#include "tests/core/ProcessingSideFlush.h"
+
 // Space tables through the plug-in: requests from the parameter dispatch, the pointer
 // the voices read, and averaged stacks from a recalled slot.
 
@@ -42,6 +48,69 @@ TEST(ZentarilSpace, SpaceModeOscillatorPlaysItsBankTable)
   plug.Idle();
   plug->ReleaseSpaceTables();
   for (int k = 0; k < kNumOscs; ++k) EXPECT_EQ(Published(plug, k), nullptr);
+}
+
+// The idle tick mixes the table's arrays for the oscillator's A/B and AB/C, again
+// when either turns, and lets the premix go when the oscillator leaves Space mode.
+TEST(ZentarilSpace, IdleTickMixesTheTableForTheHeldBlend)
+{
+  spctest::TempHome home;
+  ZentarilInstance plug;
+  WriteTableFor(plug->SpaceTables().OscSpaceKeyFromParams(kOsc), 3);
+  const SpacePremixes& premixes = *plug.Shared().spacePremixes;
+  plug.Set(OscParam(kOsc, kOscWaveMode), 3);
+  const SpaceTableView* view = Published(plug, kOsc);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(premixes.Latest(kOsc), nullptr);
+
+  const auto matches = [&](double ab, double mix) {
+    const SpacePremix* p = premixes.Latest(kOsc);
+    return p && spacepremix::Matches(*p, *view, float(ab), float(mix));
+  };
+  plug.Idle();
+  const OscEngineValues& o = plug.Shared().osc[kOsc];
+  EXPECT_TRUE(matches(o.mixAB.Get(), o.mixABC.Get()));
+  for (int other = 0; other < kNumOscs; ++other)
+    EXPECT_EQ(premixes.Latest(other) != nullptr, other == kOsc) << "osc " << other;
+
+  plug.Set(OscParam(kOsc, kOscAB), 150);
+  plug.Set(OscParam(kOsc, kOscABC), 40);
+  plug.Idle();
+  EXPECT_DOUBLE_EQ(o.mixAB.Get(), 1.5);
+  EXPECT_TRUE(matches(1.5, 0.4));
+
+  plug.Set(OscParam(kOsc, kOscWaveMode), 0);
+  plug.Idle();
+  EXPECT_EQ(premixes.Latest(kOsc), nullptr);
+}
+
+// A/B automated on the processing side while the task thread's idle ticks
+// rebuild the premix: the voices only ever read one that is alive.
+TEST(ZentarilSpace, PremixesTurnOverWhileTheVoicesPlay)
+{
+  spctest::TempHome home;
+  ZentarilInstance plug;
+  WriteTableFor(plug->SpaceTables().OscSpaceKeyFromParams(kOsc), 3);
+  plug.Set(OscParam(kOsc, kOscWaveMode), 3);
+  plug.Idle();
+  ASSERT_NE(plug.Shared().spacePremixes->Latest(kOsc), nullptr);
+
+  std::atomic<bool> done{false};
+  std::thread idle([&] {
+    while (!done.load()) plug.Idle();
+  });
+  bool finite = true;
+  for (int block = 0; block < 300; ++block)
+  {
+    // Held for a few blocks at a time, so some premixes are read before the next turn.
+    FlushOnProcessingSide(*plug, OscParam(kOsc, kOscAB), 40.0 + 10.0 * (block / 8 % 12));
+    if (block % 40 == 0) plug.NoteOn(48 + block / 40 * 5);
+    plug.Run(128);
+    finite = finite && plug.Finite(128);
+  }
+  done.store(true);
+  idle.join();
+  EXPECT_TRUE(finite);
 }
 
 TEST(ZentarilSpace, RecalledStackPlaysItsAverage)

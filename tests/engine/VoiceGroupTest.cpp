@@ -146,18 +146,20 @@ const FrameSample* TestFrames()
   return frames.data();
 }
 
-// Space tables of eight frames: every array (stacked arrays 3 and 4 too) with
-// their single-precision copies, or arrays 0 and 1 only, without.
+// Space tables of eight frames with the arrays in mask (bit n: array n):
+// every array (stacked arrays 3 and 4 too) with their single-precision copies,
+// arrays 0 and 1 only, without, or the default patch's 0, 1, 2 and 5.
 struct TestSpace
 {
   std::vector<double> arrays[6];
   std::vector<float> singles[6];
   SpaceTableView view;
-  explicit TestSpace(bool full)
+  TestSpace(unsigned mask, bool full)
   {
     constexpr int kFrames = 8, kLength = kFrames * SpaceTableView::kFrameSamples;
-    for (int a = 0; a < (full ? 6 : 2); ++a)
+    for (int a = 0; a < 6; ++a)
     {
+      if (!(mask & (1u << a))) continue;
       std::vector<double>& v = arrays[a];
       v.resize(kLength + 3);
       for (int n = 0; n < kLength; ++n) v[n + 1] = std::sin(2.0 * M_PI * n * (a + 1) / 256.0 + 0.01 * n) * 0.8;
@@ -175,13 +177,29 @@ struct TestSpace
 };
 const TestSpace& FullSpace()
 {
-  static const TestSpace t(true);
+  static const TestSpace t(0x3F, true);
   return t;
 }
 const TestSpace& PlainSpace()
 {
-  static const TestSpace t(false);
+  static const TestSpace t(0x03, false);
   return t;
+}
+const TestSpace& CentreSpace()
+{
+  static const TestSpace t(0x27, true);
+  return t;
+}
+
+// What the idle tick does: each Space oscillator's arrays mixed for its values.
+void PublishPremixes(ZentarilDSP<double>& dsp)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const OscEngineValues& o = dsp.shared.osc[k];
+    dsp.spacePremixes.Update(k, o.waveMode.Get() == 3 ? dsp.shared.spaceTables[k].load() : nullptr, o.mixAB.Get(),
+                             o.mixABC.Get());
+  }
 }
 
 struct Patch
@@ -191,6 +209,8 @@ struct Patch
   int oversampleMode = 0;
   bool chaotic = false; // compared by level and spectrum
   double toleranceDb = kToleranceDb;
+  // The Space oscillators whose lanes read their premix (bit k: oscillator k).
+  unsigned premixed = 0;
 };
 void PrintTo(const Patch& patch, std::ostream* os) { *os << patch.name; }
 
@@ -327,7 +347,31 @@ const Patch kPatches[] = {
      s.osc[4].mixABCDyn = -0.5;
      s.modRoutes[6 * 4 + 5] = ModWheelRoute();
      s.ccValues[1] = 0.7;
-   }},
+   },
+   0, false, kToleranceDb, 0x2B},
+  // Held blends on every kind of table read its arrays mixed ahead: a stacked
+  // third, a third from arrays 5 and 2, one from the first value's arrays, in
+  // each range of A/B and AB/C; a blend fixed by velocity differs by lane.
+  // Blends past 1 add raw arrays to scaled ones, and the loud feedback
+  // carries their rounding up: about -107 dB with or without the premix.
+  {"SpaceTablesPremixed",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     const double mixes[kNumOscs][2] = {{0.3, 0.5}, {1.4, 1.2}, {1.7, 0.4}, {0.6, 1.8}, {1.0, 1.0}, {0.8, 0.7}};
+     const TestSpace* tables[3] = {&FullSpace(), &CentreSpace(), &PlainSpace()};
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       s.osc[k].waveMode = 3;
+       s.osc[k].mixAB = mixes[k][0];
+       s.osc[k].mixABC = mixes[k][1];
+       s.osc[k].spaceXfade = (k % 2) * 3 * SpaceTableView::kFrameSamples;
+       s.osc[k].ratio = 1.0 + 3.7 * k;
+       s.spaceTables[k].store(&tables[k % 3]->view);
+     }
+     s.osc[5].mixABDyn = 0.4;
+     s.modRoutes[6 * 5 + 4] = VelocityRoute();
+   },
+   0, false, -100.0, 0x1F},
   // Both channels read the same phase where no input sets them apart, and the
   // third value is left out while its level is 0: frames, morphs and space
   // tables beside an oscillator whose stereo output sets its target's apart
@@ -355,7 +399,7 @@ const Patch kPatches[] = {
      s.osc[1].cosineDyn = 0.5;
      s.modRoutes[6 * 1 + 2] = LawRoute(kLawAdsr1 + 1);
    },
-   0, false, -100.0},
+   0, false, -100.0, 0x24},
   {"MovingRoutesOfEveryLaw",
    [](EngineShared& s) {
      FullMatrices(s);
@@ -449,6 +493,7 @@ std::unique_ptr<DSP> MakeEngine(const Patch& patch, bool groups)
   };
   dsp->Reset(kRate, kBlock);
   dsp->SetMaxVoices(32);
+  PublishPremixes(*dsp);
   return dsp;
 }
 
@@ -514,6 +559,8 @@ TEST_P(VoiceGroup, SoundsLikeVoicesRenderedOneByOne)
     std::vector<double> a;
     for (int block = 0; block < 120; ++block) Play(*grouped, block, a);
     ASSERT_GT(grouped->groupedVoiceStretches, 0u) << "the group render never ran";
+    for (int k = 0; k < kNumOscs; ++k)
+      EXPECT_EQ(grouped->GroupMemory().premix[k] != nullptr, ((GetParam().premixed >> k) & 1) != 0) << "osc " << k;
     ASSERT_EQ(a.size(), b.size());
     double peak = 0;
     for (double v : b) peak = std::max(peak, std::fabs(v));
@@ -572,6 +619,62 @@ TEST(VoiceGroupSmoothing, TurnedKnobsSmoothInTheGroup)
   const size_t turn = size_t(kTurnAt) * 2 * kBlock, settled = size_t(kSettledAt) * 2 * kBlock;
   EXPECT_TRUE(WithinTolerance("before", a, b, peak, 0, turn));
   EXPECT_GT(during, peak * 1e-5) << "the group should smooth once a chunk";
+  EXPECT_LT(during, peak * 0.1);
+  EXPECT_TRUE(WithinTolerance("settled", a, b, peak, settled));
+}
+
+// A turned A/B and AB/C leave the premix while they smooth and after (it was
+// built for the old values); one built for the new values takes over, and
+// one built for other values leaves again: no switch is heard.
+TEST(VoiceGroupSmoothing, TurnedWaveBlendsLeaveThePremixAndComeBack)
+{
+  const Patch patch{"TurnedBlend", [](EngineShared& s) {
+                      FullMatrices(s);
+                      const TestSpace* tables[3] = {&FullSpace(), &CentreSpace(), &PlainSpace()};
+                      for (int k = 0; k < kNumOscs; ++k)
+                      {
+                        for (int j = 0; j < kMatrixSources; ++j)
+                          if (j <= k || j == kNumOscs) s.pmGrid[k][j] = s.amGrid[k][j] = 0.0;
+                        s.osc[k].waveMode = 3;
+                        s.osc[k].mixAB = 0.5 + 0.2 * k;
+                        s.osc[k].mixABC = 0.6;
+                        s.osc[k].spaceXfade = SpaceTableView::kFrameSamples;
+                        s.spaceTables[k].store(&tables[k % 3]->view);
+                      }
+                    }};
+  auto grouped = MakeEngine(patch, true), single = MakeEngine(patch, false);
+  std::vector<double> a, b;
+  constexpr int kTurnAt = 20, kSettledAt = kTurnAt + 60, kBuiltAt = 90, kOtherAt = 100;
+  const voicegroup::GroupState& g = grouped->GroupMemory();
+  for (int block = 0; block < 120; ++block)
+  {
+    if (block == kTurnAt)
+      for (DSP* dsp : {grouped.get(), single.get()})
+      {
+        dsp->shared.osc[1].mixAB = 1.5;
+        dsp->shared.osc[3].mixABC = 1.7;
+        dsp->shared.BumpParamGeneration();
+      }
+    if (block == kBuiltAt) PublishPremixes(*grouped);
+    if (block == kOtherAt) grouped->spacePremixes.Update(1, &CentreSpace().view, 0.9, 0.6);
+    Play(*grouped, block, a);
+    Play(*single, block, b);
+    const bool turned = block >= kTurnAt && block < kBuiltAt;
+    EXPECT_EQ(g.premix[1] != nullptr, !turned && block < kOtherAt) << "block " << block;
+    EXPECT_EQ(g.premix[3] != nullptr, !turned) << "block " << block;
+    EXPECT_NE(g.premix[0], nullptr) << "block " << block;
+  }
+  ASSERT_EQ(a.size(), b.size());
+  double peak = 0, during = 0;
+  for (size_t n = 0; n < a.size(); ++n)
+  {
+    peak = std::max(peak, std::fabs(b[n]));
+    const int block = static_cast<int>(n / (2 * kBlock));
+    if (block >= kTurnAt && block < kSettledAt) during = std::max(during, std::fabs(a[n] - b[n]));
+  }
+  ASSERT_GT(peak, 0.01);
+  const size_t turn = size_t(kTurnAt) * 2 * kBlock, settled = size_t(kSettledAt) * 2 * kBlock;
+  EXPECT_TRUE(WithinTolerance("before", a, b, peak, 0, turn));
   EXPECT_LT(during, peak * 0.1);
   EXPECT_TRUE(WithinTolerance("settled", a, b, peak, settled));
 }
