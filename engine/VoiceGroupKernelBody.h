@@ -463,6 +463,20 @@ ZEN_INLINE W<N> AmpGain(const AmpCellLanes& c, int o, const W<N>& x, const W<N>&
   return r;
 }
 
+// 1/x within an ulp or two: the processor's estimate refined by one Newton step,
+// a fraction of a division's cost.
+ZEN_INLINE V Reciprocal(V x)
+{
+#if defined(__AVX512F__)
+  const V r = (V)_mm512_maskz_rcp14_ps(0xFFFF, (__m512)x);
+#elif defined(__AVX__)
+  const V r = (V)_mm256_rcp_ps((__m256)x);
+#else
+  const V r = (V)_mm_rcp_ps((__m128)x);
+#endif
+  return r * (2.0f - x * r);
+}
+
 // SpdSoftLimit on every lane of both channels; one test finds them both in range.
 template <int N>
 ZEN_INLINE void SoftLimit(W<N>& l, W<N>& r)
@@ -478,7 +492,7 @@ ZEN_INLINE void SoftLimit(W<N>& l, W<N>& r)
       const M over = !(m <= 1.0);
       const V d = m - 1.0;
       const V d2 = d * d;
-      const V sat = d * (d2 + 27.0) / (9.0 * d2 + 27.0);
+      const V sat = d * (d2 + 27.0) * Reciprocal(9.0 * d2 + 27.0);
       const V y = Select(d > 5.0, Splat(2.0), 1.0 + sat);
       x->v[s] = Select(over, Select(v < 0.0, Neg(y), y), v);
     }
