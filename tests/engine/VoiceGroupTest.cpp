@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ModLaw.h"
@@ -540,6 +541,21 @@ void Play(DSP& dsp, int block, std::vector<double>& out)
   out.insert(out.end(), left.begin(), left.end());
   out.insert(out.end(), right.begin(), right.end());
 }
+// The one-by-one render's peak, and the largest difference between the two
+// renders within blocks [from, to).
+std::pair<double, double> PeakAndLargestDifference(const std::vector<double>& a, const std::vector<double>& b,
+                                                   int from, int to)
+{
+  double peak = 0, largest = 0;
+  for (size_t n = 0; n < a.size() && n < b.size(); ++n)
+  {
+    peak = std::max(peak, std::fabs(b[n]));
+    const int block = static_cast<int>(n / (2 * kBlock));
+    if (block >= from && block < to) largest = std::max(largest, std::fabs(a[n] - b[n]));
+  }
+  return {peak, largest};
+}
+
 } // namespace
 
 TEST_P(VoiceGroup, SoundsLikeVoicesRenderedOneByOne)
@@ -608,13 +624,7 @@ TEST(VoiceGroupSmoothing, TurnedKnobsSmoothInTheGroup)
   }
   EXPECT_GT(grouped->groupedVoiceStretches, 0u);
   ASSERT_EQ(a.size(), b.size());
-  double peak = 0, during = 0;
-  for (size_t n = 0; n < a.size(); ++n)
-  {
-    peak = std::max(peak, std::fabs(b[n]));
-    const int block = static_cast<int>(n / (2 * kBlock));
-    if (block >= kTurnAt && block < kSettledAt) during = std::max(during, std::fabs(a[n] - b[n]));
-  }
+  const auto [peak, during] = PeakAndLargestDifference(a, b, kTurnAt, kSettledAt);
   ASSERT_GT(peak, 0.01);
   const size_t turn = size_t(kTurnAt) * 2 * kBlock, settled = size_t(kSettledAt) * 2 * kBlock;
   EXPECT_TRUE(WithinTolerance("before", a, b, peak, 0, turn));
@@ -665,13 +675,7 @@ TEST(VoiceGroupSmoothing, TurnedWaveBlendsLeaveThePremixAndComeBack)
     EXPECT_NE(g.premix[0], nullptr) << "block " << block;
   }
   ASSERT_EQ(a.size(), b.size());
-  double peak = 0, during = 0;
-  for (size_t n = 0; n < a.size(); ++n)
-  {
-    peak = std::max(peak, std::fabs(b[n]));
-    const int block = static_cast<int>(n / (2 * kBlock));
-    if (block >= kTurnAt && block < kSettledAt) during = std::max(during, std::fabs(a[n] - b[n]));
-  }
+  const auto [peak, during] = PeakAndLargestDifference(a, b, kTurnAt, kSettledAt);
   ASSERT_GT(peak, 0.01);
   const size_t turn = size_t(kTurnAt) * 2 * kBlock, settled = size_t(kSettledAt) * 2 * kBlock;
   EXPECT_TRUE(WithinTolerance("before", a, b, peak, 0, turn));
