@@ -284,6 +284,16 @@ private:
 
   // Space tables and wave browsing of the six oscillators (ZentarilSpaceHost.cpp).
   OscSpaceTables mSpace{*this};
+  // What each oscillator's premix was last asked for: a premix waits until its
+  // table and values held for one idle tick.
+  struct PremixAsk
+  {
+    const SpaceTableView* table = nullptr;
+    uint64_t tableSerial = 0;
+    double ab = 0, mix = 0;
+    bool operator==(const PremixAsk&) const = default;
+  };
+  PremixAsk mPremixAsked[kNumOscs] = {};
   WaveBrowser mWaves{mSpace, *this};
 
   // Slots A/B/C, preset files, the preset tree and the user tuning rows

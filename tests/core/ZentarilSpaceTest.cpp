@@ -50,8 +50,9 @@ TEST(ZentarilSpace, SpaceModeOscillatorPlaysItsBankTable)
   for (int k = 0; k < kNumOscs; ++k) EXPECT_EQ(Published(plug, k), nullptr);
 }
 
-// The idle tick mixes the table's arrays for the oscillator's A/B and AB/C, again
-// when either turns, and lets the premix go when the oscillator leaves Space mode.
+// The idle tick mixes the table's arrays for the oscillator's A/B and AB/C once
+// they held for a tick, again when either turned, and lets the premix go as soon
+// as the oscillator leaves Space mode.
 TEST(ZentarilSpace, IdleTickMixesTheTableForTheHeldBlend)
 {
   spctest::TempHome home;
@@ -67,14 +68,24 @@ TEST(ZentarilSpace, IdleTickMixesTheTableForTheHeldBlend)
     const SpacePremix* p = premixes.Latest(kOsc);
     return p && spacepremix::Matches(*p, *view, float(ab), float(mix));
   };
-  plug.Idle();
   const OscEngineValues& o = plug.Shared().osc[kOsc];
+  plug.Idle();
+  EXPECT_EQ(premixes.Latest(kOsc), nullptr) << "the first sight of the table and values";
+  plug.Idle();
   EXPECT_TRUE(matches(o.mixAB.Get(), o.mixABC.Get()));
   for (int other = 0; other < kNumOscs; ++other)
     EXPECT_EQ(premixes.Latest(other) != nullptr, other == kOsc) << "osc " << other;
 
-  plug.Set(OscParam(kOsc, kOscAB), 150);
+  // Turned on every tick: nothing is mixed for values that keep moving.
+  const double heldAB = o.mixAB.Get(), heldMix = o.mixABC.Get();
+  for (double ab : {120.0, 130.0, 150.0})
+  {
+    plug.Set(OscParam(kOsc, kOscAB), ab);
+    plug.Idle();
+    EXPECT_TRUE(matches(heldAB, heldMix)) << ab;
+  }
   plug.Set(OscParam(kOsc, kOscABC), 40);
+  plug.Idle();
   plug.Idle();
   EXPECT_DOUBLE_EQ(o.mixAB.Get(), 1.5);
   EXPECT_TRUE(matches(1.5, 0.4));
@@ -92,6 +103,7 @@ TEST(ZentarilSpace, PremixesTurnOverWhileTheVoicesPlay)
   ZentarilInstance plug;
   WriteTableFor(plug->SpaceTables().OscSpaceKeyFromParams(kOsc), 3);
   plug.Set(OscParam(kOsc, kOscWaveMode), 3);
+  plug.Idle();
   plug.Idle();
   ASSERT_NE(plug.Shared().spacePremixes->Latest(kOsc), nullptr);
 
