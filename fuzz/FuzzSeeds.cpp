@@ -56,8 +56,8 @@ int main(int argc, char** argv)
   Write(out / "Scl" / "row.scl", ZentarilSclText("row.scl", row));
   Write(out / "Scl" / "ratios.scl", std::string("! r.scl\n!\nratios\n 5\n!\n 9/8\n 5/4\n 3/2\n 700.0\n 2\n"));
 
-  spctest::SpcSpec plain;
-  spctest::SpcSpec full;
+  spctest::SpcLayout plain;
+  spctest::SpcLayout full;
   full.frames = 2;
   full.arr5 = full.arr1 = full.arr2 = full.arr34 = true;
   for (const auto& [name, table] : {std::pair{"plain.spc", plain}, std::pair{"full.spc", full}})

@@ -27,15 +27,15 @@ double PartialsSample(int array, size_t i, double seed)
          0.12 * (0.5 + 0.5 * std::cos(drift)) * std::sin(3.0 * x) + 0.06 * std::sin(5.0 * x + drift);
 }
 
-spctest::SpcSpec Table(const SpaceTableKey& key, double seed)
+spctest::SpcLayout Table(const SpaceTableKey& key, double seed)
 {
-  spctest::SpcSpec spec;
-  spec.key = key;
-  spec.frames = kFrames;
-  spec.arr1 = spec.arr2 = spec.arr34 = spec.arr5 = true;
-  spec.scale0 = spec.scale1 = spec.scale2 = spec.scale3 = spec.scale4 = spec.scale5 = 1.0;
-  spec.sample = [seed](int array, size_t i) { return PartialsSample(array, i, seed); };
-  return spec;
+  spctest::SpcLayout layout;
+  layout.key = key;
+  layout.frames = kFrames;
+  layout.arr1 = layout.arr2 = layout.arr34 = layout.arr5 = true;
+  layout.scale0 = layout.scale1 = layout.scale2 = layout.scale3 = layout.scale4 = layout.scale5 = 1.0;
+  layout.sample = [seed](int array, size_t i) { return PartialsSample(array, i, seed); };
+  return layout;
 }
 
 bool Write(const SpaceTableKey& key, double seed)

@@ -38,7 +38,7 @@ IColor CellColor(bool amplitude, int row, int col)
 namespace
 {
 // What differs between the two pages.
-struct MatrixPageSpec
+struct MatrixPageLayout
 {
   const char* group;
   const char* heading;
@@ -49,14 +49,14 @@ struct MatrixPageSpec
   float dynValueSize;
 };
 
-constexpr MatrixPageSpec kAmpPage{matrixpages::kAmpGroup, "Amplitude", "AM", kAMMaster, "AM Dyn", kAMDyn, 18.f};
-constexpr MatrixPageSpec kPhasePage{matrixpages::kPhaseGroup, "Phase", "FM", kFMMaster, "FM Dyn", kFMDyn, 12.f};
+constexpr MatrixPageLayout kAmpPage{matrixpages::kAmpGroup, "Amplitude", "AM", kAMMaster, "AM Dyn", kAMDyn, 18.f};
+constexpr MatrixPageLayout kPhasePage{matrixpages::kPhaseGroup, "Phase", "FM", kFMMaster, "FM Dyn", kFMDyn, 12.f};
 } // namespace
 
 void AttachMatrixPage(IGraphics& g, Zentaril* plug, const HouseStyles& styles, bool amplitude)
 {
   using namespace matrixpages;
-  const MatrixPageSpec& page = amplitude ? kAmpPage : kPhasePage;
+  const MatrixPageLayout& page = amplitude ? kAmpPage : kPhasePage;
   constexpr float kRowH = 21.f;
 
   g.AttachControl(

@@ -173,12 +173,12 @@ void AttachEnvelopeView(PageBuild& b)
 
 void AttachViewButtons(PageBuild& b, OscPageViews& views)
 {
-  struct ButtonSpec
+  struct ButtonEntry
   {
     const char* label;
     int view;
   };
-  constexpr ButtonSpec kButtons[] = {{"Table", kViewWave}, {"ADSR", kViewEnvelope}, {"KeyS", kViewKeyScaling}};
+  constexpr ButtonEntry kButtons[] = {{"Table", kViewWave}, {"ADSR", kViewEnvelope}, {"KeyS", kViewKeyScaling}};
   const float third = 224.f / 3.f;
   for (int i = 0; i < 3; ++i)
   {

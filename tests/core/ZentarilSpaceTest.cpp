@@ -17,7 +17,7 @@ constexpr int kOsc = 2;
 
 void WriteTableFor(const SpaceTableKey& key, int frames)
 {
-  spctest::SpcSpec fixture;
+  spctest::SpcLayout fixture;
   fixture.frames = frames;
   spctest::WriteBankTable(key, fixture);
 }

@@ -115,7 +115,7 @@ struct FakeSpaceHost : OscSpaceHost, WaveBrowseHost
 };
 
 // Writes a table for the key where the wave bank search finds it first.
-inline std::string WriteBankTable(const SpaceTableKey& key, SpcSpec fixture = {})
+inline std::string WriteBankTable(const SpaceTableKey& key, SpcLayout fixture = {})
 {
   fixture.key = key;
   const std::vector<std::string> candidates = WaveBankCandidatePaths(key, key.tune != 0);

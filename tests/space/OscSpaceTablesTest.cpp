@@ -16,9 +16,9 @@ namespace
 using namespace spctest;
 using Param = OscSpaceTables::SpaceParam;
 
-SpcSpec Sized(int frames, double period = 27.3)
+SpcLayout Sized(int frames, double period = 27.3)
 {
-  SpcSpec fixture;
+  SpcLayout fixture;
   fixture.frames = frames;
   fixture.period = period;
   fixture.maxDev = 1.5;
@@ -75,7 +75,7 @@ TEST_F(OscSpaceTablesTest, MissingTableFallsBackToSineAndIsReportedOncePerFailur
 
 TEST_F(OscSpaceTablesTest, ADamagedTableSaysWhyInsteadOfNotFound)
 {
-  SpcSpec damaged;
+  SpcLayout damaged;
   damaged.version = 14;
   WriteBankTable(PlanetKey(2), damaged);
   tables.RequestOscSpaceTable(0);

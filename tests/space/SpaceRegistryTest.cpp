@@ -70,7 +70,7 @@ TEST(SpaceRegistry, HitReturnsTheSameTableAndAMissIsNotRemembered)
   EXPECT_EQ(loads, 2) << "a failure is searched again";
   EXPECT_EQ(registry.CacheSize(), 0u);
 
-  spctest::WriteSpc(WaveBankCandidatePaths(key, false)[2], spctest::SpcSpec{});
+  spctest::WriteSpc(WaveBankCandidatePaths(key, false)[2], spctest::SpcLayout{});
   const Table first = registry.Acquire(key);
   const Table second = registry.Acquire(key);
   ASSERT_TRUE(first);
@@ -179,7 +179,7 @@ TEST(SpaceRegistry, LoadFromPathReplacesAndRetiresTheOlderTable)
   TestClock clock;
   FakeBank bank;
   SpaceRegistry registry(clock.Function(), bank.Function());
-  spctest::SpcSpec fixture;
+  spctest::SpcLayout fixture;
   fixture.key.planet = 11;
   const std::string path = (home.Path() / "x.spc").string();
   spctest::WriteSpc(path, fixture);
@@ -282,7 +282,7 @@ TEST(SpaceRegistry, InstancesShareTablesAndRetireTheirOld)
   key.planet = 0;
   key.modBody = 0;
   key.year = 1901; // unlikely to be used by any other test of this process
-  spctest::SpcSpec fixture;
+  spctest::SpcLayout fixture;
   fixture.key = key;
   spctest::WriteSpc(WaveBankCandidatePaths(key, false)[0], fixture);
 

@@ -13,7 +13,7 @@ namespace
 {
 
 using spctest::SampleValue;
-using spctest::SpcSpec;
+using spctest::SpcLayout;
 using spctest::TempHome;
 
 SpaceTableKey Curve(int curve)
@@ -26,7 +26,7 @@ SpaceTableKey Curve(int curve)
 class SpaceTableFileTest : public ::testing::Test
 {
 protected:
-  std::string Write(const SpcSpec& fixture, const char* name = "t.spc")
+  std::string Write(const SpcLayout& fixture, const char* name = "t.spc")
   {
     const std::string path = (home.Path() / name).string();
     spctest::WriteSpc(path, fixture);
@@ -53,7 +53,7 @@ void ExpectArray(const std::vector<double>& a, int n, int frames)
 
 TEST_F(SpaceTableFileTest, Array0AloneKeepsTheHeaderScales)
 {
-  SpcSpec fixture;
+  SpcLayout fixture;
   fixture.frames = 3;
   fixture.key.mode = 1;
   fixture.key.planet = 7;
@@ -100,7 +100,7 @@ TEST_F(SpaceTableFileTest, Array0AloneKeepsTheHeaderScales)
 
 TEST_F(SpaceTableFileTest, OneFrameGuards)
 {
-  const auto table = SpaceRegistry::ReadWaveBankFile(Write(SpcSpec{}).c_str(), Curve(0));
+  const auto table = SpaceRegistry::ReadWaveBankFile(Write(SpcLayout{}).c_str(), Curve(0));
   ASSERT_TRUE(table);
   ASSERT_EQ(table->arr0.size(), 259u);
   EXPECT_EQ(table->arr0[0], SampleValue(0, 256));
@@ -112,7 +112,7 @@ TEST_F(SpaceTableFileTest, OneFrameGuards)
 
 TEST_F(SpaceTableFileTest, AllArraysInFileOrderAndThePairOnlyForLatitude)
 {
-  SpcSpec fixture;
+  SpcLayout fixture;
   fixture.frames = 2;
   fixture.arr5 = fixture.arr1 = fixture.arr2 = fixture.arr34 = true;
   const std::string path = Write(fixture);
@@ -132,7 +132,7 @@ TEST_F(SpaceTableFileTest, AllArraysInFileOrderAndThePairOnlyForLatitude)
 
 TEST_F(SpaceTableFileTest, ShortPairLoadsWithoutItButFailsForLatitude)
 {
-  SpcSpec fixture;
+  SpcLayout fixture;
   fixture.arr34 = true;
   fixture.missingSamples = 1;
   const std::string path = Write(fixture);
@@ -142,7 +142,7 @@ TEST_F(SpaceTableFileTest, ShortPairLoadsWithoutItButFailsForLatitude)
 
 TEST_F(SpaceTableFileTest, TrailingBytesAreIgnored)
 {
-  std::vector<uint8_t> bytes = spctest::BuildSpc(SpcSpec{});
+  std::vector<uint8_t> bytes = spctest::BuildSpc(SpcLayout{});
   bytes.resize(bytes.size() + 13, 0xFF);
   const std::string path = (home.Path() / "tail.spc").string();
   spctest::WriteFile(path, bytes);
@@ -154,44 +154,44 @@ TEST_F(SpaceTableFileTest, MalformedFilesAreRefusedWithTheirReason)
   struct Row
   {
     const char* name;
-    void (*edit)(SpcSpec&);
+    void (*edit)(SpcLayout&);
     const char* reason;
   };
   const Row rows[] = {
-    {"wrong magic", [](SpcSpec& s) { s.magic = 0x31435053; }, "not a space table"},
-    {"version 14", [](SpcSpec& s) { s.version = 14; }, "space table version 14 is not 15"},
-    {"version 16", [](SpcSpec& s) { s.version = 16; }, "space table version 16 is not 15"},
-    {"frame count 0", [](SpcSpec& s) { s.frames = 0; }, "frame count 0 is outside 1 to 4096"},
-    {"frame count 4097", [](SpcSpec& s) { s.frames = 4097; }, "frame count 4097 is outside"},
-    {"frame count negative", [](SpcSpec& s) { s.frames = -1; }, "frame count -1 is outside"},
-    {"truncated array 0", [](SpcSpec& s) { s.missingSamples = 1; }, "ends before its 1 frames"},
+    {"wrong magic", [](SpcLayout& s) { s.magic = 0x31435053; }, "not a space table"},
+    {"version 14", [](SpcLayout& s) { s.version = 14; }, "space table version 14 is not 15"},
+    {"version 16", [](SpcLayout& s) { s.version = 16; }, "space table version 16 is not 15"},
+    {"frame count 0", [](SpcLayout& s) { s.frames = 0; }, "frame count 0 is outside 1 to 4096"},
+    {"frame count 4097", [](SpcLayout& s) { s.frames = 4097; }, "frame count 4097 is outside"},
+    {"frame count negative", [](SpcLayout& s) { s.frames = -1; }, "frame count -1 is outside"},
+    {"truncated array 0", [](SpcLayout& s) { s.missingSamples = 1; }, "ends before its 1 frames"},
     {"truncated array 2",
-     [](SpcSpec& s) {
+     [](SpcLayout& s) {
        s.arr1 = s.arr2 = true;
        s.missingSamples = 100;
      },
      "ends before"},
     {"body missing",
-     [](SpcSpec& s) {
+     [](SpcLayout& s) {
        s.frames = 4096;
        s.missingSamples = 4096 * 256;
      },
      "ends before its 4096"},
-    {"NaN scale0", [](SpcSpec& s) { s.scale0 = std::numeric_limits<double>::quiet_NaN(); }, "a scale"},
+    {"NaN scale0", [](SpcLayout& s) { s.scale0 = std::numeric_limits<double>::quiet_NaN(); }, "a scale"},
     {"infinite scale5",
-     [](SpcSpec& s) {
+     [](SpcLayout& s) {
        s.arr5 = true;
        s.scale5 = std::numeric_limits<double>::infinity();
      },
      "a scale"},
     {"huge scale1",
-     [](SpcSpec& s) {
+     [](SpcLayout& s) {
        s.arr1 = true;
        s.scale1 = 1.0e300;
      },
      "a scale"},
     {"huge negative scale2",
-     [](SpcSpec& s) {
+     [](SpcLayout& s) {
        s.arr1 = s.arr2 = true;
        s.scale2 = -1.0e7;
      },
@@ -199,7 +199,7 @@ TEST_F(SpaceTableFileTest, MalformedFilesAreRefusedWithTheirReason)
   };
   for (const Row& row : rows)
   {
-    SpcSpec fixture;
+    SpcLayout fixture;
     row.edit(fixture);
     std::string why;
     EXPECT_FALSE(ReadSpaceTableFile(Write(fixture).c_str(), Curve(0), &why)) << row.name;
@@ -207,7 +207,7 @@ TEST_F(SpaceTableFileTest, MalformedFilesAreRefusedWithTheirReason)
   }
   // The header fields of absent arrays are copied, never judged, and the voices'
   // view does not let them spoil the silence of the array they stand for.
-  SpcSpec junk;
+  SpcLayout junk;
   junk.scale1 = std::numeric_limits<double>::quiet_NaN();
   junk.scale2 = std::numeric_limits<double>::infinity();
   junk.scale5 = -1.0e300;
@@ -220,7 +220,7 @@ TEST_F(SpaceTableFileTest, MalformedFilesAreRefusedWithTheirReason)
   EXPECT_EQ(loaded->view.scale[0], junk.scale0);
 
   // The pair's scales only matter when the pair is read.
-  SpcSpec pair;
+  SpcLayout pair;
   pair.arr34 = true;
   pair.scale3 = std::numeric_limits<double>::quiet_NaN();
   const std::string path = Write(pair);
@@ -230,7 +230,7 @@ TEST_F(SpaceTableFileTest, MalformedFilesAreRefusedWithTheirReason)
 
 TEST_F(SpaceTableFileTest, NonFiniteSamplesAreRefused)
 {
-  std::vector<uint8_t> bytes = spctest::BuildSpc(SpcSpec{});
+  std::vector<uint8_t> bytes = spctest::BuildSpc(SpcLayout{});
   spctest::PutF64(bytes, 216 + 8 * 100, std::numeric_limits<double>::quiet_NaN());
   const std::string path = (home.Path() / "nan.spc").string();
   spctest::WriteFile(path, bytes);
@@ -241,7 +241,7 @@ TEST_F(SpaceTableFileTest, NonFiniteSamplesAreRefused)
 
 TEST_F(SpaceTableFileTest, ShortHeaderAndOddPathsAreRefused)
 {
-  std::vector<uint8_t> bytes = spctest::BuildSpc(SpcSpec{});
+  std::vector<uint8_t> bytes = spctest::BuildSpc(SpcLayout{});
   bytes.resize(215);
   const std::string shortPath = (home.Path() / "short.spc").string();
   spctest::WriteFile(shortPath, bytes);
@@ -261,7 +261,7 @@ TEST_F(SpaceTableFileTest, ShortHeaderAndOddPathsAreRefused)
 
 TEST_F(SpaceTableFileTest, HeaderAloneForTheCatalogue)
 {
-  SpcSpec fixture;
+  SpcLayout fixture;
   fixture.frames = 4096;
   fixture.arr1 = true;
   fixture.key.planet = 9;
@@ -276,7 +276,7 @@ TEST_F(SpaceTableFileTest, HeaderAloneForTheCatalogue)
   EXPECT_EQ(header.key.tune, 1);
   EXPECT_EQ(header.period, 27.3);
 
-  SpcSpec zero;
+  SpcLayout zero;
   zero.frames = 0;
   ASSERT_TRUE(ReadSpaceFileHeader(Write(zero, "zero.spc").c_str(), header)) << "frames are the reader's concern";
   EXPECT_EQ(header.frames, 0);

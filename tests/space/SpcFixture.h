@@ -19,7 +19,7 @@ namespace spctest
 // Sample i (1-based) of array n: distinct per array, small and finite.
 inline double SampleValue(int array, size_t i) { return array * 1000.0 + double(i % 997) * 0.001 + 0.5; }
 
-struct SpcSpec
+struct SpcLayout
 {
   SpaceTableKey key;
   int32_t frames = 1;
@@ -47,7 +47,7 @@ inline void PutF64(std::vector<uint8_t>& b, size_t at, double v)
   PutU32(b, at + 4, uint32_t(bits >> 32));
 }
 
-inline std::vector<uint8_t> BuildSpc(const SpcSpec& s)
+inline std::vector<uint8_t> BuildSpc(const SpcLayout& s)
 {
   std::vector<uint8_t> b(216, 0);
   PutU32(b, 0, s.magic);
@@ -113,7 +113,10 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-inline void WriteSpc(const std::filesystem::path& path, const SpcSpec& fixture) { WriteFile(path, BuildSpc(fixture)); }
+inline void WriteSpc(const std::filesystem::path& path, const SpcLayout& fixture)
+{
+  WriteFile(path, BuildSpc(fixture));
+}
 
 // A fresh temporary folder set as HOME for the lifetime of the object.
 class TempHome

@@ -31,9 +31,9 @@ struct WaveBrowserTest : ::testing::Test
       for (int planet : {3, 5, 6}) Write(0, planet, law, 10.0 * law + planet);
   }
 
-  static SpcSpec Spec(int mode, int planet, int law, double period)
+  static SpcLayout Layout(int mode, int planet, int law, double period)
   {
-    SpcSpec s;
+    SpcLayout s;
     s.key.mode = uint8_t(mode);
     s.key.planet = uint8_t(planet);
     s.key.mod = uint8_t(law);
@@ -44,7 +44,7 @@ struct WaveBrowserTest : ::testing::Test
   // Written where the wave bank search finds the key, so stacks can acquire it.
   fs::path Write(int mode, int planet, int law, double period, int tune = 0)
   {
-    SpcSpec s = Spec(mode, planet, law, period);
+    SpcLayout s = Layout(mode, planet, law, period);
     s.key.tune = uint8_t(tune);
     const fs::path path = WaveBankCandidatePaths(s.key, tune != 0).front();
     WriteSpc(path, s);
@@ -284,7 +284,7 @@ TEST_F(WaveBrowserTest, ATableTheReaderRefusesSaysWhyAndChangesNothing)
   browser.SelectWaveMod(0, 1); // law 4: Earth against the Sun plays
   ASSERT_EQ(PlayingPlanet(0), 3);
   const auto playing = tables.OscSpaceTable(0);
-  SpcSpec shortBody = Spec(0, 5, 4, 45.0);
+  SpcLayout shortBody = Layout(0, 5, 4, 45.0);
   shortBody.missingSamples = 1;
   WriteSpc(PathOf(5, 4), shortBody);
   std::string why;
@@ -312,7 +312,7 @@ TEST_F(WaveBrowserTest, QuickPagesAndVisibility)
 {
   for (int i = 0; i < 40; ++i)
   {
-    SpcSpec s = Spec(1, 0, 3, 1000.0 + i);
+    SpcLayout s = Layout(1, 0, 3, 1000.0 + i);
     s.key.year = int16_t(1950 + i);
     WriteSpc(home.Bank() / "Earth" / std::string("e").append(std::to_string(i)).append(".spc"), s);
   }

@@ -15,9 +15,9 @@ namespace
 using namespace spctest;
 namespace fs = std::filesystem;
 
-SpcSpec Spec(int planet, int law, double period, int tune = 0)
+SpcLayout Layout(int planet, int law, double period, int tune = 0)
 {
-  SpcSpec s;
+  SpcLayout s;
   s.key.planet = uint8_t(planet);
   s.key.mod = uint8_t(law);
   s.key.tune = uint8_t(tune);
@@ -36,19 +36,19 @@ TEST(WaveLibraryScan, AverageAndTuneFilesOfOneIdentityMergeIntoOneRow)
 {
   TempHome home;
   const fs::path bank = home.Bank();
-  SpcSpec avg = Spec(2, 0, 224.7);
+  SpcLayout avg = Layout(2, 0, 224.7);
   avg.frames = 3;
   avg.maxDev = 1.0;
-  SpcSpec tune = Spec(2, 0, 224.8, 1);
+  SpcLayout tune = Layout(2, 0, 224.8, 1);
   tune.frames = 5;
   tune.maxDev = 2.0;
   WriteSpc(bank / "Cosmic/CA_Venus_0Ari.spc", avg);
   WriteSpc(bank / "Cosmic/CT_Venus_0Ari.spc", tune);
   // The folder scheme: only the exact name tune.spc is a tune file.
-  WriteSpc(bank / "Cosmic/w.Moon__m.Sun/avg.spc", Spec(0, 4, 27.32));
-  WriteSpc(bank / "Cosmic/w.Moon__m.Sun/tune.spc", Spec(0, 4, 27.32, 1));
-  WriteSpc(bank / "Cosmic/Mod-Sun/Mars/AVG.spc", Spec(4, 4, 686.98));
-  WriteSpc(bank / "Cosmic/Mod-Sun/Mars/Tune.spc", Spec(4, 4, 686.98, 1));
+  WriteSpc(bank / "Cosmic/w.Moon__m.Sun/avg.spc", Layout(0, 4, 27.32));
+  WriteSpc(bank / "Cosmic/w.Moon__m.Sun/tune.spc", Layout(0, 4, 27.32, 1));
+  WriteSpc(bank / "Cosmic/Mod-Sun/Mars/AVG.spc", Layout(4, 4, 686.98));
+  WriteSpc(bank / "Cosmic/Mod-Sun/Mars/Tune.spc", Layout(4, 4, 686.98, 1));
 
   const std::vector<WaveLibraryEntry> rows = Scan();
   ASSERT_EQ(rows.size(), 3u);
@@ -75,19 +75,19 @@ TEST(WaveLibraryScan, SortsByPeriodThenNameAndSkipsWhatIsNotATable)
 {
   TempHome home;
   const fs::path bank = home.Bank();
-  WriteSpc(bank / "Cosmic/a.spc", Spec(0, 0, 29.53));
-  WriteSpc(bank / "Cosmic/b.spc", Spec(0, 1, 27.32));
-  WriteSpc(bank / "Cosmic/c.spc", Spec(5, 0, 27.32));    // "Jupiter" before "Moon - Moon"
-  WriteSpc(bank / ".hidden/d.spc", Spec(6, 0, 10759.0)); // hidden folders are walked
-  WriteSpc(bank / "zero.spc", Spec(7, 0, 0.0));
-  WriteSpc(bank / "negative.spc", Spec(7, 1, -3.0));
-  WriteSpc(bank / "nan.spc", Spec(7, 2, std::nan("")));
-  WriteSpc(bank / "upper.SPC", Spec(8, 0, 1.0));
-  SpcSpec wrongVersion = Spec(8, 1, 1.0);
+  WriteSpc(bank / "Cosmic/a.spc", Layout(0, 0, 29.53));
+  WriteSpc(bank / "Cosmic/b.spc", Layout(0, 1, 27.32));
+  WriteSpc(bank / "Cosmic/c.spc", Layout(5, 0, 27.32));    // "Jupiter" before "Moon - Moon"
+  WriteSpc(bank / ".hidden/d.spc", Layout(6, 0, 10759.0)); // hidden folders are walked
+  WriteSpc(bank / "zero.spc", Layout(7, 0, 0.0));
+  WriteSpc(bank / "negative.spc", Layout(7, 1, -3.0));
+  WriteSpc(bank / "nan.spc", Layout(7, 2, std::nan("")));
+  WriteSpc(bank / "upper.SPC", Layout(8, 0, 1.0));
+  SpcLayout wrongVersion = Layout(8, 1, 1.0);
   wrongVersion.version = 14;
   WriteSpc(bank / "v14.spc", wrongVersion);
   WriteFile(bank / "short.spc", std::vector<uint8_t>(215, 0));
-  WriteFile(bank / ".spc", BuildSpc(Spec(9, 0, 2.0))); // four characters: a candidate
+  WriteFile(bank / ".spc", BuildSpc(Layout(9, 0, 2.0))); // four characters: a candidate
 
   const std::vector<WaveLibraryEntry> rows = Scan();
   std::vector<std::string> labels;
@@ -101,7 +101,7 @@ TEST(WaveLibraryScan, NoHomeOrNoBankGivesAnEmptyCatalogue)
 {
   TempHome home;
   EXPECT_TRUE(Scan().empty());
-  WriteSpc(home.Bank() / "x.spc", Spec(0, 0, 1.0));
+  WriteSpc(home.Bank() / "x.spc", Layout(0, 0, 1.0));
   ::setenv("HOME", "", 1);
   EXPECT_TRUE(Scan().empty());
   ::unsetenv("HOME");
@@ -112,7 +112,7 @@ TEST(WaveLibraryScan, LinkCyclesEndAndLinkedFoldersAreWalkedOnce)
 {
   TempHome home;
   const fs::path bank = home.Bank();
-  WriteSpc(bank / "Cosmic/inner/CA_Moon_0Ari.spc", Spec(0, 0, 27.3));
+  WriteSpc(bank / "Cosmic/inner/CA_Moon_0Ari.spc", Layout(0, 0, 27.3));
   fs::create_directory_symlink(bank, bank / "Cosmic/inner/loop");
   fs::create_directory_symlink(bank / "Cosmic", bank / "again");
   fs::create_symlink(bank / "Cosmic/inner/CA_Moon_0Ari.spc", bank / "CT_Moon_0Ari.spc"); // a link to a file counts
@@ -129,7 +129,7 @@ TEST(WaveLibraryScan, PipesNamedLikeTablesNeverBlock)
 {
   TempHome home;
   const fs::path bank = home.Bank();
-  WriteSpc(bank / "ok.spc", Spec(1, 0, 88.0));
+  WriteSpc(bank / "ok.spc", Layout(1, 0, 88.0));
   ASSERT_EQ(::mkfifo((bank / "pipe.spc").c_str(), 0644), 0);
   ASSERT_EQ(::mkfifo((bank / "tune.spc").c_str(), 0644), 0);
   const std::vector<WaveLibraryEntry> rows = Scan(); // would hang on an open of the pipe
@@ -142,8 +142,8 @@ TEST(WaveLibraryScan, UnreadableFoldersAreSkipped)
   if (::geteuid() == 0) GTEST_SKIP() << "root reads folders whatever their mode, so none is unreadable";
   TempHome home;
   const fs::path bank = home.Bank();
-  WriteSpc(bank / "open/a.spc", Spec(1, 0, 88.0));
-  WriteSpc(bank / "closed/b.spc", Spec(2, 0, 224.7));
+  WriteSpc(bank / "open/a.spc", Layout(1, 0, 88.0));
+  WriteSpc(bank / "closed/b.spc", Layout(2, 0, 224.7));
   ASSERT_EQ(::chmod((bank / "closed").c_str(), 0), 0);
   const std::vector<WaveLibraryEntry> rows = Scan();
   ::chmod((bank / "closed").c_str(), 0755);

@@ -32,14 +32,14 @@ constexpr clap_id kGain = 0;
 constexpr clap_id kOctave = 1;
 constexpr int kParamCount = 2;
 
-struct ParamSpec
+struct ParamEntry
 {
   const char* name;
   double min, max, def;
   uint32_t flags;
 };
 
-constexpr ParamSpec kParams[kParamCount] = {
+constexpr ParamEntry kParams[kParamCount] = {
   {"Gain", 0.0, 1.0, 0.5, CLAP_PARAM_IS_AUTOMATABLE},
   {"Octave", -2.0, 2.0, 0.0, CLAP_PARAM_IS_STEPPED},
 };
@@ -286,7 +286,7 @@ private:
         auto* e = reinterpret_cast<const clap_event_param_value_t*>(h);
         if (e->param_id < uint32_t(kParamCount) && std::isfinite(e->value))
         {
-          const ParamSpec& param = kParams[e->param_id];
+          const ParamEntry& param = kParams[e->param_id];
           double v = std::fmin(param.max, std::fmax(param.min, e->value));
           if (param.flags & CLAP_PARAM_IS_STEPPED) v = std::round(v);
           mValues[e->param_id] = v;

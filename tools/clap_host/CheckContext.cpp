@@ -39,7 +39,7 @@ std::vector<std::string> CheckContext::HostProblems() const
   return unique;
 }
 
-std::string CheckContext::Play(PluginInstance& plugin, const PlaySpec& play, EventSchedule& schedule)
+std::string CheckContext::Play(PluginInstance& plugin, const PlayPlan& play, EventSchedule& schedule)
 {
   char where[96];
   std::snprintf(where, sizeof where, " (rate %g, block %u)", play.sampleRate, play.maxBlock);

@@ -33,7 +33,7 @@ struct CheckResult
   static CheckResult FailIf(std::string problem) { return problem.empty() ? Pass() : Fail(std::move(problem)); }
 };
 
-struct PlaySpec
+struct PlayPlan
 {
   double sampleRate = 48000.0;
   uint32_t maxBlock = 512;
@@ -59,7 +59,7 @@ public:
 
   // Activates, processes play.seconds of audio with `schedule`, and deactivates.
   // Returns an empty string, or what went wrong (including any non-finite sample).
-  std::string Play(PluginInstance& plugin, const PlaySpec& play, EventSchedule& schedule);
+  std::string Play(PluginInstance& plugin, const PlayPlan& play, EventSchedule& schedule);
   // Schedules a chord, a melody note, a controller, pitch bend and their releases over `frames`.
   void AddTestNotes(const PluginInstance& plugin, uint64_t frames, EventSchedule& schedule);
 

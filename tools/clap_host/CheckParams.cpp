@@ -54,7 +54,7 @@ CheckResult CheckParamFuzz(CheckContext& ctx)
   for (int round = 0; round < 3; ++round)
   {
     if (!FlushRandomNonAutomatable(ctx, *plugin, infos)) return CheckResult::Fail("params.flush refused");
-    PlaySpec play;
+    PlayPlan play;
     play.seconds = 0.25;
     const uint64_t frames = uint64_t(play.seconds * play.sampleRate);
     EventSchedule schedule;
@@ -90,7 +90,7 @@ CheckResult CheckParamBounds(CheckContext& ctx)
       if (!IsAutomatable(info)) flushed.Push(MakeParamEvent(info.id, atMax ? info.max_value : info.min_value));
     }
     if (!plugin->FlushOnMainThread(flushed)) return CheckResult::Fail("params.flush refused");
-    PlaySpec play;
+    PlayPlan play;
     const uint64_t frames = uint64_t(play.seconds * play.sampleRate);
     EventSchedule schedule;
     ctx.AddTestNotes(*plugin, frames, schedule);

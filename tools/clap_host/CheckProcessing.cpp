@@ -13,7 +13,7 @@ constexpr uint32_t kBlock = 512;
 constexpr int kBlocks = 48;
 
 // A fresh instance played once with the test notes.
-std::string PlayNotes(CheckContext& ctx, PluginInstance& plugin, const PlaySpec& play)
+std::string PlayNotes(CheckContext& ctx, PluginInstance& plugin, const PlayPlan& play)
 {
   EventSchedule schedule;
   ctx.AddTestNotes(plugin, uint64_t(play.seconds * play.sampleRate), schedule);
@@ -27,7 +27,7 @@ CheckResult CheckNullTransport(CheckContext& ctx)
   std::string error;
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
-  PlaySpec play;
+  PlayPlan play;
   play.transport = false;
   return CheckResult::FailIf(PlayNotes(ctx, *plugin, play));
 }
@@ -38,7 +38,7 @@ CheckResult CheckProcess64(CheckContext& ctx)
   auto plugin = ctx.NewInstance(error);
   if (!plugin) return CheckResult::Fail(error);
   if (!plugin->Supports64BitOutput()) return CheckResult::Skip("the output ports take no 64-bit buffers");
-  PlaySpec play;
+  PlayPlan play;
   play.outputs64 = true;
   return CheckResult::FailIf(PlayNotes(ctx, *plugin, play));
 }
@@ -50,7 +50,7 @@ CheckResult CheckSampleRates(CheckContext& ctx)
   if (!plugin) return CheckResult::Fail(error);
   for (double rate : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 44100.5})
   {
-    PlaySpec play;
+    PlayPlan play;
     play.sampleRate = rate;
     if (std::string e = PlayNotes(ctx, *plugin, play); !e.empty()) return CheckResult::Fail(e);
   }
@@ -64,7 +64,7 @@ CheckResult CheckBlockSizes(CheckContext& ctx)
   if (!plugin) return CheckResult::Fail(error);
   for (uint32_t block : {1u, 7u, 64u, 512u, 4096u})
   {
-    PlaySpec play;
+    PlayPlan play;
     play.maxBlock = block;
     if (std::string e = PlayNotes(ctx, *plugin, play); !e.empty()) return CheckResult::Fail(e);
   }
@@ -80,7 +80,7 @@ CheckResult CheckRandomBlockSizes(CheckContext& ctx)
   for (uint32_t maxBlock : {64u, 1024u})
   {
     std::uniform_int_distribution<uint32_t> size(1, maxBlock);
-    PlaySpec play;
+    PlayPlan play;
     play.maxBlock = maxBlock;
     play.blockSize = [&] { return size(rng); };
     if (std::string e = PlayNotes(ctx, *plugin, play); !e.empty()) return CheckResult::Fail(e);
@@ -98,7 +98,7 @@ CheckResult CheckResetReactivate(CheckContext& ctx)
   plugin->Deactivate();
   for (double rate : {44100.0, 96000.0, 22050.0, 48000.0})
   {
-    PlaySpec play;
+    PlayPlan play;
     play.sampleRate = rate;
     play.seconds = 0.15;
     play.resetHalfway = true;
@@ -147,7 +147,7 @@ CheckResult CheckNoteWildcards(CheckContext& ctx)
   s.Add(8000, MakeMidiEvent(0, 0x90, 72, 0)); // note-on with velocity 0 releases
   s.Add(8100, MakeMidiEvent(0, 0x80, 72, 0)); // and a second release is unmatched
   s.Sort();
-  PlaySpec play;
+  PlayPlan play;
   return CheckResult::FailIf(ctx.Play(*plugin, play, s));
 }
 

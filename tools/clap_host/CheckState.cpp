@@ -101,7 +101,7 @@ CheckResult CheckStateTruncated(CheckContext& ctx)
     target->LoadState(cut);
     target->LoadState(cut, kChunk);
   }
-  PlaySpec play;
+  PlayPlan play;
   EventSchedule schedule;
   ctx.AddTestNotes(*target, uint64_t(play.seconds * play.sampleRate), schedule);
   return CheckResult::FailIf(ctx.Play(*target, play, schedule));

@@ -232,7 +232,7 @@ TEST_F(EditorWalk, ALongWaveListReachesItsLastWave)
     key.planet = 0;
     key.mod = 2;
     key.planetExtra = 1000 + i; // asteroids, one wave each
-    spctest::SpcSpec table;
+    spctest::SpcLayout table;
     table.period = 1000.0 + i;
     spctest::WriteBankTable(key, table);
   }

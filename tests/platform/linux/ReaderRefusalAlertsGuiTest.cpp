@@ -347,7 +347,7 @@ void WriteShortTable(ReaderRefusalAlertsGui& t, std::string& reason, std::string
   SpaceTableKey key;
   key.planet = 4;
   key.mod = 13;
-  spctest::SpcSpec table;
+  spctest::SpcLayout table;
   table.key = key;
   table.missingSamples = 100;
   t.badFile = WaveBankCandidatePaths(key, false).front();
@@ -362,7 +362,7 @@ void WriteOldVersionTable(ReaderRefusalAlertsGui& t, std::string& reason, std::s
 {
   SpaceTableKey venus;
   venus.planet = 2;
-  spctest::SpcSpec table;
+  spctest::SpcLayout table;
   table.key = venus;
   table.version = 14;
   t.badFile = t.home->Path() / "Downloads" / "venus.spc";

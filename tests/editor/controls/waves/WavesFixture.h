@@ -64,7 +64,7 @@ protected:
   // The key's average table, where the wave bank search finds it.
   static void Write(const SpaceTableKey& key, double period, int frames = 1)
   {
-    spctest::SpcSpec table;
+    spctest::SpcLayout table;
     table.period = period;
     table.frames = frames;
     spctest::WriteBankTable(key, table);
