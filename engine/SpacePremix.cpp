@@ -72,6 +72,15 @@ std::unique_ptr<SpacePremix> Build(const SpaceTableView& table, float ab, float 
     p->thirdCosine = static_cast<float>(g3.c);
     p->thirdRead = SpacePremix::Third::Centre;
   }
+  if (!p->third.empty())
+  {
+    p->pairs.resize(2 * count);
+    for (size_t i = 0; i < count; ++i)
+    {
+      p->pairs[2 * i] = p->first[i];
+      p->pairs[2 * i + 1] = p->third[i];
+    }
+  }
   return p;
 }
 

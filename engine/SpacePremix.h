@@ -25,6 +25,9 @@ struct SpacePremix
   uint64_t serial = 0; // unique per premix: a reused address never looks the same
   float ab = 0, mix = 0;
   std::vector<float> first, third; // guards included, as the table's arrays
+  // first and third side by side, where there is a third array: a voice that
+  // reads both at one point finds the two in one cache line and one gather.
+  std::vector<float> pairs;
   float firstCosine = 0, thirdCosine = 0;
   Third thirdRead = Third::Plain;
 };

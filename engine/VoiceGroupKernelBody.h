@@ -278,71 +278,112 @@ ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
                    t * (e0 - 2.5f * e1 + 2.0f * e2 - e3 * 0.5f + t * ((e3 - e0) * 0.5f + 1.5f * (e1 - e2))));
 }
 
-// zlut::CatmullRom of the four points from base + i[l] on every lane. Floats:
-// points 0 and 1, and 2 and 3, lie side by side, so each pair is gathered as
-// one double (half the loads of four gathers of single points), then split
-// into the four columns. Doubles: four gathers, narrowed.
-// With AVX-512 only the lanes whose bit is set in `lanes` load (the others read
-// as 0): a masked lane costs the gather no memory access.
-template <typename T>
-ZEN_INLINE V ReadRows(const T* base, I32 i, V t, [[maybe_unused]] unsigned lanes = 0xFFFF)
-{
-  V e[4];
+// Lane shuffles: the even and the odd elements of two vectors, and each
+// element of a vector's first or second half twice in turn.
 #if defined(__AVX512F__)
-  const __mmask8 lowLanes = lanes & 0xFF, highLanes = (lanes >> 8) & 0xFF;
-  if constexpr (sizeof(T) == 4)
-  {
-    // Masked forms with a zero start: the plain ones leave their start undefined.
-    const __m256i lo = (__m256i)Low(i), hi = (__m256i)High(i);
-    const __m512d zero = _mm512_setzero_pd();
-    const V g0 = (V)_mm512_mask_i32gather_pd(zero, lowLanes, lo, base, 4);
-    const V g1 = (V)_mm512_mask_i32gather_pd(zero, lowLanes, lo, base + 2, 4);
-    const V g2 = (V)_mm512_mask_i32gather_pd(zero, highLanes, hi, base, 4);
-    const V g3 = (V)_mm512_mask_i32gather_pd(zero, highLanes, hi, base + 2, 4);
 #define ZEN_EVEN 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30
 #define ZEN_ODD 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31
-    e[0] = __builtin_shufflevector(g0, g2, ZEN_EVEN);
-    e[1] = __builtin_shufflevector(g0, g2, ZEN_ODD);
-    e[2] = __builtin_shufflevector(g1, g3, ZEN_EVEN);
-    e[3] = __builtin_shufflevector(g1, g3, ZEN_ODD);
+#define ZEN_TWICE_LOW 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7
+#define ZEN_TWICE_HIGH 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15
+#elif defined(__AVX__)
+#define ZEN_EVEN 0, 2, 4, 6, 8, 10, 12, 14
+#define ZEN_ODD 1, 3, 5, 7, 9, 11, 13, 15
+#define ZEN_TWICE_LOW 0, 0, 1, 1, 2, 2, 3, 3
+#define ZEN_TWICE_HIGH 4, 4, 5, 5, 6, 6, 7, 7
+#else
+#define ZEN_EVEN 0, 2, 4, 6
+#define ZEN_ODD 1, 3, 5, 7
+#define ZEN_TWICE_LOW 0, 0, 1, 1
+#define ZEN_TWICE_HIGH 2, 2, 3, 3
+#endif
+ZEN_INLINE V Evens(V lo, V hi) { return __builtin_shufflevector(lo, hi, ZEN_EVEN); }
+ZEN_INLINE V Odds(V lo, V hi) { return __builtin_shufflevector(lo, hi, ZEN_ODD); }
+ZEN_INLINE V TwiceLow(V x) { return __builtin_shufflevector(x, x, ZEN_TWICE_LOW); }
+ZEN_INLINE V TwiceHigh(V x) { return __builtin_shufflevector(x, x, ZEN_TWICE_HIGH); }
 #undef ZEN_EVEN
 #undef ZEN_ODD
+#undef ZEN_TWICE_LOW
+#undef ZEN_TWICE_HIGH
+
+// The two floats side by side at base + i[l] * Step floats on every lane,
+// gathered as one double each and left side by side: lo holds the lanes of
+// the first half, hi those of the second. With AVX-512 only the lanes whose
+// bit is set in `lanes` load (the others read as 0): a masked lane costs the
+// gather no memory access.
+template <int Step>
+ZEN_INLINE void GatherSideBySide(const float* base, I32 i, [[maybe_unused]] unsigned lanes, V& lo, V& hi)
+{
+#if defined(__AVX512F__)
+  // Masked forms with a zero start: the plain ones leave their start undefined.
+  const __m512d zero = _mm512_setzero_pd();
+  lo = (V)_mm512_mask_i32gather_pd(zero, lanes & 0xFF, (__m256i)Low(i), base, Step * 4);
+  hi = (V)_mm512_mask_i32gather_pd(zero, (lanes >> 8) & 0xFF, (__m256i)High(i), base, Step * 4);
+#elif defined(__AVX2__)
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), zero = _mm256_setzero_pd();
+  lo = (V)_mm256_mask_i32gather_pd(zero, (const double*)base, (__m128i)Low(i), all, Step * 4);
+  hi = (V)_mm256_mask_i32gather_pd(zero, (const double*)base, (__m128i)High(i), all, Step * 4);
+#else
+  float both[2 * kWidth];
+  for (int l = 0; l < kWidth; ++l)
+  {
+    both[2 * l] = base[i[l] * Step];
+    both[2 * l + 1] = base[i[l] * Step + 1];
+  }
+  std::memcpy(&lo, both, sizeof lo);
+  std::memcpy(&hi, both + kWidth, sizeof hi);
+#endif
+}
+
+// The same split into the first floats and the second ones.
+template <int Step>
+ZEN_INLINE void GatherTwo(const float* base, I32 i, unsigned lanes, V& first, V& second)
+{
+  V lo, hi;
+  GatherSideBySide<Step>(base, i, lanes, lo, hi);
+  first = Evens(lo, hi);
+  second = Odds(lo, hi);
+}
+
+// The four points from base + i[l] on every lane. Floats: points 0 and 1, and
+// 2 and 3, lie side by side, so each pair is gathered as one double (half the
+// loads of four gathers of single points). Doubles: four gathers, narrowed.
+template <typename T>
+ZEN_INLINE void GatherRows(const T* base, I32 i, [[maybe_unused]] unsigned lanes, V (&e)[4])
+{
+  if constexpr (sizeof(T) == 4)
+  {
+    GatherTwo<1>(base, i, lanes, e[0], e[1]);
+    GatherTwo<1>(base + 2, i, lanes, e[2], e[3]);
   }
   else
   {
+#if defined(__AVX512F__)
+    const __mmask8 lowLanes = lanes & 0xFF, highLanes = (lanes >> 8) & 0xFF;
     const __m256i lo = (__m256i)Low(i), hi = (__m256i)High(i);
     for (int n = 0; n < 4; ++n)
       e[n] = Narrow((D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), lowLanes, lo, base + n, 8),
                     (D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), highLanes, hi, base + n, 8));
-  }
 #elif defined(__AVX2__)
-  if constexpr (sizeof(T) == 4)
-  {
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), zero = _mm256_setzero_pd();
-    const __m128i lo = (__m128i)Low(i), hi = (__m128i)High(i);
-    const V g0 = (V)_mm256_mask_i32gather_pd(zero, (const double*)base, lo, all, 4);
-    const V g1 = (V)_mm256_mask_i32gather_pd(zero, (const double*)(base + 2), lo, all, 4);
-    const V g2 = (V)_mm256_mask_i32gather_pd(zero, (const double*)base, hi, all, 4);
-    const V g3 = (V)_mm256_mask_i32gather_pd(zero, (const double*)(base + 2), hi, all, 4);
-    e[0] = __builtin_shufflevector(g0, g2, 0, 2, 4, 6, 8, 10, 12, 14);
-    e[1] = __builtin_shufflevector(g0, g2, 1, 3, 5, 7, 9, 11, 13, 15);
-    e[2] = __builtin_shufflevector(g1, g3, 0, 2, 4, 6, 8, 10, 12, 14);
-    e[3] = __builtin_shufflevector(g1, g3, 1, 3, 5, 7, 9, 11, 13, 15);
-  }
-  else
-  {
     const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     const __m128i lo = (__m128i)Low(i), hi = (__m128i)High(i);
     for (int n = 0; n < 4; ++n)
       e[n] = Narrow((D)_mm256_mask_i32gather_pd(_mm256_setzero_pd(), base + n, lo, all, 8),
                     (D)_mm256_mask_i32gather_pd(_mm256_setzero_pd(), base + n, hi, all, 8));
-  }
 #else
-  float columns[4][kWidth];
-  for (int l = 0; l < kWidth; ++l)
-    for (int n = 0; n < 4; ++n) columns[n][l] = static_cast<float>(base[i[l] + n]);
-  for (int n = 0; n < 4; ++n) std::memcpy(&e[n], columns[n], sizeof(V));
+    float columns[4][kWidth];
+    for (int l = 0; l < kWidth; ++l)
+      for (int n = 0; n < 4; ++n) columns[n][l] = static_cast<float>(base[i[l] + n]);
+    for (int n = 0; n < 4; ++n) std::memcpy(&e[n], columns[n], sizeof(V));
 #endif
+  }
+}
+
+// zlut::CatmullRom of the four points from base + i[l] on every lane.
+template <typename T>
+ZEN_INLINE V ReadRows(const T* base, I32 i, V t, unsigned lanes = 0xFFFF)
+{
+  V e[4];
+  GatherRows(base, i, lanes, e);
   return CatmullRomV(e[0], e[1], e[2], e[3], t);
 }
 
@@ -663,22 +704,98 @@ ZEN_INLINE V PremixRead(const std::vector<float>& arr, float cosineGain, V c, co
   return SpaceArrayRead(arr.data(), r, SpaceReadAtPhase(r, x)) + cosineGain * c;
 }
 
+// Both arrays of a premix's pairs read at one point, cross-fade included.
+// The read is linear in its points, so the cross-fade blends the points and
+// each array takes one interpolation instead of two. False (nothing read)
+// where a fading lane's two points have different fractions: one of them
+// wrapped out of range, and the reads stay apart.
+ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes& r, const SpaceReadAt& at, V& first, V& third)
+{
+  const M fading = r.weight > 0.0f;
+  if (r.fade && Any(fading & (at.second.t != at.first.t))) [[unlikely]]
+    return false;
+  // The two arrays stay side by side through the blend and the interpolation
+  // (each lane's weight and fraction taken twice), and part at the end.
+  V lo[4], hi[4];
+  for (int n = 0; n < 4; ++n) GatherSideBySide<2>(pairs + 2 * n, at.first.j, 0xFFFF, lo[n], hi[n]);
+  if (r.fade)
+  {
+    // Only the lanes in the cross-fade read its second point; the others
+    // blend with a weight of 0, which leaves their points as they are.
+#if defined(__AVX512F__)
+    const unsigned lanes = _mm512_movepi32_mask((__m512i)fading);
+#else
+    const unsigned lanes = 0xFFFF;
+#endif
+    const V wLo = TwiceLow(r.weight), wHi = TwiceHigh(r.weight);
+    for (int n = 0; n < 4; ++n)
+    {
+      V lo2, hi2;
+      GatherSideBySide<2>(pairs + 2 * n, at.second.j, lanes, lo2, hi2);
+      lo[n] += (lo2 - lo[n]) * wLo;
+      hi[n] += (hi2 - hi[n]) * wHi;
+    }
+  }
+  const V t = at.first.t;
+  const V readLo = CatmullRomV(lo[0], lo[1], lo[2], lo[3], TwiceLow(t));
+  const V readHi = CatmullRomV(hi[0], hi[1], hi[2], hi[3], TwiceHigh(t));
+  first = Evens(readLo, readHi);
+  third = Odds(readLo, readHi);
+  return true;
+}
+
+// The values of a premix (every lane holds its A/B and AB/C): the first two,
+// and the third where the premix holds its arrays; false leaves the third to
+// the table's arrays. A value whose two arrays share a point reads one array.
+ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V (&c)[3], const V (&p)[3], V pc,
+                           bool apart, bool third, V (&out)[3])
+{
+  using Third = SpacePremix::Third;
+  const Third read = third ? pm.thirdRead : Third::Plain;
+  // Without a stereo phase input or a cosine phase the third value reads at
+  // the first one's phase: one read serves both.
+  const bool together = read != Third::Plain && !Any((read == Third::Centre ? pc : p[2]) != p[0]);
+  const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]);
+  bool thirdRead = !third;
+  if (together && read != Third::First && PairRead(pm.pairs.data(), at, at1, out[0], out[2]))
+  {
+    out[0] += pm.firstCosine * c[0];
+    if (read == Third::Centre) out[2] += pm.thirdCosine * c[2];
+    thirdRead = true;
+  }
+  else
+  {
+    out[0] = SpaceArrayRead(pm.first.data(), at, at1) + pm.firstCosine * c[0];
+    if (together && read == Third::First)
+    {
+      out[2] = out[0]; // the same array, phase and cosine
+      thirdRead = true;
+    }
+  }
+  out[1] = apart ? PremixRead(pm.first, pm.firstCosine, c[1], at, p[1]) : out[0];
+  if (!third) out[2] = V{};
+  if (thirdRead) return true;
+  switch (read)
+  {
+    case Third::First: out[2] = PremixRead(pm.first, pm.firstCosine, c[2], at, p[2]); return true;
+    case Third::Centre: out[2] = PremixRead(pm.third, pm.thirdCosine, c[2], at, pc); return true;
+    case Third::Stacked: out[2] = PremixRead(pm.third, 0.0f, V{}, at, p[2]); return true;
+    case Third::Plain: break;
+  }
+  return false;
+}
+
 // wavesources::SpaceWave on every lane: p holds p1, p2, p3 and pc the centre phase;
 // without apart p2 is p1, so the second value is the first; without third the
-// third value is not wanted (its level is 0). With a premix (every lane holds
-// its A/B and AB/C) a value whose two arrays share a point reads one array.
+// third value is not wanted (its level is 0).
 ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpacePremix* premix, const SpaceLanes& at, V ab, V mix,
                           const V (&c)[3], const V (&p)[3], V pc, bool apart, bool third, V (&out)[3])
 {
+  if (premix && PremixWave(*premix, at, c, p, pc, apart, third, out)) return;
   const double* const* arr = table.arr;
   float sc[6];
   for (int n = 0; n < 6; ++n) sc[n] = static_cast<float>(table.scale[n]);
-  if (premix)
-  {
-    out[0] = PremixRead(premix->first, premix->firstCosine, c[0], at, p[0]);
-    out[1] = apart ? PremixRead(premix->first, premix->firstCosine, c[1], at, p[1]) : out[0];
-  }
-  else
+  if (!premix)
   {
     const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]);
     const V a1 = SpaceTableRead(table, 0, at, at1);
@@ -693,21 +810,10 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpacePremix* premix
     }
     else
       out[1] = out[0];
-  }
-  if (!third)
-  {
-    out[2] = V{};
-    return;
-  }
-  if (premix)
-  {
-    using Third = SpacePremix::Third;
-    switch (premix->thirdRead)
+    if (!third)
     {
-      case Third::First: out[2] = PremixRead(premix->first, premix->firstCosine, c[2], at, p[2]); return;
-      case Third::Centre: out[2] = PremixRead(premix->third, premix->thirdCosine, c[2], at, pc); return;
-      case Third::Stacked: out[2] = PremixRead(premix->third, 0.0f, V{}, at, p[2]); return;
-      case Third::Plain: break;
+      out[2] = V{};
+      return;
     }
   }
   const SpaceReadAt at3 = SpaceReadAtPhase(at, p[2]);
@@ -974,7 +1080,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     {
       const V c[3] = {w0.v[s], w1.v[s], w2.v[s]};
       const V p[3] = {p1.v[s], p2.v[s], p3.v[s]};
-      V out[3];
+      V out[3]{};
       if (wave == 3)
       {
         // The frame counter steps on each wrap and loops into the cross-fade.
@@ -993,7 +1099,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
         {
           // How far into the cross-fade, from its start (whole frames exact).
           const V through = (cnt - float(frames - xfade)) + ph.v[s];
-          const V w = through / float(xfade);
+          const V w = through * (1.0f / float(xfade));
           pos.weight = Select(through > 0.0f, Select(w < 1.0f, w, Splat(1.0f)), V{});
           pos.fade = Any(pos.weight > 0.0f);
         }

@@ -373,6 +373,29 @@ const Patch kPatches[] = {
      s.modRoutes[6 * 5 + 4] = VelocityRoute();
    },
    0, false, -100.0, 0x1F},
+  // Without phase inputs a premix reads its third value at the first one's
+  // point (a cosine phase of -90 degrees puts p3 there too): one read serves
+  // both, cross-fade included, for a stacked third, one from arrays 5 and 2
+  // and one from the first value's arrays; the last three keep the default
+  // cosine phase, and a stacked or first-array third reads apart.
+  {"SpaceTablesReadAtOnePoint",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     const TestSpace* tables[3] = {&FullSpace(), &CentreSpace(), &PlainSpace()};
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       auto& o = s.osc[k];
+       o.waveMode = 3;
+       o.mixAB = 0.4 + 0.25 * k;
+       o.mixABC = 1.5 - 0.2 * k;
+       o.spaceXfade = (k % 3) * SpaceTableView::kFrameSamples;
+       o.ratio = 1.0 + 3.7 * k;
+       if (k < 3) o.cosPhase = 0.0;
+       s.spaceTables[k].store(&tables[k % 3]->view);
+       for (int j = 0; j < kMatrixSources; ++j) s.pmGrid[k][j] = 0.0;
+     }
+   },
+   0, false, kToleranceDb, 0x3F},
   // Both channels read the same phase where no input sets them apart, and the
   // third value is left out while its level is 0: frames, morphs and space
   // tables beside an oscillator whose stereo output sets its target's apart
