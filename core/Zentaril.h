@@ -290,7 +290,7 @@ private:
   {
     const SpaceTableView* table = nullptr;
     uint64_t tableSerial = 0;
-    double ab = 0, mix = 0;
+    double ab = 0, mix = 0, cosPhase = 0;
     bool operator==(const PremixAsk&) const = default;
   };
   PremixAsk mPremixAsked[kNumOscs] = {};

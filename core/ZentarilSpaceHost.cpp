@@ -125,14 +125,14 @@ void Zentaril::UpdateSpacePremixes()
     // Held while the premix is built: the table cannot go meanwhile.
     const std::shared_ptr<SpaceTable const> table = v.waveMode.Get() == 3 ? mSpace.OscSpaceTable(osc) : nullptr;
     const SpaceTableView* view = table ? &table->view : nullptr;
-    const PremixAsk ask{view, view ? view->serial : 0, v.mixAB.Get(), v.mixABC.Get()};
+    const PremixAsk ask{view, view ? view->serial : 0, v.mixAB.Get(), v.mixABC.Get(), v.cosPhase.Get()};
     // Values still moving (automation, a knob in the hand) would be mixed for
     // nothing, as the voices smooth meanwhile: the premix waits until they held
     // for a tick. Leaving Space mode lets it go at once.
     const bool held = ask == mPremixAsked[osc];
     mPremixAsked[osc] = ask;
     if (view && !held) continue;
-    mDsp.spacePremixes.Update(osc, view, ask.ab, ask.mix);
+    mDsp.spacePremixes.Update(osc, view, ask.ab, ask.mix, ask.cosPhase);
   }
 }
 

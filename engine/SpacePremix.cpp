@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace spacepremix
 {
@@ -35,7 +36,7 @@ uint64_t NextSerial()
 }
 } // namespace
 
-std::unique_ptr<SpacePremix> Build(const SpaceTableView& table, float ab, float mix)
+std::unique_ptr<SpacePremix> Build(const SpaceTableView& table, float ab, float mix, float cosPhase)
 {
   auto p = std::make_unique<SpacePremix>();
   p->table = &table;
@@ -72,20 +73,26 @@ std::unique_ptr<SpacePremix> Build(const SpaceTableView& table, float ab, float 
     p->thirdCosine = static_cast<float>(g3.c);
     p->thirdRead = SpacePremix::Third::Centre;
   }
+  if (p->thirdRead == SpacePremix::Third::Centre) p->cosPhase = cosPhase;
   if (!p->third.empty())
   {
+    // Element i holds sample i - 1 of its frame (the guard in front).
+    const auto cosine = [](double turns) { return std::cos(2.0 * M_PI * turns); };
+    constexpr double kSample = 1.0 / SpaceTableView::kFrameSamples;
     p->pairs.resize(2 * count);
     for (size_t i = 0; i < count; ++i)
     {
-      p->pairs[2 * i] = p->first[i];
-      p->pairs[2 * i + 1] = p->third[i];
+      const double at = (double(i) - 1.0) * kSample;
+      p->pairs[2 * i] = static_cast<float>(p->first[i] + p->firstCosine * cosine(at));
+      p->pairs[2 * i + 1] = static_cast<float>(p->third[i] + p->thirdCosine * cosine(at + p->cosPhase));
     }
   }
   return p;
 }
 
-bool Matches(const SpacePremix& p, const SpaceTableView& table, float ab, float mix)
+bool Matches(const SpacePremix& p, const SpaceTableView& table, float ab, float mix, float cosPhase)
 {
-  return p.table == &table && p.tableSerial == table.serial && p.ab == ab && p.mix == mix;
+  return p.table == &table && p.tableSerial == table.serial && p.ab == ab && p.mix == mix &&
+         (p.thirdRead != SpacePremix::Third::Centre || p.cosPhase == cosPhase);
 }
 } // namespace spacepremix

@@ -24,9 +24,13 @@ struct SpacePremix
   uint64_t tableSerial = 0;
   uint64_t serial = 0; // unique per premix: a reused address never looks the same
   float ab = 0, mix = 0;
+  float cosPhase = 0; // turns: a centre third's cosine reads this far on
   std::vector<float> first, third; // guards included, as the table's arrays
-  // first and third side by side, where there is a third array: a voice that
-  // reads both at one point finds the two in one cache line and one gather.
+  // Where there is a third array: first and third side by side with their
+  // cosines mixed in, for the lanes that read both at the first value's
+  // phase. A point's cosine is a 256-sample cosine table read with the
+  // arrays' interpolation (within 2.4e-7 of the cosine): the two values come
+  // from one read, in one cache line, with no cosine to compute.
   std::vector<float> pairs;
   float firstCosine = 0, thirdCosine = 0;
   Third thirdRead = Third::Plain;
@@ -45,9 +49,14 @@ Gains MixGains(double sa, double sb, double ab, double mix);
 // The A/B and AB/C a lane reads for engine values (clamped as the lanes clamp them).
 float LaneValue(double v);
 
-// The premix of a table with at least one frame and array 0, for lane values ab and mix.
-std::unique_ptr<SpacePremix> Build(const SpaceTableView& table, float ab, float mix);
+// The cosine phase a lane reads for an engine value.
+inline float CosPhaseLane(double v) { return static_cast<float>(v); }
 
-// Whether p was built for this table and these lane values.
-bool Matches(const SpacePremix& p, const SpaceTableView& table, float ab, float mix);
+// The premix of a table with at least one frame and array 0, for lane values
+// ab, mix and cosPhase.
+std::unique_ptr<SpacePremix> Build(const SpaceTableView& table, float ab, float mix, float cosPhase);
+
+// Whether p was built for this table and these lane values (the cosine phase
+// counts only for a centre third).
+bool Matches(const SpacePremix& p, const SpaceTableView& table, float ab, float mix, float cosPhase);
 } // namespace spacepremix

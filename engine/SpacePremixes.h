@@ -20,7 +20,7 @@ public:
   }
 
   // The table osc plays (null: none, or not in Space mode) and its engine values.
-  void Update(int osc, const SpaceTableView* table, double ab, double mix)
+  void Update(int osc, const SpaceTableView* table, double ab, double mix, double cosPhase)
   {
     if (osc < 0 || osc >= kNumOscs) return;
     TablePublisher<SpacePremix>& publisher = *mPublishers[size_t(osc)];
@@ -31,8 +31,9 @@ public:
     {
       if (latest) publisher.Publish(nullptr);
     }
-    else if (!latest || !spacepremix::Matches(*latest, *table, abLane, mixLane))
-      publisher.Publish(spacepremix::Build(*table, abLane, mixLane));
+    else if (const float cosPhaseLane = spacepremix::CosPhaseLane(cosPhase);
+             !latest || !spacepremix::Matches(*latest, *table, abLane, mixLane, cosPhaseLane))
+      publisher.Publish(spacepremix::Build(*table, abLane, mixLane, cosPhaseLane));
     publisher.Collect();
   }
 

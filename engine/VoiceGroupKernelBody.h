@@ -640,13 +640,14 @@ struct SpacePoint
 {
   I32 j;
   V t;
+  M in; // within the array after one wrap (the others read its first sample)
 };
 ZEN_INLINE SpacePoint SpacePointAt(const SpaceLanes& r, I32 a, V t)
 {
   a = SelectI(a >= r.length, a - r.length, a);
   a = SelectI(a < 0, a + r.length, a);
-  const I32 in = (a >= 0) & (a < r.length);
-  return {SelectI(in, a, I32{}), Select(in, t, V{})};
+  const M in = (a >= 0) & (a < r.length);
+  return {SelectI(in, a, I32{}), Select(in, t, V{}), in};
 }
 
 // The points of wavereads::SpaceTableRead at phase x: every array read at x
@@ -704,15 +705,15 @@ ZEN_INLINE V PremixRead(const std::vector<float>& arr, float cosineGain, V c, co
   return SpaceArrayRead(arr.data(), r, SpaceReadAtPhase(r, x)) + cosineGain * c;
 }
 
-// Both arrays of a premix's pairs read at one point, cross-fade included.
-// The read is linear in its points, so the cross-fade blends the points and
-// each array takes one interpolation instead of two. False (nothing read)
-// where a fading lane's two points have different fractions: one of them
-// wrapped out of range, and the reads stay apart.
+// Both values of a premix's pairs, cosines included, read at one point,
+// cross-fade included. The read is linear in its points, so the cross-fade
+// blends the points and each array takes one interpolation instead of two.
+// False (nothing read) where a lane falls outside the table: it reads the
+// first sample, where the pairs' cosine is not the lane's.
 ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes& r, const SpaceReadAt& at, V& first, V& third)
 {
   const M fading = r.weight > 0.0f;
-  if (r.fade && Any(fading & (at.second.t != at.first.t))) [[unlikely]]
+  if (Any(~at.first.in | (r.fade ? fading & ~at.second.in : M{}))) [[unlikely]]
     return false;
   // The two arrays stay side by side through the blend and the interpolation
   // (each lane's weight and fraction taken twice), and part at the end.
@@ -747,37 +748,39 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes& r, const SpaceRea
 // The values of a premix (every lane holds its A/B and AB/C): the first two,
 // and the third where the premix holds its arrays; false leaves the third to
 // the table's arrays. A value whose two arrays share a point reads one array.
-ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V (&c)[3], const V (&p)[3], V pc,
-                           bool apart, bool third, V (&out)[3])
+// Folded: the lanes read both values at the first one's phase from the pairs,
+// and their cosines c were left out (they are made here where the pairs
+// cannot serve).
+ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V (&cosines)[3], const V (&p)[3],
+                           V pc, bool apart, bool third, bool folded, V (&out)[3])
 {
   using Third = SpacePremix::Third;
-  const Third read = third ? pm.thirdRead : Third::Plain;
-  // Without a stereo phase input or a cosine phase the third value reads at
-  // the first one's phase: one read serves both.
-  const bool together = read != Third::Plain && !Any((read == Third::Centre ? pc : p[2]) != p[0]);
   const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]);
-  bool thirdRead = !third;
-  if (together && read != Third::First && PairRead(pm.pairs.data(), at, at1, out[0], out[2]))
+  V c[3] = {cosines[0], cosines[1], cosines[2]};
+  if (folded)
   {
-    out[0] += pm.firstCosine * c[0];
-    if (read == Third::Centre) out[2] += pm.thirdCosine * c[2];
-    thirdRead = true;
-  }
-  else
-  {
-    out[0] = SpaceArrayRead(pm.first.data(), at, at1) + pm.firstCosine * c[0];
-    if (together && read == Third::First)
+    if (PairRead(pm.pairs.data(), at, at1, out[0], out[2])) [[likely]]
     {
-      out[2] = out[0]; // the same array, phase and cosine
-      thirdRead = true;
+      out[1] = out[0];
+      return true;
     }
+    c[0] = c[1] = CosOfFraction(PhaseFraction(p[0]));
+    c[2] = CosOfFraction(PhaseFraction(p[2]));
   }
+  const Third read = third ? pm.thirdRead : Third::Plain;
+  out[0] = SpaceArrayRead(pm.first.data(), at, at1) + pm.firstCosine * c[0];
   out[1] = apart ? PremixRead(pm.first, pm.firstCosine, c[1], at, p[1]) : out[0];
-  if (!third) out[2] = V{};
-  if (thirdRead) return true;
+  if (!third)
+  {
+    out[2] = V{};
+    return true;
+  }
   switch (read)
   {
-    case Third::First: out[2] = PremixRead(pm.first, pm.firstCosine, c[2], at, p[2]); return true;
+    case Third::First:
+      // At the first value's phase the third is the same read.
+      out[2] = !Any(p[2] != p[0]) ? out[0] : PremixRead(pm.first, pm.firstCosine, c[2], at, p[2]);
+      return true;
     case Third::Centre: out[2] = PremixRead(pm.third, pm.thirdCosine, c[2], at, pc); return true;
     case Third::Stacked: out[2] = PremixRead(pm.third, 0.0f, V{}, at, p[2]); return true;
     case Third::Plain: break;
@@ -789,9 +792,9 @@ ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V 
 // without apart p2 is p1, so the second value is the first; without third the
 // third value is not wanted (its level is 0).
 ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpacePremix* premix, const SpaceLanes& at, V ab, V mix,
-                          const V (&c)[3], const V (&p)[3], V pc, bool apart, bool third, V (&out)[3])
+                          const V (&c)[3], const V (&p)[3], V pc, bool apart, bool third, bool folded, V (&out)[3])
 {
-  if (premix && PremixWave(*premix, at, c, p, pc, apart, third, out)) return;
+  if (premix && PremixWave(*premix, at, c, p, pc, apart, third, folded, out)) return;
   const double* const* arr = table.arr;
   float sc[6];
   for (int n = 0; n < 6; ++n) sc[n] = static_cast<float>(table.scale[n]);
@@ -1042,17 +1045,11 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   }
   const auto cosOf = [cosines](V f) { return cosines ? CosOfFraction(f) : V{}; };
 
-  X f1 = Each(p1, [](V p) { return PhaseFraction(p); }), f2, f3 = zero;
-  X w0 = Each(f1, cosOf), w1, w2 = zero;
   // Without a stereo phase input both channels read the same phase (and
   // without phase cells there is none).
   bool apart[N] = {};
-  for (int s = 0; s < N; ++s)
-  {
-    if (g.phaseCount[k] > 0) apart[s] = Any(p2.v[s] != p1.v[s]);
-    f2.v[s] = apart[s] ? PhaseFraction(p2.v[s]) : f1.v[s];
-    w1.v[s] = apart[s] ? cosOf(f2.v[s]) : w0.v[s];
-  }
+  if (g.phaseCount[k] > 0)
+    for (int s = 0; s < N; ++s) apart[s] = Any(p2.v[s] != p1.v[s]);
   // The third value only counts where its level is not 0; a space table's
   // stacked arrays make it without its cosine.
   M cosOn{};
@@ -1060,10 +1057,28 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   for (int s = 0; s < N; ++s) cosOn |= cosLevel.v[s] != 0.0f;
   const bool third = Any(cosOn);
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
-  if (third && !stackedThird)
+  // A premix's pairs hold both values with their cosines for the vectors
+  // that read them at the first value's phase: those need no cosines.
+  bool folded[N] = {};
+  if (const SpacePremix* pm = wave == 3 ? g.premix[k] : nullptr; pm && !pm->pairs.empty() && third)
   {
-    f3 = Each(p3, [](V p) { return PhaseFraction(p); });
-    w2 = Each(f3, cosOf);
+    const bool centre = pm->thirdRead == SpacePremix::Third::Centre;
+    if (!(centre && g.cosPhaseDynOn[k])) // a moving cosine phase is not the one mixed in
+      for (int s = 0; s < N; ++s) folded[s] = !apart[s] && !Any((centre ? pc.v[s] : p3.v[s]) != p1.v[s]);
+  }
+  X f1 = zero, f2 = zero, f3 = zero, w0 = zero, w1 = zero, w2 = zero;
+  for (int s = 0; s < N; ++s)
+  {
+    if (folded[s]) continue;
+    f1.v[s] = PhaseFraction(p1.v[s]);
+    w0.v[s] = cosOf(f1.v[s]);
+    f2.v[s] = apart[s] ? PhaseFraction(p2.v[s]) : f1.v[s];
+    w1.v[s] = apart[s] ? cosOf(f2.v[s]) : w0.v[s];
+    if (third && !stackedThird)
+    {
+      f3.v[s] = PhaseFraction(p3.v[s]);
+      w2.v[s] = cosOf(f3.v[s]);
+    }
   }
 
   if (wave != 0)
@@ -1103,7 +1118,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
           pos.weight = Select(through > 0.0f, Select(w < 1.0f, w, Splat(1.0f)), V{});
           pos.fade = Any(pos.weight > 0.0f);
         }
-        SpaceWave(*spaceTable, g.premix[k], pos, ab.v[s], mix.v[s], c, p, pc.v[s], apart[s], third, out);
+        SpaceWave(*spaceTable, g.premix[k], pos, ab.v[s], mix.v[s], c, p, pc.v[s], apart[s], third, folded[s], out);
       }
       else
       {

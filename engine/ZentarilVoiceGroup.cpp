@@ -273,7 +273,8 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     // The premix serves only lanes that all read the values it was built for.
     const SpacePremix* premix = g.premix[k];
     if (premix && (abMoves || mixMoves || spacepremix::LaneValue(g.mixAB[k][lane]) != premix->ab ||
-                   spacepremix::LaneValue(g.mixABC[k][lane]) != premix->mix))
+                   spacepremix::LaneValue(g.mixABC[k][lane]) != premix->mix ||
+                   (premix->thirdRead == SpacePremix::Third::Centre && g.cosPhase[k][lane] != premix->cosPhase)))
       g.premix[k] = nullptr;
 
     g.cosineMod[k][lane] = smoothed.cosineMod[k];

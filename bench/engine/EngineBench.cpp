@@ -198,7 +198,7 @@ void Measure(Case c, int voices, int mode, double seconds, double& rtf, double& 
   {
     const OscEngineValues& o = dsp->shared.osc[k];
     if (o.waveMode.Get() == 3)
-      dsp->spacePremixes.Update(k, dsp->shared.spaceTables[k].load(), o.mixAB.Get(), o.mixABC.Get());
+      dsp->spacePremixes.Update(k, dsp->shared.spaceTables[k].load(), o.mixAB.Get(), o.mixABC.Get(), o.cosPhase.Get());
   }
   dsp->oversampleModeWanted = mode;
   dsp->rateCallback = [&dsp] {

@@ -66,7 +66,8 @@ TEST(ZentarilSpace, IdleTickMixesTheTableForTheHeldBlend)
 
   const auto matches = [&](double ab, double mix) {
     const SpacePremix* p = premixes.Latest(kOsc);
-    return p && spacepremix::Matches(*p, *view, float(ab), float(mix));
+    return p && spacepremix::Matches(*p, *view, float(ab), float(mix),
+                                     spacepremix::CosPhaseLane(plug.Shared().osc[kOsc].cosPhase.Get()));
   };
   const OscEngineValues& o = plug.Shared().osc[kOsc];
   plug.Idle();
@@ -89,6 +90,15 @@ TEST(ZentarilSpace, IdleTickMixesTheTableForTheHeldBlend)
   plug.Idle();
   EXPECT_DOUBLE_EQ(o.mixAB.Get(), 1.5);
   EXPECT_TRUE(matches(1.5, 0.4));
+
+  // A new cosine phase: a centre third's cosines are mixed again for it.
+  const bool centre = premixes.Latest(kOsc)->thirdRead == SpacePremix::Third::Centre;
+  const uint64_t serial = premixes.Latest(kOsc)->serial;
+  plug.Set(OscParam(kOsc, kOscCosPhase), 45);
+  plug.Idle();
+  plug.Idle();
+  EXPECT_TRUE(matches(1.5, 0.4));
+  EXPECT_EQ(premixes.Latest(kOsc)->serial != serial, centre);
 
   plug.Set(OscParam(kOsc, kOscWaveMode), 0);
   plug.Idle();

@@ -82,7 +82,7 @@ TEST(SpacePremix, ReadsGiveTheTwoArrayBlend)
     {
       SCOPED_TRACE(testing::Message() << "arrays " << kind.mask << " ab " << v[0] << " mix " << v[1]);
       const Table table(kind.mask);
-      const auto premix = spacepremix::Build(table.view, v[0], v[1]);
+      const auto premix = spacepremix::Build(table.view, v[0], v[1], 0.25f);
       ASSERT_EQ(premix->thirdRead, kind.third);
       wavereads::SpaceReadPos at;
       at.length = table.view.frames * SpaceTableView::kFrameSamples;
@@ -112,38 +112,78 @@ TEST(SpacePremix, ReadsGiveTheTwoArrayBlend)
     }
 }
 
+// The pairs give both values of a lane that reads them at the first value's
+// phase, cosines included: a centre third's cosine a cosine phase on, a
+// stacked third (read there only at a cosine phase of 0) without one.
+TEST(SpacePremix, PairsGiveBothValuesWithTheirCosines)
+{
+  const float values[][2] = {{0.3f, 0.6f}, {1.4f, 0.8f}, {0.7f, 1.5f}};
+  for (const unsigned mask : {0x3Fu, 0x27u})
+    for (const auto& v : values)
+    {
+      SCOPED_TRACE(testing::Message() << "arrays " << mask << " ab " << v[0] << " mix " << v[1]);
+      const Table table(mask);
+      const float cosPhase = mask == 0x27 ? 0.3f : 0.0f;
+      const auto premix = spacepremix::Build(table.view, v[0], v[1], cosPhase);
+      ASSERT_EQ(premix->pairs.size(), 2 * premix->first.size());
+      std::vector<float> first, third;
+      for (size_t i = 0; i < premix->pairs.size(); i += 2)
+      {
+        first.push_back(premix->pairs[i]);
+        third.push_back(premix->pairs[i + 1]);
+      }
+      wavereads::SpaceReadPos at;
+      at.length = table.view.frames * SpaceTableView::kFrameSamples;
+      at.lengthSamples = int(at.length);
+      at.offset = 2 * SpaceTableView::kFrameSamples;
+      for (const double pos : {0.0, 3.0})
+        for (const double weight : {0.0, 0.35})
+          for (const double x : {0.0, 0.13, 0.5, 0.77, 0.999})
+          {
+            at.pos = pos;
+            at.weight = weight;
+            const double p3 = x + cosPhase;
+            const double c[3] = {std::cos(2 * M_PI * x), std::cos(2 * M_PI * x), std::cos(2 * M_PI * p3)};
+            double out[3];
+            wavesources::SpaceWave(table.view, at, v[0], v[1], c, wavesources::ReadPhases{x, x, x, p3}, out);
+            EXPECT_NEAR(Read(first, at, x), out[0], 2e-6) << "x " << x;
+            EXPECT_NEAR(Read(third, at, x), out[2], 2e-6) << "x " << x;
+          }
+    }
+}
+
 TEST(SpacePremixes, RebuiltForANewTableOrValueAndRetiredAfterTheCall)
 {
   AudioCallGate gate;
   SpacePremixes premixes{gate};
   const Table first(0x27, 1), second(0x27, 2);
 
-  premixes.Update(2, &first.view, 0.4, 1.2);
+  premixes.Update(2, &first.view, 0.4, 1.2, 0.25);
   const SpacePremix* built = premixes.Latest(2);
   ASSERT_NE(built, nullptr);
-  EXPECT_TRUE(spacepremix::Matches(*built, first.view, 0.4f, 1.2f));
+  EXPECT_TRUE(spacepremix::Matches(*built, first.view, 0.4f, 1.2f, 0.25f));
   EXPECT_EQ(premixes.Latest(1), nullptr);
 
   // The same table and values: nothing new.
-  premixes.Update(2, &first.view, 0.4, 1.2);
+  premixes.Update(2, &first.view, 0.4, 1.2, 0.25);
   EXPECT_EQ(premixes.Latest(2), built);
 
   // An audio call holds the premix while a value changes, then the table,
   // then the oscillator leaves Space mode: each replaced one waits for the call.
   gate.Enter();
   EXPECT_EQ(premixes.Current(2), built);
-  premixes.Update(2, &first.view, 1.6, 1.2);
+  premixes.Update(2, &first.view, 1.6, 1.2, 0.25);
   const SpacePremix* turned = premixes.Latest(2);
   ASSERT_NE(turned, nullptr);
   EXPECT_NE(turned->serial, built->serial);
-  EXPECT_TRUE(spacepremix::Matches(*turned, first.view, 1.6f, 1.2f));
-  premixes.Update(2, &second.view, 1.6, 1.2);
+  EXPECT_TRUE(spacepremix::Matches(*turned, first.view, 1.6f, 1.2f, 0.25f));
+  premixes.Update(2, &second.view, 1.6, 1.2, 0.25);
   ASSERT_NE(premixes.Latest(2), nullptr);
-  EXPECT_TRUE(spacepremix::Matches(*premixes.Latest(2), second.view, 1.6f, 1.2f));
+  EXPECT_TRUE(spacepremix::Matches(*premixes.Latest(2), second.view, 1.6f, 1.2f, 0.25f));
   // Values beyond the lanes' range are clamped as the lanes clamp them.
-  premixes.Update(2, &second.view, 2.5, -1.0);
-  EXPECT_TRUE(spacepremix::Matches(*premixes.Latest(2), second.view, 2.0f, 0.0f));
-  premixes.Update(2, nullptr, 1.6, 1.2);
+  premixes.Update(2, &second.view, 2.5, -1.0, 0.25);
+  EXPECT_TRUE(spacepremix::Matches(*premixes.Latest(2), second.view, 2.0f, 0.0f, 0.25f));
+  premixes.Update(2, nullptr, 1.6, 1.2, 0.25);
   EXPECT_EQ(premixes.Latest(2), nullptr);
   premixes.Collect();
   EXPECT_EQ(premixes.RetiredCount(2), 4u);
@@ -153,11 +193,11 @@ TEST(SpacePremixes, RebuiltForANewTableOrValueAndRetiredAfterTheCall)
 
   // A table refilled in place is a new table; a value that is not a number builds none.
   Table refilled(0x27, 3);
-  premixes.Update(0, &refilled.view, 0.4, 1.2);
+  premixes.Update(0, &refilled.view, 0.4, 1.2, 0.25);
   const uint64_t serial = premixes.Latest(0)->serial;
   refilled.view.serial = 4;
-  premixes.Update(0, &refilled.view, 0.4, 1.2);
+  premixes.Update(0, &refilled.view, 0.4, 1.2, 0.25);
   EXPECT_NE(premixes.Latest(0)->serial, serial);
-  premixes.Update(0, &refilled.view, std::numeric_limits<double>::quiet_NaN(), 1.2);
+  premixes.Update(0, &refilled.view, std::numeric_limits<double>::quiet_NaN(), 1.2, 0.25);
   EXPECT_EQ(premixes.Latest(0), nullptr);
 }

@@ -199,7 +199,7 @@ void PublishPremixes(ZentarilDSP<double>& dsp)
   {
     const OscEngineValues& o = dsp.shared.osc[k];
     dsp.spacePremixes.Update(k, o.waveMode.Get() == 3 ? dsp.shared.spaceTables[k].load() : nullptr, o.mixAB.Get(),
-                             o.mixABC.Get());
+                             o.mixABC.Get(), o.cosPhase.Get());
   }
 }
 
@@ -689,7 +689,7 @@ TEST(VoiceGroupSmoothing, TurnedWaveBlendsLeaveThePremixAndComeBack)
         dsp->shared.BumpParamGeneration();
       }
     if (block == kBuiltAt) PublishPremixes(*grouped);
-    if (block == kOtherAt) grouped->spacePremixes.Update(1, &CentreSpace().view, 0.9, 0.6);
+    if (block == kOtherAt) grouped->spacePremixes.Update(1, &CentreSpace().view, 0.9, 0.6, 0.25);
     Play(*grouped, block, a);
     Play(*single, block, b);
     const bool turned = block >= kTurnAt && block < kBuiltAt;
