@@ -656,9 +656,10 @@ TEST(VoiceGroupSmoothing, TurnedKnobsSmoothInTheGroup)
   EXPECT_TRUE(WithinTolerance("settled", a, b, peak, settled));
 }
 
-// A turned A/B and AB/C leave the premix while they smooth and after (it was
-// built for the old values); one built for the new values takes over, and
-// one built for other values leaves again: no switch is heard.
+// A turned A/B and AB/C, and a centre third's cosine phase, leave the premix
+// while they smooth and after (it was built for the old values); one built
+// for the new values takes over, and one built for other values leaves
+// again: no switch is heard.
 TEST(VoiceGroupSmoothing, TurnedWaveBlendsLeaveThePremixAndComeBack)
 {
   const Patch patch{"TurnedBlend", [](EngineShared& s) {
@@ -686,6 +687,7 @@ TEST(VoiceGroupSmoothing, TurnedWaveBlendsLeaveThePremixAndComeBack)
       {
         dsp->shared.osc[1].mixAB = 1.5;
         dsp->shared.osc[3].mixABC = 1.7;
+        dsp->shared.osc[4].cosPhase = 0.4;
         dsp->shared.BumpParamGeneration();
       }
     if (block == kBuiltAt) PublishPremixes(*grouped);
@@ -695,6 +697,7 @@ TEST(VoiceGroupSmoothing, TurnedWaveBlendsLeaveThePremixAndComeBack)
     const bool turned = block >= kTurnAt && block < kBuiltAt;
     EXPECT_EQ(g.premix[1] != nullptr, !turned && block < kOtherAt) << "block " << block;
     EXPECT_EQ(g.premix[3] != nullptr, !turned) << "block " << block;
+    EXPECT_EQ(g.premix[4] != nullptr, !turned) << "block " << block;
     EXPECT_NE(g.premix[0], nullptr) << "block " << block;
   }
   ASSERT_EQ(a.size(), b.size());
