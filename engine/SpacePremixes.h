@@ -25,14 +25,15 @@ public:
     if (osc < 0 || osc >= kNumOscs) return;
     TablePublisher<SpacePremix>& publisher = *mPublishers[size_t(osc)];
     const float abLane = spacepremix::LaneValue(ab), mixLane = spacepremix::LaneValue(mix);
-    const bool usable = table && table->frames >= 1 && table->arr[0] && !std::isnan(abLane) && !std::isnan(mixLane);
+    const float cosPhaseLane = spacepremix::CosPhaseLane(cosPhase);
+    const bool usable = table && table->frames >= 1 && table->arr[0] && !std::isnan(abLane) && !std::isnan(mixLane) &&
+                        std::isfinite(cosPhaseLane);
     const SpacePremix* latest = publisher.Latest();
     if (!usable)
     {
       if (latest) publisher.Publish(nullptr);
     }
-    else if (const float cosPhaseLane = spacepremix::CosPhaseLane(cosPhase);
-             !latest || !spacepremix::Matches(*latest, *table, abLane, mixLane, cosPhaseLane))
+    else if (!latest || !spacepremix::Matches(*latest, *table, abLane, mixLane, cosPhaseLane))
       publisher.Publish(spacepremix::Build(*table, abLane, mixLane, cosPhaseLane));
     publisher.Collect();
   }

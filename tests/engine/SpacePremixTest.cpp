@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -198,6 +199,12 @@ TEST(SpacePremixes, RebuiltForANewTableOrValueAndRetiredAfterTheCall)
   refilled.view.serial = 4;
   premixes.Update(0, &refilled.view, 0.4, 1.2, 0.25);
   EXPECT_NE(premixes.Latest(0)->serial, serial);
-  premixes.Update(0, &refilled.view, std::numeric_limits<double>::quiet_NaN(), 1.2, 0.25);
-  EXPECT_EQ(premixes.Latest(0), nullptr);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const auto& values : {std::array{nan, 1.2, 0.25}, std::array{0.4, nan, 0.25}, std::array{0.4, 1.2, nan}})
+  {
+    premixes.Update(0, &refilled.view, 0.4, 1.2, 0.25);
+    ASSERT_NE(premixes.Latest(0), nullptr);
+    premixes.Update(0, &refilled.view, values[0], values[1], values[2]);
+    EXPECT_EQ(premixes.Latest(0), nullptr);
+  }
 }
