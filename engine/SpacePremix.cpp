@@ -72,8 +72,8 @@ std::unique_ptr<SpacePremix> Build(const SpaceTableView& table, float ab, float 
     p->third = Mixed(arr[5], g3.a, arr[1] ? arr[2] : nullptr, g3.b, count);
     p->thirdCosine = static_cast<float>(g3.c);
     p->thirdRead = SpacePremix::Third::Centre;
+    p->cosPhase = cosPhase;
   }
-  if (p->thirdRead == SpacePremix::Third::Centre) p->cosPhase = cosPhase;
   if (!p->third.empty())
   {
     // Element i holds sample i - 1 of its frame (the guard in front).

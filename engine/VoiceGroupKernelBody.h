@@ -305,6 +305,16 @@ ZEN_INLINE V TwiceHigh(V x) { return __builtin_shufflevector(x, x, ZEN_TWICE_HIG
 #undef ZEN_TWICE_LOW
 #undef ZEN_TWICE_HIGH
 
+// The lanes of m as the gathers' lane bits (only AVX-512 gathers skip lanes).
+ZEN_INLINE unsigned GatherLanes([[maybe_unused]] M m)
+{
+#if defined(__AVX512F__)
+  return _mm512_movepi32_mask((__m512i)m);
+#else
+  return 0xFFFF;
+#endif
+}
+
 // The two floats side by side at base + i[l] * Step floats on every lane,
 // gathered as one double each and left side by side: lo holds the lanes of
 // the first half, hi those of the second. With AVX-512 only the lanes whose
@@ -677,12 +687,7 @@ ZEN_INLINE V SpaceArrayRead(const T* arr, const SpaceLanes& r, const SpaceReadAt
   if (!r.fade) return first;
   // Only the lanes in the cross-fade read its second point.
   const M fading = r.weight > 0.0f;
-#if defined(__AVX512F__)
-  const unsigned lanes = _mm512_movepi32_mask((__m512i)fading);
-#else
-  const unsigned lanes = 0xFFFF;
-#endif
-  const V second = ReadRows(arr, at.second.j, at.second.t, lanes);
+  const V second = ReadRows(arr, at.second.j, at.second.t, GatherLanes(fading));
   return Select(fading, first + (second - first) * r.weight, first);
 }
 // Array n of the table, from its single-precision copy where it has one.
@@ -723,11 +728,7 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes& r, const SpaceRea
   {
     // Only the lanes in the cross-fade read its second point; the others
     // blend with a weight of 0, which leaves their points as they are.
-#if defined(__AVX512F__)
-    const unsigned lanes = _mm512_movepi32_mask((__m512i)fading);
-#else
-    const unsigned lanes = 0xFFFF;
-#endif
+    const unsigned lanes = GatherLanes(fading);
     const V wLo = TwiceLow(r.weight), wHi = TwiceHigh(r.weight);
     for (int n = 0; n < 4; ++n)
     {
@@ -767,7 +768,6 @@ ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V 
     c[0] = c[1] = CosOfFraction(PhaseFraction(p[0]));
     c[2] = CosOfFraction(PhaseFraction(p[2]));
   }
-  const Third read = third ? pm.thirdRead : Third::Plain;
   out[0] = SpaceArrayRead(pm.first.data(), at, at1) + pm.firstCosine * c[0];
   out[1] = apart ? PremixRead(pm.first, pm.firstCosine, c[1], at, p[1]) : out[0];
   if (!third)
@@ -775,7 +775,7 @@ ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V 
     out[2] = V{};
     return true;
   }
-  switch (read)
+  switch (pm.thirdRead)
   {
     case Third::First:
       // At the first value's phase the third is the same read.
