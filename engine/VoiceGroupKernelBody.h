@@ -271,39 +271,27 @@ ZEN_INLINE V PhaseFraction(V x)
 #endif
 }
 
-// zlut::CatmullRom on every lane.
-ZEN_INLINE V CatmullRomV(V e0, V e1, V e2, V e3, V t)
+// zlut::CatmullRom as the weights of its four points at the fraction t:
+// reads at one fraction share them, and they are ready before the points
+// load, which then take a short sum instead of a chain of products.
+struct CubicWeights
 {
-  return e1 + t * ((e2 - e0) * 0.5f +
-                   t * (e0 - 2.5f * e1 + 2.0f * e2 - e3 * 0.5f + t * ((e3 - e0) * 0.5f + 1.5f * (e1 - e2))));
+  V c[4];
+};
+ZEN_INLINE CubicWeights CatmullRomWeights(V t)
+{
+  const V half = 0.5f * t, halfSq = half * t;
+  CubicWeights w;
+  w.c[3] = halfSq * t - halfSq;       // (t^3 - t^2) / 2
+  w.c[0] = (half * t - half) - w.c[3]; // (-t^3 + 2t^2 - t) / 2
+  w.c[1] = (1.0f - t * t) + 3.0f * w.c[3];
+  w.c[2] = (half + halfSq) - 3.0f * w.c[3];
+  return w;
 }
-
-// Lane shuffles: the even and the odd elements of two vectors, and each
-// element of a vector's first or second half twice in turn.
-#if defined(__AVX512F__)
-#define ZEN_EVEN 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30
-#define ZEN_ODD 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31
-#define ZEN_TWICE_LOW 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7
-#define ZEN_TWICE_HIGH 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15
-#elif defined(__AVX__)
-#define ZEN_EVEN 0, 2, 4, 6, 8, 10, 12, 14
-#define ZEN_ODD 1, 3, 5, 7, 9, 11, 13, 15
-#define ZEN_TWICE_LOW 0, 0, 1, 1, 2, 2, 3, 3
-#define ZEN_TWICE_HIGH 4, 4, 5, 5, 6, 6, 7, 7
-#else
-#define ZEN_EVEN 0, 2, 4, 6
-#define ZEN_ODD 1, 3, 5, 7
-#define ZEN_TWICE_LOW 0, 0, 1, 1
-#define ZEN_TWICE_HIGH 2, 2, 3, 3
-#endif
-ZEN_INLINE V Evens(V lo, V hi) { return __builtin_shufflevector(lo, hi, ZEN_EVEN); }
-ZEN_INLINE V Odds(V lo, V hi) { return __builtin_shufflevector(lo, hi, ZEN_ODD); }
-ZEN_INLINE V TwiceLow(V x) { return __builtin_shufflevector(x, x, ZEN_TWICE_LOW); }
-ZEN_INLINE V TwiceHigh(V x) { return __builtin_shufflevector(x, x, ZEN_TWICE_HIGH); }
-#undef ZEN_EVEN
-#undef ZEN_ODD
-#undef ZEN_TWICE_LOW
-#undef ZEN_TWICE_HIGH
+ZEN_INLINE V Interpolate(const CubicWeights& w, V e0, V e1, V e2, V e3)
+{
+  return (e0 * w.c[0] + e1 * w.c[1]) + (e2 * w.c[2] + e3 * w.c[3]);
+}
 
 // The lanes of m as the gathers' lane bits (only AVX-512 gathers skip lanes).
 ZEN_INLINE unsigned GatherLanes([[maybe_unused]] M m)
@@ -315,55 +303,170 @@ ZEN_INLINE unsigned GatherLanes([[maybe_unused]] M m)
 #endif
 }
 
-// The two floats side by side at base + i[l] * Step floats on every lane,
-// gathered as one double each and left side by side: lo holds the lanes of
-// the first half, hi those of the second. With AVX-512 only the lanes whose
-// bit is set in `lanes` load (the others read as 0): a masked lane costs the
-// gather no memory access.
-template <int Step>
-ZEN_INLINE void GatherSideBySide(const float* base, I32 i, [[maybe_unused]] unsigned lanes, V& lo, V& hi)
-{
+// Each lane's index, for the loads of its row.
+ZEN_INLINE void LaneIndices(I32 i, int32_t (&at)[kWidth]) { std::memcpy(at, &i, sizeof at); }
+
+// The reads below load each lane's points as one row and transpose the rows
+// into one vector per point: gathers cost a load per element on some
+// processors, and a lane's points share their cache lines. The transposes
+// work within the vectors' blocks of four floats.
 #if defined(__AVX512F__)
-  // Masked forms with a zero start: the plain ones leave their start undefined.
-  const __m512d zero = _mm512_setzero_pd();
-  lo = (V)_mm512_mask_i32gather_pd(zero, lanes & 0xFF, (__m256i)Low(i), base, Step * 4);
-  hi = (V)_mm512_mask_i32gather_pd(zero, (lanes >> 8) & 0xFF, (__m256i)High(i), base, Step * 4);
-#elif defined(__AVX2__)
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), zero = _mm256_setzero_pd();
-  lo = (V)_mm256_mask_i32gather_pd(zero, (const double*)base, (__m128i)Low(i), all, Step * 4);
-  hi = (V)_mm256_mask_i32gather_pd(zero, (const double*)base, (__m128i)High(i), all, Step * 4);
+#define ZEN_BLOCKS(a, b, c, d) a, b, c, d, a + 4, b + 4, c + 4, d + 4, a + 8, b + 8, c + 8, d + 8, a + 12, b + 12, c + 12, d + 12
+#elif defined(__AVX__)
+#define ZEN_BLOCKS(a, b, c, d) a, b, c, d, a + 4, b + 4, c + 4, d + 4
 #else
-  float both[2 * kWidth];
-  for (int l = 0; l < kWidth; ++l)
+#define ZEN_BLOCKS(a, b, c, d) a, b, c, d
+#endif
+// Block b of e[n] holds float n of block b of z[0], z[1], z[2] and z[3].
+ZEN_INLINE void TransposeBlocks(const V (&z)[4], V (&e)[4])
+{
+  constexpr int K = kWidth; // the second vector's first element
+  const V u0 = __builtin_shufflevector(z[0], z[1], ZEN_BLOCKS(0, K, 1, K + 1));
+  const V u1 = __builtin_shufflevector(z[0], z[1], ZEN_BLOCKS(2, K + 2, 3, K + 3));
+  const V u2 = __builtin_shufflevector(z[2], z[3], ZEN_BLOCKS(0, K, 1, K + 1));
+  const V u3 = __builtin_shufflevector(z[2], z[3], ZEN_BLOCKS(2, K + 2, 3, K + 3));
+  e[0] = __builtin_shufflevector(u0, u2, ZEN_BLOCKS(0, 1, K, K + 1));
+  e[1] = __builtin_shufflevector(u0, u2, ZEN_BLOCKS(2, 3, K + 2, K + 3));
+  e[2] = __builtin_shufflevector(u1, u3, ZEN_BLOCKS(0, 1, K, K + 1));
+  e[3] = __builtin_shufflevector(u1, u3, ZEN_BLOCKS(2, 3, K + 2, K + 3));
+}
+#undef ZEN_BLOCKS
+
+using Quad = float __attribute__((vector_size(4 * sizeof(float))));
+using Octet = float __attribute__((vector_size(8 * sizeof(float))));
+ZEN_INLINE Quad LoadQuad(const float* a)
+{
+  Quad q;
+  std::memcpy(&q, a, sizeof q);
+  return q;
+}
+ZEN_INLINE Octet LoadOctet(const float* a)
+{
+  Octet q;
+  std::memcpy(&q, a, sizeof q);
+  return q;
+}
+
+// The four floats from base + i[l] on every lane of N vectors, one vector per
+// float. Each step runs for every vector before the next: their chains of
+// latency overlap.
+template <int N>
+ZEN_INLINE void FourRows(const float* base, const I32 (&i)[N], V (&e)[N][4])
+{
+  alignas(64) int32_t at[N][kWidth];
+  for (int s = 0; s < N; ++s) LaneIndices(i[s], at[s]);
+  // Block b of z[s][q] holds the row of lane q + 4b.
+  V z[N][4];
+  for (int q = 0; q < 4; ++q)
+    for (int s = 0; s < N; ++s)
+    {
+      const auto row = [base, &at, q, s](int b) { return LoadQuad(base + at[s][q + 4 * b]); };
+#if defined(__AVX512F__)
+      z[s][q] = __builtin_shufflevector(__builtin_shufflevector(row(0), row(1), 0, 1, 2, 3, 4, 5, 6, 7),
+                                        __builtin_shufflevector(row(2), row(3), 0, 1, 2, 3, 4, 5, 6, 7), 0, 1, 2, 3, 4,
+                                        5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+#elif defined(__AVX__)
+      z[s][q] = __builtin_shufflevector(row(0), row(1), 0, 1, 2, 3, 4, 5, 6, 7);
+#else
+      z[s][q] = row(0);
+#endif
+    }
+  for (int s = 0; s < N; ++s) TransposeBlocks(z[s], e[s]);
+}
+
+// Where the lanes of one vector read a premix's pairs: each lane's element
+// and, where the cross-fade runs, its second element and the lane's weight.
+struct PairRowsAt
+{
+  I32 first, second;
+  V weight;
+  bool fade;
+};
+
+// The eight floats from base + 2 * first[l] (a premix's four pairs) on every
+// lane of N vectors, one vector per float, blended toward those from
+// base + 2 * second[l] by the lane's weight where the vector fades. Each step
+// runs for every vector before the next: their chains of latency overlap.
+template <int N>
+ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N][8])
+{
+  alignas(64) int32_t a[N][kWidth], b[N][kWidth];
+  alignas(64) float w[N][kWidth];
+  for (int s = 0; s < N; ++s)
   {
-    both[2 * l] = base[i[l] * Step];
-    both[2 * l + 1] = base[i[l] * Step + 1];
+    LaneIndices(at[s].first, a[s]);
+    if (at[s].fade) LaneIndices(at[s].second, b[s]);
+    std::memcpy(w[s], &at[s].weight, sizeof w[s]);
   }
-  std::memcpy(&lo, both, sizeof lo);
-  std::memcpy(&hi, both + kWidth, sizeof hi);
+#if defined(__AVX__)
+  // z[s][r] holds the row of lane r and, with sixteen lanes, of lane r + 8.
+  V z[N][8];
+  for (int r = 0; r < 8; ++r)
+    for (int s = 0; s < N; ++s)
+    {
+#if defined(__AVX512F__)
+      const auto rows = [base, r](const int32_t* i)
+      {
+        return __builtin_shufflevector(LoadOctet(base + 2 * i[r]), LoadOctet(base + 2 * i[r + 8]), 0, 1, 2, 3, 4, 5, 6,
+                                       7, 8, 9, 10, 11, 12, 13, 14, 15);
+      };
+      const auto weights = [&w, r, s] { return Join<HalfV, V>(HalfV{} + w[s][r], HalfV{} + w[s][r + 8]); };
+#else
+      const auto rows = [base, r](const int32_t* i) { return LoadOctet(base + 2 * i[r]); };
+      const auto weights = [&w, r, s] { return Splat(w[s][r]); };
+#endif
+      z[s][r] = rows(a[s]);
+      if (at[s].fade) z[s][r] += (rows(b[s]) - z[s][r]) * weights();
+    }
+  // The rows of lanes 0 to 3 (and 8 to 11) transposed, and those of lanes 4
+  // to 7 (and 12 to 15): float n in blocks 0 and 2, float n + 4 in blocks 1 and 3.
+  V front[N][4], back[N][4];
+  for (int s = 0; s < N; ++s)
+  {
+    TransposeBlocks({z[s][0], z[s][1], z[s][2], z[s][3]}, front[s]);
+    TransposeBlocks({z[s][4], z[s][5], z[s][6], z[s][7]}, back[s]);
+  }
+  for (int n = 0; n < 4; ++n)
+    for (int s = 0; s < N; ++s)
+    {
+#if defined(__AVX512F__)
+      e[s][n] = __builtin_shufflevector(front[s][n], back[s][n], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26,
+                                        27);
+      e[s][n + 4] = __builtin_shufflevector(front[s][n], back[s][n], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28,
+                                            29, 30, 31);
+#else
+      e[s][n] = __builtin_shufflevector(front[s][n], back[s][n], 0, 1, 2, 3, 8, 9, 10, 11);
+      e[s][n + 4] = __builtin_shufflevector(front[s][n], back[s][n], 4, 5, 6, 7, 12, 13, 14, 15);
+#endif
+    }
+#else
+  // Four lanes: each row's halves transposed on their own.
+  for (int s = 0; s < N; ++s)
+    for (int half = 0; half < 2; ++half)
+    {
+      V z[4];
+      for (int r = 0; r < 4; ++r)
+      {
+        z[r] = LoadQuad(base + 2 * a[s][r] + 4 * half);
+        if (at[s].fade) z[r] += (LoadQuad(base + 2 * b[s][r] + 4 * half) - z[r]) * w[s][r];
+      }
+      V t[4];
+      TransposeBlocks(z, t);
+      for (int n = 0; n < 4; ++n) e[s][4 * half + n] = t[n];
+    }
 #endif
 }
 
-// The same split into the first floats and the second ones.
-template <int Step>
-ZEN_INLINE void GatherTwo(const float* base, I32 i, unsigned lanes, V& first, V& second)
-{
-  V lo, hi;
-  GatherSideBySide<Step>(base, i, lanes, lo, hi);
-  first = Evens(lo, hi);
-  second = Odds(lo, hi);
-}
-
-// The four points from base + i[l] on every lane. Floats: points 0 and 1, and
-// 2 and 3, lie side by side, so each pair is gathered as one double (half the
-// loads of four gathers of single points). Doubles: four gathers, narrowed.
+// The four points from base + i[l] on every lane. Doubles: four gathers,
+// narrowed (only the lanes in `lanes` load with AVX-512; the others read 0).
 template <typename T>
 ZEN_INLINE void GatherRows(const T* base, I32 i, [[maybe_unused]] unsigned lanes, V (&e)[4])
 {
   if constexpr (sizeof(T) == 4)
   {
-    GatherTwo<1>(base, i, lanes, e[0], e[1]);
-    GatherTwo<1>(base + 2, i, lanes, e[2], e[3]);
+    V rows[1][4];
+    FourRows<1>(base, {i}, rows);
+    for (int n = 0; n < 4; ++n) e[n] = rows[0][n];
   }
   else
   {
@@ -390,11 +493,11 @@ ZEN_INLINE void GatherRows(const T* base, I32 i, [[maybe_unused]] unsigned lanes
 
 // zlut::CatmullRom of the four points from base + i[l] on every lane.
 template <typename T>
-ZEN_INLINE V ReadRows(const T* base, I32 i, V t, unsigned lanes = 0xFFFF)
+ZEN_INLINE V ReadRows(const T* base, I32 i, const CubicWeights& w, unsigned lanes = 0xFFFF)
 {
   V e[4];
   GatherRows(base, i, lanes, e);
-  return CatmullRomV(e[0], e[1], e[2], e[3], t);
+  return Interpolate(w, e[0], e[1], e[2], e[3]);
 }
 
 // zcos::CosTurns on every lane, from the phase's fraction f (the frame reads
@@ -412,22 +515,28 @@ ZEN_INLINE V CosOfFraction(V f)
 }
 
 // Where a frame read at phase x falls within any frame: a point and the
-// fraction past it (wavereads::FrameRead's, shared by the frames read there).
+// weights of the fraction past it (wavereads::FrameRead's, shared by the
+// frames read there).
 struct FramePoint
 {
   I32 i;
-  V t;
+  CubicWeights w;
 };
 ZEN_INLINE FramePoint FramePointAt(V f)
 {
   const V p = f * float(kWavePoints);
   const I32 i = __builtin_convertvector(p, I32);
-  return {i, p - __builtin_convertvector(i, V)};
+  return {i, CatmullRomWeights(p - __builtin_convertvector(i, V))};
 }
-// The frame starting at frames + frame[l] on every lane at that point.
-ZEN_INLINE V FrameRead(const FrameSample* frames, I32 frame, const FramePoint& at)
+// The frame starting at frames + frame[l] on every lane of N vectors at their points.
+template <int N>
+ZEN_INLINE void FrameReads(const FrameSample* frames, const I32 (&frame)[N], const FramePoint (&at)[N], V (&out)[N])
 {
-  return ReadRows(frames, frame + at.i, at.t);
+  I32 i[N];
+  for (int s = 0; s < N; ++s) i[s] = frame[s] + at[s].i;
+  V e[N][4];
+  FourRows<N>(frames, i, e);
+  for (int s = 0; s < N; ++s) out[s] = Interpolate(at[s].w, e[s][0], e[s][1], e[s][2], e[s][3]);
 }
 
 // a > b ? a : b and a < b ? a : b in one instruction each (NaN in a gives b).
@@ -597,38 +706,61 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
   return r;
 }
 
-// wavesources::DrawnWave on every lane: c the cosine reads, f their phases' fractions;
-// without apart the second channel reads the first one's phase, so it shares its value.
-// Frames taken whole (an amount of 1 on every lane) need no cosines.
-ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, V ab, V amount, const V (&c)[3], const V (&f)[3],
-                          bool apart, bool third, bool whole, V (&out)[3])
+// wavesources::DrawnWave on every lane of N vectors: c the cosine reads, f their
+// phases' fractions; without apart the second channel reads the first one's
+// phase, so it shares its value. Frames taken whole (an amount of 1 on every
+// lane) need no cosines.
+template <int N>
+ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab, const W<N>& amount,
+                          const W<N> (&c)[3], const W<N> (&f)[3], const bool (&apart)[N], bool third, bool whole,
+                          W<N> (&out)[3])
 {
-  if (morph) ab = Select(Splat(1.0) < ab, Splat(1.0), ab);
-  const V q = (1.0f - ab) * float(kMorphFrameCount - 1);
-  I32 j = __builtin_convertvector(q, I32);
-  j = SelectI(j < 0, I32{}, j);
-  j = SelectI(j > kMorphFrameCount - 1, I32{} + (kMorphFrameCount - 1), j);
-  const V w = q - __builtin_convertvector(j, V);
-  const I32 f0 = j * kWaveFrameLength;
-  const I32 f1 = (SelectI(j < kMorphFrameCount - 2, j, I32{} + (kMorphFrameCount - 2)) + 1) * kWaveFrameLength;
-  const M blend = w > 0.0;
-  const bool anyBlend = Any(blend);
+  // The frames each lane reads and how far it blends from the first to the second.
+  I32 f0[N], f1[N];
+  V w[N];
+  M blend[N];
+  bool anyBlend = false, anyApart = false;
+  for (int s = 0; s < N; ++s)
+  {
+    const V mixed = morph ? Select(Splat(1.0) < ab.v[s], Splat(1.0), ab.v[s]) : ab.v[s];
+    const V q = (1.0f - mixed) * float(kMorphFrameCount - 1);
+    I32 j = __builtin_convertvector(q, I32);
+    j = SelectI(j < 0, I32{}, j);
+    j = SelectI(j > kMorphFrameCount - 1, I32{} + (kMorphFrameCount - 1), j);
+    w[s] = q - __builtin_convertvector(j, V);
+    f0[s] = j * kWaveFrameLength;
+    f1[s] = (SelectI(j < kMorphFrameCount - 2, j, I32{} + (kMorphFrameCount - 2)) + 1) * kWaveFrameLength;
+    blend[s] = w[s] > 0.0;
+    anyBlend = anyBlend || Any(blend[s]);
+    anyApart = anyApart || apart[s];
+  }
   for (int n = 0; n < 3; ++n)
   {
-    if (n == 1 && !apart)
+    if (n == 1 && !anyApart)
     {
       out[1] = out[0];
       continue;
     }
     if (n == 2 && !third)
     {
-      out[2] = V{};
+      out[2] = W<N>{};
       continue;
     }
-    const FramePoint at = FramePointAt(f[n]);
-    const V a = FrameRead(frames, f0, at);
-    const V t = anyBlend ? Select(blend, a + (FrameRead(frames, f1, at) - a) * w, a) : a;
-    out[n] = whole ? t : c[n] + (t - c[n]) * amount;
+    FramePoint at[N];
+    for (int s = 0; s < N; ++s) at[s] = FramePointAt(f[n].v[s]);
+    V a[N], b[N];
+    FrameReads<N>(frames, f0, at, a);
+    if (anyBlend)
+    {
+      FrameReads<N>(frames, f1, at, b);
+      for (int s = 0; s < N; ++s) a[s] = Select(blend[s], a[s] + (b[s] - a[s]) * w[s], a[s]);
+    }
+    for (int s = 0; s < N; ++s)
+    {
+      const V t = a[s];
+      out[n].v[s] = whole ? t : c[n].v[s] + (t - c[n].v[s]) * amount.v[s];
+      if (n == 1 && !apart[s]) out[1].v[s] = out[0].v[s];
+    }
   }
 }
 
@@ -644,12 +776,12 @@ struct SpaceLanes
   bool fade;  // some lane cross-fades
 };
 
-// Where an array read falls: wavereads::SpaceArrayAt's element and fraction,
-// for the position a + t.
+// Where an array read falls: wavereads::SpaceArrayAt's element and the
+// weights of its fraction, for the position a + t.
 struct SpacePoint
 {
   I32 j;
-  V t;
+  CubicWeights w;
   M in; // within the array after one wrap (the others read its first sample)
 };
 ZEN_INLINE SpacePoint SpacePointAt(const SpaceLanes& r, I32 a, V t)
@@ -657,7 +789,7 @@ ZEN_INLINE SpacePoint SpacePointAt(const SpaceLanes& r, I32 a, V t)
   a = SelectI(a >= r.length, a - r.length, a);
   a = SelectI(a < 0, a + r.length, a);
   const M in = (a >= 0) & (a < r.length);
-  return {SelectI(in, a, I32{}), Select(in, t, V{}), in};
+  return {SelectI(in, a, I32{}), CatmullRomWeights(Select(in, t, V{})), in};
 }
 
 // The points of wavereads::SpaceTableRead at phase x: every array read at x
@@ -683,11 +815,11 @@ ZEN_INLINE SpaceReadAt SpaceReadAtPhase(const SpaceLanes& r, V x)
 template <typename T>
 ZEN_INLINE V SpaceArrayRead(const T* arr, const SpaceLanes& r, const SpaceReadAt& at)
 {
-  const V first = ReadRows(arr, at.first.j, at.first.t);
+  const V first = ReadRows(arr, at.first.j, at.first.w);
   if (!r.fade) return first;
   // Only the lanes in the cross-fade read its second point.
   const M fading = r.weight > 0.0f;
-  const V second = ReadRows(arr, at.second.j, at.second.t, GatherLanes(fading));
+  const V second = ReadRows(arr, at.second.j, at.second.w, GatherLanes(fading));
   return Select(fading, first + (second - first) * r.weight, first);
 }
 // Array n of the table, from its single-precision copy where it has one.
@@ -710,39 +842,33 @@ ZEN_INLINE V PremixRead(const std::vector<float>& arr, float cosineGain, V c, co
   return SpaceArrayRead(arr.data(), r, SpaceReadAtPhase(r, x)) + cosineGain * c;
 }
 
-// Both values of a premix's pairs, cosines included, read at one point,
-// cross-fade included. The read is linear in its points, so the cross-fade
-// blends the points and each array takes one interpolation instead of two.
-// False (nothing read) where a lane falls outside the table: it reads the
-// first sample, where the pairs' cosine is not the lane's.
-ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes& r, const SpaceReadAt& at, V& first, V& third)
+// Both values of a premix's pairs, cosines included, read at one point on
+// N vectors, cross-fade included. The read is linear in its points, so the
+// cross-fade blends the points and each array takes one interpolation
+// instead of two. False (nothing read) where a lane falls outside the table:
+// it reads the first sample, where the pairs' cosine is not the lane's.
+template <int N>
+ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const SpaceReadAt (&at)[N], V (&first)[N],
+                         V (&third)[N])
 {
-  const M fading = r.weight > 0.0f;
-  if (Any(~at.first.in | (r.fade ? fading & ~at.second.in : M{}))) [[unlikely]]
-    return false;
-  // The two arrays stay side by side through the blend and the interpolation
-  // (each lane's weight and fraction taken twice), and part at the end.
-  V lo[4], hi[4];
-  for (int n = 0; n < 4; ++n) GatherSideBySide<2>(pairs + 2 * n, at.first.j, 0xFFFF, lo[n], hi[n]);
-  if (r.fade)
+  M outside{};
+  PairRowsAt rows[N];
+  for (int s = 0; s < N; ++s)
   {
-    // Only the lanes in the cross-fade read its second point; the others
-    // blend with a weight of 0, which leaves their points as they are.
-    const unsigned lanes = GatherLanes(fading);
-    const V wLo = TwiceLow(r.weight), wHi = TwiceHigh(r.weight);
-    for (int n = 0; n < 4; ++n)
-    {
-      V lo2, hi2;
-      GatherSideBySide<2>(pairs + 2 * n, at.second.j, lanes, lo2, hi2);
-      lo[n] += (lo2 - lo[n]) * wLo;
-      hi[n] += (hi2 - hi[n]) * wHi;
-    }
+    const M fading = r[s].weight > 0.0f;
+    outside |= ~at[s].first.in | (r[s].fade ? fading & ~at[s].second.in : M{});
+    // Lanes out of the cross-fade blend with a weight of 0, which leaves their points as they are.
+    rows[s] = {at[s].first.j, r[s].fade ? at[s].second.j : I32{}, r[s].weight, r[s].fade};
   }
-  const V t = at.first.t;
-  const V readLo = CatmullRomV(lo[0], lo[1], lo[2], lo[3], TwiceLow(t));
-  const V readHi = CatmullRomV(hi[0], hi[1], hi[2], hi[3], TwiceHigh(t));
-  first = Evens(readLo, readHi);
-  third = Odds(readLo, readHi);
+  if (Any(outside)) [[unlikely]]
+    return false;
+  V e[N][8];
+  PairRows<N>(pairs, rows, e);
+  for (int s = 0; s < N; ++s)
+  {
+    first[s] = Interpolate(at[s].first.w, e[s][0], e[s][2], e[s][4], e[s][6]);
+    third[s] = Interpolate(at[s].first.w, e[s][1], e[s][3], e[s][5], e[s][7]);
+  }
   return true;
 }
 
@@ -760,9 +886,11 @@ ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V 
   V c[3] = {cosines[0], cosines[1], cosines[2]};
   if (folded)
   {
-    if (PairRead(pm.pairs.data(), at, at1, out[0], out[2])) [[likely]]
+    V first[1], third[1];
+    if (PairRead<1>(pm.pairs.data(), {at}, {at1}, first, third)) [[likely]]
     {
-      out[1] = out[0];
+      out[0] = out[1] = first[0];
+      out[2] = third[0];
       return true;
     }
     c[0] = c[1] = CosOfFraction(PhaseFraction(p[0]));
@@ -842,6 +970,47 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpacePremix* premix
   else if (arr[1])
     b3 = SpaceTableRead(table, 1, at, at3);
   out[2] = SpaceMix(a3, sa3, b3, sb3, c[2], ab, mix);
+}
+
+// Steps oscillator k's frame counters on lanes at.. on this sample's wraps
+// (they loop into the cross-fade) and tells where the lanes stand in its table.
+ZEN_INLINE SpaceLanes SpaceStep(GroupState& g, int k, int at, M wrapped, V ph)
+{
+  const int frames = g.space[k]->frames, xfade = g.spaceXfade[k];
+  SpaceLanes r;
+  r.length = frames * SpaceTableView::kFrameSamples;
+  r.offset = (frames - xfade) * SpaceTableView::kFrameSamples;
+  float* counter = g.spaceCounter[k] + at;
+  V cnt = Load(counter);
+  const M step = (cnt >= 0.0f) & wrapped;
+  cnt = Select(step, cnt + 1.0f, cnt);
+  cnt = Select(step & (cnt >= float(frames)), Splat(float(xfade)), cnt);
+  cnt = Select(cnt < 0.0f, Load(g.spaceCounterInit[k] + at), cnt);
+  Store(counter, cnt);
+  r.pos = __builtin_convertvector(cnt, I32);
+  r.weight = V{};
+  r.fade = false;
+  if (xfade >= 1)
+  {
+    // How far into the cross-fade, from its start (whole frames exact).
+    const V through = (cnt - float(frames - xfade)) + ph;
+    const V w = through * (1.0f / float(xfade));
+    r.weight = Select(through > 0.0f, Select(w < 1.0f, w, Splat(1.0f)), V{});
+    r.fade = Any(r.weight > 0.0f);
+  }
+  return r;
+}
+
+// Both channels' value and the third of every vector from a premix's pairs
+// at the first value's phase p, all vectors at once; false where some lane
+// cannot read them (SpaceWave reads it instead).
+template <int N>
+ZEN_INLINE bool FoldedSpaceWave(const SpacePremix& pm, const SpaceLanes (&r)[N], const W<N>& p, W<N>& first,
+                                W<N>& third)
+{
+  SpaceReadAt at[N];
+  for (int s = 0; s < N; ++s) at[s] = SpaceReadAtPhase(r[s], p.v[s]);
+  return PairRead<N>(pm.pairs.data(), r, at, first.v, third.v);
 }
 
 // What one sample of a slice shares among its oscillators.
@@ -1081,55 +1250,36 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     }
   }
 
-  if (wave != 0)
+  if (wave == 3)
   {
-    // Drawn frames or a space table turn the three cosine reads into the wave.
-    SpaceLanes pos{};
-    const SpaceTableView* spaceTable = g.space[k];
-    if (wave == 3)
-    {
-      pos.length = spaceTable->frames * SpaceTableView::kFrameSamples;
-      pos.offset = (spaceTable->frames - g.spaceXfade[k]) * SpaceTableView::kFrameSamples;
-    }
-    for (int s = 0; s < N; ++s)
-    {
-      const V c[3] = {w0.v[s], w1.v[s], w2.v[s]};
-      const V p[3] = {p1.v[s], p2.v[s], p3.v[s]};
-      V out[3]{};
-      if (wave == 3)
+    // A space table turns the three cosine reads into the wave.
+    SpaceLanes pos[N];
+    for (int s = 0; s < N; ++s) pos[s] = SpaceStep(g, k, o + s * kWidth, wrapped.m[s], ph.v[s]);
+    bool allFolded = true;
+    for (int s = 0; s < N; ++s) allFolded = allFolded && folded[s];
+    if (!allFolded || !FoldedSpaceWave<N>(*g.premix[k], pos, p1, w0, w2))
+      for (int s = 0; s < N; ++s)
       {
-        // The frame counter steps on each wrap and loops into the cross-fade.
-        const int frames = spaceTable->frames, xfade = g.spaceXfade[k];
-        float* counter = g.spaceCounter[k] + o + s * kWidth;
-        V cnt = Load(counter);
-        const M step = (cnt >= 0.0f) & wrapped.m[s];
-        cnt = Select(step, cnt + 1.0f, cnt);
-        cnt = Select(step & (cnt >= float(frames)), Splat(float(xfade)), cnt);
-        cnt = Select(cnt < 0.0f, Load(g.spaceCounterInit[k] + o + s * kWidth), cnt);
-        Store(counter, cnt);
-        pos.pos = __builtin_convertvector(cnt, I32);
-        pos.weight = V{};
-        pos.fade = false;
-        if (xfade >= 1)
-        {
-          // How far into the cross-fade, from its start (whole frames exact).
-          const V through = (cnt - float(frames - xfade)) + ph.v[s];
-          const V w = through * (1.0f / float(xfade));
-          pos.weight = Select(through > 0.0f, Select(w < 1.0f, w, Splat(1.0f)), V{});
-          pos.fade = Any(pos.weight > 0.0f);
-        }
-        SpaceWave(*spaceTable, g.premix[k], pos, ab.v[s], mix.v[s], c, p, pc.v[s], apart[s], third, folded[s], out);
+        const V c[3] = {w0.v[s], w1.v[s], w2.v[s]};
+        const V p[3] = {p1.v[s], p2.v[s], p3.v[s]};
+        V out[3]{};
+        SpaceWave(*g.space[k], g.premix[k], pos[s], ab.v[s], mix.v[s], c, p, pc.v[s], apart[s], third, folded[s], out);
+        w0.v[s] = out[0];
+        w2.v[s] = out[2];
+        w1.v[s] = out[1];
       }
-      else
-      {
-        const V f[3] = {f1.v[s], f2.v[s], f3.v[s]};
-        DrawnWave(g.frameSet[k], wave == 2, ab.v[s], wave == 2 ? mix.v[s] : ab.v[s], c, f, apart[s], third, !cosines,
-                  out);
-      }
-      w0.v[s] = out[0];
-      w1.v[s] = out[1];
-      w2.v[s] = out[2];
-    }
+    else
+      w1 = w0;
+  }
+  else if (wave != 0)
+  {
+    // Drawn frames turn the three cosine reads into the wave.
+    W<N> out[3];
+    DrawnWave<N>(g.frameSet[k], wave == 2, ab, wave == 2 ? mix : ab, {w0, w1, w2}, {f1, f2, f3}, apart, third,
+                 !cosines, out);
+    w0 = out[0];
+    w1 = out[1];
+    w2 = out[2];
   }
 
   if (!g.levelsMove[k])
