@@ -390,33 +390,33 @@ struct PairRowsAt
 template <int N>
 ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N][8])
 {
-  alignas(64) int32_t a[N][kWidth], b[N][kWidth];
-  alignas(64) float w[N][kWidth];
-  for (int s = 0; s < N; ++s)
-  {
-    LaneIndices(at[s].first, a[s]);
-    if (at[s].fade) LaneIndices(at[s].second, b[s]);
-    std::memcpy(w[s], &at[s].weight, sizeof w[s]);
-  }
 #if defined(__AVX__)
   // z[s][r] holds the row of lane r and, with sixteen lanes, of lane r + 8.
   V z[N][8];
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r)
+#pragma GCC unroll 4
     for (int s = 0; s < N; ++s)
     {
 #if defined(__AVX512F__)
-      const auto rows = [base, r](const int32_t* i)
+      const auto rows = [base, r](I32 i)
       {
         return __builtin_shufflevector(LoadOctet(base + 2 * i[r]), LoadOctet(base + 2 * i[r + 8]), 0, 1, 2, 3, 4, 5, 6,
                                        7, 8, 9, 10, 11, 12, 13, 14, 15);
       };
-      const auto weights = [&w, r, s] { return Join<HalfV, V>(HalfV{} + w[s][r], HalfV{} + w[s][r + 8]); };
+      // Lanes r and r + 8's weights, each across its row.
+      const auto weights = [&at, r, s]
+      {
+        return (V)_mm512_maskz_permutexvar_ps(0xFFFF, _mm512_setr_epi32(r, r, r, r, r, r, r, r, r + 8, r + 8, r + 8,
+                                                                        r + 8, r + 8, r + 8, r + 8, r + 8),
+                                              (__m512)at[s].weight);
+      };
 #else
-      const auto rows = [base, r](const int32_t* i) { return LoadOctet(base + 2 * i[r]); };
-      const auto weights = [&w, r, s] { return Splat(w[s][r]); };
+      const auto rows = [base, r](I32 i) { return LoadOctet(base + 2 * i[r]); };
+      const auto weights = [&at, r, s] { return Splat(at[s].weight[r]); };
 #endif
-      z[s][r] = rows(a[s]);
-      if (at[s].fade) z[s][r] += (rows(b[s]) - z[s][r]) * weights();
+      z[s][r] = rows(at[s].first);
+      if (at[s].fade) z[s][r] += (rows(at[s].second) - z[s][r]) * weights();
     }
   // The rows of lanes 0 to 3 (and 8 to 11) transposed, and those of lanes 4
   // to 7 (and 12 to 15): float n in blocks 0 and 2, float n + 4 in blocks 1 and 3.
@@ -447,8 +447,8 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
       V z[4];
       for (int r = 0; r < 4; ++r)
       {
-        z[r] = LoadQuad(base + 2 * a[s][r] + 4 * half);
-        if (at[s].fade) z[r] += (LoadQuad(base + 2 * b[s][r] + 4 * half) - z[r]) * w[s][r];
+        z[r] = LoadQuad(base + 2 * at[s].first[r] + 4 * half);
+        if (at[s].fade) z[r] += (LoadQuad(base + 2 * at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
       }
       V t[4];
       TransposeBlocks(z, t);

@@ -289,6 +289,15 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     {
       const int at = voiceroute::kPerOsc * k;
       if (g.routeMoves[at + 4] || g.routeMoves[at + 5]) g.premix[k] = nullptr;
+      // Oscillators whose premixes hold the same values read one of them: the
+      // voices' reads then share the cache.
+      const SpacePremix* p = g.premix[k];
+      for (int j = 0; p && j < k; ++j)
+        if (g.premix[j] && spacepremix::Matches(*g.premix[j], *p->table, p->ab, p->mix, p->cosPhase))
+        {
+          g.premix[k] = g.premix[j];
+          break;
+        }
     }
     g.anyRouteMoves = g.anyOscLaw = false;
     for (int r = 0; r < kNumModRoutes; ++r)
