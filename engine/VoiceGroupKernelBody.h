@@ -293,11 +293,23 @@ ZEN_INLINE V Interpolate(const CubicWeights& w, V e0, V e1, V e2, V e3)
   return (e0 * w.c[0] + e1 * w.c[1]) + (e2 * w.c[2] + e3 * w.c[3]);
 }
 
+// Bit l set where lane l of m is.
+ZEN_INLINE unsigned LaneBits(M m)
+{
+#if defined(__AVX512F__)
+  return _mm512_movepi32_mask((__m512i)m);
+#elif defined(__AVX__)
+  return unsigned(_mm256_movemask_ps((__m256)m));
+#else
+  return unsigned(_mm_movemask_ps((__m128)m));
+#endif
+}
+
 // The lanes of m as the gathers' lane bits (only AVX-512 gathers skip lanes).
 ZEN_INLINE unsigned GatherLanes([[maybe_unused]] M m)
 {
 #if defined(__AVX512F__)
-  return _mm512_movepi32_mask((__m512i)m);
+  return LaneBits(m);
 #else
   return 0xFFFF;
 #endif
@@ -380,7 +392,7 @@ struct PairRowsAt
 {
   I32 first, second;
   V weight;
-  bool fade;
+  unsigned fading; // bit l: lane l cross-fades
 };
 
 // The eight floats from base + 2 * first[l] (a premix's four pairs) on every
@@ -416,7 +428,12 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
       const auto weights = [&at, r, s] { return Splat(at[s].weight[r]); };
 #endif
       z[s][r] = rows(at[s].first);
-      if (at[s].fade) z[s][r] += (rows(at[s].second) - z[s][r]) * weights();
+      // Which lanes fade changes only as they wrap: the test predicts well.
+#if defined(__AVX512F__)
+      if (at[s].fading & (0x101u << r)) z[s][r] += (rows(at[s].second) - z[s][r]) * weights();
+#else
+      if (at[s].fading & (1u << r)) z[s][r] += (rows(at[s].second) - z[s][r]) * weights();
+#endif
     }
   // The rows of lanes 0 to 3 (and 8 to 11) transposed, and those of lanes 4
   // to 7 (and 12 to 15): float n in blocks 0 and 2, float n + 4 in blocks 1 and 3.
@@ -448,7 +465,7 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
       for (int r = 0; r < 4; ++r)
       {
         z[r] = LoadQuad(base + 2 * at[s].first[r] + 4 * half);
-        if (at[s].fade) z[r] += (LoadQuad(base + 2 * at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
+        if (at[s].fading & (1u << r)) z[r] += (LoadQuad(base + 2 * at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
       }
       V t[4];
       TransposeBlocks(z, t);
@@ -858,7 +875,7 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const Spa
     const M fading = r[s].weight > 0.0f;
     outside |= ~at[s].first.in | (r[s].fade ? fading & ~at[s].second.in : M{});
     // Lanes out of the cross-fade blend with a weight of 0, which leaves their points as they are.
-    rows[s] = {at[s].first.j, r[s].fade ? at[s].second.j : I32{}, r[s].weight, r[s].fade};
+    rows[s] = {at[s].first.j, r[s].fade ? at[s].second.j : I32{}, r[s].weight, r[s].fade ? LaneBits(fading) : 0u};
   }
   if (Any(outside)) [[unlikely]]
     return false;
@@ -982,11 +999,15 @@ ZEN_INLINE SpaceLanes SpaceStep(GroupState& g, int k, int at, M wrapped, V ph)
   r.offset = (frames - xfade) * SpaceTableView::kFrameSamples;
   float* counter = g.spaceCounter[k] + at;
   V cnt = Load(counter);
-  const M step = (cnt >= 0.0f) & wrapped;
-  cnt = Select(step, cnt + 1.0f, cnt);
-  cnt = Select(step & (cnt >= float(frames)), Splat(float(xfade)), cnt);
-  cnt = Select(cnt < 0.0f, Load(g.spaceCounterInit[k] + at), cnt);
-  Store(counter, cnt);
+  // Most samples no lane wraps or starts.
+  if (const M fresh = cnt < 0.0f; Any(wrapped | fresh))
+  {
+    const M step = ~fresh & wrapped;
+    cnt = Select(step, cnt + 1.0f, cnt);
+    cnt = Select(step & (cnt >= float(frames)), Splat(float(xfade)), cnt);
+    cnt = Select(fresh, Load(g.spaceCounterInit[k] + at), cnt);
+    Store(counter, cnt);
+  }
   r.pos = __builtin_convertvector(cnt, I32);
   r.weight = V{};
   r.fade = false;

@@ -85,7 +85,8 @@ namespace spacetables
 
 std::shared_ptr<SpaceTable const> BuildStackedAverage(const std::vector<SpaceTableKey>& stack,
                                                       const SpaceTableKey& request, std::vector<std::string>& missing,
-                                                      std::vector<std::string>& found, SpaceRegistry& registry)
+                                                      std::vector<std::string>& found, SpaceRegistry& registry,
+                                                      StackedAverages& averages)
 {
   std::vector<std::shared_ptr<SpaceTable const>> kept;
   for (const SpaceTableKey& q : stack)
@@ -106,7 +107,7 @@ std::shared_ptr<SpaceTable const> BuildStackedAverage(const std::vector<SpaceTab
   if (kept.size() < 2 || stack.empty()) return nullptr;
   SpaceTableKey key = stack.front();
   key.curve = request.curve;
-  return AverageSpaceTables(kept, key);
+  return averages.Get(kept, key);
 }
 
 } // namespace spacetables

@@ -3,6 +3,7 @@
 #include "space/SpaceRegistry.h"
 #include "space/SpaceTable.h"
 #include "space/SpaceTableKey.h"
+#include "space/StackedAverages.h"
 
 #include <memory>
 #include <string>
@@ -22,10 +23,12 @@ namespace spacetables
 
 // The averaged table of a wave stack. Each stack key is acquired with the request's
 // curve; the display names of the keys found and missing are appended to the two
-// lists in stack order. Empty when fewer than two tables were found.
+// lists in stack order. Empty when fewer than two tables were found. The same
+// tables stacked again give the same table while it is in use.
 std::shared_ptr<SpaceTable const> BuildStackedAverage(const std::vector<SpaceTableKey>& stack,
                                                       const SpaceTableKey& request, std::vector<std::string>& missing,
                                                       std::vector<std::string>& found,
-                                                      SpaceRegistry& registry = SpaceRegistry::Instance());
+                                                      SpaceRegistry& registry = SpaceRegistry::Instance(),
+                                                      StackedAverages& averages = StackedAverages::Instance());
 
 } // namespace spacetables

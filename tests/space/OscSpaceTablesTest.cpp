@@ -164,6 +164,12 @@ TEST_F(OscSpaceTablesTest, StacksPlayTheirAverageOrFallBack)
   EXPECT_EQ(host.published[2].load()->arr[0], table->arr0.data());
   EXPECT_EQ(host.published[2].load()->scale[0], table->scale0);
 
+  // Another oscillator stacking the same tables plays the same average.
+  host.params[3].curve = 3;
+  tables.SetWaveStack(3, {PlanetKey(1), PlanetKey(5), PlanetKey(4)});
+  tables.RequestOscSpaceTable(3);
+  EXPECT_EQ(tables.OscSpaceTable(3), table);
+
   // Two keys, one missing: no average; the parameter key plays when it exists.
   tables.SetWaveStack(2, {PlanetKey(1), PlanetKey(5)});
   WriteBankTable(PlanetKey(2));

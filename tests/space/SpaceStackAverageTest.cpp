@@ -82,4 +82,29 @@ TEST(SpaceStackAverage, SilenceKeepsUnitScaleAndTooFewTablesGiveNothing)
   EXPECT_FALSE(AverageSpaceTables({up, nullptr}, SpaceTableKey{}));
 }
 
+TEST(StackedAverages, TheSameTablesShareOneAverageWhileItIsHeld)
+{
+  StackedAverages averages;
+  const Table a = MakeTable(2, 1.0, 1.0, false, 1.0), b = MakeTable(2, 0.5, 2.0, true, 1.0);
+  const SpaceTableKey key;
+  Table average = averages.Get({a, b}, key);
+  ASSERT_TRUE(average);
+  EXPECT_EQ(averages.Get({a, b}, key), average);
+  // Other tables, another order or another key make their own.
+  EXPECT_NE(averages.Get({b, a}, key), average);
+  EXPECT_NE(averages.Get({a, MakeTable(2, 1.0, 1.0, false, 1.0)}, key), average);
+  SpaceTableKey curved = key;
+  curved.curve = 2;
+  EXPECT_NE(averages.Get({a, b}, curved), average);
+  EXPECT_FALSE(averages.Get({a}, key));
+
+  // Nothing is kept alive for later: released, it is made again.
+  const std::weak_ptr<SpaceTable const> held = average;
+  average.reset();
+  EXPECT_TRUE(held.expired());
+  average = averages.Get({a, b}, key);
+  ASSERT_TRUE(average);
+  EXPECT_EQ(average->arr1.size(), b->arr1.size());
+}
+
 } // namespace
