@@ -159,6 +159,8 @@ struct EngineShared
   // Counts completed audio blocks; a replaced frame set is reused only once
   // it moved past the value seen at the hand-over.
   std::atomic<uint64_t> blockEpoch{0};
+  // Audio thread only, its one writer: a releasing store, no locked add.
+  void BlockDone() { blockEpoch.store(blockEpoch.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
 
   // Published by the block body before the voices run (audio thread only).
   const double* monoEnvOut = nullptr;

@@ -17,9 +17,11 @@ public:
   {
     if (mDepth++ == 0) mCount.fetch_add(1, std::memory_order_seq_cst);
   }
+  // Leaving needs no locked add: the reads of the call come before it, and
+  // the audio thread is the count's one writer.
   void Leave()
   {
-    if (mDepth > 0 && --mDepth == 0) mCount.fetch_add(1, std::memory_order_seq_cst);
+    if (mDepth > 0 && --mDepth == 0) mCount.store(mCount.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   }
 
   uint64_t Count() const { return mCount.load(std::memory_order_seq_cst); }

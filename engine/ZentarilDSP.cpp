@@ -291,7 +291,7 @@ void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
                                ProcessBlockBody(highOutputs, channels, highFrames, smoothCoeff);
                              });
   // No voice holds a frame set replaced before this block any more.
-  shared.blockEpoch.fetch_add(1);
+  shared.BlockDone();
   silence.Block(outputs, channels, nFrames, [this] { return SomethingSounds(); });
   EndAudioCall();
 }

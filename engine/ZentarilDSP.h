@@ -110,7 +110,7 @@ public:
   // Until an event arrives the plug-in may skip its blocks (audio thread).
   bool Asleep() const { return silence.Over() && synth.NumQueuedMessages() == 0; }
   // A block skipped while asleep still completes (frame sets are let go by it).
-  void SkipSilentBlock() { shared.blockEpoch.fetch_add(1); }
+  void SkipSilentBlock() { shared.BlockDone(); }
   bool SomethingSounds() const;
 
   Voice* GetVoice(int index) const { return (index >= 0 && index < kNumVoices) ? voices[index] : nullptr; }
