@@ -315,9 +315,6 @@ ZEN_INLINE unsigned GatherLanes([[maybe_unused]] M m)
 #endif
 }
 
-// Each lane's index, for the loads of its row.
-ZEN_INLINE void LaneIndices(I32 i, int32_t (&at)[kWidth]) { std::memcpy(at, &i, sizeof at); }
-
 // The reads below load each lane's points as one row and transpose the rows
 // into one vector per point: gathers cost a load per element on some
 // processors, and a lane's points share their cache lines. The transposes
@@ -365,14 +362,14 @@ ZEN_INLINE Octet LoadOctet(const float* a)
 template <int N>
 ZEN_INLINE void FourRows(const float* base, const I32 (&i)[N], V (&e)[N][4])
 {
-  alignas(64) int32_t at[N][kWidth];
-  for (int s = 0; s < N; ++s) LaneIndices(i[s], at[s]);
   // Block b of z[s][q] holds the row of lane q + 4b.
   V z[N][4];
+#pragma GCC unroll 4
   for (int q = 0; q < 4; ++q)
+#pragma GCC unroll 4
     for (int s = 0; s < N; ++s)
     {
-      const auto row = [base, &at, q, s](int b) { return LoadQuad(base + at[s][q + 4 * b]); };
+      const auto row = [base, &i, q, s](int b) { return LoadQuad(base + i[s][q + 4 * b]); };
 #if defined(__AVX512F__)
       z[s][q] = __builtin_shufflevector(__builtin_shufflevector(row(0), row(1), 0, 1, 2, 3, 4, 5, 6, 7),
                                         __builtin_shufflevector(row(2), row(3), 0, 1, 2, 3, 4, 5, 6, 7), 0, 1, 2, 3, 4,
@@ -474,10 +471,11 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
 #endif
 }
 
-// The four points from base + i[l] on every lane. Doubles: four gathers,
-// narrowed (only the lanes in `lanes` load with AVX-512; the others read 0).
+// The four points from base + i[l] on every lane: rows for floats; for
+// doubles four gathers, narrowed (only the lanes in `lanes` load with
+// AVX-512; the others read 0).
 template <typename T>
-ZEN_INLINE void GatherRows(const T* base, I32 i, [[maybe_unused]] unsigned lanes, V (&e)[4])
+ZEN_INLINE void LoadPoints(const T* base, I32 i, [[maybe_unused]] unsigned lanes, V (&e)[4])
 {
   if constexpr (sizeof(T) == 4)
   {
@@ -513,7 +511,7 @@ template <typename T>
 ZEN_INLINE V ReadRows(const T* base, I32 i, const CubicWeights& w, unsigned lanes = 0xFFFF)
 {
   V e[4];
-  GatherRows(base, i, lanes, e);
+  LoadPoints(base, i, lanes, e);
   return Interpolate(w, e[0], e[1], e[2], e[3]);
 }
 
@@ -774,8 +772,7 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab,
     }
     for (int s = 0; s < N; ++s)
     {
-      const V t = a[s];
-      out[n].v[s] = whole ? t : c[n].v[s] + (t - c[n].v[s]) * amount.v[s];
+      out[n].v[s] = whole ? a[s] : c[n].v[s] + (a[s] - c[n].v[s]) * amount.v[s];
       if (n == 1 && !apart[s]) out[1].v[s] = out[0].v[s];
     }
   }
@@ -1286,8 +1283,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
         V out[3]{};
         SpaceWave(*g.space[k], g.premix[k], pos[s], ab.v[s], mix.v[s], c, p, pc.v[s], apart[s], third, folded[s], out);
         w0.v[s] = out[0];
-        w2.v[s] = out[2];
         w1.v[s] = out[1];
+        w2.v[s] = out[2];
       }
     else
       w1 = w0;

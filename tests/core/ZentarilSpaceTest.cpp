@@ -57,6 +57,8 @@ TEST(ZentarilSpace, IdleTickMixesTheTableForTheHeldBlend)
 {
   spctest::TempHome home;
   ZentarilInstance plug;
+  // The ticks are counted here: the instance's own idle timer waits meanwhile.
+  IPlugTaskThread::ScopeLock noTimerTicks;
   WriteTableFor(plug->SpaceTables().OscSpaceKeyFromParams(kOsc), 3);
   const SpacePremixes& premixes = *plug.Shared().spacePremixes;
   plug.Set(OscParam(kOsc, kOscWaveMode), 3);
