@@ -151,6 +151,8 @@ public:
   void PublishVoiceTables();
   void MirrorParamToActiveSlot(int index, double value);
   void SyncActiveSlotNonParamState() override;
+  // The user changed the saved state outside the parameters; the host marks its project.
+  void StateEdited() override { InformHostOfStateChange(); }
   void CaptureToSlot(int slot);
   void EnsurePresetDir();
   void SpaceIdleTick();

@@ -41,6 +41,7 @@ void Zentaril::RefreshOscAfterPaste(int osc)
 void Zentaril::OnUserTuningRowChanged(int row)
 {
   PublishTuningRows();
+  StateEdited();
   if (row >= 0 && row < UserScalaRows::kRows) CallEditorHook(mEditorHooks.refreshUserTuningRow, row);
 }
 

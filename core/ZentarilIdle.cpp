@@ -31,6 +31,7 @@ void Zentaril::OnIdle()
       if (controller >= 0) mLive.userCC[slot] = controller;
     }
     SyncActiveSlotNonParamState();
+    StateEdited();
     SendControlMsgFromDelegate(kCtrlTagKnobSetPane, kMsgTagUserCCLearnt);
     SendControlMsgFromDelegate(kCtrlTagSliderSetPane, kMsgTagUserCCLearnt);
   }

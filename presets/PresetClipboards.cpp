@@ -137,6 +137,7 @@ void PasteOscFromClipboard(PresetSlots& slots, int b)
 
   host.ReplaceWaveStack(b, copy.stack, std::min<int>(copy.stackCount, kPresetStackDepth));
   slots.SyncActiveSlotNonParamState();
+  host.StateEdited();
   host.RefreshOscAfterPaste(b);
 }
 
@@ -171,6 +172,7 @@ void PasteMasterFromClipboard(PresetSlots& slots)
   host.ApplyNonParamState(NormalisedForApply(live));
   for (int k = 0; k < 4; ++k) host.ApplyParamFromRecord(kSpdAttack + k, copy.spdEnvParams[k]);
   slots.SyncActiveSlotNonParamState();
+  host.StateEdited();
 }
 
 void ClearZentarilClipboards()

@@ -29,6 +29,13 @@ std::string ZentarilPresetPathWithExtension(const std::string& path)
   return ZentarilEndsWithNoCase(path, kPresetFileExt) ? path : path + kPresetFileExt;
 }
 
+std::string ZentarilPresetName(const std::string& path)
+{
+  std::string name = ZentarilBaseName(path);
+  if (ZentarilIsPresetFileName(name)) name.resize(name.size() - std::char_traits<char>::length(kPresetFileExt));
+  return name;
+}
+
 void PresetFiles::BuildLiveRecord(ZentarilPreset& record) const
 {
   record = ZentarilPreset();
@@ -79,7 +86,9 @@ FileSaveResult PresetFiles::PromptSavePreset()
   const std::string path = ZentarilPresetPathWithExtension(fileName);
   ZentarilPreset record;
   BuildLiveRecord(record);
-  if (!SaveZentarilPresetJson(path.c_str(), record, "")) return FileSaveResult::writeFailed;
+  // The file carries the name the browser lists it by.
+  if (!SaveZentarilPresetJson(path.c_str(), record, ZentarilPresetName(path).c_str()))
+    return FileSaveResult::writeFailed;
   mCurrentPresetPath = path;
   return FileSaveResult::saved;
 }

@@ -41,6 +41,8 @@ private:
 
 // The path with ".zenp" appended unless it already ends in it (any case).
 std::string ZentarilPresetPathWithExtension(const std::string& path);
+// A preset's name: its file name without folders and without ".zenp" (any case).
+std::string ZentarilPresetName(const std::string& path);
 
 // The two desktop commands of a reveal, as argument vectors: gdbus asking the file
 // manager to show item, then, should that fail, xdg-open on folder.

@@ -71,6 +71,8 @@ public:
   // A whole sound was applied: what follows from it (the wave bakes) starts now, not at
   // the next idle tick.
   virtual void SoundApplied() {}
+  // The user changed the saved sound or a slot outside the parameters: the host hears of it.
+  virtual void StateEdited() {}
 
   // While set, a Kbd parameter change leaves the key-scaling handles alone.
   virtual void SetPastingOsc(bool pasting) = 0;

@@ -122,6 +122,7 @@ void PresetSlots::ApplyRecord(const ZentarilPreset& source)
   mHost.FlushSpaceFallbackAlerts();
   mHost.SoundApplied();
   mSlotsLive = wasLive;
+  mHost.StateEdited();
 }
 
 void PresetSlots::StoreSlot(int n, const ZentarilPreset& record)
@@ -158,5 +159,9 @@ void PresetSlots::PasteClipboardToSlot(int n)
 {
   if (!IsSlot(n) || !mSlotClipboardFilled) return;
   CopySharedRecord(mSlotClipboard, mSlots[static_cast<size_t>(n)]);
-  if (n == mActiveSlot) RecallSlot(n);
+  // A recall tells the host itself; another slot is saved state all the same.
+  if (n == mActiveSlot)
+    RecallSlot(n);
+  else
+    mHost.StateEdited();
 }

@@ -3,6 +3,7 @@
 #include "presets/PresetFileIO.h"
 #include "presets/PresetNumbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -131,8 +132,9 @@ bool ZentarilSaveSclFile(const char* path, const ZentarilTuningRow& semitones)
   return ZentarilWriteFileReplacing(path, ZentarilSclText(ZentarilSclFileName(path), semitones));
 }
 
-void ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones)
+int ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones)
 {
+  int pitchesRead = 0;
   ZentarilTuningRow work;
   for (int degree = 0; degree < 12; ++degree) work[degree] = degree;
 
@@ -167,11 +169,16 @@ void ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones)
     }
     ++pitchLine;
     double value = 0.0;
-    if (PitchOfLine(line, value)) work[pitchLine] = value;
+    if (PitchOfLine(line, value))
+    {
+      work[pitchLine] = value;
+      ++pitchesRead;
+    }
     if (noteCount > 0 && pitchLine >= noteCount) break;
   }
   work[0] = 0.0;
   for (int degree = 0; degree < 12; ++degree) semitones[degree] = work[degree];
+  return pitchesRead;
 }
 
 bool ZentarilLoadSclFile(const char* path, ZentarilTuningRow& semitones, std::string* why)
@@ -184,6 +191,14 @@ bool ZentarilLoadSclFile(const char* path, ZentarilTuningRow& semitones, std::st
     ZentarilSayWhy(why, "not a Scala file: it is far larger than any tuning");
     return false;
   }
-  ZentarilParseSclText(text, semitones);
+  // A file that gives no pitch at all is no tuning: loading it would put the equal
+  // table in place of the user's row.
+  ZentarilTuningRow read;
+  if (ZentarilParseSclText(text, read) == 0)
+  {
+    ZentarilSayWhy(why, "not a Scala tuning: no line in it gives a pitch");
+    return false;
+  }
+  std::copy(read, read + 12, semitones);
   return true;
 }

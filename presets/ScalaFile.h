@@ -21,8 +21,10 @@ bool ZentarilSaveSclFile(const char* path, const ZentarilTuningRow& semitones);
 
 // Reads a Scala text into a row: the equal table, then degrees 1..11 from the first
 // eleven pitch lines (cents, ratios or whole numbers); degree 0 is 0. Lines that do not
-// give a usable pitch leave their degree at its equal value.
-void ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones);
+// give a usable pitch leave their degree at its equal value. Returns how many degrees
+// took a pitch from the text.
+int ZentarilParseSclText(std::string_view text, ZentarilTuningRow& semitones);
 
-// False, with the row untouched, when the file cannot be read; why then says why.
+// False, with the row untouched, when the file cannot be read or gives no pitch at all;
+// why then says why.
 bool ZentarilLoadSclFile(const char* path, ZentarilTuningRow& semitones, std::string* why = nullptr);

@@ -32,6 +32,8 @@ public:
   virtual void PublishOscSpaceTable(int osc, const SpaceTableView* view) = 0;
   // Mirrors the non-parameter state (the wave stacks among it) into the active slot.
   virtual void SyncActiveSlotNonParamState() = 0;
+  // The user changed the saved sound outside the parameters (a loaded wave, a stack).
+  virtual void StateEdited() {}
 
   // Editor hooks; each does nothing while no editor is open.
   virtual void ShowSpaceFallbackAlert(const std::string& text) = 0;

@@ -217,6 +217,7 @@ bool WaveBrowser::LoadRow(int osc, int c)
   // Writes the key without a request and keeps the curve; then plays the exact file.
   mTables.ApplySpaceTableKey(osc, table->key);
   mTables.InstallOscSpaceTable(osc, std::move(table));
+  mTables.Host().StateEdited();
   return true;
 }
 
@@ -313,6 +314,7 @@ void WaveBrowser::ToggleWaveStackByCatalogIndex(int osc, int catalogIndex)
     mTables.SetWaveStack(osc, {});
   }
   mTables.Host().SyncActiveSlotNonParamState();
+  mTables.Host().StateEdited();
   RefreshWaveBrowseUI(osc);
 }
 

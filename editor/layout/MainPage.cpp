@@ -1,6 +1,7 @@
 #include "editor/layout/MainPage.h"
 
 #include "core/Zentaril.h"
+#include "presets/PresetPaths.h"
 #include "presets/ZentarilParamIds.h"
 #include "editor/controls/DoubleKnob.h"
 #include "editor/controls/HouseKnob.h"
@@ -54,11 +55,26 @@ T* Add(IGraphics& g, T* control, int tag = kNoTag)
   return control;
 }
 
+// Where a saved preset lies, as the browser's folders name it when it is in the tree.
+std::string SavedPresetPlace(const std::string& path)
+{
+  const std::string root = ZentarilPresetDir();
+  return path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path;
+}
+
 // Asks for a file and saves the preset; the button never stays pressed, whether the
-// dialog was answered or cancelled. A file that could not be written is said so.
+// dialog was answered or cancelled. A save names what it wrote; a file that could not
+// be written is said so.
 void SavePresetAndRelease(Zentaril& plug, IControl* button)
 {
-  if (plug.PresetFileStore().PromptSavePreset() == FileSaveResult::writeFailed && plug.Hooks().showNotice)
+  PresetFiles& files = plug.PresetFileStore();
+  const FileSaveResult result = files.PromptSavePreset();
+  if (result == FileSaveResult::saved && plug.Hooks().showNotice)
+  {
+    const std::string& path = files.CurrentPresetPath();
+    plug.Hooks().showNotice("Preset saved", "\"" + ZentarilPresetName(path) + "\"\n" + SavedPresetPlace(path));
+  }
+  if (result == FileSaveResult::writeFailed && plug.Hooks().showNotice)
     plug.Hooks().showNotice("Preset not saved", "The preset file could not be written there.\n"
                                                 "Choose a folder you may write to.");
   button->SetValue(0.0);

@@ -66,6 +66,10 @@ bool IPlugCLAP::ClapInit()
   {
     auto params = static_cast<const clap_host_params_t*>(mHost->get_extension(mHost, CLAP_EXT_PARAMS));
     if (params && params->request_flush && params->rescan) mHostParams = params;
+    auto state = static_cast<const clap_host_state_t*>(mHost->get_extension(mHost, CLAP_EXT_STATE));
+    if (state && state->mark_dirty) mHostState = state;
+    auto tail = static_cast<const clap_host_tail_t*>(mHost->get_extension(mHost, CLAP_EXT_TAIL));
+    if (tail && tail->changed) mHostTail = tail;
   }
   mInitialized = true;
   return true;
@@ -146,6 +150,7 @@ int32_t IPlugCLAP::ClapProcess(const clap_process* process)
     WriteOutputs(process, start, n);
   }
 
+  ReportTailChange();
   EmitGestures(process->out_events);
   return IsAsleep() ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
 }

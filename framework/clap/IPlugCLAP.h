@@ -19,6 +19,8 @@ struct clap_istream;
 struct clap_ostream;
 struct clap_param_info;
 struct clap_host_params;
+struct clap_host_state;
+struct clap_host_tail;
 
 namespace iplug
 {
@@ -58,7 +60,7 @@ public:
   void ClapParamsFlush(const clap_input_events* in, const clap_output_events* out);
   bool ClapStateSave(const clap_ostream* stream);
   bool ClapStateLoad(const clap_istream* stream);
-  // The host's on_main_thread: a values rescan the plug-in asked for.
+  // The host's on_main_thread: a values rescan or a mark_dirty the plug-in asked for.
   void ClapOnMainThread();
 
   // Longest block handed to ProcessBlock; longer host blocks are split.
@@ -75,6 +77,9 @@ protected:
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfParamValuesChanged() override;
+  void InformHostOfStateChange() override;
+  // While the user's press is down, its state changes wait for its end: one per gesture.
+  void HoldStateChanges(bool hold);
 
 private:
   enum class GestureKind : uint8_t
@@ -101,6 +106,11 @@ private:
   bool PushAudioGesture(const Gesture& gesture, size_t reserveAfter);
   static void EmitGesture(const clap_output_events* out, const Gesture& gesture);
   void RequestHostFlush();
+  // Asks for a main-thread call that tells the host its project changed, when a
+  // change is waiting.
+  void RequestMarkDirty();
+  // Audio thread, after each processed call: the host hears when the tail starts and ends.
+  void ReportTailChange();
   // Audio thread, or main thread while inactive: never both.
   void EmitGestures(const clap_output_events* out);
   void ApplyParamEvent(uint32_t id, double value);
@@ -114,6 +124,8 @@ private:
 
   const clap_host* mHost = nullptr;
   const clap_host_params* mHostParams = nullptr;
+  const clap_host_state* mHostState = nullptr;
+  const clap_host_tail* mHostTail = nullptr;
   std::unique_ptr<clap_plugin> mClapPlugin;
 
   bool mInitialized = false;
@@ -124,6 +136,13 @@ private:
 
   // A values rescan waits for the host's main thread.
   std::atomic<bool> mRescanPending{false};
+  // State changes outside the parameters: made and not yet asked for, and asked for and
+  // not yet told to the host; held while the user's press is down.
+  std::atomic<bool> mStateChanged{false};
+  std::atomic<bool> mMarkDirtyPending{false};
+  std::atomic<bool> mStateChangesHeld{false};
+  // Audio thread only: whether the tail last reported was running.
+  bool mTailRunning = false;
 
   std::mutex mGestureMutex;
   enum : uint8_t

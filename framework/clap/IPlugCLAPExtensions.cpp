@@ -84,9 +84,10 @@ bool IPlugCLAP::ClapStateLoad(const clap_istream* stream)
   if (UnserializeState(chunk, 0) <= 0) return false;
   // An open editor shows every restored value, not only those a control happens to redraw.
   for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
-  // The values changed under the host's feet.
+  // The host asked for this load and reads the values it brought itself: a rescan would
+  // have it compare them with its own copies and call a just-opened project modified.
+  // Rescans the load itself asked for go too.
   mRescanPending.store(false, std::memory_order_release);
-  if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
   return true;
 }
 
@@ -100,7 +101,36 @@ void IPlugCLAP::InformHostOfParamValuesChanged()
 
 void IPlugCLAP::ClapOnMainThread()
 {
+  if (mMarkDirtyPending.exchange(false, std::memory_order_acq_rel) && mHostState) mHostState->mark_dirty(mHost);
   if (!mRescanPending.exchange(false, std::memory_order_acq_rel)) return;
   if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
+}
+
+void IPlugCLAP::InformHostOfStateChange()
+{
+  mStateChanged.store(true, std::memory_order_release);
+  if (!mStateChangesHeld.load(std::memory_order_acquire)) RequestMarkDirty();
+}
+
+void IPlugCLAP::HoldStateChanges(bool hold)
+{
+  mStateChangesHeld.store(hold, std::memory_order_release);
+  if (!hold) RequestMarkDirty();
+}
+
+void IPlugCLAP::RequestMarkDirty()
+{
+  if (!mStateChanged.exchange(false, std::memory_order_acq_rel) || !mHostState) return;
+  // One callback serves a burst: a request still waiting for the host takes this one in.
+  if (mMarkDirtyPending.exchange(true, std::memory_order_acq_rel)) return;
+  if (mHost && mHost->request_callback) mHost->request_callback(mHost);
+}
+
+void IPlugCLAP::ReportTailChange()
+{
+  const bool running = TailSamples() > 0;
+  if (running == mTailRunning) return;
+  mTailRunning = running;
+  if (mHostTail) mHostTail->changed(mHost);
 }
 } // namespace iplug

@@ -18,6 +18,10 @@ public:
   // The gesture around a drag: the host groups the values in between.
   virtual void BeginInformHostOfParamChangeFromUI(int paramIdx) = 0;
   virtual void EndInformHostOfParamChangeFromUI(int paramIdx) = 0;
+  // A press in the editor went down or came back up: what it changed outside the
+  // parameters reaches the host as one change, when the press ends.
+  virtual void BeginEditorGesture() {}
+  virtual void EndEditorGesture() {}
   // The parameter, or null for an index out of range.
   virtual const IParam* GetParam(int paramIdx) const = 0;
   virtual int NParams() const = 0;

@@ -36,6 +36,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
   mMouseX = x;
   mMouseY = y;
+  if (mDelegate) mDelegate->BeginEditorGesture();
   IControl* c = GetMouseControl(x, y);
   if (!c) return;
   const bool isFrameworkControl = c == mTextEntryControl.get() || c == mPopupControl.get() || c == mCornerResizer.get();
@@ -63,6 +64,7 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
   mMouseCapture = nullptr;
   if (c) c->OnMouseUp(x, y, mod);
   if (mCursorHidden) HideMouseCursor(false, false);
+  if (mDelegate) mDelegate->EndEditorGesture();
 }
 
 void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
@@ -93,6 +95,7 @@ bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
   mMouseY = y;
   IControl* c = GetMouseControl(x, y);
   if (!c) return false;
+  if (mDelegate) mDelegate->BeginEditorGesture();
   if (c->GetMouseDblAsSingleClick())
   {
     OnMouseDown(x, y, mod);

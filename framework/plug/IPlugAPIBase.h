@@ -112,6 +112,9 @@ protected:
   // The plug-in changed parameters itself without a gesture for each (a preset, a slot,
   // a paste): the host reads every value again. Any thread; cheap to call per value.
   virtual void InformHostOfParamValuesChanged() {}
+  // The user changed what the state holds outside the parameters (a curve, a route, a
+  // loaded preset): the host counts its project as modified. Off the audio thread.
+  virtual void InformHostOfStateChange() {}
   // Editor hooks, implemented by the editor delegate once an editor exists.
   virtual void SendParameterValueToEditor(int /*paramIdx*/, double /*normalizedValue*/) {}
   virtual void SendControlMsgToEditor(int /*controlTag*/, int /*messageTag*/, int /*dataSize*/, const void* /*data*/) {}

@@ -76,6 +76,8 @@ void IGEditorDelegate::CloseWindow()
   IPlugTaskThread::ScopeLock lock;
   if (mClosing) return;
   mClosing = true;
+  // A press still down when the editor goes never comes back up.
+  HoldStateChanges(false);
   OnUIClose();
   if (mGraphics)
   {
@@ -212,6 +214,10 @@ void IGEditorDelegate::SendParameterValueFromUI(int paramIdx, double normalizedV
 void IGEditorDelegate::BeginInformHostOfParamChangeFromUI(int paramIdx) { BeginInformHostOfParamChange(paramIdx); }
 
 void IGEditorDelegate::EndInformHostOfParamChangeFromUI(int paramIdx) { EndInformHostOfParamChange(paramIdx); }
+
+void IGEditorDelegate::BeginEditorGesture() { HoldStateChanges(true); }
+
+void IGEditorDelegate::EndEditorGesture() { HoldStateChanges(false); }
 
 void IGEditorDelegate::SendParameterValueToEditor(int paramIdx, double normalizedValue)
 {

@@ -66,6 +66,8 @@ public:
   void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
   void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+  void BeginEditorGesture() override;
+  void EndEditorGesture() override;
   const IParam* GetParam(int paramIdx) const override { return IPlugAPIBase::GetParam(paramIdx); }
   IParam* GetParam(int paramIdx) { return IPlugAPIBase::GetParam(paramIdx); }
   int NParams() const override { return IPlugAPIBase::NParams(); }

@@ -138,7 +138,7 @@ TEST(ZentarilClap, StateRoundTripIsByteIdenticalAndForeignStateFails)
   Instance target(targetHost);
   MemoryIStream in(saved, 5);
   ASSERT_TRUE(StateExt(target)->load(target.Get(), &in.stream));
-  EXPECT_EQ(targetHost.rescans, 1);
+  EXPECT_EQ(targetHost.rescans, 0) << "the host that loads a state reads its values itself";
   const std::vector<uint8_t> again = SaveState(target);
   ASSERT_EQ(again.size(), saved.size());
   const auto diff = std::mismatch(again.begin(), again.end(), saved.begin());

@@ -130,4 +130,98 @@ TEST_F(HostedZentaril, AnEditOfItsOwnIsOneGesture)
                                           CLAP_EVENT_PARAM_GESTURE_END}));
   EXPECT_EQ(plugin.HostParamValues()[kRootNote], 7.0);
 }
+
+TEST_F(HostedZentaril, EditsOutsideTheParametersMarkTheProjectOnceEach)
+{
+  const HostCallbacks& host = plugin.Callbacks();
+  const auto marksAfterService = [&] {
+    plugin.ServeMainThread();
+    return host.MarkDirtyCount();
+  };
+  ASSERT_EQ(marksAfterService(), 0) << "nothing was edited yet";
+
+  // A route edit outside any press: one mark; the same route again changes nothing.
+  ModRoute route = Plug().Live().modRouting[3];
+  route.sourceMask ^= 1;
+  Plug().SetModRoute(3, route);
+  EXPECT_EQ(marksAfterService(), 1);
+  Plug().SetModRoute(3, route);
+  EXPECT_EQ(marksAfterService(), 1);
+
+  // A curve dragged through twenty moves within one press: one mark, at its release.
+  Plug().BeginEditorGesture();
+  for (int move = 1; move <= 20; ++move)
+  {
+    float handles[ZentarilLiveState::kDecayHandles];
+    for (float& h : handles) h = -0.5f + 0.04f * static_cast<float>(move);
+    Plug().SetOscDecayHandles(0, handles);
+    EXPECT_EQ(marksAfterService(), 1) << "move " << move;
+  }
+  Plug().EndEditorGesture();
+  EXPECT_EQ(marksAfterService(), 2);
+
+  // A parameter edited from the editor goes to the host as a parameter.
+  Plug().BeginInformHostOfParamChangeFromUI(kDyn);
+  Plug().SendParameterValueFromUI(kDyn, 0.3);
+  Plug().EndInformHostOfParamChangeFromUI(kDyn);
+  Play(1);
+  EXPECT_EQ(marksAfterService(), 2);
+
+  // A preset loaded and a slot recalled: one each.
+  const std::string path = ZentarilPresetDir() + "marked.zenp";
+  ASSERT_TRUE(SaveZentarilPresetJson(path.c_str(), ChangedSound(), "marked"));
+  ASSERT_TRUE(Plug().PresetFileStore().ApplyPresetFromFile(path));
+  EXPECT_EQ(marksAfterService(), 3);
+  std::filesystem::remove(path);
+  Plug().Slots().SetActiveSlot(2);
+  EXPECT_EQ(marksAfterService(), 4);
+  EXPECT_TRUE(host.Problems().empty()) << host.Problems().front();
+}
+
+TEST_F(HostedZentaril, AStateTheHostLoadsLeavesItsProjectUnmodified)
+{
+  Plug().Slots().StoreSlot(1, ChangedSound());
+  Plug().Slots().SetActiveSlot(1);
+  std::vector<uint8_t> saved;
+  ASSERT_TRUE(plugin.SaveState(saved));
+  Plug().Slots().SetActiveSlot(0);
+  plugin.ServeMainThread();
+  const int marks = plugin.Callbacks().MarkDirtyCount();
+  const size_t rescans = plugin.Callbacks().RescanCount();
+
+  ASSERT_TRUE(plugin.LoadState(saved));
+  Play(2);
+  plugin.ServeMainThread();
+  EXPECT_EQ(plugin.Callbacks().MarkDirtyCount(), marks);
+  EXPECT_EQ(plugin.Callbacks().RescanCount(), rescans) << "the host that loaded the state asked for no rescan";
+  // The host read the values it loaded back itself.
+  EXPECT_EQ(plugin.HostParamValues(), plugin.PluginParamValues());
+}
+
+TEST_F(HostedZentaril, TheTailIsReportedWhenItStartsAndWhenItEnds)
+{
+  const HostCallbacks& host = plugin.Callbacks();
+  const auto playUntilSilent = [&] {
+    for (int blocks = 0; blocks < 8000 && Plug().TailSamples() > 0; blocks += 50) Play(50);
+    return Plug().TailSamples() == 0;
+  };
+  // A fresh instance may still be settling after its activation.
+  ASSERT_TRUE(playUntilSilent());
+  const int silent = host.TailChangedCount();
+  InputEventList on(1);
+  on.Push(MakeNoteEvent(CLAP_EVENT_NOTE_ON, -1, 0, 0, 60, 0.8));
+  Play(1, &on);
+  EXPECT_EQ(host.TailChangedCount(), silent + 1);
+  Play(20);
+  EXPECT_EQ(host.TailChangedCount(), silent + 1) << "a ringing tail is reported once, not per block";
+
+  InputEventList off(1);
+  off.Push(MakeNoteEvent(CLAP_EVENT_NOTE_OFF, -1, 0, 0, 60, 0.0));
+  Play(1, &off);
+  ASSERT_TRUE(playUntilSilent()) << "the release never ended";
+  EXPECT_EQ(host.TailChangedCount(), silent + 2);
+  Play(20);
+  EXPECT_EQ(host.TailChangedCount(), silent + 2);
+  EXPECT_TRUE(host.Problems().empty()) << host.Problems().front();
+}
 } // namespace

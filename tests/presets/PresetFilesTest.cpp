@@ -95,6 +95,27 @@ TEST_F(PresetFilesFixture, AFirstSaveInTheOfferedFolderIsListedByTheBrowser)
   EXPECT_EQ(ZentarilFirstPresetInTree(ZentarilPresetDir().c_str()), offered + "/First.zenp");
 }
 
+TEST_F(PresetFilesFixture, ASavedFileCarriesTheNameItIsListedBy)
+{
+  const struct
+  {
+    std::string answer;
+    const char* name;
+  } cases[] = {
+    {ZentarilPresetDir() + "Deep", "Deep"},
+    {ZentarilPresetDir() + "Warm Pad.ZENP", "Warm Pad"},
+    {ZentarilPresetDir() + "v1.2", "v1.2"},
+  };
+  for (const auto& c : cases)
+  {
+    host.promptAnswers.push_back(c.answer);
+    ASSERT_EQ(files.PromptSavePreset(), FileSaveResult::saved) << c.answer;
+    const std::string text = ReadTestFile(files.CurrentPresetPath());
+    EXPECT_NE(text.find(std::string("\"name\": \"") + c.name + "\""), std::string::npos) << text.substr(0, 80);
+    EXPECT_EQ(ZentarilPresetName(files.CurrentPresetPath()), c.name);
+  }
+}
+
 TEST_F(PresetFilesFixture, FailedSaveKeepsTheCurrentPresetAndSaysSo)
 {
   const std::string saved = ZentarilPresetDir() + "Kept.zenp";

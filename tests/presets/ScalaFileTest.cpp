@@ -178,7 +178,8 @@ TEST(ScalaFile, LoadCases)
   {
     ZentarilTuningRow row;
     for (double& v : row) v = -99.0;
-    ZentarilParseSclText(c.text, row);
+    const int read = ZentarilParseSclText(c.text, row);
+    EXPECT_EQ(read > 0, !c.degrees.empty()) << c.name << ": " << read << " pitches read";
     for (int d = 0; d < 12; ++d)
     {
       const auto found = c.degrees.find(d);
@@ -216,9 +217,42 @@ TEST(ScalaFile, UnreadableFilesLeaveTheRowAlone)
   }
   EXPECT_FALSE(ZentarilLoadSclFile(nullptr, row));
   for (double v : row) EXPECT_EQ(v, 3.0);
-  // A file without any usable pitch still replaces the row with the equal table.
-  ASSERT_TRUE(WriteTestFile(folder.File("empty.scl"), ""));
-  ASSERT_TRUE(ZentarilLoadSclFile(folder.File("empty.scl").c_str(), row));
-  for (int d = 0; d < 12; ++d) EXPECT_EQ(row[d], d);
+}
+
+TEST(ScalaFile, AFileWithoutAnyPitchIsRefusedWithItsReason)
+{
+  TempFolder folder;
+  std::string noise(3000, '\0');
+  uint32_t seed = 12345;
+  for (char& c : noise)
+  {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  const struct
+  {
+    const char* name;
+    std::string text;
+  } cases[] = {
+    {"empty.scl", ""},
+    {"random.scl", noise},
+    {"counted.scl", "! counted.scl\nno pitches\n 12\nabc\n0/5\n5/0\n-3\n"},
+  };
+  for (const auto& c : cases)
+  {
+    ZentarilTuningRow row;
+    for (double& v : row) v = 3.0;
+    ASSERT_TRUE(WriteTestFile(folder.File(c.name), c.text));
+    std::string why;
+    EXPECT_FALSE(ZentarilLoadSclFile(folder.File(c.name).c_str(), row, &why)) << c.name;
+    EXPECT_NE(why.find("no line in it gives a pitch"), std::string::npos) << c.name << ": " << why;
+    for (double v : row) EXPECT_EQ(v, 3.0) << c.name;
+  }
+  // One usable pitch is enough: the rest keep their equal values, as before.
+  ZentarilTuningRow row;
+  ASSERT_TRUE(WriteTestFile(folder.File("one.scl"), "one\n 12\nabc\n3/2\n"));
+  ASSERT_TRUE(ZentarilLoadSclFile(folder.File("one.scl").c_str(), row));
+  EXPECT_NEAR(row[2], Semis(1.5), 1e-9);
+  EXPECT_EQ(row[1], 1.0);
 }
 } // namespace

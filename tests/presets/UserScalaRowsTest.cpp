@@ -80,14 +80,30 @@ TEST_F(ScalaRowsFixture, CancelledOrFailedDialogsChangeNothing)
   EXPECT_EQ(host.prompts.size(), 4u);
 }
 
-TEST_F(ScalaRowsFixture, UnusableFileStillReplacesTheRow)
+TEST_F(ScalaRowsFixture, AFileWithoutAPitchLeavesTheRowAndSaysWhy)
 {
-  WriteTestFile(folder + "empty.scl", "! nothing here\n");
+  // 3 KB of random bytes, as a user might pick by mistake.
+  std::string garbage(3072, '\0');
+  uint32_t seed = 99;
+  for (char& c : garbage)
+  {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  WriteTestFile(folder + "garbage.scl", garbage);
   rows.SetUserTableValue(1, 3, 3.5);
-  host.promptAnswers.push_back(folder + "empty.scl");
+  host.promptAnswers.push_back(folder + "ji.scl");
+  ASSERT_EQ(rows.SaveUserScl(1), FileSaveResult::saved);
+  host.tuningRowsChanged.clear();
+
+  host.promptAnswers.push_back(folder + "garbage.scl");
   rows.LoadUserScl(1);
-  EXPECT_EQ(rows.Row(1)[3], 3.0);
-  EXPECT_EQ(rows.RowName(1), "empty.scl");
+  EXPECT_EQ(rows.Row(1)[3], 3.5);
+  EXPECT_EQ(rows.Row(1)[4], 4.0);
+  EXPECT_EQ(rows.RowName(1), "ji.scl");
+  EXPECT_TRUE(host.tuningRowsChanged.empty());
+  ASSERT_EQ(host.notices.size(), 1u);
+  EXPECT_EQ(host.notices[0], "Tuning not loaded | garbage.scl: not a Scala tuning: no line in it gives a pitch");
 }
 
 TEST_F(ScalaRowsFixture, SetUserTableValueBounds)

@@ -70,7 +70,11 @@ const void* HostCallbacks::GetExtension(const clap_host_t* host, const char* id)
   static const clap_host_log_t log = {&Log};
   static const clap_host_thread_check_t threadCheck = {&CheckIsMainThread, &CheckIsAudioThread};
   static const clap_host_params_t params = {&ParamsRescan, &ParamsClear, &ParamsRequestFlush};
+  static const clap_host_state_t state = {&StateMarkDirty};
+  static const clap_host_tail_t tail = {&TailChanged};
   if (std::strcmp(id, CLAP_EXT_LOG) == 0) return &log;
+  if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &state;
+  if (std::strcmp(id, CLAP_EXT_TAIL) == 0) return &tail;
   if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return &threadCheck;
   if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &params;
   return nullptr;
@@ -131,4 +135,18 @@ void HostCallbacks::ParamsRequestFlush(const clap_host_t* host)
   HostCallbacks& self = Self(host);
   if (self.IsAudioThread()) self.AddProblem("params.request_flush called on the audio thread");
   self.mFlushRequested = true;
+}
+
+void HostCallbacks::StateMarkDirty(const clap_host_t* host)
+{
+  HostCallbacks& self = Self(host);
+  if (!IsMainThread()) self.AddProblem("state.mark_dirty called off the main thread");
+  ++self.mMarkDirtyCount;
+}
+
+void HostCallbacks::TailChanged(const clap_host_t* host)
+{
+  HostCallbacks& self = Self(host);
+  if (!self.IsAudioThread()) self.AddProblem("tail.changed called off the audio thread");
+  ++self.mTailChangedCount;
 }

@@ -1,4 +1,4 @@
-// The clap_host_t one plug-in instance talks to: log, thread-check and params.
+// The clap_host_t one plug-in instance talks to: log, thread-check, params, state and tail.
 // Requests from the plug-in are recorded in atomics and served on the main thread.
 #pragma once
 
@@ -30,6 +30,9 @@ public:
   // The flags of every params.rescan the plug-in made, in order.
   std::vector<uint32_t> Rescans() const;
   size_t RescanCount() const;
+  // How often the plug-in called state.mark_dirty and tail.changed.
+  int MarkDirtyCount() const { return mMarkDirtyCount.load(); }
+  int TailChangedCount() const { return mTailChangedCount.load(); }
 
   // Breaches of the threading rules by the plug-in and messages it logged as errors.
   std::vector<std::string> Problems() const;
@@ -48,12 +51,16 @@ private:
   static void ParamsRescan(const clap_host_t* host, clap_param_rescan_flags flags);
   static void ParamsClear(const clap_host_t* host, clap_id id, clap_param_clear_flags flags);
   static void ParamsRequestFlush(const clap_host_t* host);
+  static void StateMarkDirty(const clap_host_t* host);
+  static void TailChanged(const clap_host_t* host);
 
   clap_host_t mHost;
   const std::thread::id mAudioThread;
   std::atomic<bool> mCallbackRequested{false};
   std::atomic<bool> mFlushRequested{false};
   std::atomic<bool> mRestartRequested{false};
+  std::atomic<int> mMarkDirtyCount{0};
+  std::atomic<int> mTailChangedCount{0};
   mutable std::mutex mProblemsMutex;
   std::vector<std::string> mProblems;
   std::vector<uint32_t> mRescans; // guarded by mProblemsMutex

@@ -253,6 +253,8 @@ bool PluginInstance::LoadState(const std::vector<uint8_t>& bytes, size_t maxChun
   MemoryIStream stream(bytes, maxChunk);
   const bool loaded = mState->load(mPlugin, stream.Stream());
   SyncHostView();
+  // A host reads back the values of a state it loaded, as it does at a values rescan.
+  if (loaded) mHostValues = PluginParamValues();
   return loaded;
 }
 

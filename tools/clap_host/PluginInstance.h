@@ -62,7 +62,8 @@ public:
 
   // The host's view of the parameter values, as a host keeps it: read once after init,
   // then moved only by the plug-in's parameter value events and read again in full at
-  // each values rescan the plug-in asks for. In the order of the parameters' indices.
+  // each values rescan the plug-in asks for and after each state it loads. In the order
+  // of the parameters' indices.
   const std::vector<double>& HostParamValues() const { return mHostValues; }
   // What params.get_value gives now, in the same order.
   std::vector<double> PluginParamValues() const;

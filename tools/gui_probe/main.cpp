@@ -8,7 +8,9 @@
 //
 // --hold FILE keeps the editor open after the first screenshot, for clicks from outside:
 // the probe writes the parent window's X id to FILE.ready, then waits until FILE exists
-// (at most two minutes) before it goes on.
+// (at most two minutes) before it goes on. Meanwhile it serves the plug-in's main-thread
+// requests and keeps FILE.calls at "mark_dirty N": how often the plug-in marked the
+// host's project modified.
 // --clicks clicks each point with real X events (xdotool) after the first screenshot and
 // checks that each click shows a screen of its own (the last may return to the first).
 // --settle waits MS milliseconds after the editor opened before the screenshot, for
@@ -88,17 +90,31 @@ bool FileExists(const std::string& path)
   return file != nullptr;
 }
 
-// Tells the one clicking where the editor is, and waits for it to finish.
-bool HoldOpen(const std::string& hold, uint32_t window)
+// Replaces path's content whole, so that a reader never sees half of it.
+bool WriteWhole(const std::string& path, const std::string& text)
 {
-  const std::string ready = hold + ".ready";
-  const std::string partial = ready + ".part";
+  const std::string partial = path + ".part";
   FILE* file = std::fopen(partial.c_str(), "w");
   if (!file) return false;
-  std::fprintf(file, "%u\n", window);
+  std::fputs(text.c_str(), file);
   std::fclose(file);
-  if (std::rename(partial.c_str(), ready.c_str()) != 0) return false;
-  for (int i = 0; i < 12000 && !FileExists(hold); ++i) Wait(10);
+  return std::rename(partial.c_str(), path.c_str()) == 0;
+}
+
+// Tells the one clicking where the editor is, and waits for it to finish, serving the
+// plug-in's main-thread requests as a host's event loop does.
+bool HoldOpen(const std::string& hold, uint32_t window, PluginInstance& instance)
+{
+  if (!WriteWhole(hold + ".calls", "mark_dirty 0\n")) return false;
+  if (!WriteWhole(hold + ".ready", std::to_string(window) + "\n")) return false;
+  int marked = 0;
+  for (int i = 0; i < 12000 && !FileExists(hold); ++i)
+  {
+    Wait(10);
+    instance.ServeMainThread();
+    const int now = instance.Callbacks().MarkDirtyCount();
+    if (now != marked && WriteWhole(hold + ".calls", "mark_dirty " + std::to_string(now) + "\n")) marked = now;
+  }
   return FileExists(hold);
 }
 
@@ -157,8 +173,9 @@ size_t DrawnPixels(const std::vector<uint32_t>& pixels, int width, int editorWid
   return drawn;
 }
 
-int RunProbe(const Options& options, const clap_plugin_t* plugin)
+int RunProbe(const Options& options, PluginInstance& instance)
 {
+  const clap_plugin_t* plugin = instance.Plugin();
   const auto* gui = static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
   if (!gui)
   {
@@ -207,7 +224,8 @@ int RunProbe(const Options& options, const clap_plugin_t* plugin)
   std::printf("drawn pixels: %zu of %u\n", drawn, width * height);
   probe.Check(drew, "the editor drew into its window");
   probe.Check(ProbeWindow::WritePNG(pixels, shotWidth, shotHeight, options.screenshot), "screenshot saved");
-  if (!options.hold.empty()) probe.Check(HoldOpen(options.hold, parent.Window()), "held open until told to go on");
+  if (!options.hold.empty())
+    probe.Check(HoldOpen(options.hold, parent.Window(), instance), "held open until told to go on");
   if (!options.clicks.empty())
   {
     std::string stem = options.screenshot;
@@ -291,7 +309,7 @@ int main(int argc, char** argv)
     PluginInstance instance(audio);
     if (descriptor && instance.Create(loader.Factory(), descriptor->id, error))
     {
-      result = RunProbe(options, instance.Plugin());
+      result = RunProbe(options, instance);
       instance.Destroy();
     }
     else

@@ -42,7 +42,9 @@ TEST(ClapState, SevenByteStreamsRoundTrip)
   ASSERT_TRUE(State(target)->load(target.Get(), &in.stream));
   EXPECT_EQ(Values(target), Values(source));
   EXPECT_EQ(Save(target, 7), whole);
-  EXPECT_EQ(host.rescans, 1);
+  // The host that loads a state reads its values back itself; a rescan would only have it
+  // call the project modified.
+  EXPECT_EQ(host.rescans, 0);
   EXPECT_EQ(Fake(target).paramChanges.size(), size_t(FakePlug::kNumParams));
 }
 
