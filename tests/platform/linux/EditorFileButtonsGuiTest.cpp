@@ -191,6 +191,12 @@ TEST_F(EditorFileButtonsGui, SaveWritesAPresetTheBrowserListsAndScalaFilesRoundT
   ClickForDialog(kMainSave);
   ASSERT_TRUE(Eventually([&] { return fs::exists(preset + ".zenp"); }))
     << "Save wrote nothing; dialogs: " << StubPrograms::ReadFile(stubs.PathOf("zenity.log"));
+  EXPECT_NE(ReadAll(preset + ".zenp").find("\"name\": \"Deep\""), std::string::npos) << "the file carries its name";
+  // The alert naming the saved preset takes the next press, whatever lies under it.
+  Wait(800);
+  const long dialogs = DialogsShown();
+  Click(kMainSave);
+  EXPECT_EQ(DialogsShown(), dialogs) << "the press reached Save through the alert";
   std::vector<std::string> listed;
   ScanPresetFolder(ZentarilPresetDir().c_str(), listed);
   EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const std::string& path) {

@@ -340,6 +340,26 @@ void WriteOversizedScale(ReaderRefusalAlertsGui& t, std::string& reason, std::st
          reason;
 }
 
+// 3 KB of random bytes under a Scala name: not one pitch in it.
+void WriteGarbageScale(ReaderRefusalAlertsGui& t, std::string& reason, std::string& line)
+{
+  std::string bytes(3072, '\0');
+  uint32_t seed = 2024;
+  for (char& c : bytes)
+  {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  t.badFile = fs::path(ZentarilTuningTablesDir()) / "garbage.scl";
+  WriteBytes(t.badFile, bytes);
+  t.Answer(t.badFile.string());
+  ZentarilTuningRow row{};
+  EXPECT_FALSE(ZentarilLoadSclFile(t.badFile.c_str(), row, &reason));
+  line = "garbage.scl"
+         ": " +
+         reason;
+}
+
 // The one table of the wave bank: its header names it, so the browser lists it, but
 // its body stops short of its frame.
 void WriteShortTable(ReaderRefusalAlertsGui& t, std::string& reason, std::string& line)
@@ -439,6 +459,8 @@ const RefusalCase kCases[] = {
    },
    [](ReaderRefusalAlertsGui& t) { t.Click(t.Centre(t.Tagged(kCtrlTagPresetQuickFirst))); }},
   {"Scala", "Tuning not loaded", WriteOversizedScale, OpenTuningEditor,
+   [](ReaderRefusalAlertsGui& t) { t.Click(t.Centre(t.Tagged(kCtrlTagTuningLoadRow0))); }},
+  {"ScalaWithoutPitch", "Tuning not loaded", WriteGarbageScale, OpenTuningEditor,
    [](ReaderRefusalAlertsGui& t) { t.Click(t.Centre(t.Tagged(kCtrlTagTuningLoadRow0))); }},
   {"SpaceTable", SpaceFallbackAlert::kSpaceHeading, WriteShortTable, OpenWaveBrowser,
    [](ReaderRefusalAlertsGui& t) { t.Click(t.Centre(WaveButton(t))); }},

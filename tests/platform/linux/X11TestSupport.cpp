@@ -152,3 +152,13 @@ bool XdotoolClick(const std::string& window, int x, int y, int gapMs)
   }
   return true;
 }
+
+bool Xdotool(std::vector<std::string> args)
+{
+  args.insert(args.begin(), "xdotool");
+  SubprocessRequest request;
+  request.argv = std::move(args);
+  std::string ignored;
+  int exitCode = -1;
+  return RunSubprocess(request, ignored, &exitCode) == kRunOk && exitCode == 0;
+}

@@ -51,3 +51,6 @@ std::vector<std::string> ProbeEnvironment();
 // A left click at (x, y) of `window` through xdotool: press and release `gapMs` apart, as a
 // hand makes them (the editor reads its events in passes). False when xdotool failed.
 bool XdotoolClick(const std::string& window, int x, int y, int gapMs);
+
+// xdotool with these arguments; false when it failed.
+bool Xdotool(std::vector<std::string> args);

@@ -1,0 +1,239 @@
+// The built plug-in's editor in the probe's host, clicked with real X events: each edit
+// of the saved state that no parameter carries marks the host's project modified once,
+// however many mouse moves the gesture takes; a parameter drag leaves that to the
+// parameter's own events.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/CommandRunner.h"
+#include "tests/platform/linux/XvfbServer.h"
+#include "tests/platform/linux/X11TestSupport.h"
+
+#if defined(ZEN_GUI_PROBE_PATH) && defined(ZEN_PLUGIN_PATH)
+namespace
+{
+namespace fs = std::filesystem;
+
+void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+template <typename F>
+bool Eventually(F&& done, int ms = 5000)
+{
+  for (int waited = 0; waited < ms; waited += 20)
+  {
+    if (done()) return true;
+    Wait(20);
+  }
+  return done();
+}
+
+std::string ReadAll(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The editor's own points, in the probe's window (which holds the editor at 0, 0).
+struct Point
+{
+  int x, y;
+};
+constexpr Point kMainNav{29, 21};
+constexpr Point kOsc1Nav{61, 21};
+constexpr Point kSetupNav{764, 69};
+constexpr Point kDynKnob{120, 294};
+constexpr Point kAmKnob{260, 294};
+constexpr Point kSlotA{344, 90};
+constexpr Point kSlotB{400, 90};
+constexpr Point kTuningMenu{400, 117};
+constexpr Point kTuningUser{400, 187}; // the menu's third entry
+constexpr Point kTuningEdit{512, 111};
+constexpr Point kTuningCell{120, 238};    // row A, degree 1
+constexpr Point kDecayHandle{400, 336};   // the decay curve's middle handle
+constexpr Point kRouteSource{275, 135};   // "Key" in the route pane's sources
+constexpr Point kRouteClose{554, 67};     // the pane's close button
+constexpr Point kSlotMenuCopy{386, 102};  // the menu opened on slot A
+constexpr Point kSlotMenuPaste{442, 124}; // the menu opened on slot B
+
+class HostMarkDirtyGui : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!server.IsRunning()) GTEST_SKIP() << "no Xvfb";
+    if (!ProgramIsInstalled("xdotool")) GTEST_SKIP() << "no xdotool";
+    char pattern[] = "/tmp/zen-dirty-home-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    home = pattern;
+    previousHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    fs::create_directory(home + "/Music");
+  }
+
+  void TearDown() override
+  {
+    if (probe > 0)
+    {
+      std::ofstream(hold) << "go\n";
+      int status = 0;
+      while (waitpid(probe, &status, 0) < 0 && errno == EINTR)
+      {
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the probe failed after the clicks";
+    }
+    if (!home.empty())
+    {
+      setenv("HOME", previousHome.c_str(), 1);
+      std::error_code ignored;
+      fs::remove_all(home, ignored);
+    }
+  }
+
+  // Starts the probe with the editor held open; false when it never came up.
+  bool OpenEditor()
+  {
+    hold = home + "/hold";
+    const std::string shot = home + "/first.png";
+    std::vector<std::string> args{ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, shot, "--cycles", "0", "--hold", hold};
+    std::vector<std::string> env = ProbeEnvironment();
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&probe, ZEN_GUI_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0)
+    {
+      probe = -1;
+      return false;
+    }
+    if (!Eventually([&] { return fs::exists(hold + ".ready"); }, 60000)) return false;
+    window = ReadAll(hold + ".ready");
+    window.erase(std::remove(window.begin(), window.end(), '\n'), window.end());
+    Wait(1500); // the editor's first passes, slow under the sanitizers
+    return !window.empty();
+  }
+
+  // How often the plug-in has called mark_dirty, as the probe's host counted.
+  int Marks() const
+  {
+    const std::string text = ReadAll(hold + ".calls");
+    return text.rfind("mark_dirty ", 0) == 0 ? std::atoi(text.c_str() + 11) : -1;
+  }
+
+  // The count reaches `expected` and stays there once the editor had time for more.
+  void ExpectMarks(int expected, const char* what)
+  {
+    Eventually([&] { return Marks() >= expected; });
+    Wait(400);
+    EXPECT_EQ(Marks(), expected) << what;
+  }
+
+  bool Move(Point p) { return Xdotool({"mousemove", "--window", window, std::to_string(p.x), std::to_string(p.y)}); }
+
+  void Click(Point p, int button = 1)
+  {
+    ASSERT_TRUE(Move(p));
+    Wait(60);
+    ASSERT_TRUE(Xdotool({"mousedown", std::to_string(button)}));
+    Wait(100);
+    ASSERT_TRUE(Xdotool({"mouseup", std::to_string(button)}));
+    Wait(300);
+  }
+
+  // A press at `from`, a dozen moves to `to`, each seen by the editor, and the release.
+  void Drag(Point from, Point to)
+  {
+    ASSERT_TRUE(Move(from));
+    Wait(60);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    Wait(60);
+    constexpr int kSteps = 12;
+    for (int i = 1; i <= kSteps; ++i)
+    {
+      ASSERT_TRUE(Move({from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps}));
+      Wait(40);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    Wait(300);
+  }
+
+  void Type(const std::string& text)
+  {
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", text}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    Wait(300);
+  }
+
+  void Shot(const std::string& name)
+  {
+    SubprocessRequest request;
+    request.argv = {"import", "-window", "root", std::string(ZEN_TEST_OUTPUT_DIR) + "/" + name + ".png"};
+    std::string ignored;
+    int exitCode = -1;
+    RunSubprocess(request, ignored, &exitCode);
+  }
+
+  XvfbServer server;
+  std::string home, previousHome, hold, window;
+  pid_t probe = -1;
+};
+} // namespace
+
+TEST_F(HostMarkDirtyGui, EachStateEditMarksTheProjectOnceAndAParameterDragNever)
+{
+  ASSERT_TRUE(OpenEditor());
+  fs::create_directories(ZEN_TEST_OUTPUT_DIR);
+  const int opened = Marks();
+  ASSERT_GE(opened, 0) << "the probe wrote no count";
+
+  // "Dyn" dragged up: the host hears the parameter, nothing else.
+  Drag(kDynKnob, {kDynKnob.x, kDynKnob.y - 60});
+  ExpectMarks(opened, "a parameter drag");
+
+  // A decay curve handle dragged on oscillator 1's envelope view.
+  Click(kOsc1Nav);
+  Drag(kDecayHandle, {kDecayHandle.x + 30, kDecayHandle.y + 25});
+  Shot("dirty-curve");
+  ExpectMarks(opened + 1, "a curve drag");
+
+  // A source of the AM knob's route, in the pane its right button opens.
+  Click(kMainNav);
+  Click(kAmKnob, 3);
+  Click(kRouteSource);
+  Shot("dirty-route");
+  Click(kRouteClose);
+  ExpectMarks(opened + 2, "a route edit");
+
+  // Slot A copied, pasted into slot B.
+  Click(kSlotA, 3);
+  Click(kSlotMenuCopy);
+  ExpectMarks(opened + 2, "a slot copy");
+  Click(kSlotB, 3);
+  Click(kSlotMenuPaste);
+  ExpectMarks(opened + 3, "a slot paste");
+
+  // One degree of the user tuning typed in.
+  Click(kSetupNav);
+  Click(kTuningMenu);
+  Click(kTuningUser);
+  Click(kTuningEdit);
+  ExpectMarks(opened + 3, "choosing the user tuning (a parameter)");
+  Click(kTuningCell);
+  Type("150");
+  Shot("dirty-tuning");
+  ExpectMarks(opened + 4, "a tuning cell");
+}
+#endif
