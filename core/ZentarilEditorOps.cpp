@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/Zentaril.h"
 #include "presets/ZentarilParamIds.h"
@@ -174,11 +175,12 @@ void Zentaril::SetOscMorphPoints(int osc, bool firstShape, const MorphPoints& po
 {
   if (!ValidOsc(osc)) return;
   float(&to)[ZentarilLiveState::kMorphPoints] = firstShape ? mLive.morphFirst[osc] : mLive.morphLast[osc];
-  const float roundnessBefore = to[kMorphRoundnessIndex];
-  bool moved = StoreHandles(to, points, 0.f, 1.f);
+  float before[ZentarilLiveState::kMorphPoints];
+  std::copy(std::begin(to), std::end(to), before);
+  StoreHandles(to, points, 0.f, 1.f);
   const float roundness = points[kMorphRoundnessIndex];
   to[kMorphRoundnessIndex] = std::isfinite(roundness) ? std::clamp(roundness, 0.f, kMorphRoundnessMax) : 0.f;
-  moved = moved || to[kMorphRoundnessIndex] != roundnessBefore;
+  const bool moved = !std::equal(std::begin(to), std::end(to), before);
   RebuildOscWaveLUT(osc);
   SyncActiveSlotNonParamState();
   if (moved) StateEdited();
