@@ -12,6 +12,7 @@
 #include "editor/controls/PresetBrowserControls.h"
 #include "editor/controls/RoutePane.h"
 #include "editor/controls/SlotButtons.h"
+#include "editor/controls/SpaceFallbackAlert.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/MainPage.h"
 #include "editor/layout/MainPageRegistration.h"
@@ -268,11 +269,23 @@ TEST_F(MainPageEditor, SaveAsksForAFileOnceAndNeverStaysPressed)
       if (c.answered) fileName = target;
       return c.answered;
     };
+    // Whatever the editor said before is dismissed first.
+    if (!Frame().mFallbackAlert->IsHidden()) Click(*Frame().mFallbackAlert);
     Click(*SaveButton());
     EXPECT_EQ(asked, 1) << c.name;
     EXPECT_EQ(action, PresetFileAction::save) << c.name;
     EXPECT_EQ(SaveButton()->GetValue(), 0.0) << c.name;
     EXPECT_EQ(std::filesystem::exists(target + ".zenp"), c.answered) << c.name;
+    // A save names what it wrote; a cancelled dialog says nothing.
+    const auto* alert = dynamic_cast<const SpaceFallbackAlert*>(Frame().mFallbackAlert);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(!alert->IsHidden(), c.answered) << c.name;
+    if (c.answered)
+    {
+      EXPECT_EQ(alert->Heading(), "Preset saved");
+      EXPECT_NE(alert->Message().find("\"Mine\""), std::string::npos) << alert->Message();
+      Click(*Frame().mFallbackAlert);
+    }
   }
 }
 
