@@ -48,10 +48,13 @@ bool PresetFiles::ApplyPresetFromFile(const char* path, std::string* why)
   SanitizeWithParamDefaults(host, scratch);
   const int active = mSlots.ActiveSlot();
   mSlots.StoreSlot(active, scratch);
+  mSlots.SetSlotSource(active, path);
   mSlots.RecallSlot(active);
   mCurrentPresetPath = path;
   return true;
 }
+
+void PresetFiles::FollowActiveSlot() { mCurrentPresetPath = mSlots.SlotSource(mSlots.ActiveSlot()); }
 
 FileSaveResult PresetFiles::PromptSavePreset()
 {
@@ -81,6 +84,7 @@ FileSaveResult PresetFiles::PromptSavePreset()
   BuildLiveRecord(record);
   if (!SaveZentarilPresetJson(path.c_str(), record, "")) return FileSaveResult::writeFailed;
   mCurrentPresetPath = path;
+  mSlots.SetSlotSource(mSlots.ActiveSlot(), path);
   return FileSaveResult::saved;
 }
 

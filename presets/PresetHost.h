@@ -71,6 +71,9 @@ public:
   // A whole sound was applied: what follows from it (the wave bakes) starts now, not at
   // the next idle tick.
   virtual void SoundApplied() {}
+  // The active slot's sound was replaced by a recall or a paste: what the editor names
+  // (the current preset) follows it.
+  virtual void ActiveSoundReplaced() {}
 
   // While set, a Kbd parameter change leaves the key-scaling handles alone.
   virtual void SetPastingOsc(bool pasting) = 0;

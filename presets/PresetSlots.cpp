@@ -87,7 +87,9 @@ void PresetSlots::CaptureLiveState(ZentarilPreset& record) const
 
 void PresetSlots::CaptureToSlot(int n)
 {
-  if (IsSlot(n)) CaptureLiveState(mSlots[static_cast<size_t>(n)]);
+  if (!IsSlot(n)) return;
+  CaptureLiveState(mSlots[static_cast<size_t>(n)]);
+  mSlotSources[static_cast<size_t>(n)] = mSlotSources[static_cast<size_t>(ClampIndex(mActiveSlot))];
 }
 
 void PresetSlots::SyncActiveSlotNonParamState()
@@ -126,7 +128,14 @@ void PresetSlots::ApplyRecord(const ZentarilPreset& source)
 
 void PresetSlots::StoreSlot(int n, const ZentarilPreset& record)
 {
-  if (IsSlot(n)) CopySharedRecord(record, mSlots[static_cast<size_t>(n)]);
+  if (!IsSlot(n)) return;
+  CopySharedRecord(record, mSlots[static_cast<size_t>(n)]);
+  mSlotSources[static_cast<size_t>(n)].clear();
+}
+
+void PresetSlots::SetSlotSource(int n, const std::string& path)
+{
+  if (IsSlot(n)) mSlotSources[static_cast<size_t>(n)] = path;
 }
 
 void PresetSlots::CopySlot(int n, ZentarilPreset& out) const
@@ -144,6 +153,7 @@ void PresetSlots::SetActiveSlot(int n)
   if (!IsSlot(n)) return;
   mActiveSlot = n;
   RecallSlot(n);
+  mHost.ActiveSoundReplaced();
   if (mHost.EditorOpen()) mHost.RedrawSlotButtons();
 }
 
@@ -151,6 +161,7 @@ void PresetSlots::CopySlotToClipboard(int n)
 {
   if (!IsSlot(n)) return;
   CopySharedRecord(mSlots[static_cast<size_t>(n)], mSlotClipboard);
+  mSlotClipboardSource = mSlotSources[static_cast<size_t>(n)];
   mSlotClipboardFilled = true;
 }
 
@@ -158,5 +169,8 @@ void PresetSlots::PasteClipboardToSlot(int n)
 {
   if (!IsSlot(n) || !mSlotClipboardFilled) return;
   CopySharedRecord(mSlotClipboard, mSlots[static_cast<size_t>(n)]);
-  if (n == mActiveSlot) RecallSlot(n);
+  mSlotSources[static_cast<size_t>(n)] = mSlotClipboardSource;
+  if (n != mActiveSlot) return;
+  RecallSlot(n);
+  mHost.ActiveSoundReplaced();
 }
