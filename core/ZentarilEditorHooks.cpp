@@ -100,7 +100,7 @@ void Zentaril::ShowSpaceFallbacksAtOpening(bool firstOpening)
   if (noBank)
     lines = "No wave bank is installed, so Space oscillators play sine until one is.\n" +
             (bank.empty() ? std::string("Without a home folder there is no place for one.")
-                          : "A wave bank's .spc files go in " + bank + ".") +
+                          : "A wave bank's .spc files go in the folder\n" + bank) +
             "\n" + lines;
   ShowSpaceFallbackAlert(lines);
 }

@@ -152,3 +152,30 @@ bool XdotoolClick(const std::string& window, int x, int y, int gapMs)
   }
   return true;
 }
+
+bool XdotoolDrag(const std::string& window, int x0, int y0, int x1, int y1, int steps)
+{
+  const auto run = [](std::vector<std::string> argv) {
+    SubprocessRequest request;
+    request.argv = std::move(argv);
+    std::string ignored;
+    int exitCode = -1;
+    return RunSubprocess(request, ignored, &exitCode) == kRunOk && exitCode == 0;
+  };
+  const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  const auto moveTo = [&](int x, int y) {
+    return run({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+  };
+  if (!moveTo(x0, y0)) return false;
+  pause(60);
+  if (!run({"xdotool", "mousedown", "1"})) return false;
+  pause(60);
+  steps = steps < 1 ? 1 : steps;
+  for (int i = 1; i <= steps; ++i)
+  {
+    if (!moveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)) return false;
+    pause(30);
+  }
+  pause(60);
+  return run({"xdotool", "mouseup", "1"});
+}

@@ -51,3 +51,6 @@ std::vector<std::string> ProbeEnvironment();
 // A left click at (x, y) of `window` through xdotool: press and release `gapMs` apart, as a
 // hand makes them (the editor reads its events in passes). False when xdotool failed.
 bool XdotoolClick(const std::string& window, int x, int y, int gapMs);
+// A left-button drag through xdotool from (x0, y0) to (x1, y1) of `window`, in `steps`
+// moves about 30 ms apart. False when xdotool failed.
+bool XdotoolDrag(const std::string& window, int x0, int y0, int x1, int y1, int steps);
