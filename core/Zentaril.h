@@ -138,7 +138,8 @@ public:
   void RequestOscSpaceTable(int osc) override;
   void ClearWaveStack(int osc);
   void FlushSpaceFallbackAlerts() override;
-  void SoundApplied() override { PumpMorphBaker(); }
+  void SoundApplied() override;
+  void ActiveSoundReplaced() override;
   void RebuildOscWaveLUT(int osc);
   void RebuildAllOscCustomVizLUTs();
   void BuildKlsHandlesFromParams(int osc);
@@ -177,8 +178,11 @@ public:
   bool MayTouchEditor() const override;
   void SetSpaceParamFromKey(int osc, SpaceKeyParam param, double value) override;
   void PublishOscSpaceTable(int osc, const SpaceTableView* view) override;
-  void ShowSpaceFallbackAlert(const std::string& text) override;
-  // A HOME that is set but relative is not used; the first open editor says so, once.
+  bool ShowSpaceFallbackAlert(const std::string& text) override;
+  // An editor opened: the fallbacks no open editor has shown yet; at the first opening
+  // without a wave bank, every Space oscillator playing sine and where a bank goes.
+  void ShowSpaceFallbacksAtOpening(bool firstOpening);
+  // A HOME that is set but relative is not used; the first editor to open says so, once.
   void ShowHomeNoticeOnce();
   bool SpaceStatusShown(int osc) const override;
   std::string SpaceStatusText(int osc) const override;
@@ -316,6 +320,8 @@ private:
 
   // Idle handler.
   float mHeldOutMeters[MasterSection::kNumMeters] = {};
+  // The editor the meters were last sent to: compared, never followed.
+  const void* mMetersShownIn = nullptr;
   float mHeldRouteIn[kNumModRoutes] = {};
   float mHeldRouteOut[kNumModRoutes] = {};
   int mHeldKeyTotalShown = 0;

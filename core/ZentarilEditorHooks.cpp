@@ -1,8 +1,11 @@
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 
 #include "core/Zentaril.h"
 #include "presets/ZentarilParamIds.h"
 #include "presets/PresetPaths.h"
+#include "space/WaveBankNaming.h"
 
 // The plug-in's side of the editor: each operation reaches the editor's controls
 // through the hooks its layout installed, and does nothing while no editor is open.
@@ -77,9 +80,30 @@ void Zentaril::SetAllControlsDirty()
   if (iplug::igraphics::IGraphics* ui = GetUI()) ui->SetAllControlsDirty();
 }
 
-void Zentaril::ShowSpaceFallbackAlert(const std::string& text)
+bool Zentaril::ShowSpaceFallbackAlert(const std::string& text)
 {
-  if (!text.empty()) CallEditorHook(mEditorHooks.showSpaceFallbackAlert, text);
+  if (text.empty() || OnProcessingSide()) return false;
+  IPlugTaskThread::ScopeLock lock;
+  if (!EditorIsOpen() || !mEditorHooks.showSpaceFallbackAlert) return false;
+  mEditorHooks.showSpaceFallbackAlert(text);
+  return true;
+}
+
+void Zentaril::ShowSpaceFallbacksAtOpening(bool firstOpening)
+{
+  // Without a wave bank every Space oscillator plays sine from the start, before any
+  // editor could say so: the first opening tells why and where a bank goes.
+  const std::string bank = firstOpening ? WaveBankRoot() : std::string();
+  std::error_code error;
+  const bool noBank = firstOpening && (bank.empty() || !std::filesystem::is_directory(bank, error));
+  std::string lines = mSpace.TakeFallbackLines(!noBank);
+  if (lines.empty()) return;
+  if (noBank)
+    lines = "No wave bank is installed, so Space oscillators play sine until one is.\n" +
+            (bank.empty() ? std::string("Without a home folder there is no place for one.")
+                          : "A wave bank's .spc files go in the folder\n" + bank) +
+            "\n" + lines;
+  ShowSpaceFallbackAlert(lines);
 }
 
 void Zentaril::ShowHomeNoticeOnce()

@@ -9,9 +9,20 @@
 void Zentaril::OnIdle()
 {
   // Master fader meters: the latest values, the peaks since the previous tick.
-  for (int m = 0; m < MasterSection::kNumMeters; ++m) mHeldOutMeters[m] = mDsp.master.outMeters[m].exchange(0.0f);
-  SendControlMsgFromDelegate(kCtrlTagMasterFader, kMsgTagMeter, static_cast<int>(sizeof mHeldOutMeters),
-                             mHeldOutMeters);
+  bool metersMoved = false;
+  for (int m = 0; m < MasterSection::kNumMeters; ++m)
+  {
+    const float taken = mDsp.master.outMeters[m].exchange(0.0f);
+    metersMoved = metersMoved || taken != mHeldOutMeters[m];
+    mHeldOutMeters[m] = taken;
+  }
+  // A silent instance sends nothing: the fader keeps showing the last values. A new
+  // editor is sent them once.
+  const void* editor = GetUI();
+  if (metersMoved || editor != mMetersShownIn)
+    SendControlMsgFromDelegate(kCtrlTagMasterFader, kMsgTagMeter, static_cast<int>(sizeof mHeldOutMeters),
+                               mHeldOutMeters);
+  mMetersShownIn = editor;
 
   // The route meters keep accumulating in the engine while no editor shows them.
   if (EditorIsOpen())
@@ -41,7 +52,6 @@ void Zentaril::OnIdle()
   mDsp.voiceTables.Collect();
   mTuningRows.Collect();
 
-  ShowHomeNoticeOnce();
   SpaceIdleTick();
   UpdateSpacePremixes();
   FlushSpaceFallbackAlerts();

@@ -144,3 +144,20 @@ void Zentaril::MirrorParamToActiveSlot(int index, double value) { mSlots.MirrorP
 void Zentaril::SyncActiveSlotNonParamState() { mSlots.SyncActiveSlotNonParamState(); }
 void Zentaril::CaptureToSlot(int slot) { mSlots.CaptureToSlot(slot); }
 void Zentaril::EnsurePresetDir() { EnsureZentarilPresetDir(); }
+
+void Zentaril::SoundApplied()
+{
+  PumpMorphBaker();
+  if (OnProcessingSide()) return;
+  // A browsing oscillator names the wave its new sound plays.
+  IPlugTaskThread::ScopeLock lock;
+  mWaves.FollowPlayingWaves();
+}
+
+void Zentaril::ActiveSoundReplaced()
+{
+  if (OnProcessingSide()) return;
+  IPlugTaskThread::ScopeLock lock;
+  mPresetFiles.FollowActiveSlot();
+  mPresetBrowser.FollowCurrentPreset();
+}

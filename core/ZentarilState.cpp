@@ -142,5 +142,6 @@ void Zentaril::ApplyStateRecord(const ZentarilStateRecord& record)
 
   FlushSpaceFallbackAlerts();
   SoundApplied();
+  ActiveSoundReplaced();
   mSlots.SetSlotsLive(wasLive);
 }

@@ -105,6 +105,23 @@ void PresetBrowser::EnterPresetBrowse(const char* presetPath)
   RefreshPresetBrowseUI();
 }
 
+void PresetBrowser::FollowCurrentPreset()
+{
+  PresetBrowseState& state = mPresetBrowse;
+  if (!state.browsing) return;
+  const std::string& current = mFiles.CurrentPresetPath();
+  const bool named = InList(state.presets, state.presetIndex);
+  if (named && SamePath(state.presets[static_cast<size_t>(state.presetIndex)], current)) return;
+  if (!current.empty())
+  {
+    EnterPresetBrowse(current.c_str());
+    return;
+  }
+  if (!named) return;
+  state.presetIndex = -1;
+  RefreshPresetBrowseUI();
+}
+
 void PresetBrowser::ExitPresetBrowse()
 {
   mPresetBrowse = PresetBrowseState();

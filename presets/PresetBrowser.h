@@ -46,6 +46,9 @@ public:
   void SelectPreset(int n);
   void StepPreset(int delta);
   void RefreshPresetBrowseUI();
+  // The sound was replaced from elsewhere (a slot recall, a paste, a restore): an open
+  // browser moves to the current preset, or names none when the sound has no file.
+  void FollowCurrentPreset();
 
   std::string TopFolderNameAt(int n) const;
   std::string FolderNameAt(int n) const;

@@ -55,10 +55,13 @@ bool PresetFiles::ApplyPresetFromFile(const char* path, std::string* why)
   SanitizeWithParamDefaults(host, scratch);
   const int active = mSlots.ActiveSlot();
   mSlots.StoreSlot(active, scratch);
+  mSlots.SetSlotSource(active, path);
   mSlots.RecallSlot(active);
   mCurrentPresetPath = path;
   return true;
 }
+
+void PresetFiles::FollowActiveSlot() { mCurrentPresetPath = mSlots.SlotSource(mSlots.ActiveSlot()); }
 
 FileSaveResult PresetFiles::PromptSavePreset()
 {
@@ -90,6 +93,7 @@ FileSaveResult PresetFiles::PromptSavePreset()
   if (!SaveZentarilPresetJson(path.c_str(), record, ZentarilPresetName(path).c_str()))
     return FileSaveResult::writeFailed;
   mCurrentPresetPath = path;
+  mSlots.SetSlotSource(mSlots.ActiveSlot(), path);
   return FileSaveResult::saved;
 }
 

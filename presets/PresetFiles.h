@@ -30,6 +30,9 @@ public:
   bool RevealPresetLocation();
 
   const std::string& CurrentPresetPath() const { return mCurrentPresetPath; }
+  // The active slot's sound was replaced (a recall, a paste, a restore): the current
+  // preset is the file that sound came from, none when it came from no file.
+  void FollowActiveSlot();
 
   // The record the save writes: the live sound with the active tuning table.
   void BuildLiveRecord(ZentarilPreset& record) const;

@@ -73,6 +73,9 @@ public:
   virtual void SoundApplied() {}
   // The user changed the saved sound or a slot outside the parameters: the host hears of it.
   virtual void StateEdited() {}
+  // The active slot's sound was replaced by a recall or a paste: what the editor names
+  // (the current preset) follows it.
+  virtual void ActiveSoundReplaced() {}
 
   // While set, a Kbd parameter change leaves the key-scaling handles alone.
   virtual void SetPastingOsc(bool pasting) = 0;

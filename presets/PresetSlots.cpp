@@ -87,7 +87,9 @@ void PresetSlots::CaptureLiveState(ZentarilPreset& record) const
 
 void PresetSlots::CaptureToSlot(int n)
 {
-  if (IsSlot(n)) CaptureLiveState(mSlots[static_cast<size_t>(n)]);
+  if (!IsSlot(n)) return;
+  CaptureLiveState(mSlots[static_cast<size_t>(n)]);
+  mSlotSources[static_cast<size_t>(n)] = mSlotSources[static_cast<size_t>(ClampIndex(mActiveSlot))];
 }
 
 void PresetSlots::SyncActiveSlotNonParamState()
@@ -127,7 +129,14 @@ void PresetSlots::ApplyRecord(const ZentarilPreset& source)
 
 void PresetSlots::StoreSlot(int n, const ZentarilPreset& record)
 {
-  if (IsSlot(n)) CopySharedRecord(record, mSlots[static_cast<size_t>(n)]);
+  if (!IsSlot(n)) return;
+  CopySharedRecord(record, mSlots[static_cast<size_t>(n)]);
+  mSlotSources[static_cast<size_t>(n)].clear();
+}
+
+void PresetSlots::SetSlotSource(int n, const std::string& path)
+{
+  if (IsSlot(n)) mSlotSources[static_cast<size_t>(n)] = path;
 }
 
 void PresetSlots::CopySlot(int n, ZentarilPreset& out) const
@@ -145,6 +154,7 @@ void PresetSlots::SetActiveSlot(int n)
   if (!IsSlot(n)) return;
   mActiveSlot = n;
   RecallSlot(n);
+  mHost.ActiveSoundReplaced();
   if (mHost.EditorOpen()) mHost.RedrawSlotButtons();
 }
 
@@ -152,6 +162,7 @@ void PresetSlots::CopySlotToClipboard(int n)
 {
   if (!IsSlot(n)) return;
   CopySharedRecord(mSlots[static_cast<size_t>(n)], mSlotClipboard);
+  mSlotClipboardSource = mSlotSources[static_cast<size_t>(n)];
   mSlotClipboardFilled = true;
 }
 
@@ -159,9 +170,13 @@ void PresetSlots::PasteClipboardToSlot(int n)
 {
   if (!IsSlot(n) || !mSlotClipboardFilled) return;
   CopySharedRecord(mSlotClipboard, mSlots[static_cast<size_t>(n)]);
+  mSlotSources[static_cast<size_t>(n)] = mSlotClipboardSource;
   // A recall tells the host itself; another slot is saved state all the same.
-  if (n == mActiveSlot)
-    RecallSlot(n);
-  else
+  if (n != mActiveSlot)
+  {
     mHost.StateEdited();
+    return;
+  }
+  RecallSlot(n);
+  mHost.ActiveSoundReplaced();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <array>
+#include <string>
 #include <cstdint>
 
 #include "presets/PresetHost.h"
@@ -55,6 +56,11 @@ public:
   ZentarilPreset& Slot(int n) { return mSlots[static_cast<size_t>(ClampIndex(n))]; }
   const ZentarilPreset& Slot(int n) const { return mSlots[static_cast<size_t>(ClampIndex(n))]; }
 
+  // The preset file a slot's sound was loaded from, empty when none is known (a restored
+  // or captured sound). StoreSlot forgets it; copy and paste carry it with the sound.
+  const std::string& SlotSource(int n) const { return mSlotSources[static_cast<size_t>(ClampIndex(n))]; }
+  void SetSlotSource(int n, const std::string& path);
+
 private:
   static bool IsSlot(int n) { return n >= 0 && n < kPresetSlotCount; }
   static int ClampIndex(int n) { return IsSlot(n) ? n : 0; }
@@ -67,6 +73,8 @@ private:
   std::atomic<bool> mSlotsLive{false};
   ZentarilPreset mSlotClipboard{};
   bool mSlotClipboardFilled = false;
+  std::array<std::string, kPresetSlotCount> mSlotSources;
+  std::string mSlotClipboardSource;
 };
 
 // Whether parameter index is one of the setup parameters no sound carries.

@@ -36,7 +36,8 @@ public:
   virtual void StateEdited() {}
 
   // Editor hooks; each does nothing while no editor is open.
-  virtual void ShowSpaceFallbackAlert(const std::string& text) = 0;
+  // True when an open editor shows the text.
+  virtual bool ShowSpaceFallbackAlert(const std::string& text) = 0;
   // Whether the oscillator's space status line exists, the editor is open and the line is not hidden.
   virtual bool SpaceStatusShown(int osc) const = 0;
   virtual std::string SpaceStatusText(int osc) const = 0;

@@ -191,6 +191,7 @@ void OscSpaceTables::NoteSpaceFallback(int osc, const std::string& text)
   if (!space)
   {
     mSpaceFallbackTexts[osc].clear();
+    mUnshownFallbacks &= ~(1u << osc);
     return;
   }
   if (text == mSpaceFallbackTexts[osc]) return;
@@ -198,14 +199,43 @@ void OscSpaceTables::NoteSpaceFallback(int osc, const std::string& text)
   // A newer outcome replaces the oscillator's line not yet shown: a recall that passes
   // through several keys reports only where it ends.
   std::erase_if(mPendingSpaceAlerts, [osc](const PendingAlert& alert) { return alert.osc == osc; });
-  if (text.empty()) return;
-  mPendingSpaceAlerts.push_back({osc, CutUtf8("Osc " + std::to_string(osc + 1) + ": " + text, kAlertLineLimit)});
+  const uint32_t bit = 1u << osc;
+  if (text.empty())
+  {
+    mUnshownFallbacks &= ~bit;
+    return;
+  }
+  mUnshownFallbacks |= bit;
+  mPendingSpaceAlerts.push_back({osc, FallbackLine(osc, text)});
+}
+
+std::string OscSpaceTables::FallbackLine(int osc, const std::string& text)
+{
+  return CutUtf8("Osc " + std::to_string(osc + 1) + ": " + text, kAlertLineLimit);
 }
 
 void OscSpaceTables::DiscardPendingSpaceAlerts()
 {
   std::lock_guard<std::mutex> lock(mStateMutex);
   mPendingSpaceAlerts.clear();
+  mUnshownFallbacks = 0;
+}
+
+std::string OscSpaceTables::TakeFallbackLines(bool unshownOnly)
+{
+  bool space[kNumOscs];
+  for (int k = 0; k < kNumOscs; ++k) space[k] = mHost.WaveMode(k) == kSpaceWaveMode;
+  std::string text;
+  std::lock_guard<std::mutex> lock(mStateMutex);
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    if (!space[k] || mSpaceFallbackTexts[k].empty() || (unshownOnly && !(mUnshownFallbacks & (1u << k)))) continue;
+    if (!text.empty()) text += "\n";
+    text += FallbackLine(k, mSpaceFallbackTexts[k]);
+  }
+  mPendingSpaceAlerts.clear();
+  mUnshownFallbacks = 0;
+  return text;
 }
 
 void OscSpaceTables::FlushSpaceFallbackAlerts()
@@ -214,6 +244,7 @@ void OscSpaceTables::FlushSpaceFallbackAlerts()
   bool space[kNumOscs];
   for (int k = 0; k < kNumOscs; ++k) space[k] = mHost.WaveMode(k) == kSpaceWaveMode;
   std::string text;
+  uint32_t named = 0;
   {
     std::lock_guard<std::mutex> lock(mStateMutex);
     for (const PendingAlert& alert : mPendingSpaceAlerts)
@@ -221,14 +252,28 @@ void OscSpaceTables::FlushSpaceFallbackAlerts()
       if (!space[alert.osc])
       {
         mSpaceFallbackTexts[alert.osc].clear();
+        mUnshownFallbacks &= ~(1u << alert.osc);
         continue;
       }
       if (!text.empty()) text += "\n";
       text += alert.line;
+      named |= 1u << alert.osc;
     }
     mPendingSpaceAlerts.clear();
+    // Oscillators whose failure no open editor has shown yet (it came while the editor
+    // was closed, or repeats what it was before) join a box that is shown anyway.
+    if (!text.empty())
+      for (int k = 0; k < kNumOscs; ++k)
+      {
+        const uint32_t bit = 1u << k;
+        if (!(mUnshownFallbacks & bit) || (named & bit) || !space[k] || mSpaceFallbackTexts[k].empty()) continue;
+        text += "\n" + FallbackLine(k, mSpaceFallbackTexts[k]);
+        named |= bit;
+      }
   }
-  if (!text.empty()) mHost.ShowSpaceFallbackAlert(text);
+  if (text.empty() || !mHost.ShowSpaceFallbackAlert(text)) return;
+  std::lock_guard<std::mutex> lock(mStateMutex);
+  mUnshownFallbacks &= ~named;
 }
 
 std::string OscSpaceTables::SpaceStatusLine(const SpaceTable* table)

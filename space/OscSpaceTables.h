@@ -80,10 +80,15 @@ public:
   // forgotten, so that switching it to Space reports the failure then.
   void NoteSpaceFallback(int osc, const std::string& text);
   // Shows the pending lines through the host; without the task lock they wait. Lines of
-  // oscillators that have left Space mode meanwhile (a preset load) are dropped.
+  // oscillators that have left Space mode meanwhile (a preset load) are dropped. The box
+  // also names every other oscillator whose fallback no open editor has shown yet.
   void FlushSpaceFallbackAlerts();
   // Forgets the messages not shown yet.
   void DiscardPendingSpaceAlerts();
+  // The lines of the Space oscillators that play their fallback now (only those no open
+  // editor has shown yet, with unshownOnly), one per oscillator in order; they count as
+  // shown from here on. For an editor that opens.
+  std::string TakeFallbackLines(bool unshownOnly);
   void RefreshSpaceStatus(int osc);
 
   // Wave stacks.
@@ -126,6 +131,9 @@ private:
     std::string line;
   };
   std::vector<PendingAlert> mPendingSpaceAlerts;
+  // One bit per oscillator whose fallback text no open editor has shown.
+  uint32_t mUnshownFallbacks = 0;
+  static std::string FallbackLine(int osc, const std::string& text);
   int mTicksToMissingRetry = 0; // idle tick only
 
   // Read by the parameter dispatch on any thread.

@@ -121,17 +121,33 @@ void WaveBrowser::EnterWaveBrowse(int osc)
   WaveBrowseState& s = mWaveBrowse[osc];
   s.browsing = true;
   const SpaceTableKey key = mTables.OscSpaceKeyFromParams(osc);
-  s.top = key.mode == 1 ? 1 : 0;
   s.loadTune = key.tune != 0;
+  // Opening only positions the browser on the wave that plays; nothing is loaded.
+  PositionOnKey(osc, key);
+  RefreshWaveBrowseUI(osc);
+}
+
+void WaveBrowser::PositionOnKey(int osc, const SpaceTableKey& key)
+{
+  WaveBrowseState& s = mWaveBrowse[osc];
+  s.top = key.mode == 1 ? 1 : 0;
   FillMods(s);
   const auto law = std::find(s.mods.begin(), s.mods.end(), int(key.mod));
   s.modIndex = law != s.mods.end() ? int(law - s.mods.begin()) : 0;
   RebuildWaveList(osc);
-  // Opening only positions the browser on the wave that plays; nothing is loaded.
   const int row = FirstRowEqualTo(key);
   const auto at = std::find(s.waves.begin(), s.waves.end(), row);
   s.waveIndex = row >= 0 && at != s.waves.end() ? int(at - s.waves.begin()) : 0;
-  RefreshWaveBrowseUI(osc);
+}
+
+void WaveBrowser::FollowPlayingWaves()
+{
+  for (int osc = 0; osc < kNumOscs; ++osc)
+  {
+    if (!mWaveBrowse[osc].browsing) continue;
+    PositionOnKey(osc, mTables.OscSpaceKeyFromParams(osc));
+    RefreshWaveBrowseUI(osc);
+  }
 }
 
 void WaveBrowser::ExitWaveBrowse(int osc)
@@ -238,7 +254,11 @@ void WaveBrowser::LoadWaveByCatalogIndex(int osc, int catalogIndex)
 {
   if (!ValidOsc(osc) || !ValidRow(catalogIndex)) return;
   mTables.ClearWaveStack(osc);
-  LoadRow(osc, catalogIndex);
+  if (!LoadRow(osc, catalogIndex) || !mWaveBrowse[osc].browsing) return;
+  // A row of the sheet may lie under another category or law: the browser moves there,
+  // so that its menus and buttons name the wave that now plays.
+  PositionOnKey(osc, mWaveCatalog[size_t(catalogIndex)].key);
+  RefreshWaveBrowseUI(osc);
 }
 
 void WaveBrowser::StepWave(int osc, int delta)

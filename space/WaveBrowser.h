@@ -73,6 +73,10 @@ public:
   void RebuildWaveList(int osc);
   void LoadWaveAtIndex(int osc, int n);
 
+  // The sound was replaced (a preset, a slot, a restore): every browsing oscillator
+  // moves to the wave it now plays, nothing loaded.
+  void FollowPlayingWaves();
+
   // Editor refreshes.
   void RefreshWaveBrowseUI(int osc);
   void RefreshWaveSheetVisibility();
@@ -84,6 +88,8 @@ private:
   std::string WaveLabelAt(int osc, int n, bool nameOnly) const;
   // Fills the laws of the top category; law 0 alone when the catalogue has none.
   void FillMods(WaveBrowseState& state) const;
+  // The category, law and wave of the key in the lists, from the catalogue as it stands.
+  void PositionOnKey(int osc, const SpaceTableKey& key);
   // Loads the row's file into the oscillator; false when nothing was loaded.
   bool LoadRow(int osc, int catalogIndex);
 

@@ -1,6 +1,7 @@
 #include "editor/controls/DoubleKnobOscVariants.h"
 
 #include "core/Zentaril.h"
+#include "editor/layout/ZentarilColors.h"
 #include "presets/ZentarilParamIds.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -106,10 +107,20 @@ void CosineDoubleKnob::Draw(IGraphics& g)
   const bool modulated = mPlug->Live().cosineMod[mOsc] != 0;
   const char* badge = BadgeText(flip, modulated);
   if (!*badge) return;
-  static const IText kBadgeText(10.f, COLOR_WHITE, "Roboto-Regular", EAlign::Center, EVAlign::Middle);
-  const float width = badge[1] ? 22.f : 12.f;
+  // A boxed tag in a size that reads at a glance: "m-" and "m+" differ by one sign.
+  static const IText kBadgeText(12.f, COLOR_WHITE, "Roboto-Bold", EAlign::Center, EVAlign::Middle);
+  static const IColor kBadgeFill(230, 24, 24, 28);
+  const IRECT box = BadgeRect(badge);
+  g.FillRoundRect(kBadgeFill, box, 3.f, &mBlend);
+  g.DrawRoundRect(ZentarilColors::kClrDyn, box, 3.f, &mBlend, 1.f);
+  g.DrawText(kBadgeText, badge, box, &mBlend);
+}
+
+IRECT CosineDoubleKnob::BadgeRect(const char* badge) const
+{
+  const float width = badge && badge[0] && badge[1] ? 26.f : 16.f;
   const IRECT& w = mWidgetBounds;
-  g.DrawText(kBadgeText, badge, IRECT(w.R - width, w.T, w.R, w.T + 12.f), &mBlend);
+  return IRECT(w.R - width, w.T, w.R, w.T + 16.f);
 }
 
 MixABDoubleKnob::MixABDoubleKnob(const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style,

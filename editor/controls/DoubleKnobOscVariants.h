@@ -43,6 +43,8 @@ public:
 
   // The badge text for the two cosine flags; empty for neither.
   static const char* BadgeText(bool flip, bool modulated);
+  // The badge's box at the knob's top right corner.
+  iplug::igraphics::IRECT BadgeRect(const char* badge) const;
 
 protected:
   int mOsc = 0;

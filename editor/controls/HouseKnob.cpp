@@ -37,6 +37,17 @@ void HouseKnob::OnInit()
   if (IGraphics* ui = GetUI()) mBitmap = ui->LoadBitmap(FaceBitmapName(mAngle1, mAngle2), 1, false, 0);
 }
 
+void HouseKnob::OnMouseDown(float x, float y, const IMouseMod& mod)
+{
+  if (mod.R && !mValueBounds.Empty())
+  {
+    // Knobs of two values (the double knobs) type none, as before.
+    PromptUserInput(mValueBounds, GetValIdxForPos(x, y));
+    return;
+  }
+  IVKnobControl::OnMouseDown(x, y, mod);
+}
+
 void HouseKnob::OnMouseOver(float x, float y, const IMouseMod& mod) { IVKnobControl::OnMouseOver(x, y, mod); }
 
 void HouseKnob::OnMouseOut()
@@ -169,9 +180,9 @@ void HouseSmall::OnMouseOut()
 IRECT HouseSmall::GetTextBox() const
 {
   const float cx = mWidgetBounds.MW();
-  // On the widget's top edge, but never above the knob's own box (a knob without a label
-  // row would lose the upper half of its value).
-  const float top = std::max(mWidgetBounds.T - 10.f, mRECT.T);
+  // Above the widget's top edge, so that the text clears the top tick of the ring, but
+  // never above the knob's own box (a knob without a label row would lose its value).
+  const float top = std::max(mWidgetBounds.T - 12.f, mRECT.T);
   return IRECT(cx - 40.f, top, cx + 40.f, top + 20.f);
 }
 

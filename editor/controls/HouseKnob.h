@@ -24,6 +24,8 @@ public:
   static constexpr float kTrackSize = 2.f;
 
   void OnInit() override;
+  // A right click types a value on the value's line, not in a box over the whole knob.
+  void OnMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void OnMouseOver(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void OnMouseOut() override;
   // Tag 0 with at least 16 bytes replaces the modulation range.
@@ -85,7 +87,7 @@ public:
   bool ShowsLabelText() const { return mShowLabelText; }
   bool ShowsValueText() const { return mShowValueText; }
   // The shared box of the label and the value text.
-  iplug::igraphics::IRECT GetTextBox() const;
+  virtual iplug::igraphics::IRECT GetTextBox() const;
 
 protected:
   bool mShowLabelText = true;

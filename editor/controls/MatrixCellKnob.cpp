@@ -35,6 +35,13 @@ void MatrixKnobControl::OnContextSelection(int itemSelected)
   SetDirty(false);
 }
 
+IRECT MatrixKnobControl::GetTextBox() const
+{
+  const Geometry geo = GetGeometry();
+  const float half = 0.5f * geo.bodySide;
+  return IRECT(geo.cx - half, geo.cy - 0.85f * half, geo.cx + half, geo.cy - 0.15f * half);
+}
+
 void MatrixKnobControl::Draw(IGraphics& g)
 {
   HouseSmall::Draw(g);

@@ -18,6 +18,9 @@ public:
   void CreateContextMenu(iplug::igraphics::IPopupMenu& menu) override;
   void OnContextSelection(int itemSelected) override;
   void Draw(iplug::igraphics::IGraphics& g) override;
+  // The cells touch their neighbours above: the amount shows inside the ring, above its
+  // centre, instead of on the ring's top edge.
+  iplug::igraphics::IRECT GetTextBox() const override;
 
   int GetRow() const { return mRow; }
   int GetCol() const { return mCol; }

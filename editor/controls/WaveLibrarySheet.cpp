@@ -25,6 +25,7 @@ constexpr float kCellPad = 4.f;
 // "<" and ">": left uncovered while browsing.
 constexpr float kBrowserBandTop = 184.f;
 constexpr float kBrowserBandBottom = 410.f;
+constexpr const char* kExitHint = "Click the dimmed page or \u00D7 to close the wave browser";
 
 bool Holds(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 } // namespace
@@ -79,6 +80,14 @@ IRECT WaveSheetPane::CloseBox() const
 {
   const IRECT p = Panel();
   return IRECT(p.R - 34.f, p.B - kFooterHeight + 1.f, p.R - 10.f, p.B - 1.f);
+}
+
+IRECT WaveSheetPane::ExitHintRect() const
+{
+  const IRECT band = BrowserBand();
+  const float w = 360.f;
+  const float mid = (mRECT.L + mRECT.R) / 2.f;
+  return IRECT(mid - w / 2.f, band.T - 26.f, mid + w / 2.f, band.T - 4.f);
 }
 
 IRECT WaveSheetPane::ColumnRect(int column, const IRECT& band) const
@@ -171,7 +180,8 @@ void WaveSheetPane::Draw(IGraphics& g)
   if (!browse && osc < 0) return;
 
   const IColor txt = IColor::FromHSLA(0.12f, 0.5f, 0.66f, 0.88f);
-  const IColor kBackdrop(255, 12, 12, 14);
+  // Translucent: the page stays recognisable under the browser, dimmed as an overlay.
+  const IColor kBackdrop(165, 12, 12, 14);
   const IColor kBg(255, 20, 20, 22);
   const IColor kHeaderBar(255, 32, 32, 36);
   const IColor kCurrentRow(95, 200, 175, 110);
@@ -192,6 +202,8 @@ void WaveSheetPane::Draw(IGraphics& g)
   static const IText kRt(13.f, txt, "Roboto-Regular", EAlign::Near, EVAlign::Middle);
   static const IText kRtDim(13.f, dimmed(89), "Roboto-Regular", EAlign::Near, EVAlign::Middle);
   static const IText kFt(11.f, dimmed(153), "Roboto-Regular", EAlign::Near, EVAlign::Middle);
+  static const IText kExit(12.f, txt, "Roboto-Regular", EAlign::Center, EVAlign::Middle);
+  const IColor kExitFill(230, 32, 32, 36);
 
   BuildView();
   if (browse)
@@ -199,6 +211,11 @@ void WaveSheetPane::Draw(IGraphics& g)
     const IRECT band = BrowserBand();
     g.FillRect(kBackdrop, IRECT(mRECT.L, mRECT.T, mRECT.R, band.T));
     g.FillRect(kBackdrop, IRECT(mRECT.L, band.B, mRECT.R, mRECT.B));
+    // A click on the dimmed page closes the browser: say so where the click would land.
+    const IRECT hint = ExitHintRect();
+    g.FillRoundRect(kExitFill, hint, 4.f);
+    g.DrawRoundRect(closeOutline, hint, 4.f, nullptr, 1.f);
+    g.DrawText(kExit, kExitHint, hint);
   }
 
   const IRECT panel = Panel();

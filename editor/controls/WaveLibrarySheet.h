@@ -43,6 +43,8 @@ public:
   // The band of the wave browser's controls, left open while browsing.
   iplug::igraphics::IRECT BrowserBand() const;
   iplug::igraphics::IRECT CloseBox() const;
+  // The note on the dimmed page above the browser that says how to leave it.
+  iplug::igraphics::IRECT ExitHintRect() const;
   // Column i's span across the header and the rows.
   iplug::igraphics::IRECT ColumnRect(int column, const iplug::igraphics::IRECT& band) const;
   float RowHeight() const;

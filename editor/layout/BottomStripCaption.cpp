@@ -13,12 +13,16 @@ StripCaption::StripCaption(const IRECT& bounds, std::string name, const IControl
   mIgnoreMouse = true;
 }
 
-std::string StripCaption::CurrentText() const
+bool StripCaption::Engaged() const
 {
   const IGraphics* g = GetUI();
-  const bool engaged = g && mSlider && (g->GetMouseOverControl() == mSlider || g->GetCapturedControl() == mSlider);
+  return g && mSlider && (g->GetMouseOverControl() == mSlider || g->GetCapturedControl() == mSlider);
+}
+
+std::string StripCaption::CurrentText() const
+{
   const IEditorDelegate* delegate = GetDelegate();
-  const iplug::IParam* param = engaged && delegate ? delegate->GetParam(mSlider->GetParamIdx()) : nullptr;
+  const iplug::IParam* param = Engaged() && delegate ? delegate->GetParam(mSlider->GetParamIdx()) : nullptr;
   if (!param) return mName;
   std::string level;
   param->GetDisplayWithLabel(param->Value(), false, level);
@@ -31,4 +35,11 @@ void StripCaption::Draw(IGraphics& g)
   g.DrawText(mText, mDrawn.c_str(), mRECT, &mBlend);
 }
 
-bool StripCaption::IsDirty() { return IControl::IsDirty() || CurrentText() != mDrawn; }
+bool StripCaption::IsDirty()
+{
+  if (IControl::IsDirty()) return true;
+  // An idle editor asks this every pass: the level's text is made only while the
+  // slider is engaged.
+  if (!Engaged()) return mDrawn != mName;
+  return CurrentText() != mDrawn;
+}

@@ -21,6 +21,9 @@ public:
   std::string CurrentText() const;
 
 private:
+  // The pointer is over the slider or drags it.
+  bool Engaged() const;
+
   std::string mName;
   const iplug::igraphics::IControl* mSlider;
   std::string mDrawn;

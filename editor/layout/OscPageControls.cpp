@@ -53,7 +53,19 @@ OscTitleToggle::OscTitleToggle(const IRECT& bounds, int osc, Zentaril* plug, con
 
 void OscTitleToggle::OnMouseDown(float x, float y, const IMouseMod&)
 {
+  const int current = CurrentItem();
+  mMenu.CheckItemAlone(current);
+  mMenu.SetChosenItemIdx(current);
   if (IGraphics* g = GetUI()) g->CreatePopupMenu(*this, mMenu, IRECT(x, y, x, y));
+}
+
+int OscTitleToggle::CurrentItem() const
+{
+  // Items: "Osc", "Fix", "LFO" (oscillators that can be one), "Off".
+  if (!mPlug) return -1;
+  if (!ParamOn(*mPlug, OscParam(mOsc, kOscOn))) return mMenu.NItems() - 1;
+  if (mCanBeLfo && ParamOn(*mPlug, OscParam(mOsc, kOscIsLFO))) return 2;
+  return ParamOn(*mPlug, OscParam(mOsc, kOscFixed)) ? 1 : 0;
 }
 
 std::string OscTitleToggle::TitleFor(int osc, bool on, bool isLfo, bool fixed, bool canBeLfo)

@@ -50,6 +50,8 @@ public:
 
   iplug::igraphics::IPopupMenu& Menu() { return mMenu; }
   int GetOsc() const { return mOsc; }
+  // The menu item of the oscillator's current mode, the one the menu ticks.
+  int CurrentItem() const;
 
   int mOsc;
   Zentaril* mPlug;

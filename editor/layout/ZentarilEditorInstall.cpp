@@ -1,6 +1,7 @@
 #include "editor/layout/ZentarilEditorInstall.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/Zentaril.h"
 #include "editor/controls/DoubleKnobModMeter.h"
@@ -41,8 +42,8 @@ void RegisterBottomStrip(EditorFrame& frame)
     // Each idle pass: the double knobs' meters and the strips' modulation bands.
     Zentaril& plug = ctx.plug;
     IGraphics& g = ctx.g;
-    plug.Hooks().showRouteMeters = [&plug, &g, &f] {
-      PushRouteMeters(g, plug.RouteMetersIn(), plug.RouteMetersOut());
+    plug.Hooks().showRouteMeters = [&plug, &g, &f, meters = std::make_shared<RouteMeterPusher>()] {
+      meters->Push(g, plug.RouteMetersIn(), plug.RouteMetersOut());
       RefreshStripModBands(plug, f.mStripSliders);
     };
   });

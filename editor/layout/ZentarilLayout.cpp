@@ -36,10 +36,11 @@ constexpr OverlaySlot kOverlayOrder[] = {{EOverlay::WaveSheetPane, layouttags::k
                                          {EOverlay::SliderSetPane, layouttags::kCtrlTagSliderSetPane},
                                          {EOverlay::FallbackAlert, kNoTag}};
 
-void AttachFrameworkControls(IGraphics& g)
+void AttachFrameworkControls(IGraphics& g, bool hostResizes)
 {
-  // Dragging the corner scales the drawing; the layout is not rebuilt.
-  g.AttachCornerResizer(EUIResizerMode::Scale, false);
+  // Dragging the corner scales the drawing; the layout is not rebuilt. The window must
+  // follow, so only a host that takes resize requests gets the corner.
+  if (hostResizes) g.AttachCornerResizer(EUIResizerMode::Scale, false);
   g.AttachBackground("Zentaril.png");
   g.EnableMouseOver(true);
   // The ids are only names the text styles use; the files decide the look.
@@ -115,7 +116,7 @@ void SetupUILayout(IGraphics* g, EditorFrame& frame)
   frame.ForgetControls();
   InstallFrameHooks(frame);
   InstallEditorDesktop(frame.Plug(), *g);
-  AttachFrameworkControls(*g);
+  AttachFrameworkControls(*g, frame.Plug().HostCanResizeEditor());
   const HouseStyles styles = MakeHouseStyles();
 
   // Narrower than the row it is centred on: the page buttons sit either side of it.
@@ -128,6 +129,7 @@ void SetupUILayout(IGraphics* g, EditorFrame& frame)
 
   BuildPages(*g, frame, styles);
   ShowPageGroup(g, kPageMain, &frame);
+  const bool firstOpening = !frame.mFirstLayoutDone;
   // Before the overlays exist: fallback messages of this load find no alert to show in.
   LoadFirstPresetOnFirstOpening(frame);
 
@@ -139,6 +141,9 @@ void SetupUILayout(IGraphics* g, EditorFrame& frame)
 
   g->SetKeyHandlerFunc([&frame](const IKeyPress& key, bool isUp) { return HandleFrameKey(frame, key, isUp); });
   AttachOverlays(*g, frame);
+  // HOME is read here, when an editor opens, not on every idle tick.
+  frame.Plug().ShowHomeNoticeOnce();
+  frame.Plug().ShowSpaceFallbacksAtOpening(firstOpening);
 }
 
 void InstallZentarilLayout(Zentaril& plug, EditorFrame& frame)

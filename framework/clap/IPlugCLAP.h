@@ -73,6 +73,10 @@ public:
   bool OnProcessingSide() const;
 
 protected:
+  const clap_host* ClapHost() const { return mHost; }
+  // Work the plug-in left for the host's main thread (after RequestHostCallback).
+  virtual void OnHostMainThread() {}
+  void RequestHostCallback() const;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChange(int paramIdx) override;

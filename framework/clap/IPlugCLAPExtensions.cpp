@@ -99,8 +99,14 @@ void IPlugCLAP::InformHostOfParamValuesChanged()
   if (mHost && mHost->request_callback) mHost->request_callback(mHost);
 }
 
+void IPlugCLAP::RequestHostCallback() const
+{
+  if (mHost && mHost->request_callback) mHost->request_callback(mHost);
+}
+
 void IPlugCLAP::ClapOnMainThread()
 {
+  OnHostMainThread();
   if (mMarkDirtyPending.exchange(false, std::memory_order_acq_rel) && mHostState) mHostState->mark_dirty(mHost);
   if (!mRescanPending.exchange(false, std::memory_order_acq_rel)) return;
   if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);

@@ -173,4 +173,22 @@ const clap_plugin_gui_t kGui = {kGuarded<GuiIsApiSupported>,
 } // namespace
 
 const void* ClapGuiExtension(IPlugCLAP* plug) { return dynamic_cast<IPlugCLAPGui*>(plug) ? &kGui : nullptr; }
+
+namespace
+{
+const clap_host_gui_t* HostGui(const clap_host* host)
+{
+  if (!host || !host->get_extension) return nullptr;
+  const auto* gui = static_cast<const clap_host_gui_t*>(host->get_extension(host, CLAP_EXT_GUI));
+  return gui && gui->request_resize ? gui : nullptr;
+}
+} // namespace
+
+bool ClapHostCanRequestResize(const clap_host* host) { return HostGui(host) != nullptr; }
+
+bool ClapHostRequestResize(const clap_host* host, uint32_t width, uint32_t height)
+{
+  const clap_host_gui_t* gui = HostGui(host);
+  return gui && width > 0 && height > 0 && gui->request_resize(host, width, height);
+}
 } // namespace iplug

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+struct clap_host;
+
 namespace iplug
 {
 class IPlugCLAP;
@@ -43,4 +45,10 @@ private:
 
 // The "clap.gui" table for plug-ins with an editor, null for the others.
 const void* ClapGuiExtension(IPlugCLAP* plug);
+
+// The host's side of the gui extension: whether it takes resize requests, and one
+// request for a window of width x height physical pixels (host's main thread only);
+// false when the host refuses or has no such call.
+bool ClapHostCanRequestResize(const clap_host* host);
+bool ClapHostRequestResize(const clap_host* host, uint32_t width, uint32_t height);
 } // namespace iplug

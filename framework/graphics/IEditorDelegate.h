@@ -25,6 +25,10 @@ public:
   // The parameter, or null for an index out of range.
   virtual const IParam* GetParam(int paramIdx) const = 0;
   virtual int NParams() const = 0;
+  // The editor asks to be drawn at `scale` (its corner resizer). A delegate that owns
+  // the editor's window answers true and applies it when the host agrees to the new
+  // window size; false leaves the editor to rescale itself.
+  virtual bool RequestEditorScale(float /*scale*/) { return false; }
 };
 } // namespace igraphics
 } // namespace iplug

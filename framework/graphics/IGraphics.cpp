@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/graphics/IControl.h"
+#include "framework/graphics/IEditorDelegate.h"
 #include "framework/graphics/ImageDecoder.h"
 #include "framework/graphics/controls/IBitmapControl.h"
 #include "framework/graphics/controls/ICornerResizerControl.h"
@@ -234,7 +235,12 @@ void IGraphics::OnDragResize(float x, float y)
   // x, y are logical: the window size they ask for is (x, y) times the current scale.
   const float sx = x * mDrawScale / static_cast<float>(mWidth);
   const float sy = y * mDrawScale / static_cast<float>(mHeight);
-  const float scale = std::clamp(std::max(sx, sy), 0.5f, 4.f);
+  RequestDrawScale(std::clamp(std::max(sx, sy), 0.5f, 4.f));
+}
+
+void IGraphics::RequestDrawScale(float scale)
+{
+  if (mDelegate && mDelegate->RequestEditorScale(scale)) return;
   Resize(mWidth, mHeight, scale);
 }
 

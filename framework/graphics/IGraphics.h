@@ -350,6 +350,9 @@ public:
   void SetScreenScale(float scale);
   // Dragging the corner resizer to (x, y).
   void OnDragResize(float x, float y);
+  // A new draw scale the user asked for: through the delegate, which asks the host for
+  // the window, or at once without one.
+  void RequestDrawScale(float scale);
   void SetLayoutOnResize(bool layout) { mLayoutOnResize = layout; }
 
   // Collects the rectangles of dirty controls; true when there are any.

@@ -108,6 +108,33 @@ void IGEditorDelegate::OnParentWindowResize(int width, int height)
   mGraphics->Resize(std::clamp(w, MinWidth(), MaxWidth()), std::clamp(h, MinHeight(), MaxHeight()), 1.f);
 }
 
+bool IGEditorDelegate::RequestEditorScale(float scale)
+{
+  // The host's gui calls belong to its main thread; the editor's events run on the
+  // task thread. Only the latest request is kept.
+  if (!std::isfinite(scale) || scale <= 0.f) return true;
+  if (mRequestedScale.exchange(scale, std::memory_order_acq_rel) == 0.f) RequestHostCallback();
+  return true;
+}
+
+void IGEditorDelegate::OnHostMainThread()
+{
+  const float scale = mRequestedScale.exchange(0.f, std::memory_order_acq_rel);
+  if (scale == 0.f) return;
+  IPlugTaskThread::ScopeLock lock;
+  if (!mGraphics || scale == mGraphics->GetDrawScale()) return;
+  const float before = mGraphics->GetDrawScale();
+  const int width = mGraphics->Width();
+  const int height = mGraphics->Height();
+  // Drawn at the new scale first, so that a host that sets the size from inside its
+  // answer finds the editor at that size already; a refusal puts the old scale back.
+  mGraphics->Resize(width, height, scale);
+  const float s = mGraphics->GetScreenScale();
+  const float applied = mGraphics->GetDrawScale();
+  if (!ClapHostRequestResize(ClapHost(), Physical(width, applied, s), Physical(height, applied, s)))
+    mGraphics->Resize(width, height, before);
+}
+
 void IGEditorDelegate::SendControlValueFromDelegate(int ctrlTag, double normalizedValue)
 {
   IPlugTaskThread::ScopeLock lock;

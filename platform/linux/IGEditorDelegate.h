@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +74,10 @@ public:
   int NParams() const override { return IPlugAPIBase::NParams(); }
 
   bool EditorIsOpen() const override { return mGraphics != nullptr; }
+  // The corner resizer asks the host for the window; without a host that takes resize
+  // requests the editor keeps its size, so the layout offers no resizer then.
+  bool RequestEditorScale(float scale) override;
+  bool HostCanResizeEditor() const { return ClapHostCanRequestResize(ClapHost()); }
 
   // ---- The host's gui extension -------------------------------------------------
   uintptr_t GuiOpenWindow(uintptr_t parent) override;
@@ -85,6 +90,7 @@ public:
   void GuiSizeLimits(uint32_t& minWidth, uint32_t& minHeight, uint32_t& maxWidth, uint32_t& maxHeight) override;
 
 protected:
+  void OnHostMainThread() override;
   void SendParameterValueToEditor(int paramIdx, double normalizedValue) override;
   void SendControlMsgToEditor(int controlTag, int messageTag, int dataSize, const void* data) override;
 
@@ -103,6 +109,8 @@ private:
   // The host's screen scale, kept across openings: the editor starts each window at 1.
   float mHostScreenScale = 1.f;
   bool mClosing = false;
+  // The draw scale the corner resizer asked for, 0 when none waits for the main thread.
+  std::atomic<float> mRequestedScale{0.f};
   void* mIntegration = nullptr;
 };
 } // namespace iplug

@@ -136,3 +136,72 @@ TEST(ZentarilPresets, LoadButtonConvertsDX7BanksInTheTree)
   fs::remove_all(root + "Brass");
   fs::remove_all(root + "RetiredOriginalSYX");
 }
+
+namespace
+{
+// A preset of the tree whose master level tells it apart.
+std::string WriteTreePreset(ZentarilInstance& plug, const std::string& relativePath, double master)
+{
+  const double before = plug.Value(kMaster);
+  plug.Set(kMaster, master);
+  ZentarilPreset record;
+  plug->PresetFileStore().BuildLiveRecord(record);
+  plug.Set(kMaster, before);
+  const std::string path = ZentarilPresetDir() + relativePath;
+  fs::create_directories(fs::path(path).parent_path());
+  EXPECT_TRUE(SaveZentarilPresetJson(path.c_str(), record, "test"));
+  return path;
+}
+
+// The name the preset browser's menu shows: empty when it names none.
+std::string BrowsedName(const ZentarilInstance& plug)
+{
+  const PresetBrowser& browser = plug->PresetBrowse();
+  return browser.State().presetIndex < 0 ? std::string() : browser.PresetNameAt(browser.State().presetIndex);
+}
+} // namespace
+
+TEST(ZentarilPresets, TheBrowsedNameFollowsEveryKindOfLoad)
+{
+  ZentarilInstance plug;
+  const std::string alpha = WriteTreePreset(plug, "Names/Leads/Alpha.zenp", 77.0);
+  const std::string beta = WriteTreePreset(plug, "Names/Leads/Beta.zenp", 33.0);
+  PresetBrowser& browser = plug->PresetBrowse();
+  browser.EnterPresetBrowse(alpha.c_str());
+  ASSERT_TRUE(browser.IsBrowsing());
+  const std::string alphaName = browser.PresetNameAt(0), betaName = browser.PresetNameAt(1);
+  ASSERT_NE(alphaName, betaName);
+
+  // Slot A plays Alpha, slot B Beta.
+  browser.SelectPreset(0);
+  EXPECT_EQ(BrowsedName(plug), alphaName);
+  plug->Slots().SetActiveSlot(1);
+  EXPECT_EQ(BrowsedName(plug), "") << "slot B's sound came from no file";
+  EXPECT_EQ(plug->PresetFileStore().CurrentPresetPath(), "");
+  browser.SelectPreset(1);
+  EXPECT_DOUBLE_EQ(plug.Value(kMaster), 33.0);
+  EXPECT_EQ(BrowsedName(plug), betaName);
+
+  // Recalling a slot names the preset its sound came from.
+  plug->Slots().SetActiveSlot(0);
+  EXPECT_DOUBLE_EQ(plug.Value(kMaster), 77.0);
+  EXPECT_EQ(BrowsedName(plug), alphaName);
+  EXPECT_EQ(plug->PresetFileStore().CurrentPresetPath(), alpha);
+
+  // A paste carries the name with the sound.
+  plug->Slots().CopySlotToClipboard(1);
+  plug->Slots().PasteClipboardToSlot(0);
+  EXPECT_DOUBLE_EQ(plug.Value(kMaster), 33.0);
+  EXPECT_EQ(BrowsedName(plug), betaName);
+
+  // A host's state restore brings a sound no file names: the browser names none.
+  ZentarilInstance other;
+  other.Set(kMaster, 12.0);
+  iplug::IByteChunk chunk;
+  ASSERT_TRUE(other->SerializeState(chunk));
+  ASSERT_GT(plug->UnserializeState(chunk, 0), 0);
+  EXPECT_DOUBLE_EQ(plug.Value(kMaster), 12.0);
+  EXPECT_EQ(BrowsedName(plug), "");
+  EXPECT_EQ(plug->PresetFileStore().CurrentPresetPath(), "");
+  EXPECT_TRUE(browser.IsBrowsing()) << "the folders stay open to choose from";
+}

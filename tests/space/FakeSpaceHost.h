@@ -89,9 +89,10 @@ struct FakeSpaceHost : OscSpaceHost, WaveBrowseHost
     ++publishCount;
   }
   void SyncActiveSlotNonParamState() override { ++syncs; }
-  void ShowSpaceFallbackAlert(const std::string& text) override
+  bool ShowSpaceFallbackAlert(const std::string& text) override
   {
     if (editorOpen) alerts.push_back(text);
+    return editorOpen;
   }
   bool SpaceStatusShown(int osc) const override { return editorOpen && statusShown[osc]; }
   std::string SpaceStatusText(int osc) const override { return status[osc]; }

@@ -84,7 +84,7 @@ TEST_F(OscSpaceTablesTest, ADamagedTableSaysWhyInsteadOfNotFound)
             std::vector<std::string>{"Osc 1: Venus: space table version 14 is not 15, switching to: Sine mode"});
 }
 
-TEST_F(OscSpaceTablesTest, AlertsWaitForTheTaskLockAndAreDroppedWithTheEditorClosed)
+TEST_F(OscSpaceTablesTest, AlertsWaitForTheTaskLockAndWhatNoEditorShowedJoinsTheNextBox)
 {
   SetPlanet(3, 7);
   tables.RequestOscSpaceTable(3);
@@ -105,7 +105,44 @@ TEST_F(OscSpaceTablesTest, AlertsWaitForTheTaskLockAndAreDroppedWithTheEditorClo
   tables.FlushSpaceFallbackAlerts();
   host.editorOpen = true;
   tables.FlushSpaceFallbackAlerts();
-  EXPECT_EQ(host.alerts.size(), 1u) << "consumed while closed, never shown later";
+  EXPECT_EQ(host.alerts.size(), 1u) << "no box for nothing new";
+
+  // The next box names every oscillator that fell back unseen, not only the new one.
+  SetPlanet(0, 5);
+  tables.RequestOscSpaceTable(0);
+  tables.FlushSpaceFallbackAlerts();
+  ASSERT_EQ(host.alerts.size(), 2u);
+  EXPECT_EQ(host.alerts[1], "Osc 1: Jupiter not found on disk, switching to: Sine mode\n"
+                            "Osc 4: Neptune not found on disk, switching to: Sine mode");
+  EXPECT_EQ(tables.TakeFallbackLines(true), "") << "both were shown";
+}
+
+TEST_F(OscSpaceTablesTest, ASoundWhoseTablesAreAllMissingNamesEverySpaceOscillator)
+{
+  // Six oscillators fell back while no editor was open (the default sound, at activation).
+  host.editorOpen = false;
+  for (int k = 0; k < 6; ++k) tables.RequestOscSpaceTable(k);
+  tables.FlushSpaceFallbackAlerts();
+  host.editorOpen = true;
+  host.waveMode[4] = 0; // not in Space mode: never named
+
+  // A preset whose first oscillator names another missing table, the others as before.
+  SetPlanet(0, 5);
+  tables.RequestOscSpaceTable(0);
+  tables.FlushSpaceFallbackAlerts();
+  ASSERT_EQ(host.alerts.size(), 1u);
+  std::string expected = "Osc 1: Jupiter not found on disk, switching to: Sine mode";
+  for (int osc : {2, 3, 4, 6}) expected += "\nOsc " + std::to_string(osc) + ": " + kVenusMissing;
+  EXPECT_EQ(host.alerts[0], expected);
+
+  // An editor that opens: the lines it has not shown, or with unshownOnly false all of them.
+  EXPECT_EQ(tables.TakeFallbackLines(true), "");
+  EXPECT_EQ(tables.TakeFallbackLines(false).size(), expected.size());
+  // DiscardPendingSpaceAlerts forgets the unshown ones too.
+  SetPlanet(1, 7);
+  tables.RequestOscSpaceTable(1);
+  tables.DiscardPendingSpaceAlerts();
+  EXPECT_EQ(tables.TakeFallbackLines(true), "");
 }
 
 TEST_F(OscSpaceTablesTest, OnlyOscillatorsInSpaceModeRaiseAlerts)

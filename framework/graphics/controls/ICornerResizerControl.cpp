@@ -49,6 +49,6 @@ void ICornerResizerControl::OnMouseDrag(float x, float y, float, float, const IM
 
 void ICornerResizerControl::OnMouseDblClick(float, float, const IMouseMod&)
 {
-  if (GetUI()) GetUI()->Resize(GetUI()->Width(), GetUI()->Height(), 1.f);
+  if (GetUI()) GetUI()->RequestDrawScale(1.f);
 }
 } // namespace iplug::igraphics

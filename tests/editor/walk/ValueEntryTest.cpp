@@ -79,6 +79,28 @@ TEST_F(ValueEntry, AClickOnTheValueLineTypesAValueAndTheRestOfTheKnobTurnsIt)
   }
 }
 
+TEST_F(ValueEntry, ARightClickTypesOnTheValueLineNotOverTheKnob)
+{
+  for (int param : {kDyn, kOctave})
+  {
+    SCOPED_TRACE(param);
+    HouseSmall* knob = KnobFor("M", param);
+    ASSERT_NE(knob, nullptr);
+    const IRECT r = knob->GetRECT();
+    in.RightClick(r.MW(), r.MH());
+    ASSERT_TRUE(Typing());
+    const IRECT entry = ui->GetTextEntryControl()->GetEditRECT();
+    const IRECT line = knob->GetTextBox();
+    EXPECT_LE(entry.H(), line.H()) << "one line high";
+    EXPECT_GE(entry.T, line.T);
+    EXPECT_LE(entry.B, line.B);
+    EXPECT_LT(entry.W(), r.W() + 12.f);
+    in.WritePNG(param == kDyn ? "right-click-dyn" : "right-click-octave");
+    in.Key(kVK_ESCAPE);
+    EXPECT_FALSE(Typing());
+  }
+}
+
 TEST_F(ValueEntry, MatrixCellsShowTheirAmountWhileHoveredAndDragged)
 {
   ShowPage("A");

@@ -162,3 +162,23 @@ bool Xdotool(std::vector<std::string> args)
   int exitCode = -1;
   return RunSubprocess(request, ignored, &exitCode) == kRunOk && exitCode == 0;
 }
+
+bool XdotoolDrag(const std::string& window, int x0, int y0, int x1, int y1, int steps)
+{
+  const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  const auto moveTo = [&](int x, int y) {
+    return Xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+  };
+  if (!moveTo(x0, y0)) return false;
+  pause(60);
+  if (!Xdotool({"mousedown", "1"})) return false;
+  pause(60);
+  steps = steps < 1 ? 1 : steps;
+  for (int i = 1; i <= steps; ++i)
+  {
+    if (!moveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)) return false;
+    pause(30);
+  }
+  pause(60);
+  return Xdotool({"mouseup", "1"});
+}

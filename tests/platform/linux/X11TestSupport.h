@@ -54,3 +54,6 @@ bool XdotoolClick(const std::string& window, int x, int y, int gapMs);
 
 // xdotool with these arguments; false when it failed.
 bool Xdotool(std::vector<std::string> args);
+// A left-button drag through xdotool from (x0, y0) to (x1, y1) of `window`, in `steps`
+// moves about 30 ms apart. False when xdotool failed.
+bool XdotoolDrag(const std::string& window, int x0, int y0, int x1, int y1, int steps);

@@ -187,7 +187,8 @@ TEST_F(HouseKnobTest, ValueArcTicksAndPointer)
 TEST_F(HouseKnobTest, HoverSwapsLabelForValueInTheSameBox)
 {
   HouseSmall* knob = Attach(KnobDelegate::kOwn);
-  const IRECT box(kCx - 40.f, 32.f - 10.f, kCx + 40.f, 32.f + 10.f);
+  // Above the widget's top (32), clear of the ring's top tick.
+  const IRECT box(kCx - 40.f, 32.f - 12.f, kCx + 40.f, 32.f + 8.f);
   EXPECT_EQ(knob->GetTextBox(), box);
 
   g.Repaint();

@@ -128,10 +128,8 @@ TEST_F(OscDoubleKnobsTest, CosineBadgeShowsTheCosineMode)
   {
     bool flip, modulated;
     const char* badge;
-    float width;
   };
-  const Case cases[] = {
-    {false, false, "", 0.f}, {true, false, "-", 12.f}, {true, true, "m-", 22.f}, {false, true, "m+", 22.f}};
+  const Case cases[] = {{false, false, ""}, {true, false, "-"}, {true, true, "m-"}, {false, true, "m+"}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.badge);
@@ -143,8 +141,13 @@ TEST_F(OscDoubleKnobsTest, CosineBadgeShowsTheCosineMode)
     EXPECT_EQ(g.GlyphsOf(COLOR_WHITE), glyphs);
     if (glyphs)
     {
+      // Boxed at the knob's top right, 16 pixels high.
+      const IRECT box = knob->BadgeRect(c.badge);
       const IRECT w = knob->GetWidgetBounds();
-      EXPECT_EQ(g.GlyphsIn(IRECT(w.R - c.width, w.T, w.R, w.T + 12.f), COLOR_WHITE), glyphs);
+      EXPECT_EQ(box.R, w.R);
+      EXPECT_EQ(box.T, w.T);
+      EXPECT_EQ(box.H(), 16.f);
+      EXPECT_EQ(g.GlyphsIn(box, COLOR_WHITE), glyphs);
     }
   }
 }

@@ -236,6 +236,31 @@ TEST_F(WaveSheet, BrowseRowsLoadAndShiftClickStacks)
   EXPECT_TRUE(browser.IsBrowsingWaves(2));
 }
 
+TEST_F(WaveSheet, TheBrowserNamesTheWaveARowLoaded)
+{
+  const WaveListMenu laws(IRECT(0.f, 0.f, 100.f, 20.f), 2, true, &browser);
+  const WaveListMenu waves(IRECT(0.f, 0.f, 100.f, 20.f), 2, false, &browser);
+  const WaveTopMenu top(IRECT(0.f, 0.f, 100.f, 20.f), 2, &browser);
+  browser.EnterWaveBrowse(2);
+  // Rows of other laws than the browser's: it moves to each, naming what plays.
+  struct Case
+  {
+    int row;
+    const char* law;
+    const char* wave;
+  };
+  const Case cases[] = {{0, "Sun", "Mars - Sun"}, {2, "Moon", "Saturn - Moon"}, {3, "0\u00B0Ari", "Mercury - Venus"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.wave);
+    Click(Row(c.row));
+    ASSERT_EQ(Playing(2), c.row);
+    EXPECT_EQ(laws.Caption(), c.law);
+    EXPECT_EQ(waves.Caption().rfind(c.wave, 0), 0u) << waves.Caption();
+    EXPECT_EQ(top.Caption(), "Cosmic");
+  }
+}
+
 TEST_F(WaveSheet, CompactRowsFollowTheStack)
 {
   browser.RefreshWaveCatalog();
@@ -347,15 +372,19 @@ TEST_F(WaveSheet, WheelScrollsThreeRowsWithinTheList)
 TEST_F(WaveSheet, DrawsBackdropRowsAndStackHighlights)
 {
   const IColor kBg(255, 20, 20, 22);
-  const IColor backdrop(255, 12, 12, 14);
   browser.RefreshWaveCatalog();
   browser.LoadWaveByCatalogIndex(0, 0);
   browser.EnterWaveBrowse(0);
   g.PaintAll();
   const IRECT body = sheet->BodyRect();
   const int x = static_cast<int>(body.R) - 3; // right of every cell text
-  EXPECT_TRUE(PixelIs(g, 5, 5, backdrop));
+  // Dimmed, not black: the page under it shows through.
+  EXPECT_NEAR(g.GetPixel(5, 5).A, 165, 3);
   EXPECT_EQ(g.GetPixel(5, 300).A, 0) << "the wave browser's rows stay uncovered";
+  // The way out is written on the dimmed page, where a click closes the browser.
+  const IRECT hint = sheet->ExitHintRect();
+  EXPECT_LT(hint.B, sheet->BrowserBand().T);
+  EXPECT_GT(g.GetPixel(static_cast<int>(hint.L) + 3, static_cast<int>(hint.MH())).A, 230);
   EXPECT_TRUE(PixelIs(g, x, static_cast<int>(Row(0).MH()), Over(IColor(95, 200, 175, 110), kBg))) << "current wave";
   EXPECT_TRUE(PixelIs(g, x, static_cast<int>(Row(1).MH()), Over(IColor(28, 255, 255, 255), kBg))) << "odd row";
   EXPECT_TRUE(PixelIs(g, x, static_cast<int>(Row(2).MH()), kBg)) << "even row";

@@ -49,7 +49,8 @@ TEST_F(SetupUILayoutTest, BuildsTheFrameThePagesInOrderAndTheOverlaysLast)
   EXPECT_EQ(ShownPages(), "BOT M ");
   EXPECT_NE(g->GetPopupMenuControl(), nullptr);
   EXPECT_NE(g->GetTextEntryControl(), nullptr);
-  EXPECT_NE(g->GetCornerResizer(), nullptr);
+  // This host takes no resize requests: a corner that cannot resize the window is left out.
+  EXPECT_EQ(g->GetCornerResizer(), nullptr);
   EXPECT_NE(g->GetBackgroundControl(), nullptr);
   EXPECT_TRUE(g->MouseOverEnabled());
 
