@@ -96,7 +96,7 @@ void IPlugCLAP::InformHostOfParamValuesChanged()
   // Only the first change of a burst asks; the flag is set after the values are, so the
   // rescan that clears it sees them, and a change after that rescan asks again.
   if (mRescanPending.exchange(true, std::memory_order_acq_rel)) return;
-  if (mHost && mHost->request_callback) mHost->request_callback(mHost);
+  RequestHostCallback();
 }
 
 void IPlugCLAP::RequestHostCallback() const
@@ -129,7 +129,7 @@ void IPlugCLAP::RequestMarkDirty()
   if (!mStateChanged.exchange(false, std::memory_order_acq_rel) || !mHostState) return;
   // One callback serves a burst: a request still waiting for the host takes this one in.
   if (mMarkDirtyPending.exchange(true, std::memory_order_acq_rel)) return;
-  if (mHost && mHost->request_callback) mHost->request_callback(mHost);
+  RequestHostCallback();
 }
 
 void IPlugCLAP::ReportTailChange()
