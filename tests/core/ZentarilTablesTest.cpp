@@ -109,18 +109,23 @@ void KlsHandlesOfParams(const ZentarilInstance& plug, int osc, KlsHandles& out)
 
 } // namespace
 
-TEST(ZentarilTables, KbdAutomationOnTheAudioThreadWaitsForTheTaskThread)
+// The handles and the published tables belong to the task thread; the voices
+// take the new gains at once, from a row the audio thread builds itself.
+TEST(ZentarilTables, KbdAutomationOnTheAudioThreadReachesTheVoicesAtOnce)
 {
   ZentarilInstance plug;
   plug.ActivateAndSettle();
   const std::vector<double> before(plug.Tables().klsGain[2], plug.Tables().klsGain[2] + kKlsTableSize);
   FlushOnProcessingSide(*plug, OscParam(2, kOscKbdLDepth), -100.0);
-  // The audio thread left the handles and their table alone.
   EXPECT_TRUE(std::equal(before.begin(), before.end(), plug.Tables().klsGain[2]));
-
-  plug.Idle();
   KlsHandles handles;
   KlsHandlesOfParams(plug, 2, handles);
+  double rebuilt[kKlsKeys];
+  BuildKlsLut(handles, rebuilt);
+  EXPECT_TRUE(std::equal(rebuilt, rebuilt + kKlsKeys, plug.Shared().klsGain[2]));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), plug.Shared().klsGain[1]));
+
+  plug.Idle();
   EXPECT_TRUE(std::equal(handles, handles + kKlsRecordSize, ZentarilTestAccess::Live(*plug).oscKlsHandles[2]));
   EXPECT_TRUE(std::equal(handles, handles + kKlsRecordSize, plug->Slots().Slot(plug->ActiveSlot()).oscKlsHandles[2]));
   double gains[kKlsKeys];
@@ -183,4 +188,30 @@ TEST(ZentarilTables, KbdAutomationWhileAHandleIsDraggedAndTheStateSaved)
   KlsHandlesOfParams(plug, kAutomated, automated);
   EXPECT_TRUE(
     std::equal(automated, automated + kKlsRecordSize, ZentarilTestAccess::Live(*plug).oscKlsHandles[kAutomated]));
+}
+
+// A Kbd change from the host lands in the block it comes with, without an
+// idle tick (offline there may be none for the whole render); a second one
+// rebuilds the same rows in place and is heard too.
+TEST(ZentarilTables, KbdAutomationLandsInItsBlock)
+{
+  ZentarilInstance plug;
+  plug.ActivateAndSettle();
+  plug->SetRenderingOffline(true);
+  plug.NoteOn(36); // two octaves below the break key
+  for (int block = 0; block < 150; ++block) plug.Run();
+  const double before = plug.Peak();
+  ASSERT_GT(before, 1e-3) << "the note should sound";
+  auto depthOfAll = [&](double depth) {
+    for (int osc = 0; osc < kNumOscs; ++osc) FlushOnProcessingSide(*plug, OscParam(osc, kOscKbdLDepth), depth);
+  };
+  depthOfAll(-100.0); // -24 dB at the key
+  plug.Run();
+  const double lowered = plug.Peak();
+  EXPECT_LT(lowered, before * 0.2);
+  depthOfAll(-50.0); // -12 dB
+  plug.Run();
+  plug.Run();
+  EXPECT_GT(plug.Peak(), lowered * 2.0);
+  EXPECT_LT(plug.Peak(), before * 0.5);
 }
