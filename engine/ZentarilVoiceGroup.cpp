@@ -289,17 +289,20 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     const double phaseDyn = v.phaseDyn[k];
     g.phaseDynOn[k] = g.phaseDynOn[k] || phaseDyn != 0.0 || d.phaseDyn[k] != 0.0;
     g.phaseDyn[k][lane] = phaseDyn;
-    g.phaseDynRoute[k][lane] = phaseDyn != 0.0 && !moving(at, true) ? phaseDyn * route(at) : 0.0;
+    // A value smoothing from or to 0 uses its route too.
+    const bool phaseDynUsed = phaseDyn != 0.0 || d.phaseDyn[k] != 0.0;
+    g.phaseDynRoute[k][lane] = phaseDynUsed && !moving(at, true) ? phaseDyn * route(at) : 0.0;
     g.cosPhase[k][lane] = v.cosPhase[k];
     const double cosPhaseDyn = v.cosPhaseDyn[k];
     g.cosPhaseDynOn[k] = g.cosPhaseDynOn[k] || cosPhaseDyn != 0.0 || d.cosPhaseDyn[k] != 0.0;
     g.cosPhaseDyn[k][lane] = cosPhaseDyn;
-    g.cosPhaseDynAdd[k][lane] = cosPhaseDyn != 0.0 && !moving(at + 3, true) ? cosPhaseDyn * route(at + 3) / 360.0 : 0.0;
+    const bool cosPhaseDynUsed = cosPhaseDyn != 0.0 || d.cosPhaseDyn[k] != 0.0;
+    g.cosPhaseDynAdd[k][lane] = cosPhaseDynUsed && !moving(at + 3, true) ? cosPhaseDyn * route(at + 3) / 360.0 : 0.0;
 
     // Levels: the fixed result, and the parts a moving route works from.
     const bool stripMoves = moving(voiceroute::kStrip + k, b.stripRouted[k]);
-    const bool sineMoves = moving(at + 1, v.sineDyn[k] != 0.0);
-    const bool cosineMoves = moving(at + 2, v.cosineDyn[k] != 0.0);
+    const bool sineMoves = moving(at + 1, v.sineDyn[k] != 0.0 || d.sineDyn[k] != 0.0);
+    const bool cosineMoves = moving(at + 2, v.cosineDyn[k] != 0.0 || d.cosineDyn[k] != 0.0);
     g.levelsMove[k] = g.levelsMove[k] || stripMoves || sineMoves || cosineMoves;
     const OscLevels levels = LevelsOf(v, k, route);
     g.stripLevel[k][lane] = levels.strip;
@@ -325,12 +328,12 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     // Wave blends.
     const int wave = g.wave[k];
     double ab = v.mixAB[k];
-    const bool abMoves = moving(at + 4, wave != 0 && v.mixABDyn[k] != 0.0);
+    const bool abMoves = moving(at + 4, wave != 0 && (v.mixABDyn[k] != 0.0 || d.mixABDyn[k] != 0.0));
     if (v.mixABDyn[k] != 0.0 && !abMoves) ab += v.mixABDyn[k] * route(at + 4);
     g.mixAB[k][lane] = ab;
     g.mixABDyn[k][lane] = v.mixABDyn[k];
     double mix = v.mixABC[k];
-    const bool mixMoves = moving(at + 5, wave >= 2 && v.mixABCDyn[k] != 0.0);
+    const bool mixMoves = moving(at + 5, wave >= 2 && (v.mixABCDyn[k] != 0.0 || d.mixABCDyn[k] != 0.0));
     if (v.mixABCDyn[k] != 0.0 && !mixMoves) mix += v.mixABCDyn[k] * route(at + 5);
     g.mixABC[k][lane] = mix;
     g.mixABCDyn[k][lane] = v.mixABCDyn[k];

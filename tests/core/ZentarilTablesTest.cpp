@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -192,26 +193,33 @@ TEST(ZentarilTables, KbdAutomationWhileAHandleIsDraggedAndTheStateSaved)
 
 // A Kbd change from the host lands in the block it comes with, without an
 // idle tick (offline there may be none for the whole render); a second one
-// rebuilds the same rows in place and is heard too.
+// rebuilds the same rows in place and is heard too. One oscillator at the
+// host rate: the output follows its gain, block for block against a bounce
+// without changes.
 TEST(ZentarilTables, KbdAutomationLandsInItsBlock)
 {
-  ZentarilInstance plug;
-  plug.ActivateAndSettle();
-  plug->SetRenderingOffline(true);
-  plug.NoteOn(36); // two octaves below the break key
-  for (int block = 0; block < 150; ++block) plug.Run();
-  const double before = plug.Peak();
-  ASSERT_GT(before, 1e-3) << "the note should sound";
-  auto depthOfAll = [&](double depth) {
-    for (int osc = 0; osc < kNumOscs; ++osc) FlushOnProcessingSide(*plug, OscParam(osc, kOscKbdLDepth), depth);
+  ZentarilInstance changed, plain;
+  for (ZentarilInstance* plug : {&changed, &plain})
+  {
+    for (int osc = 0; osc < kNumOscs; ++osc) plug->Set(OscParam(osc, kOscOn), osc == 0 ? 1 : 0);
+    plug->Set(kOversample, 0); // no decimation filter to spread the change over the next block
+    (*plug)->SetRenderingOffline(true);
+    plug->ActivateAndSettle();
+    plug->NoteOn(48); // an octave below the break key
+    for (int block = 0; block < 100; ++block) plug->Run();
+  }
+  // The level of a block of the changed bounce over the same block without changes.
+  auto blockGain = [&] {
+    changed.Run();
+    plain.Run();
+    const double reference = plain.Peak();
+    EXPECT_GT(reference, 1e-3) << "the note should sound";
+    return changed.Peak() / reference;
   };
-  depthOfAll(-100.0); // -24 dB at the key
-  plug.Run();
-  const double lowered = plug.Peak();
-  EXPECT_LT(lowered, before * 0.2);
-  depthOfAll(-50.0); // -12 dB
-  plug.Run();
-  plug.Run();
-  EXPECT_GT(plug.Peak(), lowered * 2.0);
-  EXPECT_LT(plug.Peak(), before * 0.5);
+  EXPECT_NEAR(blockGain(), 1.0, 0.02);
+  FlushOnProcessingSide(*changed, OscParam(0, kOscKbdLDepth), -100.0);
+  // Within what the section after the voice sum (filters with memory) leaves of the step.
+  EXPECT_NEAR(blockGain(), std::pow(10.0, -12.0 / 20.0), 0.05);
+  FlushOnProcessingSide(*changed, OscParam(0, kOscKbdLDepth), -50.0);
+  EXPECT_NEAR(blockGain(), std::pow(10.0, -6.0 / 20.0), 0.07);
 }

@@ -105,6 +105,8 @@ const Turn kTurns[] = {
      s.modRoutes[40 + 2] = ModRoute{1, kLawOff, 0};
      s.osc[3].sineDyn = 0.3;
      s.modRoutes[6 * 3 + 1] = ModRoute{1, kLawOff, 0};
+     s.osc[4].cosineDyn = 0.5; // moved by an envelope, and turned to 0
+     s.modRoutes[6 * 4 + 2] = ModRoute{1, kLawAdsr1 + 1, 0};
    },
    [](EngineShared& s, int step) {
      s.stripLevel[0] = step == 0 ? 0.05 : 1.0;
@@ -113,6 +115,7 @@ const Turn kTurns[] = {
      s.osc[1].sine = step == 0 ? 0.1 : 0.9;
      s.osc[2].cosine = step == 0 ? -0.5 : 0.4;
      s.osc[3].sineDyn = -0.2;
+     s.osc[4].cosineDyn = 0.0;
    }},
   // Phase and amplitude cells turned, one from 0 and one to 0, with the
   // FM and AM Master jumped.
