@@ -143,6 +143,7 @@ public:
   void RebuildOscWaveLUT(int osc);
   void RebuildAllOscCustomVizLUTs();
   void BuildKlsHandlesFromParams(int osc);
+  void BuildKlsHandlesFromParams(int osc, KlsHandles& out) const;
   void RebuildOscKlsLut(int osc);
   void RebuildAllOscKlsLuts();
   // The editor's curve edits: the stage table follows and reaches the voices.

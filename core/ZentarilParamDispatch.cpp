@@ -152,9 +152,17 @@ void Zentaril::ApplyOscParam(int osc, int offset, double v)
       if (!ReapplyingValues() && SlotsLive() && !mPastingOsc)
       {
         // The handles belong to the task thread (the editor drags them there): the
-        // idle tick rebuilds them, their table and the slot copy.
+        // idle tick rebuilds them, their table and the slot copy. The voices
+        // take the new gains in this very block, from a row built here.
         if (OnProcessingSide())
+        {
+          KlsHandles handles;
+          BuildKlsHandlesFromParams(osc, handles);
+          double gains[kKlsTableSize];
+          BuildKlsLut(handles, gains);
+          mDsp.SetAudioKlsRow(osc, gains);
           mKlsRebuildPending[osc].store(true, std::memory_order_release);
+        }
         else
         {
           // Main or task thread: the idle tick reads the same handles and slot records.

@@ -46,6 +46,7 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
   const double power = mDsp.shared.spdPower;
   if (power != 1.0 && power != mDsp.spdPowerBuiltFor) mDsp.RebuildSpdPowerLUT(power);
 
+  mDsp.usePremixes = !GetRenderingOffline();
   Silence(outputs, nFrames);
   if (outputs && outputs[0] && outputs[1] && nFrames > 0) mDsp.ProcessBlock(outputs, 2, nFrames);
 

@@ -20,15 +20,21 @@ bool ValidOsc(int osc) { return osc >= 0 && osc < kNumOscs; }
 void Zentaril::BuildKlsHandlesFromParams(int osc)
 {
   if (!ValidOsc(osc)) return;
+  BuildKlsHandlesFromParams(osc, mLive.oscKlsHandles[osc]);
+}
+
+void Zentaril::BuildKlsHandlesFromParams(int osc, KlsHandles& out) const
+{
   auto value = [&](int offset) { return ParamValue(OscParam(osc, offset)); };
   ZentarilBuildKlsHandles(value(kOscKbdBreak), value(kOscKbdLDepth), value(kOscKbdRDepth), value(kOscKbdLCurve),
-                          value(kOscKbdRCurve), mLive.oscKlsHandles[osc]);
+                          value(kOscKbdRCurve), out);
 }
 
 void Zentaril::RebuildOscKlsLut(int osc)
 {
   if (!ValidOsc(osc)) return;
   IPlugTaskThread::ScopeLock lock;
+  mTableDraft.klsAudioCount[osc] = mDsp.KlsAudioCount(osc); // the latest row wins
   BuildKlsLut(mLive.oscKlsHandles[osc], mTableDraft.klsGain[osc]);
   PublishVoiceTables();
 }
@@ -36,7 +42,11 @@ void Zentaril::RebuildOscKlsLut(int osc)
 void Zentaril::RebuildAllOscKlsLuts()
 {
   IPlugTaskThread::ScopeLock lock;
-  for (int osc = 0; osc < kNumOscs; ++osc) BuildKlsLut(mLive.oscKlsHandles[osc], mTableDraft.klsGain[osc]);
+  for (int osc = 0; osc < kNumOscs; ++osc)
+  {
+    mTableDraft.klsAudioCount[osc] = mDsp.KlsAudioCount(osc);
+    BuildKlsLut(mLive.oscKlsHandles[osc], mTableDraft.klsGain[osc]);
+  }
   PublishVoiceTables();
 }
 
@@ -66,6 +76,8 @@ void Zentaril::TakeKlsRebuilds()
   for (int osc = 0; osc < kNumOscs; ++osc)
   {
     if (!mKlsRebuildPending[osc].exchange(false, std::memory_order_acq_rel)) continue;
+    // Counted before the parameters are read: the row holds every change up to there.
+    mTableDraft.klsAudioCount[osc] = mDsp.KlsAudioCount(osc);
     BuildKlsHandlesFromParams(osc);
     BuildKlsLut(mLive.oscKlsHandles[osc], mTableDraft.klsGain[osc]);
     RequestKlsRedraw(osc);

@@ -147,7 +147,12 @@ struct EngineShared
   // the start of the audio call (audio thread only), and the hand-over
   // pointers of the background-built frame sets and space tables.
   const double (*klsGain)[kKlsTableSize] = kUnityKlsGains.g;
+  // Moves with every change of the key-scaling gains (a new set, or rows
+  // rebuilt in place on the audio thread): the voices' cached gains follow it.
+  uint64_t klsVersion = 0;
   std::atomic<const FrameSample*> morphFrames[kNumOscs] = {}; // load once per block
+  // Moves after every store of a frame set: a new set may reuse an old one's memory.
+  std::atomic<uint64_t> morphFramesSerial[kNumOscs] = {};
   std::atomic<const SpaceTableView*> spaceTables[kNumOscs] = {};
   // The oscillators' space arrays mixed ahead for their held A/B and AB/C
   // (null without them: the voices mix as they read).

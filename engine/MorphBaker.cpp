@@ -87,6 +87,7 @@ void MorphBaker::Install(int osc, FrameSetRef set)
   // Sequentially consistent with the epoch read below and with the voices'
   // loads: a block that still saw the old set ends with a later epoch.
   mShared.morphFrames[osc].store(set ? set->Data() : nullptr);
+  mShared.morphFramesSerial[osc].fetch_add(1);
   const uint64_t epoch = mShared.blockEpoch.load();
   if (mLive[osc]) mRetired.push_back(Retired{std::move(mLive[osc]), 0, epoch});
   mLive[osc] = std::move(set);
@@ -176,7 +177,11 @@ void MorphBaker::PumpLocked(bool wait)
         {
           const int mask = job->oscMask.load();
           for (int k = 0; k < kNumOscs; ++k)
-            if (mask & (1 << k)) mShared.morphFrames[k].store(job->set->Data());
+            if (mask & (1 << k))
+            {
+              mShared.morphFrames[k].store(job->set->Data());
+              mShared.morphFramesSerial[k].fetch_add(1);
+            }
         }
         job->done.store(true, std::memory_order_release);
       });

@@ -31,6 +31,7 @@ struct AmpCellLanes
   bool uniform = false;    // every lane has lane 0's amount
   uint32_t sourceMask = 0; // clears the source's sign bit for AM
   alignas(64) Lanes a = {};
+  alignas(64) Lanes d = {}; // while smoothing: the amount's distance, times the factor
   alignas(64) Lanes base = {};
   alignas(64) Lanes slope = {};
 };
@@ -42,6 +43,7 @@ struct PhaseCellLanes
   bool lfo = false; // the source is an LFO: its pair moves the rate and the phases
   bool uniform = false;
   alignas(64) Lanes a = {};
+  alignas(64) Lanes d = {}; // while smoothing: the amount's distance, times the factor
 };
 
 struct GroupState;
@@ -96,6 +98,32 @@ struct GroupState
   bool amountsMove = false;       // the AM or FM amount's route moves
   // Oscillators restarted by a retrigger fade's end within the chunk.
   bool restartInChunk[kNumOscs] = {};
+  // Some lane smooths its values this chunk: each smoothed value is then its
+  // target plus a distance times the lane's factor of the sample, and the
+  // lanes hold the parts (targets, distances, route values) instead of the
+  // finished values. The cells' amounts are scaled per sample then too.
+  bool smoothing = false;
+  bool cellsMove = false; // amountsMove or smoothing
+  float stripWidth[kNumOscs] = {};
+  alignas(64) WideLanes smoothFactor[kChunk] = {};
+  alignas(64) WideLanes ratioD[kNumOscs] = {};
+  alignas(64) WideLanes lfoIncD[kNumOscs] = {};
+  alignas(64) Lanes phaseAddD[kNumOscs] = {};
+  alignas(64) Lanes phaseDynD[kNumOscs] = {};
+  alignas(64) Lanes cosPhaseD[kNumOscs] = {};
+  alignas(64) Lanes cosPhaseDynD[kNumOscs] = {};
+  alignas(64) Lanes stripD[kNumOscs] = {};
+  alignas(64) Lanes sineD[kNumOscs] = {};
+  alignas(64) Lanes sineDynD[kNumOscs] = {};
+  alignas(64) Lanes cosineD[kNumOscs] = {};
+  alignas(64) Lanes cosineDynD[kNumOscs] = {};
+  alignas(64) Lanes mixABD[kNumOscs] = {};
+  alignas(64) Lanes mixABCD[kNumOscs] = {};
+  alignas(64) Lanes mixABDynD[kNumOscs] = {};
+  alignas(64) Lanes mixABCDynD[kNumOscs] = {};
+  alignas(64) Lanes cosineModD[kNumOscs] = {};
+  alignas(64) Lanes amMasterD = {}, fmMasterD = {};
+  alignas(64) Lanes routeValue[kNumModRoutes] = {}; // routes that hold still
 
   // Each lane's values, fixed for the stretch.
   alignas(64) WideLanes ratio[kNumOscs] = {};
@@ -140,6 +168,8 @@ struct GroupState
   // Amounts before cells are gathered: phase and (clamped) amplitude.
   alignas(64) WideLanes phaseAmount[kNumOscs][kMatrixSources] = {};
   alignas(64) WideLanes ampAmount[kNumOscs][kMatrixSources] = {};
+  alignas(64) WideLanes phaseAmountD[kNumOscs][kMatrixSources] = {};
+  alignas(64) WideLanes ampAmountD[kNumOscs][kMatrixSources] = {};
   uint8_t phaseScale[kNumOscs][kMatrixSources] = {};
   uint8_t ampMode[kNumOscs][kMatrixSources] = {};
 

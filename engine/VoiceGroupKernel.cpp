@@ -129,8 +129,16 @@ void BuildCells(GroupState& g)
     int phaseCount = 0, ampCount = 0;
     for (int j = 0; j < kMatrixSources; ++j)
     {
-      const Spread phase = SpreadOf(g.phaseAmount[k][j], g.lanes);
-      const Spread amp = SpreadOf(g.ampAmount[k][j], g.lanes);
+      Spread phase = SpreadOf(g.phaseAmount[k][j], g.lanes);
+      Spread amp = SpreadOf(g.ampAmount[k][j], g.lanes);
+      if (g.smoothing)
+      {
+        // A cell on its way to or from 0 is used; its distances spread too.
+        const Spread phaseD = SpreadOf(g.phaseAmountD[k][j], g.lanes);
+        const Spread ampD = SpreadOf(g.ampAmountD[k][j], g.lanes);
+        phase = {phase.used || phaseD.used, phase.uniform && phaseD.uniform};
+        amp = {amp.used || ampD.used, amp.uniform && ampD.uniform};
+      }
       if (phase.used)
       {
         PhaseCellLanes& c = g.phaseCells[k][phaseCount++];
@@ -139,7 +147,11 @@ void BuildCells(GroupState& g)
         c.lfo = j < kNumOscs && g.isLFO[j];
         c.uniform = phase.uniform;
         const int lanes = c.uniform ? 1 : kLanes;
-        for (int l = 0; l < lanes; ++l) c.a[l] = g.phaseAmount[k][j][l];
+        for (int l = 0; l < lanes; ++l)
+        {
+          c.a[l] = g.phaseAmount[k][j][l];
+          c.d[l] = g.smoothing ? g.phaseAmountD[k][j][l] : 0.0;
+        }
       }
       if (amp.used)
       {
@@ -156,6 +168,7 @@ void BuildCells(GroupState& g)
           c.a[l] = cell.a;
           c.base[l] = cell.base;
           c.slope[l] = cell.slope;
+          c.d[l] = g.smoothing ? g.ampAmountD[k][j][l] : 0.0;
           // The mode's, the same on every lane: its high half masks a float.
           c.sourceMask = static_cast<uint32_t>(cell.sourceMask >> 32);
         }

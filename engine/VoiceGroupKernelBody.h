@@ -282,7 +282,7 @@ ZEN_INLINE CubicWeights CatmullRomWeights(V t)
 {
   const V half = 0.5f * t, halfSq = half * t;
   CubicWeights w;
-  w.c[3] = halfSq * t - halfSq;       // (t^3 - t^2) / 2
+  w.c[3] = halfSq * t - halfSq;        // (t^3 - t^2) / 2
   w.c[0] = (half * t - half) - w.c[3]; // (-t^3 + 2t^2 - t) / 2
   w.c[1] = (1.0f - t * t) + 3.0f * w.c[3];
   w.c[2] = (half + halfSq) - 3.0f * w.c[3];
@@ -320,7 +320,8 @@ ZEN_INLINE unsigned GatherLanes([[maybe_unused]] M m)
 // processors, and a lane's points share their cache lines. The transposes
 // work within the vectors' blocks of four floats.
 #if defined(__AVX512F__)
-#define ZEN_BLOCKS(a, b, c, d) a, b, c, d, a + 4, b + 4, c + 4, d + 4, a + 8, b + 8, c + 8, d + 8, a + 12, b + 12, c + 12, d + 12
+#define ZEN_BLOCKS(a, b, c, d)                                                                                         \
+  a, b, c, d, a + 4, b + 4, c + 4, d + 4, a + 8, b + 8, c + 8, d + 8, a + 12, b + 12, c + 12, d + 12
 #elif defined(__AVX__)
 #define ZEN_BLOCKS(a, b, c, d) a, b, c, d, a + 4, b + 4, c + 4, d + 4
 #else
@@ -408,17 +409,15 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
     for (int s = 0; s < N; ++s)
     {
 #if defined(__AVX512F__)
-      const auto rows = [base, r](I32 i)
-      {
+      const auto rows = [base, r](I32 i) {
         return __builtin_shufflevector(LoadOctet(base + 2 * i[r]), LoadOctet(base + 2 * i[r + 8]), 0, 1, 2, 3, 4, 5, 6,
                                        7, 8, 9, 10, 11, 12, 13, 14, 15);
       };
       // Lanes r and r + 8's weights, each across its row.
-      const auto weights = [&at, r, s]
-      {
-        return (V)_mm512_maskz_permutexvar_ps(0xFFFF, _mm512_setr_epi32(r, r, r, r, r, r, r, r, r + 8, r + 8, r + 8,
-                                                                        r + 8, r + 8, r + 8, r + 8, r + 8),
-                                              (__m512)at[s].weight);
+      const auto weights = [&at, r, s] {
+        return (V)_mm512_maskz_permutexvar_ps(
+          0xFFFF, _mm512_setr_epi32(r, r, r, r, r, r, r, r, r + 8, r + 8, r + 8, r + 8, r + 8, r + 8, r + 8, r + 8),
+          (__m512)at[s].weight);
       };
 #else
       const auto rows = [base, r](I32 i) { return LoadOctet(base + 2 * i[r]); };
@@ -444,10 +443,10 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
     for (int s = 0; s < N; ++s)
     {
 #if defined(__AVX512F__)
-      e[s][n] = __builtin_shufflevector(front[s][n], back[s][n], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26,
-                                        27);
-      e[s][n + 4] = __builtin_shufflevector(front[s][n], back[s][n], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28,
-                                            29, 30, 31);
+      e[s][n] =
+        __builtin_shufflevector(front[s][n], back[s][n], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+      e[s][n + 4] =
+        __builtin_shufflevector(front[s][n], back[s][n], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
 #else
       e[s][n] = __builtin_shufflevector(front[s][n], back[s][n], 0, 1, 2, 3, 8, 9, 10, 11);
       e[s][n + 4] = __builtin_shufflevector(front[s][n], back[s][n], 4, 5, 6, 7, 12, 13, 14, 15);
@@ -462,7 +461,8 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
       for (int r = 0; r < 4; ++r)
       {
         z[r] = LoadQuad(base + 2 * at[s].first[r] + 4 * half);
-        if (at[s].fading & (1u << r)) z[r] += (LoadQuad(base + 2 * at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
+        if (at[s].fading & (1u << r))
+          z[r] += (LoadQuad(base + 2 * at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
       }
       V t[4];
       TransposeBlocks(z, t);
@@ -726,9 +726,8 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
 // phase, so it shares its value. Frames taken whole (an amount of 1 on every
 // lane) need no cosines.
 template <int N>
-ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab, const W<N>& amount,
-                          const W<N> (&c)[3], const W<N> (&f)[3], const bool (&apart)[N], bool third, bool whole,
-                          W<N> (&out)[3])
+ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab, const W<N>& amount, const W<N> (&c)[3],
+                          const W<N> (&f)[3], const bool (&apart)[N], bool third, bool whole, W<N> (&out)[3])
 {
   // The frames each lane reads and how far it blends from the first to the second.
   I32 f0[N], f1[N];
@@ -892,8 +891,8 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const Spa
 // Folded: the lanes read both values at the first one's phase from the pairs,
 // and their cosines c were left out (they are made here where the pairs
 // cannot serve).
-ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V (&cosines)[3], const V (&p)[3],
-                           V pc, bool apart, bool third, bool folded, V (&out)[3])
+ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V (&cosines)[3], const V (&p)[3], V pc,
+                           bool apart, bool third, bool folded, V (&out)[3])
 {
   using Third = SpacePremix::Third;
   const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]);
@@ -1038,7 +1037,8 @@ struct SampleCtx
   int ci;
   W<N> master[2];
   W<N> prevSum[kNumOscs]; // the previous sample's output pairs summed (oscillator laws)
-  W<N> fm, am;            // the FM and AM amounts while their routes move
+  W<N> fm, am;            // the FM and AM amounts while their routes move or values smooth
+  W<N> f;                 // while smoothing: each lane's factor of this sample
 };
 
 // Route r's value on lanes o.. at this sample.
@@ -1048,6 +1048,69 @@ ZEN_INLINE W<N> RouteNow(const GroupState& g, int o, const SampleCtx<N>& x, int 
   const W<N> pre = LoadW<N>(g.routePre[r][x.ci] + o);
   const int j = g.routeOscLaw[r];
   return j < 0 ? pre : pre * x.prevSum[j];
+}
+
+// Route r's value on lanes o..: moving, or held for the stretch.
+template <int N>
+ZEN_INLINE W<N> RouteOf(const GroupState& g, int o, const SampleCtx<N>& x, int r)
+{
+  return g.routeMoves[r] ? RouteNow<N>(g, o, x, r) : LoadW<N>(g.routeValue[r] + o);
+}
+
+// A smoothed value of lanes o.. at this sample: its target plus its distance times the factor.
+template <int N>
+ZEN_INLINE W<N> SmoothedNow(const Lanes& target, const Lanes& distance, int o, const SampleCtx<N>& x)
+{
+  return LoadW<N>(target + o) + LoadW<N>(distance + o) * x.f;
+}
+
+// An angle in degrees back into -180..180, as the smoothing keeps it.
+template <int N>
+ZEN_INLINE W<N> WrapDegrees(W<N> a)
+{
+  for (int s = 0; s < N; ++s)
+    a.v[s] = Select(a.v[s] > 180.0f, a.v[s] - 360.0f, Select(a.v[s] < -180.0f, a.v[s] + 360.0f, a.v[s]));
+  return a;
+}
+
+// LevelsOf from the parts of values that smooth: strip level, sine and cosine amounts.
+template <int N>
+ZEN_INLINE void SmoothedLevels(const GroupState& g, int o, const SampleCtx<N>& x, int k, W<N>& strip, W<N>& sine,
+                               W<N>& cosine)
+{
+  using X = W<N>;
+  const int at = voiceroute::kPerOsc * k;
+  X level = SmoothedNow<N>(g.strip[k], g.stripD[k], o, x);
+  if (g.stripRouted[k])
+  {
+    X r = RouteOf<N>(g, o, x, voiceroute::kStrip + k);
+    if (g.stripScaleNeg[k]) r = 1.0 - r;
+    const float half = g.stripWidth[k] * 0.5f;
+    for (int s = 0; s < N; ++s)
+    {
+      const V a = Abs(level.v[s]);
+      const V lo = Max(a - half, V{}), hi = Min(a + half, Splat(1.0f));
+      const V v = lo + (hi - lo) * r.v[s];
+      level.v[s] = Select(level.v[s] < 0.0f, Neg(v), v);
+    }
+  }
+  strip = level;
+  const X sineAmp = SmoothedNow<N>(g.sine[k], g.sineD[k], o, x) +
+                    SmoothedNow<N>(g.sineDyn[k], g.sineDynD[k], o, x) * RouteOf<N>(g, o, x, at + 1);
+  const X c = SmoothedNow<N>(g.cosine[k], g.cosineD[k], o, x);
+  const X cosineDyn = SmoothedNow<N>(g.cosineDyn[k], g.cosineDynD[k], o, x) * RouteOf<N>(g, o, x, at + 2);
+  for (int s = 0; s < N; ++s)
+  {
+    const V sign = Select(c.v[s] < 0.0f, Splat(-1.0f), Splat(1.0f));
+    sine.v[s] = ClampV(sineAmp.v[s], 0.0, 1.0);
+    cosine.v[s] = sign * ClampV(Abs(c.v[s]) + sign * cosineDyn.v[s], 0.0, 1.0);
+  }
+  if (g.levelAbs[k])
+  {
+    const X oscLevel = Each(level, [](V v) { return Abs(v); });
+    sine *= oscLevel;
+    cosine *= oscLevel;
+  }
 }
 
 // An oscillator's strip level and sine and cosine amounts when a route moves one (LevelsOf).
@@ -1090,10 +1153,17 @@ ZEN_INLINE void MovingLevels(const GroupState& g, int o, const SampleCtx<N>& x, 
 
 // A wave blend (A/B or AB/C): its fixed value, or its base plus the moving route.
 template <int N>
-ZEN_INLINE W<N> Blend(const GroupState& g, int o, const SampleCtx<N>& x, const Lanes& base, const Lanes& dyn, int r)
+ZEN_INLINE W<N> Blend(const GroupState& g, int o, const SampleCtx<N>& x, const Lanes& base, const Lanes& dyn, int r,
+                      const Lanes& baseD, const Lanes& dynD)
 {
-  W<N> v = LoadW<N>(base + o);
-  if (g.routeMoves[r]) v += LoadW<N>(dyn + o) * RouteNow<N>(g, o, x, r);
+  W<N> v;
+  if (g.smoothing)
+    v = SmoothedNow<N>(base, baseD, o, x) + SmoothedNow<N>(dyn, dynD, o, x) * RouteOf<N>(g, o, x, r);
+  else
+  {
+    v = LoadW<N>(base + o);
+    if (g.routeMoves[r]) v += LoadW<N>(dyn + o) * RouteNow<N>(g, o, x, r);
+  }
   return Each(v, [](V u) { return ClampV(u, 0.0, 2.0); });
 }
 
@@ -1121,7 +1191,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   {
     const PhaseCellLanes& c = phaseCells[n];
     X a = Lanewise<N>(c.uniform, c.a, o);
-    if (g.amountsMove) a = a * sx.fm;
+    if (g.smoothing) a += Lanewise<N>(c.uniform, c.d, o) * sx.f;
+    if (g.cellsMove) a = a * sx.fm;
     if (c.lfo)
     {
       // An LFO's first channel moves the rate, its second the two phases apart.
@@ -1168,9 +1239,19 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     for (int h = 0; h < 2; ++h)
     {
       const int at = o + s * kWidth + h * kHalf;
-      D inc = g.isLFO[k]   ? LoadD(g.lfoInc[k] + at)
-              : g.fixed[k] ? LoadD(g.fixedInc[k] + at)
-                           : LoadD(note + s * kWidth + h * kHalf) * LoadD(g.ratio[k] + at) * g.invRate;
+      D inc;
+      if (g.isLFO[k])
+        inc = g.smoothing ? LoadD(g.lfoInc[k] + at) + LoadD(g.lfoIncD[k] + at) * LoadD(g.smoothFactor[ci] + at)
+                          : LoadD(g.lfoInc[k] + at);
+      else if (g.fixed[k])
+        inc = LoadD(g.fixedInc[k] + at);
+      else
+      {
+        // The ratio of this very sample: the phase sums the smoothing's steps.
+        D ratio = LoadD(g.ratio[k] + at);
+        if (g.smoothing) ratio += LoadD(g.ratioD[k] + at) * LoadD(g.smoothFactor[ci] + at);
+        inc = LoadD(note + s * kWidth + h * kHalf) * ratio * g.invRate;
+      }
       if (lfoRate) inc *= rate[h];
       D q = LoadD(g.phase[k] + at) + inc;
       wraps[h] = q >= 1.0;
@@ -1192,19 +1273,32 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     if (wave == 3) wrapped.m[s] = NarrowMask(wraps[0], wraps[1]);
   }
 
-  X x = ph + LoadW<N>(g.phaseAdd[k] + o);
-  if (g.phaseDynOn[k])
+  X x;
+  if (g.smoothing)
   {
-    if (g.routeMoves[at])
+    x = ph + SmoothedNow<N>(g.phaseAdd[k], g.phaseAddD[k], o, sx);
+    if (g.phaseDynOn[k])
+      x +=
+        WrapDegrees<N>(SmoothedNow<N>(g.phaseDyn[k], g.phaseDynD[k], o, sx)) * RouteOf<N>(g, o, sx, at) * env / 360.0;
+  }
+  else
+  {
+    x = ph + LoadW<N>(g.phaseAdd[k] + o);
+    if (g.phaseDynOn[k] && g.routeMoves[at])
       x += LoadW<N>(g.phaseDyn[k] + o) * RouteNow<N>(g, o, sx, at) * env / 360.0;
-    else
+    else if (g.phaseDynOn[k])
       x += LoadW<N>(g.phaseDynRoute[k] + o) * env / 360.0;
   }
   const X p1 = x + s1;
   const X p2 = x + s2;
   const X pc = x + phaseMod;
-  X p3 = pc + LoadW<N>(g.cosPhase[k] + o);
-  if (g.cosPhaseDynOn[k])
+  X p3 = pc + (g.smoothing ? SmoothedNow<N>(g.cosPhase[k], g.cosPhaseD[k], o, sx) : LoadW<N>(g.cosPhase[k] + o));
+  if (g.smoothing)
+  {
+    if (g.cosPhaseDynOn[k])
+      p3 += SmoothedNow<N>(g.cosPhaseDyn[k], g.cosPhaseDynD[k], o, sx) * RouteOf<N>(g, o, sx, at + 3) / 360.0;
+  }
+  else if (g.cosPhaseDynOn[k])
   {
     if (g.routeMoves[at + 3])
       p3 += LoadW<N>(g.cosPhaseDyn[k] + o) * RouteNow<N>(g, o, sx, at + 3) / 360.0;
@@ -1213,13 +1307,17 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   }
   // Fixed levels are loaded where they are used: held through the wave reads, they crowd the registers.
   X sineAmp, cosineAmp;
-  if (g.levelsMove[k]) MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
+  const bool levelsNow = g.levelsMove[k] || g.smoothing;
+  if (g.smoothing)
+    SmoothedLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
+  else if (g.levelsMove[k])
+    MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
 
   X ab = zero, mix = zero;
   if (wave != 0)
   {
-    ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4);
-    if (wave >= 2) mix = Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5);
+    ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4, g.mixABD[k], g.mixABDynD[k]);
+    if (wave >= 2) mix = Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5, g.mixABCD[k], g.mixABCDynD[k]);
   }
   // Drawn frames mixed in whole (the default) leave nothing of the cosines.
   bool cosines = true;
@@ -1240,7 +1338,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   // The third value only counts where its level is not 0; a space table's
   // stacked arrays make it without its cosine.
   M cosOn{};
-  const X cosLevel = g.levelsMove[k] ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o);
+  const X cosLevel = levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o);
   for (int s = 0; s < N; ++s) cosOn |= cosLevel.v[s] != 0.0f;
   const bool third = Any(cosOn);
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
@@ -1293,14 +1391,14 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   {
     // Drawn frames turn the three cosine reads into the wave.
     W<N> out[3];
-    DrawnWave<N>(g.frameSet[k], wave == 2, ab, wave == 2 ? mix : ab, {w0, w1, w2}, {f1, f2, f3}, apart, third,
-                 !cosines, out);
+    DrawnWave<N>(g.frameSet[k], wave == 2, ab, wave == 2 ? mix : ab, {w0, w1, w2}, {f1, f2, f3}, apart, third, !cosines,
+                 out);
     w0 = out[0];
     w1 = out[1];
     w2 = out[2];
   }
 
-  if (!g.levelsMove[k])
+  if (!levelsNow)
   {
     sineAmp = LoadW<N>(g.sineAmp[k] + o);
     cosineAmp = LoadW<N>(g.cosineAmp[k] + o);
@@ -1322,7 +1420,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   }
   else
   {
-    const X cm = LoadW<N>(g.cosineMod[k] + o);
+    const X cm = g.smoothing ? SmoothedNow<N>(g.cosineMod[k], g.cosineModD[k], o, sx) : LoadW<N>(g.cosineMod[k] + o);
     const auto abs = [](V v) { return Abs(v); };
     l = (sineAmp * w0 + cosPart * (1.0 + cm * (Each(w0, abs) - 1.0))) * e * kSqrtHalf;
     r = (sineAmp * w1 - cosPart * (1.0 + cm * (Each(w1, abs) - 1.0))) * e * kSqrtHalf;
@@ -1363,12 +1461,14 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   }
 
   const AmpCellLanes* ampCells = g.ampCells[k];
-  if (g.amountsMove)
+  if (g.cellsMove)
   {
     for (int n = 0; n < g.ampCount[k]; ++n)
     {
       const AmpCellLanes& c = ampCells[n];
-      const X a = Each(Lanewise<N>(c.uniform, c.a, o) * sx.am, [](V u) { return ClampV(u, -1.0, 1.0); });
+      X a = Lanewise<N>(c.uniform, c.a, o);
+      if (g.smoothing) a += Lanewise<N>(c.uniform, c.d, o) * sx.f;
+      a = Each(a * sx.am, [](V u) { return ClampV(u, -1.0, 1.0); });
       l *= MovingAmpGain<N>(c.mode, a, l, Source<N>(outs[0], master[0], c.source));
       r *= MovingAmpGain<N>(c.mode, a, r, Source<N>(outs[1], master[1], c.source));
     }
@@ -1416,9 +1516,9 @@ ZEN_INLINE void Restarts(GroupState& g, int o, int ci, W<N> (&outs)[2][kNumOscs]
 // The AM or FM amount of this sample when its route moves.
 template <int N>
 ZEN_INLINE W<N> MovingAmount(const GroupState& g, int o, const SampleCtx<N>& x, const Lanes& base, const Lanes& dyn,
-                             int r)
+                             int r, const Lanes& baseD)
 {
-  W<N> v = LoadW<N>(base + o);
+  W<N> v = g.smoothing ? SmoothedNow<N>(base, baseD, o, x) : LoadW<N>(base + o);
   if (g.routeMoves[r]) v += LoadW<N>(dyn + o) * RouteNow<N>(g, o, x, r);
   return Each(v, [](V u) { return ClampV(u, 0.0, 2.0); });
 }
@@ -1456,11 +1556,12 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
       SumPairs<N>(outs, sx.prevSum);
       for (int j = 0; j < kNumOscs; ++j) StoreW<N>(g.prevSum[j] + o, sx.prevSum[j]);
     }
-    if (g.amountsMove)
+    if (g.smoothing) sx.f = LoadW<N>(g.smoothFactor[ci] + o);
+    if (g.cellsMove)
     {
       if (g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
-      sx.fm = MovingAmount<N>(g, o, sx, g.fmMaster, g.fmDyn, voiceroute::kFmDyn);
-      sx.am = MovingAmount<N>(g, o, sx, g.amMaster, g.amDyn, voiceroute::kAmDyn);
+      sx.fm = MovingAmount<N>(g, o, sx, g.fmMaster, g.fmDyn, voiceroute::kFmDyn, g.fmMasterD);
+      sx.am = MovingAmount<N>(g, o, sx, g.amMaster, g.amDyn, voiceroute::kAmDyn, g.amMasterD);
     }
     if (anyRestart) Restarts<N>(g, o, ci, outs, lfoOuts);
     if (g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
@@ -1483,7 +1584,7 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
       StoreW<N>(g.lfoOut[ch][k] + o, lfoOuts[ch][k]);
     }
   for (int k = 0; k < kNumOscs; ++k)
-    if (g.levelsMove[k]) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
+    if (g.levelsMove[k] || g.smoothing) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
 }
 } // namespace
 

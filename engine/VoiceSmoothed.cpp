@@ -119,3 +119,43 @@ void VoiceSmoothed::StepToward(const VoiceSmoothed& targets, double coeff)
                                                            sizeof copies / sizeof copies[0]));
   for (size_t n = 0; n < sizeof copies / sizeof copies[0]; ++n) Step(*copies[n], *scalars[n], coeff);
 }
+
+namespace
+{
+// The copies as one row of doubles; the angles are the phase and PhaseDyn rows.
+constexpr size_t kCopies = sizeof(VoiceSmoothed) / sizeof(double);
+constexpr size_t kAnglesFrom = offsetof(VoiceSmoothed, phase) / sizeof(double);
+constexpr size_t kAnglesTo = offsetof(VoiceSmoothed, phaseDyn) / sizeof(double) + kNumOscs;
+static_assert(offsetof(VoiceSmoothed, phaseDyn) == offsetof(VoiceSmoothed, phase) + sizeof(double) * kNumOscs);
+inline const double* Row(const VoiceSmoothed& v) { return reinterpret_cast<const double*>(&v); }
+inline double* Row(VoiceSmoothed& v) { return reinterpret_cast<double*>(&v); }
+} // namespace
+
+void VoiceSmoothed::DistanceTo(const VoiceSmoothed& targets, VoiceSmoothed& distance) const
+{
+  const double* from = Row(*this);
+  const double* to = Row(targets);
+  double* d = Row(distance);
+  for (size_t n = 0; n < kCopies; ++n) d[n] = from[n] - to[n];
+  for (size_t n = kAnglesFrom; n < kAnglesTo; ++n)
+  {
+    // StepAngle's way round: the copy runs toward target + distance x factor.
+    const double way = to[n] - from[n];
+    d[n] = way < -180.0 ? -(way + 360.0) : way > 180.0 ? -(way - 360.0) : -way;
+  }
+}
+
+void VoiceSmoothed::SetAlong(const VoiceSmoothed& targets, const VoiceSmoothed& distance, double factor)
+{
+  double* v = Row(*this);
+  const double* t = Row(targets);
+  const double* d = Row(distance);
+  for (size_t n = 0; n < kCopies; ++n) v[n] = t[n] + d[n] * factor;
+  for (size_t n = kAnglesFrom; n < kAnglesTo; ++n)
+  {
+    if (v[n] > 180.0)
+      v[n] -= 360.0;
+    else if (v[n] < -180.0)
+      v[n] += 360.0;
+  }
+}

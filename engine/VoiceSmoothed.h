@@ -36,4 +36,10 @@ struct VoiceSmoothed
   void StepToward(const EngineShared& s, double coeff);
   // The same step toward targets taken from the engine values (SnapTo).
   void StepToward(const VoiceSmoothed& targets, double coeff);
+
+  // The smoothing as a distance from the targets that shrinks by a factor:
+  // the distance of these copies (angles the shorter way round), and the
+  // copies at targets + distance x factor (angles back into -180..180).
+  void DistanceTo(const VoiceSmoothed& targets, VoiceSmoothed& distance) const;
+  void SetAlong(const VoiceSmoothed& targets, const VoiceSmoothed& distance, double factor);
 };

@@ -12,6 +12,9 @@ struct VoiceTables
   EnvCurveBuilder::OscDecay2Tables decay2;
   EnvCurveBuilder::MonoEnvTables mono;
   double klsGain[kNumOscs][kKlsTableSize];
+  // Per oscillator, how many key-scaling rows the audio thread had rebuilt
+  // (ZentarilDSP::KlsAudioCount) when this row was built: it holds those.
+  uint64_t klsAudioCount[kNumOscs] = {};
 
   VoiceTables()
   {

@@ -88,7 +88,34 @@ void ZentarilDSP<T>::TakeVoiceTables(const VoiceTables* tables)
   monoEnv.decayLUT = tables ? tables->mono[1] : nullptr;
   monoEnv.decay2LUT = nullptr;
   monoEnv.releaseLUT = tables ? tables->mono[2] : nullptr;
-  shared.klsGain = tables ? tables->klsGain : kUnityKlsGains.g;
+  // Rows rebuilt on the audio thread since the set was built stay.
+  const double(*published)[kKlsTableSize] = tables ? tables->klsGain : kUnityKlsGains.g;
+  bool audioRows = false;
+  for (int k = 0; k < kNumOscs; ++k)
+    audioRows =
+      audioRows || mKlsAudioCount[k].load(std::memory_order_relaxed) > (tables ? tables->klsAudioCount[k] : 0);
+  if (audioRows)
+  {
+    for (int k = 0; k < kNumOscs; ++k)
+      if (mKlsAudioCount[k].load(std::memory_order_relaxed) <= (tables ? tables->klsAudioCount[k] : 0))
+        std::copy_n(published[k], kKlsTableSize, mAudioKls[k]);
+    shared.klsGain = mAudioKls;
+  }
+  else
+    shared.klsGain = published;
+  ++shared.klsVersion;
+}
+
+template <typename T>
+void ZentarilDSP<T>::SetAudioKlsRow(int osc, const double (&gains)[kKlsTableSize])
+{
+  if (osc < 0 || osc >= kNumOscs) return;
+  if (shared.klsGain != mAudioKls)
+    for (int k = 0; k < kNumOscs; ++k) std::copy_n(shared.klsGain[k], kKlsTableSize, mAudioKls[k]);
+  std::copy_n(gains, kKlsTableSize, mAudioKls[osc]);
+  shared.klsGain = mAudioKls;
+  ++shared.klsVersion;
+  mKlsAudioCount[osc].store(mKlsAudioCount[osc].load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 template <typename T>

@@ -101,6 +101,14 @@ public:
   // Queues a message for the voice synth; the offset is at the running rate.
   bool QueueMidiMsg(const iplug::IMidiMsg& msg) { return synth.AddMidiMsgToQueue(msg); }
 
+  // A key-scaling row rebuilt where its change arrived on the audio thread
+  // (no allocation): the voices read it from the next stretch on, and until a
+  // published set built after it holds it too.
+  void SetAudioKlsRow(int osc, const double (&gains)[kKlsTableSize]);
+  // The rows the audio thread has rebuilt for an oscillator so far; read
+  // before the parameters a published row is built from.
+  uint64_t KlsAudioCount(int osc) const { return mKlsAudioCount[osc].load(std::memory_order_acquire); }
+
   // Speed power tables for a "Spd Power" value other than 1 (audio thread,
   // no allocation).
   void RebuildSpdPowerLUT(double power);
@@ -122,6 +130,9 @@ public:
   TablePublisher<VoiceTables> voiceTables{callGate};
   // Built by the idle tick (UpdateSpacePremixes), read by the voices through shared.
   SpacePremixes spacePremixes{callGate};
+  // Offline the voices leave the premixes alone: the idle tick makes them at
+  // wall-clock times, and a bounce must repeat bit for bit (audio thread).
+  bool usePremixes = true;
   iplug::MidiSynth synth{iplug::VoiceAllocator::kPolyModePoly, kControlBlock};
   iplug::OverSampler<T> overSampler{iplug::k2x, 2, 2};
   Voice* voices[kNumVoices] = {}; // owned by the synth's allocator
@@ -193,6 +204,10 @@ private:
   void TakeVoiceTables(const VoiceTables* tables);
 
   const VoiceTables* mTakenTables = nullptr;
+  // The key-scaling gains the voices read while rows rebuilt on the audio
+  // thread are newer than the published ones.
+  double mAudioKls[kNumOscs][kKlsTableSize] = {};
+  std::atomic<uint64_t> mKlsAudioCount[kNumOscs] = {};
   std::unique_ptr<voicegroup::GroupState> mGroup = std::make_unique<voicegroup::GroupState>();
   double mReservedRate = 0;
   int mReservedBlock = 0;

@@ -86,10 +86,15 @@ struct VoiceBlockValues
   int masterCount = 0;
   // Engine values the group's lane values read besides the above.
   const double (*klsGain)[kKlsTableSize] = nullptr;
+  uint64_t klsVersion = 0; // the gains' contents, whatever their address
   double kbdRate[kNumOscs] = {};
   ModRoute routes[kNumModRoutes] = {};
   double speedDyn = 0, amDyn = 0, fmDyn = 0, spdPower = 0, spdPowerBuiltFor = 0;
   int spdType = 0, spdBrake = 0, spdMixFlip = 0;
+  // What the tables hold, whatever their addresses: a table or frame set
+  // made in reused memory is a new one.
+  uint64_t spaceSerial[kNumOscs] = {};
+  uint64_t framesSerial[kNumOscs] = {};
 };
 
 // Whether two sets of block values agree byte by byte in everything but the
@@ -195,9 +200,6 @@ public:
 
   double rate = 44100;
   double paramSmoothCoeff = 0;
-  // The last chunk step of the smoothing: its coefficient and length, and what they give.
-  double mChunkStepCoeff = -1, mChunkStep = 0;
-  int mChunkStepLength = 0;
   int paramSmoothLength = 6615;
   int64_t seenGeneration = -1;
   int paramSmoothCount = 0;
@@ -217,14 +219,28 @@ private:
   void ClearOsc(int osc, double phase);
   void SeedRandoms();
   bool BeginStretch(iplug::sample** outputs, int nFrames);
-  // The group's view of this voice as lane `lane`: its values (again after
-  // each smoothing step; `first` at the stretch's start), its running state,
-  // and back.
-  void LoadGroupValues(voicegroup::GroupState& g, int lane, bool first);
+  // The group's view of this voice as lane `lane`: its values (at the
+  // stretch's start, and where the smoothing starts or ends; `decideSpeed`
+  // chooses how the Speed section runs), its running state, and back.
+  void LoadGroupValues(voicegroup::GroupState& g, int lane, bool decideSpeed);
   void LoadGroupState(voicegroup::GroupState& g, int lane);
+  // The Speed stages that follow at once, for a chunk of one sample.
+  void LoadGroupSpeedStages(voicegroup::GroupState& g, int lane) const;
   void StoreGroupLane(const voicegroup::GroupState& g, int lane);
-  // Steps the smoothing over the n samples of a chunk; false when it has ended.
-  bool SmoothGroupChunk(int n);
+  // Steps the smoothing over up to n samples of a chunk: the lane's factor
+  // of each sample, and the samples it smooths (0 once it has ended).
+  int SmoothGroupChunk(voicegroup::GroupState& g, int lane, int n);
+  // The copies where the chunk's smoothing left them.
+  void EndSmoothChunk();
+  // The value of a copy (a member of smoothed, not an angle) at chunk sample
+  // ci of the group: while smoothing, its target + distance x factor.
+  double SmoothedAt(const double& copy, const voicegroup::GroupState& g, int ci, int lane) const
+  {
+    if (!mSmoothingChunk) return copy;
+    const std::ptrdiff_t at = &copy - reinterpret_cast<const double*>(&smoothed);
+    return reinterpret_cast<const double*>(&mSmoothTarget)[at] +
+           reinterpret_cast<const double*>(&mSmoothDistance)[at] * g.smoothFactor[ci][lane];
+  }
   // A route's value, without the previous output pair an oscillator law multiplies in.
   double RoutePre(int route, const T* envValues, int i) const;
   // Each lane's envelopes (six and the mono one) as a chunk starts.
@@ -243,7 +259,15 @@ private:
   {
     double key = 1, master = 1, term = 0;
   };
-  SpeedFollow SpeedFollowAt(double masterL, double masterR, double monoEnv) const;
+  SpeedFollow SpeedFollowAt(double masterL, double masterR, double monoEnv) const
+  {
+    return SpeedFollowAt(masterL, masterR, monoEnv, smoothed.spdKeyFollow, smoothed.spdSrcMaster,
+                         smoothed.spdFollowSpd);
+  }
+  SpeedFollow SpeedFollowAt(double masterL, double masterR, double monoEnv, double keyFollow, double srcMaster,
+                            double followSpd) const;
+  // The Speed value's gain from its route when the route holds still.
+  double StretchSpeedGain() const;
   double StretchSpeedValue() const;
   bool SpeedFollowsAtOnce() const;
   // The values the Speed section's choice reads are where the smoothing ends.
@@ -275,7 +299,12 @@ private:
     double strip, sine, cosine;
   };
   template <typename RouteFn>
-  OscLevels LevelsOf(int k, RouteFn route) const;
+  OscLevels LevelsOf(int k, RouteFn route) const
+  {
+    return LevelsOf(smoothed, k, route);
+  }
+  template <typename RouteFn>
+  OscLevels LevelsOf(const VoiceSmoothed& values, int k, RouteFn route) const;
   // Every matrix cell's amount for the given FM and AM master amounts.
   void SetCellAmounts(double fmAmount, double amAmount);
   // Wave values of oscillator k from its three cosine reads.
@@ -346,13 +375,23 @@ private:
   // retrigger fade ended (-1: none).
   int mGroupChunkAt = -1;
   int mGroupRestart[kNumOscs] = {};
+  // The group's smoothing: the copies run at target + distance x factor, the
+  // factor shrinking by (1 - coefficient) a sample from 1 where the distance
+  // was taken, so a sample's values do not depend on where blocks or chunks
+  // begin.
+  VoiceSmoothed mSmoothTarget, mSmoothDistance;
+  double mSmoothFactor = 0;
+  bool mSmoothAnchored = false;
+  bool mSmoothingChunk = false;   // this voice smooths in the group's current chunk
+  bool mSmoothSpeedMoves = false; // and its Speed section's values move
 
   RestartContext mRestart[kNumOscs];
 };
 
 template <typename T>
 template <typename RouteFn>
-typename ZentarilVoice<T>::OscLevels ZentarilVoice<T>::LevelsOf(int k, RouteFn route) const
+typename ZentarilVoice<T>::OscLevels ZentarilVoice<T>::LevelsOf(const VoiceSmoothed& smoothed, int k,
+                                                                RouteFn route) const
 {
   using voiceroute::ClampTo;
   const VoiceBlockValues& b = mBlock;

@@ -32,17 +32,21 @@ bool ReadsPreviousEnvelopes(int route)
 } // namespace
 
 template <typename T>
-double ZentarilVoice<T>::StretchSpeedValue() const
+double ZentarilVoice<T>::StretchSpeedGain() const
 {
   const EngineShared& s = *shared;
   const ModRoute speedRoute = s.modRoutes[voiceroute::kSpeedDyn];
   const double speedDyn = s.speedDyn.Get();
-  double speedGain = 1.0;
-  if (speedRoute.sourceMask == 1 && speedRoute.law == kLawOff)
-    speedGain = speedVelGain;
-  else if (speedDyn != 0.0)
-    speedGain = std::exp2(speedDyn * mBlock.routeValue[voiceroute::kSpeedDyn] * voiceroute::kLog2Of10Over20);
-  return ClampTo(smoothed.speed * speedGain, 0.0, 1.0);
+  if (speedRoute.sourceMask == 1 && speedRoute.law == kLawOff) return speedVelGain;
+  if (speedDyn != 0.0)
+    return std::exp2(speedDyn * mBlock.routeValue[voiceroute::kSpeedDyn] * voiceroute::kLog2Of10Over20);
+  return 1.0;
+}
+
+template <typename T>
+double ZentarilVoice<T>::StretchSpeedValue() const
+{
+  return ClampTo(smoothed.speed * StretchSpeedGain(), 0.0, 1.0);
 }
 
 template <typename T>
@@ -65,12 +69,8 @@ bool ZentarilVoice<T>::SpeedFollowsAtOnce() const
 template <typename T>
 bool ZentarilVoice<T>::SpeedValuesSettled() const
 {
-  if (paramSmoothCount >= paramSmoothLength) return true;
-  // A copy at its engine value stays there while the rest smooths.
-  const EngineShared& s = *shared;
-  return smoothed.speed == s.speed.Get() && smoothed.spdKeyFollow == s.spdKeyFollow.Get() &&
-         smoothed.spdSrcMaster == s.spdSrcMaster.Get() && smoothed.spdFollowSpd == s.spdFollowSpd.Get() &&
-         smoothed.spdFollowOwn == s.spdFollowOwn.Get() && smoothed.spdPoleSpread == s.spdPoleSpread.Get();
+  // A copy at its target stays there while the rest smooths.
+  return !mSmoothingChunk || !mSmoothSpeedMoves;
 }
 
 template <typename T>
@@ -81,13 +81,30 @@ void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegrou
   if (g.restartInChunk[k] && g.restartAt[k][lane] == ci) v->oscState[k].speed.Clear();
   oscspeed::Params& p = v->mGroupSpeed;
   constexpr int kSpeed = voiceroute::kSpeedDyn;
+  double speed = v->smoothed.speed;
+  if (v->mSmoothingChunk && v->mSmoothSpeedMoves)
+  {
+    // This sample's values of the smoothing.
+    const VoiceSmoothed& c = v->smoothed;
+    speed = v->SmoothedAt(c.speed, g, ci, lane);
+    p.mix = v->SmoothedAt(c.spdMix, g, ci, lane);
+    p.reso = v->SmoothedAt(c.spdReso, g, ci, lane);
+    p.followOwn = v->SmoothedAt(c.spdFollowOwn, g, ci, lane);
+    const double spread = v->SmoothedAt(c.spdPoleSpread, g, ci, lane);
+    if (spread != p.poleSpread)
+    {
+      p.poleSpread = spread;
+      BuildStageMul(v->mBlock.stageMask, v->mBlock.largestStages, spread, v->mBlock.stageMul);
+    }
+    if (!g.routeMoves[kSpeed]) p.speedValue = ClampTo(speed * v->StretchSpeedGain(), 0.0, 1.0);
+  }
   if (g.routeMoves[kSpeed])
   {
     // The Speed amount's route of this sample.
     double route = g.routePre[kSpeed][ci][lane];
     if (g.routeOscLaw[kSpeed] >= 0) route *= g.prevSum[g.routeOscLaw[kSpeed]][lane];
     const double gain = std::exp2(v->shared->speedDyn.Get() * route * voiceroute::kLog2Of10Over20);
-    p.speedValue = ClampTo(v->smoothed.speed * gain, 0.0, 1.0);
+    p.speedValue = ClampTo(speed * gain, 0.0, 1.0);
   }
   p.keyFollowGain = g.spdKeyFollow[ci][lane];
   p.masterFollowGain = g.spdMasterFollow[ci][lane];
@@ -96,18 +113,18 @@ void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegrou
 }
 
 template <typename T>
-bool ZentarilVoice<T>::SmoothGroupChunk(int n)
+int ZentarilVoice<T>::SmoothGroupChunk(voicegroup::GroupState& g, int lane, int n)
 {
-  if (paramSmoothCount >= paramSmoothLength || n <= 0) return false;
-  // The one-pole's n steps toward a held target in one.
-  const int steps = std::min(n, paramSmoothLength - paramSmoothCount);
-  if (steps != mChunkStepLength || paramSmoothCoeff != mChunkStepCoeff)
+  mSmoothingChunk = paramSmoothCount < paramSmoothLength && n > 0;
+  if (!mSmoothingChunk)
   {
-    mChunkStepLength = steps;
-    mChunkStepCoeff = paramSmoothCoeff;
-    mChunkStep = 1.0 - std::pow(1.0 - paramSmoothCoeff, steps);
+    for (int ci = 0; ci < n; ++ci) g.smoothFactor[ci][lane] = 0.0;
+    return 0;
   }
-  paramSmoothCount += steps;
+  // The targets are the engine values as the stretch starts; new ones (a
+  // change, or a value written without one) start from where the copies are.
+  VoiceSmoothed own;
+  const VoiceSmoothed* targets = &own;
   if (engine)
   {
     if (engine->smoothTargetsFor != engine->stretchSerial)
@@ -115,20 +132,51 @@ bool ZentarilVoice<T>::SmoothGroupChunk(int n)
       engine->smoothTargets.SnapTo(*shared);
       engine->smoothTargetsFor = engine->stretchSerial;
     }
-    smoothed.StepToward(engine->smoothTargets, mChunkStep);
-    if (paramSmoothCount >= paramSmoothLength) smoothed = engine->smoothTargets;
+    targets = &engine->smoothTargets;
   }
   else
+    own.SnapTo(*shared);
+  if (!mSmoothAnchored || std::memcmp(&mSmoothTarget, targets, sizeof mSmoothTarget) != 0)
   {
-    smoothed.StepToward(*shared, mChunkStep);
-    if (paramSmoothCount >= paramSmoothLength) smoothed.SnapTo(*shared);
+    mSmoothTarget = *targets;
+    smoothed.DistanceTo(mSmoothTarget, mSmoothDistance);
+    mSmoothFactor = 1.0;
+    mSmoothAnchored = true;
+    const VoiceSmoothed& d = mSmoothDistance;
+    mSmoothSpeedMoves = d.speed != 0.0 || d.spdMix != 0.0 || d.spdReso != 0.0 || d.spdKeyFollow != 0.0 ||
+                        d.spdPoleSpread != 0.0 || d.spdFollowOwn != 0.0 || d.spdFollowSpd != 0.0 ||
+                        d.spdSrcMaster != 0.0;
   }
-  BuildStageMul(mBlock.stageMask, mBlock.largestStages, smoothed.spdPoleSpread, mBlock.stageMul);
-  return true;
+  // One step a sample, as the voice's own loop takes them; the last one lands on the targets.
+  const double keep = 1.0 - paramSmoothCoeff;
+  const int steps = std::min(n, paramSmoothLength - paramSmoothCount);
+  double factor = mSmoothFactor;
+  for (int ci = 0; ci < steps; ++ci)
+  {
+    factor *= keep;
+    g.smoothFactor[ci][lane] = factor;
+  }
+  paramSmoothCount += steps;
+  if (paramSmoothCount >= paramSmoothLength) factor = g.smoothFactor[steps - 1][lane] = 0.0;
+  for (int ci = steps; ci < n; ++ci) g.smoothFactor[ci][lane] = 0.0;
+  mSmoothFactor = factor;
+  return steps;
 }
 
 template <typename T>
-void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool first)
+void ZentarilVoice<T>::EndSmoothChunk()
+{
+  if (!mSmoothingChunk) return;
+  if (paramSmoothCount >= paramSmoothLength)
+    smoothed = mSmoothTarget;
+  else
+    smoothed.SetAlong(mSmoothTarget, mSmoothDistance, mSmoothFactor);
+  BuildStageMul(mBlock.stageMask, mBlock.largestStages, smoothed.spdPoleSpread, mBlock.stageMul);
+  mSmoothingChunk = false;
+}
+
+template <typename T>
+void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool decideSpeed)
 {
   const EngineShared& s = *shared;
   const VoiceBlockValues& b = mBlock;
@@ -140,10 +188,17 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
   const bool speedMoves = b.largestStages != 0 && s.speedDyn.Get() != 0.0 && moves(voiceroute::kSpeedDyn) &&
                           !(speedRoute.sourceMask == 1 && speedRoute.law == kLawOff);
   // Whether the Speed section follows at once is settled for the whole
-  // stretch, so its state stays where it is.
-  if (first) mGroupSpeedAtOnce = b.largestStages == 0 || (SpeedValuesSettled() && !speedMoves && SpeedFollowsAtOnce());
+  // stretch (or the rest of it, once the smoothing ends), so its state stays
+  // where it is.
+  if (decideSpeed)
+    mGroupSpeedAtOnce = b.largestStages == 0 || (SpeedValuesSettled() && !speedMoves && SpeedFollowsAtOnce());
   const bool speedAtOnce = mGroupSpeedAtOnce;
   if (b.largestStages != 0) StretchSpeedParams(mGroupSpeed, speedMoves ? 1.0 : StretchSpeedValue());
+  // While this voice smooths, the lanes take the targets and the distances
+  // (the kernel adds them up per sample); otherwise the distances are 0.
+  static const VoiceSmoothed kNoDistance{};
+  const VoiceSmoothed& v = mSmoothingChunk ? mSmoothTarget : smoothed;
+  const VoiceSmoothed& d = mSmoothingChunk ? mSmoothDistance : kNoDistance;
   const double amDyn = s.amDyn.Get(), fmDyn = s.fmDyn.Get();
   if (lane == 0)
   {
@@ -160,6 +215,7 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     g.routeMoves[voiceroute::kAmDyn] = amDyn != 0.0 && moves(voiceroute::kAmDyn);
     g.routeMoves[voiceroute::kFmDyn] = fmDyn != 0.0 && moves(voiceroute::kFmDyn);
     g.routeMoves[voiceroute::kSpeedDyn] = speedMoves;
+    g.cellsMove = g.amountsMove || g.smoothing;
     g.keepPrevSum = speedMoves && g.routeOscLaw[voiceroute::kSpeedDyn] >= 0;
     for (int k = 0; k < kNumOscs; ++k)
     {
@@ -178,6 +234,7 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
       g.stripRouted[k] = b.stripRouted[k];
       g.stripScaleNeg[k] = b.stripModScale[k] < 0;
       g.levelAbs[k] = b.isLFO[k] || b.muted[k];
+      g.stripWidth[k] = static_cast<float>(std::fabs(b.stripModScale[k]) / 100.0);
       for (int j = 0; j < kMatrixSources; ++j)
       {
         g.phaseScale[k][j] = b.phaseScale[k][j];
@@ -187,14 +244,20 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
   }
 
   // The FM and AM amounts: fixed, or a base the moving route adds to.
-  double amAmount = smoothed.amMaster;
+  double amAmount = v.amMaster;
   if (amDyn != 0.0 && !moves(voiceroute::kAmDyn)) amAmount += amDyn * route(voiceroute::kAmDyn);
-  double fmAmount = smoothed.fmMaster;
+  double fmAmount = v.fmMaster;
   if (fmDyn != 0.0 && !moves(voiceroute::kFmDyn)) fmAmount += fmDyn * route(voiceroute::kFmDyn);
   g.amMaster[lane] = amAmount;
   g.amDyn[lane] = amDyn;
   g.fmMaster[lane] = fmAmount;
   g.fmDyn[lane] = fmDyn;
+  if (g.smoothing)
+  {
+    g.amMasterD[lane] = static_cast<float>(d.amMaster);
+    g.fmMasterD[lane] = static_cast<float>(d.fmMaster);
+    for (int r = 0; r < kNumModRoutes; ++r) g.routeValue[r][lane] = static_cast<float>(b.routeValue[r]);
+  }
   amAmount = ClampTo(amAmount, 0.0, 2.0);
   fmAmount = ClampTo(fmAmount, 0.0, 2.0);
   const double beatsPerSample = (b.tempo / 60.0) * b.invRate;
@@ -204,9 +267,10 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     for (int j = 0; j < kMatrixSources; ++j)
     {
       // With a moving amount the cells keep the matrix value and scale it per sample.
-      g.phaseAmount[k][j][lane] = g.amountsMove ? smoothed.pmGrid[k][j] : smoothed.pmGrid[k][j] * fmAmount;
-      g.ampAmount[k][j][lane] =
-        g.amountsMove ? smoothed.amGrid[k][j] : ClampTo(smoothed.amGrid[k][j] * amAmount, -1.0, 1.0);
+      g.phaseAmount[k][j][lane] = g.cellsMove ? v.pmGrid[k][j] : v.pmGrid[k][j] * fmAmount;
+      g.ampAmount[k][j][lane] = g.cellsMove ? v.amGrid[k][j] : ClampTo(v.amGrid[k][j] * amAmount, -1.0, 1.0);
+      g.phaseAmountD[k][j][lane] = d.pmGrid[k][j];
+      g.ampAmountD[k][j][lane] = d.amGrid[k][j];
     }
     const int at = voiceroute::kPerOsc * k;
     const bool on = b.on[k];
@@ -216,70 +280,100 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
       if (m) g.routeMoves[r] = true;
       return m;
     };
-    g.ratio[k][lane] = smoothed.ratio[k];
+    g.ratio[k][lane] = v.ratio[k];
     g.fixedInc[k][lane] = b.fixedFreq[k] * b.invRate;
     // An LFO runs on the host's tempo.
-    g.lfoInc[k][lane] = smoothed.ratio[k] * beatsPerSample;
-    g.phaseAdd[k][lane] = smoothed.phase[k] / 360.0;
+    g.lfoInc[k][lane] = v.ratio[k] * beatsPerSample;
+    g.phaseAdd[k][lane] = v.phase[k] / 360.0;
 
-    const double phaseDyn = smoothed.phaseDyn[k];
-    g.phaseDynOn[k] = g.phaseDynOn[k] || phaseDyn != 0.0;
+    const double phaseDyn = v.phaseDyn[k];
+    g.phaseDynOn[k] = g.phaseDynOn[k] || phaseDyn != 0.0 || d.phaseDyn[k] != 0.0;
     g.phaseDyn[k][lane] = phaseDyn;
-    g.phaseDynRoute[k][lane] = phaseDyn != 0.0 && !moving(at, true) ? phaseDyn * route(at) : 0.0;
-    g.cosPhase[k][lane] = smoothed.cosPhase[k];
-    const double cosPhaseDyn = smoothed.cosPhaseDyn[k];
-    g.cosPhaseDynOn[k] = g.cosPhaseDynOn[k] || cosPhaseDyn != 0.0;
+    // A value smoothing from or to 0 uses its route too.
+    const bool phaseDynUsed = phaseDyn != 0.0 || d.phaseDyn[k] != 0.0;
+    g.phaseDynRoute[k][lane] = phaseDynUsed && !moving(at, true) ? phaseDyn * route(at) : 0.0;
+    g.cosPhase[k][lane] = v.cosPhase[k];
+    const double cosPhaseDyn = v.cosPhaseDyn[k];
+    g.cosPhaseDynOn[k] = g.cosPhaseDynOn[k] || cosPhaseDyn != 0.0 || d.cosPhaseDyn[k] != 0.0;
     g.cosPhaseDyn[k][lane] = cosPhaseDyn;
-    g.cosPhaseDynAdd[k][lane] = cosPhaseDyn != 0.0 && !moving(at + 3, true) ? cosPhaseDyn * route(at + 3) / 360.0 : 0.0;
+    const bool cosPhaseDynUsed = cosPhaseDyn != 0.0 || d.cosPhaseDyn[k] != 0.0;
+    g.cosPhaseDynAdd[k][lane] = cosPhaseDynUsed && !moving(at + 3, true) ? cosPhaseDyn * route(at + 3) / 360.0 : 0.0;
 
     // Levels: the fixed result, and the parts a moving route works from.
     const bool stripMoves = moving(voiceroute::kStrip + k, b.stripRouted[k]);
-    const bool sineMoves = moving(at + 1, smoothed.sineDyn[k] != 0.0);
-    const bool cosineMoves = moving(at + 2, smoothed.cosineDyn[k] != 0.0);
+    const bool sineMoves = moving(at + 1, v.sineDyn[k] != 0.0 || d.sineDyn[k] != 0.0);
+    const bool cosineMoves = moving(at + 2, v.cosineDyn[k] != 0.0 || d.cosineDyn[k] != 0.0);
     g.levelsMove[k] = g.levelsMove[k] || stripMoves || sineMoves || cosineMoves;
-    const OscLevels levels = LevelsOf(k, route);
+    const OscLevels levels = LevelsOf(v, k, route);
     g.stripLevel[k][lane] = levels.strip;
     g.sineAmp[k][lane] = levels.sine;
     g.cosineAmp[k][lane] = levels.cosine;
-    const double strip = smoothed.strip[k];
+    const double strip = v.strip[k];
     const double w = std::fabs(b.stripModScale[k]) / 100.0;
     g.strip[k][lane] = strip;
     g.stripLo[k][lane] = std::max(0.0, std::fabs(strip) - w * 0.5);
     g.stripHi[k][lane] = std::min(1.0, std::fabs(strip) + w * 0.5);
-    double sine = smoothed.sine[k];
-    if (smoothed.sineDyn[k] != 0.0 && !sineMoves) sine += smoothed.sineDyn[k] * route(at + 1);
+    double sine = v.sine[k];
+    if (v.sineDyn[k] != 0.0 && !sineMoves) sine += v.sineDyn[k] * route(at + 1);
     g.sine[k][lane] = sine;
-    g.sineDyn[k][lane] = smoothed.sineDyn[k];
-    const double cosine = smoothed.cosine[k];
+    g.sineDyn[k][lane] = v.sineDyn[k];
+    const double cosine = v.cosine[k];
     const double sign = cosine < 0 ? -1.0 : 1.0;
     double cosMag = std::fabs(cosine);
-    if (smoothed.cosineDyn[k] != 0.0 && !cosineMoves) cosMag += sign * smoothed.cosineDyn[k] * route(at + 2);
+    if (v.cosineDyn[k] != 0.0 && !cosineMoves) cosMag += sign * v.cosineDyn[k] * route(at + 2);
     g.cosine[k][lane] = cosMag;
-    g.cosineDyn[k][lane] = sign * smoothed.cosineDyn[k];
+    g.cosineDyn[k][lane] = sign * v.cosineDyn[k];
     g.cosSign[k][lane] = sign;
 
     // Wave blends.
     const int wave = g.wave[k];
-    double ab = smoothed.mixAB[k];
-    const bool abMoves = moving(at + 4, wave != 0 && smoothed.mixABDyn[k] != 0.0);
-    if (smoothed.mixABDyn[k] != 0.0 && !abMoves) ab += smoothed.mixABDyn[k] * route(at + 4);
+    double ab = v.mixAB[k];
+    const bool abMoves = moving(at + 4, wave != 0 && (v.mixABDyn[k] != 0.0 || d.mixABDyn[k] != 0.0));
+    if (v.mixABDyn[k] != 0.0 && !abMoves) ab += v.mixABDyn[k] * route(at + 4);
     g.mixAB[k][lane] = ab;
-    g.mixABDyn[k][lane] = smoothed.mixABDyn[k];
-    double mix = smoothed.mixABC[k];
-    const bool mixMoves = moving(at + 5, wave >= 2 && smoothed.mixABCDyn[k] != 0.0);
-    if (smoothed.mixABCDyn[k] != 0.0 && !mixMoves) mix += smoothed.mixABCDyn[k] * route(at + 5);
+    g.mixABDyn[k][lane] = v.mixABDyn[k];
+    double mix = v.mixABC[k];
+    const bool mixMoves = moving(at + 5, wave >= 2 && (v.mixABCDyn[k] != 0.0 || d.mixABCDyn[k] != 0.0));
+    if (v.mixABCDyn[k] != 0.0 && !mixMoves) mix += v.mixABCDyn[k] * route(at + 5);
     g.mixABC[k][lane] = mix;
-    g.mixABCDyn[k][lane] = smoothed.mixABCDyn[k];
+    g.mixABCDyn[k][lane] = v.mixABCDyn[k];
     // The premix serves only lanes that all read the values it was built for.
     const SpacePremix* premix = g.premix[k];
-    if (premix && (abMoves || mixMoves || spacepremix::LaneValue(g.mixAB[k][lane]) != premix->ab ||
+    const bool blendsSmooth =
+      d.mixAB[k] != 0.0 || d.mixABC[k] != 0.0 || d.mixABDyn[k] != 0.0 || d.mixABCDyn[k] != 0.0 || d.cosPhase[k] != 0.0;
+    if (premix && (abMoves || mixMoves || blendsSmooth || spacepremix::LaneValue(g.mixAB[k][lane]) != premix->ab ||
                    spacepremix::LaneValue(g.mixABC[k][lane]) != premix->mix ||
                    (premix->thirdRead == SpacePremix::Third::Centre && g.cosPhase[k][lane] != premix->cosPhase)))
       g.premix[k] = nullptr;
 
-    g.cosineMod[k][lane] = smoothed.cosineMod[k];
+    g.cosineMod[k][lane] = v.cosineMod[k];
     // Wave values take the cosine modulation's full form, as the voice's loop has it.
-    g.cosineModOn[k] = g.cosineModOn[k] || smoothed.cosineMod[k] != 0.0 || wave != 0;
+    g.cosineModOn[k] = g.cosineModOn[k] || v.cosineMod[k] != 0.0 || d.cosineMod[k] != 0.0 || wave != 0;
+    if (g.smoothing)
+    {
+      // The parts the kernel adds up per sample (SmoothedLevels, Blend).
+      g.ratioD[k][lane] = d.ratio[k];
+      g.lfoIncD[k][lane] = d.ratio[k] * beatsPerSample;
+      g.phaseAddD[k][lane] = d.phase[k] / 360.0;
+      g.phaseDynD[k][lane] = d.phaseDyn[k];
+      g.cosPhaseD[k][lane] = d.cosPhase[k];
+      g.cosPhaseDynD[k][lane] = d.cosPhaseDyn[k];
+      g.stripD[k][lane] = d.strip[k];
+      g.sine[k][lane] = v.sine[k];
+      g.sineD[k][lane] = d.sine[k];
+      g.sineDynD[k][lane] = d.sineDyn[k];
+      g.cosine[k][lane] = v.cosine[k];
+      g.cosineD[k][lane] = d.cosine[k];
+      g.cosineDyn[k][lane] = v.cosineDyn[k];
+      g.cosineDynD[k][lane] = d.cosineDyn[k];
+      g.mixAB[k][lane] = v.mixAB[k];
+      g.mixABD[k][lane] = d.mixAB[k];
+      g.mixABDynD[k][lane] = d.mixABDyn[k];
+      g.mixABC[k][lane] = v.mixABC[k];
+      g.mixABCD[k][lane] = d.mixABC[k];
+      g.mixABCDynD[k][lane] = d.mixABCDyn[k];
+      g.cosineModD[k][lane] = d.cosineMod[k];
+    }
     g.keyGain[k][lane] = b.keyGain[k];
     if (!speedAtOnce && g.stages[k] > 0) g.speedInVoice[k] = true;
   }
@@ -307,7 +401,7 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
         g.anyOscLaw = g.anyOscLaw || g.routeOscLaw[r] >= 0;
       }
   }
-  NoteGroupValuesLoaded(first && paramSmoothCount >= paramSmoothLength, g, lane);
+  NoteGroupValuesLoaded(decideSpeed && !g.smoothing, g, lane);
 }
 
 template <typename T>
@@ -361,10 +455,20 @@ void ZentarilVoice<T>::LoadGroupState(voicegroup::GroupState& g, int lane)
             ? 0
             : static_cast<int>(oscRandom[k] % static_cast<uint32_t>(std::max(1, 3 * g.space[k]->frames / 4)));
     }
-    // Only the stages the group runs itself (StoreGroupLane's), and only for
-    // a one-sample chunk: stages that follow at once keep their input's last
-    // two values, which a chunk of two samples or more writes before it reads.
-    const int stages = g.speedInVoice[k] || g.frames >= 2 ? 0 : g.stages[k];
+  }
+  LoadGroupSpeedStages(g, lane);
+}
+
+template <typename T>
+void ZentarilVoice<T>::LoadGroupSpeedStages(voicegroup::GroupState& g, int lane) const
+{
+  // Only the stages the group runs itself (StoreGroupLane's), and only for
+  // a one-sample chunk: stages that follow at once keep their input's last
+  // two values, which a chunk of two samples or more writes before it reads.
+  if (g.frames >= 2) return;
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const int stages = g.on[k] && !g.speedInVoice[k] ? g.stages[k] : 0;
     for (int ch = 0; ch < 2; ++ch)
       for (int j = 0; j < stages; ++j)
       {
@@ -396,16 +500,22 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   const VoiceBlockValues& b = mBlock;
   const double p = mStretch.pitch;
   const double timeDyn = s.timeDyn.Get();
-  const bool timeMoves = timeDyn != 0.0 && !b.routeStatic[voiceroute::kTimeDyn];
+  // While smoothing, Time, the sustain levels and EG>Pitch take each sample's value.
+  const bool smooths = mSmoothingChunk;
+  const VoiceSmoothed& dist = mSmoothDistance;
+  const bool timeSmooths = smooths && dist.time != 0.0;
+  const bool timeMoves = (timeDyn != 0.0 && !b.routeStatic[voiceroute::kTimeDyn]) || timeSmooths;
+  double timeNow = smoothed.time;
   auto timeScales = [&](double route, double& invTime, double& invSqrtTime) {
-    double timeFactor = smoothed.time;
+    double timeFactor = timeNow;
     if (timeDyn != 0.0) timeFactor += timeDyn * route;
     if (!(timeFactor >= 0.01)) timeFactor = 0.01;
     invTime = 1.0 / timeFactor;
     invSqrtTime = timeFactor == 1.0 ? 1.0 : 1.0 / std::sqrt(timeFactor);
   };
   const int pitchSrc = s.pitchSrc.Get();
-  const bool envPitch = pitchSrc >= 1 && pitchSrc <= 7 && smoothed.egPitch != 0.0;
+  const bool egPitchSmooths = smooths && dist.egPitch != 0.0;
+  const bool envPitch = pitchSrc >= 1 && pitchSrc <= 7 && (smoothed.egPitch != 0.0 || egPitchSmooths);
   const int n = g.frames;
 
   // The envelopes. A retrigger fade's end is noted for the group to restart
@@ -417,7 +527,8 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   }
   auto envelope = [&](int k, int ci, double invTime, double invSqrtTime) -> T {
     mGroupChunkAt = ci;
-    return envs[k].Process(smoothed.sustain[k], b.invRateScale[k] * invTime, b.invSqrtRateScale[k] * invSqrtTime);
+    return envs[k].Process(SmoothedAt(smoothed.sustain[k], g, ci, lane), b.invRateScale[k] * invTime,
+                           b.invSqrtRateScale[k] * invSqrtTime);
   };
   if (timeMoves)
   {
@@ -429,10 +540,15 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
     T last[kNumOscs + 1];
     std::copy(lastEnvValues, lastEnvValues + kNumOscs + 1, last);
     for (int k = 0; k < kNumOscs; ++k) g.envHoldLanes[k] &= ~(1u << lane);
+    const bool timeRouted = timeDyn != 0.0 && !b.routeStatic[voiceroute::kTimeDyn];
     for (int ci = 0; ci < n; ++ci)
     {
       double invTime, invSqrtTime;
-      timeScales(RoutePre(voiceroute::kTimeDyn, last, start + ci) * timeOscFactor, invTime, invSqrtTime);
+      timeNow = SmoothedAt(smoothed.time, g, ci, lane);
+      const double route = timeRouted       ? RoutePre(voiceroute::kTimeDyn, last, start + ci) * timeOscFactor
+                           : timeDyn != 0.0 ? b.routeValue[voiceroute::kTimeDyn]
+                                            : 0.0;
+      timeScales(route, invTime, invSqrtTime);
       for (int k = 0; k < kNumOscs; ++k)
         last[k] = g.env[k][ci][lane] = b.on[k] ? envelope(k, ci, invTime, invSqrtTime) : 0;
       last[kNumOscs] = MonoEnvAt(s, start + ci);
@@ -444,7 +560,8 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
     timeScales(timeDyn != 0.0 ? b.routeValue[voiceroute::kTimeDyn] : 0.0, invTime, invSqrtTime);
     for (int k = 0; k < kNumOscs; ++k)
     {
-      if (!b.on[k] || envs[k].stage == Envelope::kSustain)
+      const bool sustainSmooths = smooths && dist.sustain[k] != 0.0;
+      if (!b.on[k] || (envs[k].stage == Envelope::kSustain && !sustainSmooths))
       {
         // Holding (or off): every sample gives what the first gives.
         g.envHold[k][lane] = b.on[k] && n > 0 ? envelope(k, 0, invTime, invSqrtTime) : 0;
@@ -458,7 +575,9 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       const double sa = b.invRateScale[k] * invTime;
       for (int ci = 0; ci < n;)
       {
-        const int done = envs[k].RunAttackDecay(smoothed.sustain[k], sa, &out[ci][lane], voicegroup::kLanes, n - ci);
+        const int done =
+          sustainSmooths ? 0
+                         : envs[k].RunAttackDecay(smoothed.sustain[k], sa, &out[ci][lane], voicegroup::kLanes, n - ci);
         if (done > 0)
           ci += done;
         else
@@ -490,8 +609,8 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
     if (lock)
     {
       g.lfoLock[k] = true;
-      g.lfoLockPhase[k][lane] =
-        zlut::PhaseFraction((b.beatPos + beatsPerSample * (start + lockAt)) * smoothed.ratio[k]);
+      g.lfoLockPhase[k][lane] = zlut::PhaseFraction((b.beatPos + beatsPerSample * (start + lockAt)) *
+                                                    SmoothedAt(smoothed.ratio[k], g, lockAt, lane));
       oscRestarted[k] = false;
     }
   }
@@ -537,12 +656,16 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       for (int k = 0; k < kNumOscs; ++k) envValues[k] = voicegroup::EnvAt(g, k, ci, lane);
       envValues[kNumOscs] = MonoEnvAt(s, i);
       double noteFreq = mStretch.glideFreq;
-      if (envPitch) noteFreq = mStretch.glideFreq * std::exp2(smoothed.egPitch * envValues[pitchSrc - 1] / 12.0);
+      if (envPitch)
+        noteFreq =
+          mStretch.glideFreq * std::exp2(SmoothedAt(smoothed.egPitch, g, ci, lane) * envValues[pitchSrc - 1] / 12.0);
       g.noteFreq[ci][lane] = noteFreq;
       if (speedInVoice)
       {
         // The Speed section's followers of this sample, as the voice's loop has them.
-        const SpeedFollow follow = SpeedFollowAt(g.master[0][ci], g.master[1][ci], envValues[kNumOscs]);
+        const SpeedFollow follow = SpeedFollowAt(
+          g.master[0][ci], g.master[1][ci], envValues[kNumOscs], SmoothedAt(smoothed.spdKeyFollow, g, ci, lane),
+          SmoothedAt(smoothed.spdSrcMaster, g, ci, lane), SmoothedAt(smoothed.spdFollowSpd, g, ci, lane));
         g.spdKeyFollow[ci][lane] = follow.key;
         g.spdMasterFollow[ci][lane] = follow.master;
         g.spdFollowTerm[ci][lane] = follow.term;
@@ -735,17 +858,24 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
   const DenormalGuard noDenormals;
   g.lanes = count;
   // Lanes past the last voice keep whatever they held: finite values whose
-  // results are dropped. A voice that smooths after a parameter change steps
-  // its values once a chunk, and the lanes are loaded again.
+  // results are dropped. While a voice smooths after a parameter change the
+  // lanes hold its targets and distances, and a chunk ends where the last
+  // voice's smoothing ends, so the values are loaded again at the very
+  // sample they settle, whatever the blocks.
   iplug::sample* right = (nOutputs >= 2 && outputs[1]) ? outputs[1] : nullptr;
   alignas(64) LaneEnvs before = {};
-  for (int start = startIdx; start < startIdx + nFrames; start += voicegroup::kChunk)
+  bool wasSmoothing = false;
+  for (int start = startIdx; start < startIdx + nFrames; start += g.frames)
   {
     const bool first = start == startIdx;
-    g.frames = std::min(voicegroup::kChunk, startIdx + nFrames - start);
-    bool smoothing = false;
-    for (int l = 0; l < count; ++l) smoothing = voices[l]->SmoothGroupChunk(g.frames) || smoothing;
-    if (first || smoothing)
+    int frames = std::min(voicegroup::kChunk, startIdx + nFrames - start);
+    int smoothSteps = 0;
+    for (int l = 0; l < count; ++l) smoothSteps = std::max(smoothSteps, voices[l]->SmoothGroupChunk(g, l, frames));
+    const bool smoothing = smoothSteps > 0;
+    if (smoothing) frames = smoothSteps;
+    g.frames = frames;
+    g.smoothing = smoothing;
+    if (first || smoothing != wasSmoothing)
     {
       // The lanes hold the same voices' values from unchanged inputs: the
       // last load stands (cells included).
@@ -755,11 +885,15 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
         for (int l = 0; l < count; ++l) voices[l]->RestoreGroupValues(g, l);
       else
       {
-        for (int l = 0; l < count; ++l) voices[l]->LoadGroupValues(g, l, first);
+        for (int l = 0; l < count; ++l) voices[l]->LoadGroupValues(g, l, true);
         voicegroup::BuildCells(g);
         g.loadedLanes = count;
+        // The Speed section may follow at once from here on.
+        if (!first)
+          for (int l = 0; l < count; ++l) voices[l]->LoadGroupSpeedStages(g, l);
       }
     }
+    wasSmoothing = smoothing;
     if (first)
       for (int l = 0; l < count; ++l) voices[l]->LoadGroupState(g, l);
     for (int k = 0; k < kNumOscs; ++k) g.lfoLock[k] = g.restartInChunk[k] = false;
@@ -774,6 +908,8 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     voicegroup::RenderChunk(g);
     AddLanes(g.outL, count, g.frames, outputs[0] + start);
     if (right) AddLanes(g.outR, count, g.frames, right + start);
+    if (smoothing)
+      for (int l = 0; l < count; ++l) voices[l]->EndSmoothChunk();
   }
   for (int l = 0; l < count; ++l) voices[l]->StoreGroupLane(g, l);
 }

@@ -129,6 +129,7 @@ void ZentarilVoice<T>::SetUpEngineBlock(VoiceBlockValues& b) const
     b.premix[k] = nullptr;
     b.premixSerial[k] = 0;
     b.frames[k] = nullptr;
+    b.spaceSerial[k] = b.framesSerial[k] = 0;
     b.spaceXfadeFrames[k] = 0;
     if (b.waveMode[k] == 3)
     {
@@ -136,7 +137,9 @@ void ZentarilVoice<T>::SetUpEngineBlock(VoiceBlockValues& b) const
       if (t && t->frames >= 1 && t->arr[0])
       {
         b.space[k] = t;
-        const SpacePremix* p = s.spacePremixes ? s.spacePremixes->Current(k) : nullptr;
+        b.spaceSerial[k] = t->serial;
+        const SpacePremix* p =
+          s.spacePremixes && (!engine || engine->usePremixes) ? s.spacePremixes->Current(k) : nullptr;
         if (p && p->table == t && p->tableSerial == t->serial)
         {
           b.premix[k] = p;
@@ -149,6 +152,7 @@ void ZentarilVoice<T>::SetUpEngineBlock(VoiceBlockValues& b) const
     }
     else if (b.waveMode[k] == 1 || b.waveMode[k] == 2)
     {
+      b.framesSerial[k] = s.morphFramesSerial[k].load(std::memory_order_acquire);
       b.frames[k] = s.morphFrames[k].load(std::memory_order_acquire);
     }
 
@@ -169,6 +173,7 @@ void ZentarilVoice<T>::SetUpEngineBlock(VoiceBlockValues& b) const
       b.stripRouted[r - voiceroute::kStrip] = RouteSet(route);
   }
   b.klsGain = s.klsGain;
+  b.klsVersion = s.klsVersion;
   b.speedDyn = s.speedDyn.Get();
   b.amDyn = s.amDyn.Get();
   b.fmDyn = s.fmDyn.Get();
@@ -275,7 +280,8 @@ bool ZentarilVoice<T>::BeginStretch(iplug::sample** outputs, int nFrames)
   {
     seenGeneration = generation;
     paramSmoothCount = 0;
-    mLoadedSettled = false; // the smoothed copies move
+    mSmoothAnchored = false; // the distance is taken again from where the copies are
+    mLoadedSettled = false;  // the smoothed copies move
   }
 
   SetUpBlock(p);
@@ -302,21 +308,22 @@ void ZentarilVoice<T>::StretchSpeedParams(oscspeed::Params& p, double speedValue
 }
 
 template <typename T>
-typename ZentarilVoice<T>::SpeedFollow ZentarilVoice<T>::SpeedFollowAt(double masterL, double masterR,
-                                                                       double monoEnv) const
+typename ZentarilVoice<T>::SpeedFollow ZentarilVoice<T>::SpeedFollowAt(double masterL, double masterR, double monoEnv,
+                                                                       double keyFollow, double srcMaster,
+                                                                       double followSpd) const
 {
   SpeedFollow f;
-  const double kf = (glidePitch + 0.75) * smoothed.spdKeyFollow;
+  const double kf = (glidePitch + 0.75) * keyFollow;
   f.key = kf != 0.0 ? std::exp2(kf * kLog2Of10Over20) : 1.0;
   if (mBlock.largestStages != 0)
   {
-    const double m = smoothed.spdSrcMaster;
+    const double m = srcMaster;
     if (m != 0.0)
     {
       const double v = std::min(1.0, (std::fabs(masterL) + std::fabs(masterR)) * 0.5);
       f.master = m > 0 ? 1.0 - m * (1.0 - v) : 1.0 + m * v;
     }
-    f.term = monoEnv * smoothed.spdFollowSpd * 24.0;
+    f.term = monoEnv * followSpd * 24.0;
   }
   return f;
 }

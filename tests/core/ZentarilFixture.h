@@ -73,6 +73,9 @@ public:
     std::fill(mRight.begin(), mRight.end(), 1.0);
     AudioCall([&] { mPlug->ProcessBlock(nullptr, mOuts, frames); });
   }
+  // The last block's channels.
+  const std::vector<double>& Left() const { return mLeft; }
+  const std::vector<double>& Right() const { return mRight; }
   // Runs f the way the glue runs the audio thread's calls: the engine takes the
   // published tables first.
   template <class F>

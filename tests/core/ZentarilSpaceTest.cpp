@@ -2,8 +2,11 @@
 #include "tests/space/FakeSpaceHost.h"
 #include "tests/space/SpcFixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 #include "engine/SpacePremixes.h"
 #include "tests/core/ProcessingSideFlush.h"
@@ -182,4 +185,42 @@ TEST(ZentarilSpace, StateChunkRestoresStacksAndRequestsTheirTables)
   ASSERT_EQ(plug->UnserializeState(saved, 0), saved.Size());
   EXPECT_EQ(plug->SpaceTables().WaveStackCount(kOsc), 2);
   EXPECT_NE(Published(plug, kOsc), nullptr);
+}
+
+// Two offline bounces of the same notes and automation give the same samples:
+// a table wave, a morph and a bank table, while the idle ticks come when they
+// come (the instance's own timer, and here at another cadence each time).
+TEST(ZentarilSpace, OfflineRendersRepeatBitForBit)
+{
+  spctest::TempHome home;
+  auto bounce = [](int idleEvery) {
+    ZentarilInstance plug;
+    WriteTableFor(plug->SpaceTables().OscSpaceKeyFromParams(kOsc), 8);
+    for (int osc = 0; osc < 3; ++osc) plug.Set(OscParam(osc, kOscOn), 1);
+    plug.Set(OscParam(0, kOscWaveMode), 1);
+    plug.Set(OscParam(1, kOscWaveMode), 2);
+    plug.Set(OscParam(kOsc, kOscWaveMode), 3);
+    plug->SetRenderingOffline(true);
+    plug.ActivateAndSettle();
+    plug.NoteOn(60);
+    plug.NoteOn(67);
+    std::vector<double> out;
+    for (int block = 0; block < 160; ++block)
+    {
+      if (block == 50) FlushOnProcessingSide(*plug, OscParam(kOsc, kOscAB), 150.0);
+      if (block == 90) FlushOnProcessingSide(*plug, OscParam(kOsc, kOscKbdLDepth), -60.0);
+      if (block == 120) FlushOnProcessingSide(*plug, OscParam(0, kOscAB), 40.0);
+      plug.Run();
+      out.insert(out.end(), plug.Left().begin(), plug.Left().begin() + 64);
+      out.insert(out.end(), plug.Right().begin(), plug.Right().begin() + 64);
+      if (block % idleEvery == 0) plug.Idle();
+    }
+    EXPECT_NE(plug.Shared().spaceTables[kOsc].load(), nullptr) << "the bank table should play";
+    return out;
+  };
+  const std::vector<double> first = bounce(3), second = bounce(7);
+  double peak = 0;
+  for (double v : first) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.01) << "the bounce should sound";
+  EXPECT_TRUE(first == second);
 }

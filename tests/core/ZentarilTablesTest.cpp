@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -109,18 +110,23 @@ void KlsHandlesOfParams(const ZentarilInstance& plug, int osc, KlsHandles& out)
 
 } // namespace
 
-TEST(ZentarilTables, KbdAutomationOnTheAudioThreadWaitsForTheTaskThread)
+// The handles and the published tables belong to the task thread; the voices
+// take the new gains at once, from a row the audio thread builds itself.
+TEST(ZentarilTables, KbdAutomationOnTheAudioThreadReachesTheVoicesAtOnce)
 {
   ZentarilInstance plug;
   plug.ActivateAndSettle();
   const std::vector<double> before(plug.Tables().klsGain[2], plug.Tables().klsGain[2] + kKlsTableSize);
   FlushOnProcessingSide(*plug, OscParam(2, kOscKbdLDepth), -100.0);
-  // The audio thread left the handles and their table alone.
   EXPECT_TRUE(std::equal(before.begin(), before.end(), plug.Tables().klsGain[2]));
-
-  plug.Idle();
   KlsHandles handles;
   KlsHandlesOfParams(plug, 2, handles);
+  double rebuilt[kKlsKeys];
+  BuildKlsLut(handles, rebuilt);
+  EXPECT_TRUE(std::equal(rebuilt, rebuilt + kKlsKeys, plug.Shared().klsGain[2]));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), plug.Shared().klsGain[1]));
+
+  plug.Idle();
   EXPECT_TRUE(std::equal(handles, handles + kKlsRecordSize, ZentarilTestAccess::Live(*plug).oscKlsHandles[2]));
   EXPECT_TRUE(std::equal(handles, handles + kKlsRecordSize, plug->Slots().Slot(plug->ActiveSlot()).oscKlsHandles[2]));
   double gains[kKlsKeys];
@@ -183,4 +189,37 @@ TEST(ZentarilTables, KbdAutomationWhileAHandleIsDraggedAndTheStateSaved)
   KlsHandlesOfParams(plug, kAutomated, automated);
   EXPECT_TRUE(
     std::equal(automated, automated + kKlsRecordSize, ZentarilTestAccess::Live(*plug).oscKlsHandles[kAutomated]));
+}
+
+// A Kbd change from the host lands in the block it comes with, without an
+// idle tick (offline there may be none for the whole render); a second one
+// rebuilds the same rows in place and is heard too. One oscillator at the
+// host rate: the output follows its gain, block for block against a bounce
+// without changes.
+TEST(ZentarilTables, KbdAutomationLandsInItsBlock)
+{
+  ZentarilInstance changed, plain;
+  for (ZentarilInstance* plug : {&changed, &plain})
+  {
+    for (int osc = 0; osc < kNumOscs; ++osc) plug->Set(OscParam(osc, kOscOn), osc == 0 ? 1 : 0);
+    plug->Set(kOversample, 0); // no decimation filter to spread the change over the next block
+    (*plug)->SetRenderingOffline(true);
+    plug->ActivateAndSettle();
+    plug->NoteOn(48); // an octave below the break key
+    for (int block = 0; block < 100; ++block) plug->Run();
+  }
+  // The level of a block of the changed bounce over the same block without changes.
+  auto blockGain = [&] {
+    changed.Run();
+    plain.Run();
+    const double reference = plain.Peak();
+    EXPECT_GT(reference, 1e-3) << "the note should sound";
+    return changed.Peak() / reference;
+  };
+  EXPECT_NEAR(blockGain(), 1.0, 0.02);
+  FlushOnProcessingSide(*changed, OscParam(0, kOscKbdLDepth), -100.0);
+  // Within what the section after the voice sum (filters with memory) leaves of the step.
+  EXPECT_NEAR(blockGain(), std::pow(10.0, -12.0 / 20.0), 0.05);
+  FlushOnProcessingSide(*changed, OscParam(0, kOscKbdLDepth), -50.0);
+  EXPECT_NEAR(blockGain(), std::pow(10.0, -6.0 / 20.0), 0.07);
 }

@@ -566,8 +566,8 @@ void Play(DSP& dsp, int block, std::vector<double>& out)
 }
 // The one-by-one render's peak, and the largest difference between the two
 // renders within blocks [from, to).
-std::pair<double, double> PeakAndLargestDifference(const std::vector<double>& a, const std::vector<double>& b,
-                                                   int from, int to)
+std::pair<double, double> PeakAndLargestDifference(const std::vector<double>& a, const std::vector<double>& b, int from,
+                                                   int to)
 {
   double peak = 0, largest = 0;
   for (size_t n = 0; n < a.size() && n < b.size(); ++n)
@@ -615,9 +615,8 @@ TEST_P(VoiceGroup, SoundsLikeVoicesRenderedOneByOne)
 INSTANTIATE_TEST_SUITE_P(Patches, VoiceGroup, ::testing::ValuesIn(kPatches),
                          [](const ::testing::TestParamInfo<Patch>& info) { return info.param.name; });
 
-// A turned knob keeps the voices in the group: the smoothing steps once a
-// chunk there, so while it runs the sound stays close to the per-sample
-// smoothing of the voice's own loop, and once it ends the two agree again.
+// A turned knob keeps the voices in the group, which smooths sample by
+// sample as the voice's own loop does: the two agree while it runs and after.
 // (Cells only from higher oscillators: feedback would carry any difference on.)
 TEST(VoiceGroupSmoothing, TurnedKnobsSmoothInTheGroup)
 {
@@ -647,12 +646,11 @@ TEST(VoiceGroupSmoothing, TurnedKnobsSmoothInTheGroup)
   }
   EXPECT_GT(grouped->groupedVoiceStretches, 0u);
   ASSERT_EQ(a.size(), b.size());
-  const auto [peak, during] = PeakAndLargestDifference(a, b, kTurnAt, kSettledAt);
+  const double peak = PeakAndLargestDifference(a, b, kTurnAt, kSettledAt).first;
   ASSERT_GT(peak, 0.01);
   const size_t turn = size_t(kTurnAt) * 2 * kBlock, settled = size_t(kSettledAt) * 2 * kBlock;
   EXPECT_TRUE(WithinTolerance("before", a, b, peak, 0, turn));
-  EXPECT_GT(during, peak * 1e-5) << "the group should smooth once a chunk";
-  EXPECT_LT(during, peak * 0.1);
+  EXPECT_TRUE(WithinTolerance("during", a, b, peak, turn, settled));
   EXPECT_TRUE(WithinTolerance("settled", a, b, peak, settled));
 }
 
@@ -701,11 +699,11 @@ TEST(VoiceGroupSmoothing, TurnedWaveBlendsLeaveThePremixAndComeBack)
     EXPECT_NE(g.premix[0], nullptr) << "block " << block;
   }
   ASSERT_EQ(a.size(), b.size());
-  const auto [peak, during] = PeakAndLargestDifference(a, b, kTurnAt, kSettledAt);
+  const double peak = PeakAndLargestDifference(a, b, kTurnAt, kSettledAt).first;
   ASSERT_GT(peak, 0.01);
   const size_t turn = size_t(kTurnAt) * 2 * kBlock, settled = size_t(kSettledAt) * 2 * kBlock;
   EXPECT_TRUE(WithinTolerance("before", a, b, peak, 0, turn));
-  EXPECT_LT(during, peak * 0.1);
+  EXPECT_TRUE(WithinTolerance("during", a, b, peak, turn, settled));
   EXPECT_TRUE(WithinTolerance("settled", a, b, peak, settled));
 }
 
@@ -745,6 +743,7 @@ TEST(VoiceGroupSmoothing, TurnedSpeedValueFiltersAfterwards)
   ASSERT_GT(peak, 0.01);
   const size_t turn = size_t(kTurnAt) * 2 * kBlock, settled = size_t(kSettledAt) * 2 * kBlock;
   EXPECT_TRUE(WithinTolerance("before", a, b, peak, 0, turn));
+  EXPECT_TRUE(WithinTolerance("during", a, b, peak, turn, settled));
   EXPECT_TRUE(WithinTolerance("settled", a, b, peak, settled));
 }
 
