@@ -187,7 +187,8 @@ inline double EnvAt(const GroupState& g, int k, int ci, int lane)
 void SettleHeldRows(GroupState& g);
 
 // The oscillators of every lane over g.frames samples of the chunk, in the
-// widest vectors the processor has (every copy computes the same).
+// widest vectors the processor has within the ZEN_ISA cap (every copy computes
+// the same).
 void RenderChunk(GroupState& g);
 
 // Picks a copy by instruction set (false when the processor lacks it), so

@@ -48,10 +48,11 @@ ChunkFn ChunkFor(InstructionSet set)
   }
 }
 
+// The widest copy the processor runs, within the ZEN_ISA cap.
 InstructionSet Widest()
 {
-  for (InstructionSet set : {InstructionSet::kAvx512, InstructionSet::kAvx2})
-    if (Supported(set)) return set;
+  if (cpulevels::DefaultAllowsAvx512()) return InstructionSet::kAvx512;
+  if (cpulevels::DefaultAllowsAvx2()) return InstructionSet::kAvx2;
   return InstructionSet::kBaseline;
 }
 
