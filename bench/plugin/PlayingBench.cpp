@@ -133,7 +133,7 @@ bool Parse(int argc, char** argv, Options& o)
 // cannot be made.
 double PlayCpu(const Options& o, Case c, int mode, int voices, int oversample)
 {
-  benchsession::Session s(o.plugin, CaseParams(c, mode, oversample), CaseStateEdit(c));
+  benchsession::Session s(o.plugin, CaseParams(c, mode, oversample, voices), CaseStateEdit(c));
   if (!s.ok) return -1.0;
   s.Wait(0.5); // frame-set bakes and the space table
   const CaseInfo& info = InfoOf(c);

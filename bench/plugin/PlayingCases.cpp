@@ -35,9 +35,13 @@ int CaseOf(const std::string& name)
   return -1;
 }
 
-std::vector<std::pair<int, double>> CaseParams(Case c, int waveMode, int oversample)
+std::vector<std::pair<int, double>> CaseParams(Case c, int waveMode, int oversample, int voices)
 {
-  std::vector<std::pair<int, double>> params = {{kMaxVoices, 5}, {kOversample, double(oversample)}};
+  // Max Voices (1, 2, 4 ... 32) at the notes played, as the peer plays with that polyphony:
+  // a note released in an arpeggio rings on only where a voice is free.
+  int maxVoices = 0;
+  while (maxVoices < 5 && (1 << maxVoices) < voices) ++maxVoices;
+  std::vector<std::pair<int, double>> params = {{kMaxVoices, double(maxVoices)}, {kOversample, double(oversample)}};
   for (int k = 0; k < kNumOscBlocks; ++k)
   {
     params.push_back({OscParam(k, kOscWaveMode), double(waveMode)});

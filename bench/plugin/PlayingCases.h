@@ -41,9 +41,9 @@ struct CaseInfo
 const CaseInfo& InfoOf(Case c);
 int CaseOf(const std::string& name); // -1 when no case has that name
 
-// The parameters of one case in one wave mode at one oversampling choice, and the state
-// edit that sets its routes (null when it sets none).
-std::vector<std::pair<int, double>> CaseParams(Case c, int waveMode, int oversample);
+// The parameters of one case in one wave mode at one oversampling choice for this many
+// notes, and the state edit that sets its routes (null when it sets none).
+std::vector<std::pair<int, double>> CaseParams(Case c, int waveMode, int oversample, int voices);
 benchsession::StateEdit CaseStateEdit(Case c);
 
 // Keys, velocities and note changes as the peer's bench makes them (the same generator,
