@@ -71,6 +71,7 @@ bool UseInstructionSet(InstructionSet set)
   if (!Supported(set)) return false;
   sRenderChunk.store(ChunkFor(set), std::memory_order_relaxed);
   sRenderSmallChunk.store(ChunkFor(set), std::memory_order_relaxed);
+  UseEnvelopeLanes(static_cast<int>(set));
   return true;
 }
 
@@ -78,6 +79,7 @@ void UseWidestInstructionSet()
 {
   sRenderChunk.store(ChunkFor(sWidest), std::memory_order_relaxed);
   sRenderSmallChunk.store(ChunkFor(InstructionSet::kBaseline), std::memory_order_relaxed);
+  UseEnvelopeLanes(-1);
 }
 
 void RenderChunk(GroupState& g)

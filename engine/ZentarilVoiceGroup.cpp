@@ -456,6 +456,13 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       // Attack and decay run in one go; the other stages (a retrigger fade
       // notes its end) a sample at a time.
       const double sa = b.invRateScale[k] * invTime;
+      if (!envPitch && !speedInVoice && voicegroup::EnvelopeRunsInLanes(envs[k]))
+      {
+        // Nothing below reads it: the group steps it with the other lanes'.
+        voicegroup::NoteEnvelopeLane(g, k, lane, envs[k], lastEnvValues[k], smoothed.sustain[k], sa,
+                                     b.invSqrtRateScale[k] * invSqrtTime);
+        continue;
+      }
       for (int ci = 0; ci < n;)
       {
         const int done = envs[k].RunAttackDecay(smoothed.sustain[k], sa, &out[ci][lane], voicegroup::kLanes, n - ci);
@@ -769,6 +776,7 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
       for (int l = 0; l < count; ++l)
         for (int k = 0; k <= kNumOscs; ++k) before[k][l] = voices[l]->lastEnvValues[k];
     for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start, first);
+    voicegroup::RunEnvelopeLanes(g);
     voicegroup::SettleHeldRows(g);
     if (g.anyRouteMoves) GroupRoutes(voices, count, g, start, before);
     voicegroup::RenderChunk(g);
