@@ -462,6 +462,22 @@ const Patch kPatches[] = {
      for (int k = 0; k < kNumOscs; ++k)
        for (int j = 0; j < kMatrixSources; ++j) s.ampMode[k][j] = static_cast<uint8_t>((k + 2 * j) % 3);
    }},
+  // Laws read for all lanes at once from the engine's analysis: the
+  // limiter's level and gain, the resonator's level.
+  {"AnalysisLaws",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     s.osc[2].sineDyn = 0.5;
+     s.modRoutes[6 * 2 + 1] = LawRoute(kLawMVURMS);
+     s.osc[3].cosineDyn = -0.4;
+     s.osc[3].cosine = -0.5;
+     s.modRoutes[6 * 3 + 2] = LawRoute(kLawMCCV);
+     s.osc[4].sineDyn = 0.3;
+     s.modRoutes[6 * 4 + 1] = LawRoute(kLawReso);
+     s.amDyn = 0.4;
+     s.modRoutes[36] = ModRoute{uint16_t(1u << kSrcModWheel), kLawMVURMS, 0};
+     s.ccValues[1] = 0.6;
+   }},
   // Several controllers summed with each voice's own sources while the wheel
   // and the pressure move inside blocks.
   {"ControllersWithEachVoicesSources",
