@@ -36,7 +36,6 @@ struct EnvelopeLaneBlock
   int count = 0;
   const double* table[4] = {}; // attack, decay, second decay, release
   bool has[4] = {};
-  bool needs[4] = {}; // some job reads the table this chunk
   alignas(64) double stage[kEnvelopeLanes] = {};
   alignas(64) double pos[kEnvelopeLanes] = {};
   alignas(64) double stepA[kEnvelopeLanes] = {};

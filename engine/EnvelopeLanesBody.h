@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "engine/EnvelopeLanes.h"
 
 #ifndef ZEN_ENVELOPE_ISA
@@ -35,6 +37,13 @@ inline V Load(const double* p)
 inline void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
 inline V Splat(double x) { return V{} + x; }
 inline V Select(M m, V a, V b) { return m ? a : b; }
+// Whether some lane's comparison holds.
+inline bool Any(M m)
+{
+  int64_t bits = 0;
+  for (int e = 0; e < kWidth; ++e) bits |= m[e];
+  return bits != 0;
+}
 
 // LUTEnvelope::SampleLUT on one vector of positions (a missing table reads
 // as a straight line).
@@ -50,6 +59,17 @@ inline V ReadTable(const double* table, V x)
   const M i0 = i - 1 > 0 ? i - 1 : 0, i2 = i + 1 < kSize - 1 ? i + 1 : kSize - 1,
           i3 = i + 2 < kSize - 1 ? i + 2 : kSize - 1;
   V y0, y1, y2, y3;
+#if defined(__AVX512F__)
+  y0 = (V)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, (__m512i)i0, table, 8);
+  y1 = (V)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, (__m512i)i, table, 8);
+  y2 = (V)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, (__m512i)i2, table, 8);
+  y3 = (V)_mm512_mask_i64gather_pd(_mm512_setzero_pd(), 0xFF, (__m512i)i3, table, 8);
+#elif defined(__AVX2__)
+  y0 = (V)_mm256_i64gather_pd(table, (__m256i)i0, 8);
+  y1 = (V)_mm256_i64gather_pd(table, (__m256i)i, 8);
+  y2 = (V)_mm256_i64gather_pd(table, (__m256i)i2, 8);
+  y3 = (V)_mm256_i64gather_pd(table, (__m256i)i3, 8);
+#else
   for (int e = 0; e < kWidth; ++e)
   {
     y0[e] = table[i0[e]];
@@ -57,6 +77,7 @@ inline V ReadTable(const double* table, V x)
     y2[e] = table[i2[e]];
     y3[e] = table[i3[e]];
   }
+#endif
   return y1 +
          f * (0.5 * (y2 - y0) + f * ((y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3) + f * (0.5 * (y3 - y0) + 1.5 * (y1 - y2))));
 }
@@ -80,10 +101,10 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
     {
       const M attack = stage == double(E::kAttack), decay = stage == double(E::kDecay),
               held = stage == double(E::kSustain), release = stage == double(E::kRelease);
-      // Each stage's level, as Process has it; a table no lane reads is not read.
+      // Each stage's level, as Process has it, read only while a lane is in it.
       V attackLevel = zero, decayLevel = zero, releaseLevel = zero;
-      if (b.needs[kEnvAttackTable]) attackLevel = attackStart + attackSpan * ReadTable(tables[kEnvAttackTable], pos);
-      if (b.needs[kEnvDecayTable])
+      if (Any(attack)) attackLevel = attackStart + attackSpan * ReadTable(tables[kEnvAttackTable], pos);
+      if (Any(decay))
       {
         const V d = ReadTable(tables[kEnvDecayTable], pos);
         if (decay2)
@@ -94,7 +115,7 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
         else
           decayLevel = 1.0 - (1.0 - sustain) * d;
       }
-      if (b.needs[kEnvReleaseTable]) releaseLevel = releaseFrom * (1.0 - ReadTable(tables[kEnvReleaseTable], pos));
+      if (Any(release)) releaseLevel = releaseFrom * (1.0 - ReadTable(tables[kEnvReleaseTable], pos));
       const M timed = attack | decay | release;
       const V step = Select(attack, stepA, Select(decay, stepD, Select(release, stepR, zero)));
       const V next = Select(timed, pos + step, pos);

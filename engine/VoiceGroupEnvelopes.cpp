@@ -54,6 +54,8 @@ bool SharedTables(const EnvelopeLaneJob* jobs, int count)
   return true;
 }
 
+constexpr int kFewestInLanes = 3;
+
 // Read where a table is missing: its flag picks the straight line instead.
 alignas(64) const double kNoTable[LUTEnvelope<double>::kTableSize] = {};
 
@@ -67,7 +69,6 @@ void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count)
   {
     b.has[t] = tables[t] != nullptr;
     b.table[t] = tables[t] ? tables[t] : kNoTable;
-    b.needs[t] = false;
   }
   for (int j = 0; j < kEnvelopeLanes; ++j)
   {
@@ -92,11 +93,7 @@ void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count)
     b.sustain[j] = job.sustain;
     b.releaseLevel[j] = e.releaseLevel;
     b.gain[j] = e.gain;
-    b.needs[kEnvAttackTable] = b.needs[kEnvAttackTable] || e.stage == E::kAttack;
-    b.needs[kEnvDecayTable] = b.needs[kEnvDecayTable] || e.stage == E::kAttack || e.stage == E::kDecay;
-    b.needs[kEnvReleaseTable] = b.needs[kEnvReleaseTable] || e.stage == E::kRelease;
   }
-  b.needs[kEnvDecay2Table] = b.has[kEnvDecay2Table] && b.needs[kEnvDecayTable];
 }
 
 // One job alone, as the voice would step it.
@@ -130,7 +127,8 @@ void RunEnvelopeLanes(GroupState& g)
     g.envLanes.count[k] = 0;
     const EnvelopeLaneJob* jobs = g.envLanes.jobs[k];
     if (n <= 0) continue;
-    if (!SharedTables(jobs, count))
+    // A lane or two step faster alone than a vector carrying empty columns.
+    if (count < kFewestInLanes || !SharedTables(jobs, count))
     {
       for (int j = 0; j < count; ++j)
       {
