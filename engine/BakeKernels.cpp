@@ -22,9 +22,9 @@ const BakeKernels* BakeKernelsFor(BakeIsa isa)
 const BakeKernels& WidestBakeKernels()
 {
   static const BakeKernels& widest = []() -> const BakeKernels& {
-    for (BakeIsa isa : {BakeIsa::kAvx512, BakeIsa::kAvx2})
-      if (const BakeKernels* kernels = BakeKernelsFor(isa)) return *kernels;
-    return *BakeKernelsFor(BakeIsa::kSse2);
+    if (cpulevels::DefaultAllowsAvx512()) return bakekernels::kAvx512;
+    if (cpulevels::DefaultAllowsAvx2()) return bakekernels::kAvx2;
+    return bakekernels::kSse2;
   }();
   return widest;
 }

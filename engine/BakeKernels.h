@@ -55,5 +55,5 @@ struct BakeKernels
 
 // The copies for one instruction set, or null where this processor lacks it.
 const BakeKernels* BakeKernelsFor(BakeIsa isa);
-// The copies for the widest vectors this processor has.
+// The copies for the widest vectors this processor has, within the ZEN_ISA cap.
 const BakeKernels& WidestBakeKernels();

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/EngineShared.h"
+#include "engine/EnvelopeLanes.h"
 #include "engine/SpacePremix.h"
 #include "engine/SpaceTableView.h"
 #include "engine/SpeedStages.h"
@@ -201,6 +202,8 @@ struct GroupState
   alignas(64) Lanes routePre[kNumModRoutes][kChunk] = {};
   alignas(64) Lanes outL[kChunk] = {};
   alignas(64) Lanes outR[kChunk] = {};
+  // Envelopes the voices noted for the group to step side by side.
+  EnvelopeLaneJobs envLanes;
 };
 
 // Gathers the cells of every row from the lanes' amounts (after every lane is loaded).
@@ -212,12 +215,27 @@ inline double EnvAt(const GroupState& g, int k, int ci, int lane)
   return (g.envHoldLanes[k] >> lane) & 1u ? g.envHold[k][lane] : g.env[k][ci][lane];
 }
 
+// Notes lane `lane`'s envelope of oscillator k (in its attack, decay or
+// release) for RunEnvelopeLanes; `last` gets the chunk's last value.
+inline void NoteEnvelopeLane(GroupState& g, int k, int lane, LUTEnvelope<double>& env, double& last, double sustain,
+                             double sa, double sr)
+{
+  g.envLanes.jobs[k][g.envLanes.count[k]++] = EnvelopeLaneJob{&env, &last, lane, sustain, sa, sr};
+}
+
+// After every lane has prepared the chunk: the noted envelopes' rows of the
+// chunk, each sample as the envelope's own Process gives it.
+void RunEnvelopeLanes(GroupState& g);
+// The copy RunEnvelopeLanes uses: 0 baseline, 1 AVX2, 2 AVX-512, -1 the widest.
+void UseEnvelopeLanes(int isa);
+
 // After every lane has prepared the chunk: rows held on every lane are read
 // as held, the held lanes of the others are spread over the chunk.
 void SettleHeldRows(GroupState& g);
 
 // The oscillators of every lane over g.frames samples of the chunk, in the
-// widest vectors the processor has (every copy computes the same).
+// widest vectors the processor has within the ZEN_ISA cap (every copy computes
+// the same).
 void RenderChunk(GroupState& g);
 
 // Picks a copy by instruction set (false when the processor lacks it), so

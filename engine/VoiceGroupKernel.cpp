@@ -48,10 +48,11 @@ ChunkFn ChunkFor(InstructionSet set)
   }
 }
 
+// The widest copy the processor runs, within the ZEN_ISA cap.
 InstructionSet Widest()
 {
-  for (InstructionSet set : {InstructionSet::kAvx512, InstructionSet::kAvx2})
-    if (Supported(set)) return set;
+  if (cpulevels::DefaultAllowsAvx512()) return InstructionSet::kAvx512;
+  if (cpulevels::DefaultAllowsAvx2()) return InstructionSet::kAvx2;
   return InstructionSet::kBaseline;
 }
 
@@ -70,6 +71,7 @@ bool UseInstructionSet(InstructionSet set)
   if (!Supported(set)) return false;
   sRenderChunk.store(ChunkFor(set), std::memory_order_relaxed);
   sRenderSmallChunk.store(ChunkFor(set), std::memory_order_relaxed);
+  UseEnvelopeLanes(static_cast<int>(set));
   return true;
 }
 
@@ -77,6 +79,7 @@ void UseWidestInstructionSet()
 {
   sRenderChunk.store(ChunkFor(sWidest), std::memory_order_relaxed);
   sRenderSmallChunk.store(ChunkFor(InstructionSet::kBaseline), std::memory_order_relaxed);
+  UseEnvelopeLanes(-1);
 }
 
 void RenderChunk(GroupState& g)

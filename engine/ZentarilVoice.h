@@ -249,9 +249,6 @@ private:
   // by sample), once the held rows are settled.
   static void GroupRoutes(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g, int start,
                           const LaneEnvs& before);
-  // One lane's values of a route whose law reads the voice's own context.
-  void GroupRouteLane(voicegroup::GroupState& g, int r, int lane, int start, const double* controllers,
-                      const LaneEnvs& before) const;
   // The Speed section's values fixed for a stretch, and its followers of one
   // sample (key, the previous block's voice sum, the mono envelope).
   void StretchSpeedParams(oscspeed::Params& p, double speedValue) const;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/DenormalGuard.h"
+#include "engine/GroupRouteLaws.h"
 #include "engine/ModLaw.h"
 #include "engine/ModSources.h"
 #include "engine/VoiceRoutes.h"
@@ -573,6 +574,13 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       // Attack and decay run in one go; the other stages (a retrigger fade
       // notes its end) a sample at a time.
       const double sa = b.invRateScale[k] * invTime;
+      if (!envPitch && !speedInVoice && voicegroup::EnvelopeRunsInLanes(envs[k]))
+      {
+        // Nothing below reads it: the group steps it with the other lanes'.
+        voicegroup::NoteEnvelopeLane(g, k, lane, envs[k], lastEnvValues[k], smoothed.sustain[k], sa,
+                                     b.invSqrtRateScale[k] * invSqrtTime);
+        continue;
+      }
       for (int ci = 0; ci < n;)
       {
         const int done =
@@ -702,6 +710,14 @@ void RouteRow(const double* pre, double controllers, const double* post, const d
 {
   for (int l = 0; l < W; ++l) out[l] = static_cast<float>(SourceSum(pre[l], controllers, post[l]) * factor[l]);
 }
+
+// One sample's route values on the first `width` lanes for an analysis law:
+// the sources' sum times half, times the factor, as ApplyModLaw multiplies.
+void AnalysisRow(int width, const double* pre, double controllers, const double* post, double half, double factor,
+                 float* out)
+{
+  for (int l = 0; l < width; ++l) out[l] = static_cast<float>(SourceSum(pre[l], controllers, post[l]) * half * factor);
+}
 } // namespace
 
 template <typename T>
@@ -729,19 +745,29 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
     modsrc::ControllerSums(s, route.sourceMask & kControllerSourceMask, start, n, controllers);
     const bool previous = ReadsPreviousEnvelopes(r);
     const bool envLaw = law >= kLawAdsr1 && law <= kLawAdsr7;
-    if (law != kLawOff && !envLaw && !(law >= kLawOsc1 && law < kLawOsc1 + kNumOscs))
-    {
-      for (int l = 0; l < count; ++l) voices[l]->GroupRouteLane(g, r, l, start, controllers, before);
-      continue;
-    }
+    const bool oscLaw = law >= kLawOsc1 && law < kLawOsc1 + kNumOscs;
+    const bool analysis = grouproutelaw::ReadsAnalysis(law);
     // Without an envelope every lane's factor is one (an oscillator law: a
-    // half, the group multiplies in the oscillator's previous output pair).
-    if (!envLaw) std::fill(factorRow, factorRow + kLanes, law == kLawOff ? 1.0 : 0.5);
+    // half, the group multiplies in the oscillator's previous output pair; a
+    // random law: the voice's own value).
+    if (!envLaw) std::fill(factorRow, factorRow + kLanes, oscLaw ? 0.5 : law == kLawRandom ? 0.0 : 1.0);
+    if (law == kLawRandom)
+      for (int l = 0; l < count; ++l) factorRow[l] = voices[l]->voiceRandom[1];
     const double* lastE = nullptr;
     for (int ci = 0; ci < n; ++ci)
     {
       float* out = g.routePre[r][ci];
       const double c = controllers[ci];
+      if (analysis)
+      {
+        // One factor for every lane, from the engine's analysis at this sample.
+        double half, factor;
+        if (grouproutelaw::AnalysisFactor(s, law, start + ci, half, factor))
+          AnalysisRow(width, pre, c, post, half, factor, out);
+        else
+          std::fill(out, out + width, 0.0f);
+        continue;
+      }
       const int at = previous ? ci - 1 : ci; // -1: the stretch's previous sample
       const double* e = factorRow;
       if (law == kLawAdsr7)
@@ -768,36 +794,6 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
       else
         RouteRow<kLanes>(pre, c, post, e, out);
     }
-  }
-}
-
-template <typename T>
-void ZentarilVoice<T>::GroupRouteLane(voicegroup::GroupState& g, int r, int lane, int start, const double* controllers,
-                                      const LaneEnvs& before) const
-{
-  // A law that reads the voice's own context (levels, resonance, its random value).
-  const EngineShared& s = *shared;
-  const ModRoute route = s.modRoutes[r];
-  const bool previous = ReadsPreviousEnvelopes(r);
-  double pre, post;
-  LaneSourceParts(*this, route.sourceMask, pre, post);
-  for (int ci = 0; ci < g.frames; ++ci)
-  {
-    const int at = previous ? ci - 1 : ci;
-    T envValues[kNumOscs + 1];
-    for (int k = 0; k < kNumOscs; ++k)
-      envValues[k] = at < 0 ? before[k][lane] : g.envHeld[k] ? g.envHold[k][lane] : g.env[k][at][lane];
-    envValues[kNumOscs] = at < 0 ? before[kNumOscs][lane] : MonoEnvAt(s, start + at);
-    ModLawCtx<T> ctx;
-    ctx.shared = shared;
-    ctx.envValues = envValues;
-    ctx.sampleIndex = start + ci;
-    ctx.law16Value = 1;
-    ctx.oscOutA = prevOscOut[0];
-    ctx.oscOutB = prevOscOut[1];
-    ctx.voiceValue = voiceRandom[1];
-    ctx.perSample = true;
-    g.routePre[r][ci][lane] = ApplyModLaw<T>(route.law, T(SourceSum(pre, controllers[ci], post)), ctx);
   }
 }
 
@@ -903,6 +899,7 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
       for (int l = 0; l < count; ++l)
         for (int k = 0; k <= kNumOscs; ++k) before[k][l] = voices[l]->lastEnvValues[k];
     for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start, first);
+    voicegroup::RunEnvelopeLanes(g);
     voicegroup::SettleHeldRows(g);
     if (g.anyRouteMoves) GroupRoutes(voices, count, g, start, before);
     voicegroup::RenderChunk(g);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/plugin/BenchState.h"
 #include "presets/ZentarilPreset.h"
 #include "space/SpaceTable.h"
 #include "space/WaveBankNaming.h"
@@ -47,18 +48,6 @@ bool Write(const SpaceTableKey& key, double seed)
   return IsReadableRegularFile(names.front().c_str());
 }
 
-// Where the slot records begin in a state chunk: after the magic and version and
-// the live sound's fixed blocks, in the order the plug-in writes them.
-constexpr size_t kActiveSlotPos =
-  2 * sizeof(int32_t) + sizeof(ZentarilPreset::params) + sizeof(ZentarilPreset::ampMode) +
-  sizeof(ZentarilPreset::phaseScale) + sizeof(ZentarilPreset::tuningTable) + sizeof(int32_t) /* root */ +
-  sizeof(ZentarilPreset::cosineFlip) + sizeof(ZentarilPreset::cosineMod) + sizeof(ZentarilPreset::showTable) +
-  sizeof(ZentarilPreset::oscEnvHandles) + sizeof(ZentarilPreset::monoEnvHandles) +
-  sizeof(ZentarilPreset::oscTableHandles) + sizeof(ZentarilPreset::morphFirst) + sizeof(ZentarilPreset::morphLast) +
-  sizeof(ZentarilPreset::oscKlsHandles) + sizeof(ZentarilPreset::oscDecayHandles) +
-  sizeof(ZentarilPreset::oscAttackHiVel) + sizeof(ZentarilPreset::spdAttackHiVel);
-constexpr size_t kSlotsPos = kActiveSlotPos + sizeof(int32_t);
-constexpr int kSlots = 3;
 } // namespace
 
 SpaceTableKey DefaultKey() { return SpaceTableKey{}; }
@@ -74,11 +63,11 @@ bool WriteWaveBank() { return Write(DefaultKey(), 0.0) && Write(SecondKey(), 1.9
 
 bool StackBothTablesInState(std::vector<uint8_t>& chunk)
 {
-  if (chunk.size() < kSlotsPos + kSlots * sizeof(ZentarilPreset)) return false;
+  if (chunk.size() < benchstate::kSlotsPos + benchstate::kSlots * sizeof(ZentarilPreset)) return false;
   int32_t active = 0;
-  std::memcpy(&active, chunk.data() + kActiveSlotPos, sizeof active);
-  if (active < 0 || active >= kSlots) return false;
-  uint8_t* slot = chunk.data() + kSlotsPos + size_t(active) * sizeof(ZentarilPreset);
+  std::memcpy(&active, chunk.data() + benchstate::kActiveSlotPos, sizeof active);
+  if (active < 0 || active >= benchstate::kSlots) return false;
+  uint8_t* slot = chunk.data() + benchstate::kSlotsPos + size_t(active) * sizeof(ZentarilPreset);
   uint8_t* stacks = slot + offsetof(ZentarilPreset, spaceStack);
   uint8_t* counts = slot + offsetof(ZentarilPreset, spaceStackCount);
   for (int k = 0; k < kPresetNumOscs; ++k)

@@ -22,24 +22,20 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/BenchProcess.h"
+#include "bench/plugin/BenchSession.h"
 #include "bench/plugin/BenchWaveBank.h"
+#include "bench/plugin/PlayingBench.h"
 #include "presets/ZentarilParamIds.h"
 #include "tools/clap_host/AllocInterpose.h"
-#include "tools/clap_host/AudioThread.h"
-#include "tools/clap_host/ClapLoader.h"
-#include "tools/clap_host/HostCallbacks.h"
 #include "tools/clap_host/HostEvents.h"
-#include "tools/clap_host/PluginInstance.h"
 #include "tools/clap_host/ProcessDriver.h"
 #include "tests/space/SpcFixture.h"
 
@@ -53,59 +49,12 @@ extern "C" unsigned long long ZenAllocCount(void) { return 0; }
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr uint32_t kBlock = 128;
+using benchsession::kBlock;
+using benchsession::kRate;
+using benchsession::Session;
+using benchsession::StateEdit;
 const char* const kWaveModes[] = {"Sine", "Table", "Morph", "Space"};
 constexpr int kSpaceMode = 3;
-
-// Edits a saved state before it is loaded back, as a host restores a project.
-using StateEdit = bool (*)(std::vector<uint8_t>& chunk);
-
-// One loaded, created and activated instance with these parameters.
-struct Session
-{
-  AudioThread audio;
-  ClapLoader loader;
-  PluginInstance plugin{audio};
-  bool ok = false;
-
-  Session(const std::string& path, const std::vector<std::pair<int, double>>& params, StateEdit edit = nullptr)
-  {
-    HostCallbacks::SetMainThread();
-    std::string error;
-    if (!loader.Load(path, error) || !plugin.Create(loader.Factory(), loader.Descriptor("")->id, error))
-    {
-      std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), error.c_str());
-      return;
-    }
-    InputEventList settings(params.size());
-    for (const auto& [id, value] : params) settings.Push(MakeParamEvent(clap_id(id), value));
-    ok = plugin.FlushOnMainThread(settings);
-    if (ok && edit)
-    {
-      std::vector<uint8_t> state;
-      ok = plugin.SaveState(state) && edit(state) && plugin.LoadState(state);
-      if (!ok) std::fprintf(stderr, "cannot restore the edited state\n");
-    }
-    ok = ok && plugin.Activate(kRate, 1, kBlock);
-    if (ok) plugin.OnAudioThread([this] { ok = plugin.StartProcessing(); });
-  }
-  ~Session()
-  {
-    if (plugin.IsProcessing()) plugin.OnAudioThread([this] { plugin.StopProcessing(); });
-    plugin.Destroy();
-  }
-  // Lets the plug-in's timers run (frame-set bakes) for a while.
-  void Wait(double seconds)
-  {
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-         std::chrono::steady_clock::now() < until;)
-    {
-      plugin.ServeMainThread();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-};
 
 int Idle(const std::string& path)
 {
@@ -346,6 +295,7 @@ int main(int argc, char** argv)
   if (what == "memory") return Memory("/proc/self/exe", path);
   if (what == "idle") return Idle(path);
   if (what == "speed") return Speed(path, argc > 3 ? std::atoi(argv[3]) : -1);
-  std::fprintf(stderr, "usage: plugin_bench idle|speed|memory [PLUGIN.clap]\n");
+  if (what == "play") return benchplaying::Main(argc - 2, argv + 2);
+  std::fprintf(stderr, "usage: plugin_bench idle|speed|memory [PLUGIN.clap] | play [options]\n");
   return 2;
 }

@@ -212,6 +212,9 @@ struct Patch
   double toleranceDb = kToleranceDb;
   // The Space oscillators whose lanes read their premix (bit k: oscillator k).
   unsigned premixed = 0;
+  // Attack, decay and release of oscillator 1 in ms (0: the short defaults);
+  // each next oscillator's a tenth longer.
+  double stageMs[3] = {};
 };
 void PrintTo(const Patch& patch, std::ostream* os) { *os << patch.name; }
 
@@ -459,6 +462,22 @@ const Patch kPatches[] = {
      for (int k = 0; k < kNumOscs; ++k)
        for (int j = 0; j < kMatrixSources; ++j) s.ampMode[k][j] = static_cast<uint8_t>((k + 2 * j) % 3);
    }},
+  // Laws read for all lanes at once from the engine's analysis: the
+  // limiter's level and gain, the resonator's level.
+  {"AnalysisLaws",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     s.osc[2].sineDyn = 0.5;
+     s.modRoutes[6 * 2 + 1] = LawRoute(kLawMVURMS);
+     s.osc[3].cosineDyn = -0.4;
+     s.osc[3].cosine = -0.5;
+     s.modRoutes[6 * 3 + 2] = LawRoute(kLawMCCV);
+     s.osc[4].sineDyn = 0.3;
+     s.modRoutes[6 * 4 + 1] = LawRoute(kLawReso);
+     s.amDyn = 0.4;
+     s.modRoutes[36] = ModRoute{uint16_t(1u << kSrcModWheel), kLawMVURMS, 0};
+     s.ccValues[1] = 0.6;
+   }},
   // Several controllers summed with each voice's own sources while the wheel
   // and the pressure move inside blocks.
   {"ControllersWithEachVoicesSources",
@@ -497,6 +516,20 @@ const Patch kPatches[] = {
      s.pitchSrc = 3;
      s.osc[2].sustain = 0.4;
    }},
+  // Envelopes long enough that the notes attack, decay and release across
+  // many chunks, some decaying to nothing; an envelope law reads them.
+  {"AttacksDecaysAndReleases",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     for (int k = 0; k < kNumOscs; ++k) s.osc[k].sustain = k % 3 == 0 ? 0.0 : 0.2 * k;
+     s.osc[1].sineDyn = -0.5;
+     s.modRoutes[6 * 1 + 1] = LawRoute(kLawAdsr1 + 4);
+   },
+   0,
+   false,
+   kToleranceDb,
+   0,
+   {45.0, 120.0, 70.0}},
 };
 
 // An engine playing the patch, its voices side by side or one by one.
@@ -507,12 +540,13 @@ std::unique_ptr<DSP> MakeEngine(const Patch& patch, bool groups)
   if (!groups) dsp->renderAlone = &voiceoracle::RenderAlone;
   dsp->oversampleModeWanted = patch.oversampleMode;
   DSP* raw = dsp.get();
-  dsp->rateCallback = [raw] {
+  dsp->rateCallback = [raw, stages = patch.stageMs] {
     for (int k = 0; k < kNumOscs; ++k)
     {
-      raw->SetEnvStage(k, 0, 4.0 + k);
-      raw->SetEnvStage(k, 1, 30.0 + 5 * k);
-      raw->SetEnvStage(k, 3, 40.0);
+      const double longer = 1.0 + 0.1 * k;
+      raw->SetEnvStage(k, 0, stages[0] > 0 ? stages[0] * longer : 4.0 + k);
+      raw->SetEnvStage(k, 1, stages[1] > 0 ? stages[1] * longer : 30.0 + 5 * k);
+      raw->SetEnvStage(k, 3, stages[2] > 0 ? stages[2] * longer : 40.0);
     }
   };
   dsp->Reset(kRate, kBlock);

@@ -1,0 +1,2 @@
+#define ZEN_ENVELOPE_ISA avx512
+#include "engine/EnvelopeLanesBody.h"

@@ -1,0 +1,2 @@
+#define ZEN_ENVELOPE_ISA baseline
+#include "engine/EnvelopeLanesBody.h"

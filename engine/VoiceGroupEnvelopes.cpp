@@ -1,0 +1,157 @@
+// The group's envelope lanes: each oscillator's noted jobs stepped side by
+// side in the copy for the instruction set the group render uses.
+#include <atomic>
+
+#include "engine/CpuLevels.h"
+#include "engine/VoiceGroup.h"
+
+namespace voicegroup
+{
+namespace baseline
+{
+extern const EnvelopeLanesFn kEnvelopeLanes;
+}
+namespace avx2
+{
+extern const EnvelopeLanesFn kEnvelopeLanes;
+}
+namespace avx512
+{
+extern const EnvelopeLanesFn kEnvelopeLanes;
+}
+
+EnvelopeLanesFn EnvelopeLanesFor(int isa)
+{
+  switch (isa)
+  {
+    case 2: return cpulevels::HasAvx512Level() ? avx512::kEnvelopeLanes : nullptr;
+    case 1: return cpulevels::HasAvx2Level() ? avx2::kEnvelopeLanes : nullptr;
+    default: return baseline::kEnvelopeLanes;
+  }
+}
+
+namespace
+{
+int WidestEnvelopeIsa()
+{
+  if (cpulevels::DefaultAllowsAvx512()) return 2;
+  if (cpulevels::DefaultAllowsAvx2()) return 1;
+  return 0;
+}
+std::atomic<EnvelopeLanesFn> sEnvelopeLanes{EnvelopeLanesFor(WidestEnvelopeIsa())};
+
+// The copy steps jobs whose envelopes read the same tables.
+bool SharedTables(const EnvelopeLaneJob* jobs, int count)
+{
+  const LUTEnvelope<double>& first = *jobs[0].env;
+  for (int j = 1; j < count; ++j)
+  {
+    const LUTEnvelope<double>& e = *jobs[j].env;
+    if (e.attackLUT != first.attackLUT || e.decayLUT != first.decayLUT || e.decay2LUT != first.decay2LUT ||
+        e.releaseLUT != first.releaseLUT)
+      return false;
+  }
+  return true;
+}
+
+constexpr int kFewestInLanes = 3;
+
+// Read where a table is missing: its flag picks the straight line instead.
+alignas(64) const double kNoTable[LUTEnvelope<double>::kTableSize] = {};
+
+void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count)
+{
+  using E = LUTEnvelope<double>;
+  const E& first = *jobs[0].env;
+  const double* tables[4] = {first.attackLUT, first.decayLUT, first.decay2LUT, first.releaseLUT};
+  b.count = count;
+  for (int t = 0; t < 4; ++t)
+  {
+    b.has[t] = tables[t] != nullptr;
+    b.table[t] = tables[t] ? tables[t] : kNoTable;
+  }
+  for (int j = 0; j < kEnvelopeLanes; ++j)
+  {
+    if (j >= count)
+    {
+      // Columns past the jobs idle on finite values.
+      b.stage[j] = E::kIdle;
+      b.pos[j] = b.gain[j] = 0.0;
+      continue;
+    }
+    const EnvelopeLaneJob& job = jobs[j];
+    const E& e = *job.env;
+    b.stage[j] = e.stage;
+    b.pos[j] = e.pos;
+    // The increments read once a chunk, multiplied in Process's order.
+    b.stepA[j] = e.timeScale * e.attackInc.Get() * job.sa * e.attackSpeed;
+    b.stepD[j] = e.timeScale * e.decayInc.Get() * job.sa;
+    b.stepR[j] = e.timeScale * e.releaseInc.Get() * job.sr;
+    b.attackStart[j] = e.attackStart;
+    b.attackEnd[j] = e.attackEnd;
+    b.decayStartPos[j] = e.decayStartPos;
+    b.sustain[j] = job.sustain;
+    b.releaseLevel[j] = e.releaseLevel;
+    b.gain[j] = e.gain;
+  }
+}
+
+// One job alone, as the voice would step it.
+void RunAlone(GroupState& g, int k, const EnvelopeLaneJob& job)
+{
+  LUTEnvelope<double>& e = *job.env;
+  for (int ci = 0; ci < g.frames;)
+  {
+    const int done = e.RunAttackDecay(job.sustain, job.sa, &g.env[k][ci][job.lane], kLanes, g.frames - ci);
+    if (done > 0)
+      ci += done;
+    else
+      g.env[k][ci++][job.lane] = e.Process(job.sustain, job.sa, job.sr);
+  }
+}
+} // namespace
+
+void UseEnvelopeLanes(int isa)
+{
+  if (EnvelopeLanesFn fn = EnvelopeLanesFor(isa < 0 ? WidestEnvelopeIsa() : isa))
+    sEnvelopeLanes.store(fn, std::memory_order_relaxed);
+}
+
+void RunEnvelopeLanes(GroupState& g)
+{
+  const int n = g.frames;
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const int count = g.envLanes.count[k];
+    if (count == 0) continue;
+    g.envLanes.count[k] = 0;
+    const EnvelopeLaneJob* jobs = g.envLanes.jobs[k];
+    if (n <= 0) continue;
+    // A lane or two step faster alone than a vector carrying empty columns.
+    if (count < kFewestInLanes || !SharedTables(jobs, count))
+    {
+      for (int j = 0; j < count; ++j)
+      {
+        RunAlone(g, k, jobs[j]);
+        *jobs[j].last = g.env[k][n - 1][jobs[j].lane];
+      }
+      continue;
+    }
+    alignas(64) EnvelopeLaneBlock block;
+    alignas(64) double out[kChunk][kEnvelopeLanes];
+    Load(block, jobs, count);
+    sEnvelopeLanes.load(std::memory_order_relaxed)(block, n, out);
+    for (int ci = 0; ci < n; ++ci)
+      for (int j = 0; j < count; ++j) g.env[k][ci][jobs[j].lane] = out[ci][j];
+    for (int j = 0; j < count; ++j)
+    {
+      LUTEnvelope<double>& e = *jobs[j].env;
+      e.stage = static_cast<int>(block.stage[j]);
+      e.pos = block.pos[j];
+      e.value = block.level[j];
+      e.output = e.gain * block.level[j];
+      *jobs[j].last = out[n - 1][j];
+    }
+  }
+}
+} // namespace voicegroup

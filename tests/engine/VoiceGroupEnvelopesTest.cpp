@@ -1,0 +1,154 @@
+// The group's envelope lanes step each envelope exactly as its own Process
+// does: every sample's output and the state left behind agree bit for bit, in
+// every copy this processor runs, whatever mix of stages the lanes hold.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/VoiceGroup.h"
+
+namespace
+{
+using Env = LUTEnvelope<double>;
+constexpr double kRate = 48000.0;
+
+// Tables with curvature, so that every neighbour of a Catmull-Rom read counts.
+std::vector<double> Curve(double power)
+{
+  std::vector<double> t(Env::kTableSize);
+  for (int i = 0; i < Env::kTableSize; ++i) t[i] = std::pow(i / 1023.0, power);
+  return t;
+}
+const std::vector<double> kAttack = Curve(0.6), kDecay = Curve(1.7), kDecay2 = Curve(0.4), kRelease = Curve(2.3);
+
+struct Tables
+{
+  const double* attack;
+  const double* decay;
+  const double* decay2;
+  const double* release;
+};
+const Tables kCurves{kAttack.data(), kDecay.data(), nullptr, kRelease.data()};
+
+// Lane l's envelope: stages, times and levels spread over the lanes so that
+// some cross from attack to decay, decay to sustain or release to idle
+// inside a chunk.
+Env LaneEnvelope(int l, const Tables& t)
+{
+  Env e;
+  e.SetRate(kRate);
+  e.attackLUT = t.attack;
+  e.decayLUT = t.decay;
+  e.decay2LUT = t.decay2;
+  e.releaseLUT = t.release;
+  e.attackInc = Env::StageIncrement(kRate, 0.5 + 0.9 * l);
+  e.decayInc = Env::StageIncrement(kRate, 1.0 + 3.1 * l);
+  e.releaseInc = Env::StageIncrement(kRate, 0.7 + 1.3 * l);
+  e.timeScale = 1.0 + 0.01 * (l % 5);
+  e.attackSpeed = 0.8 + 0.05 * (l % 7);
+  e.attackStart = 0.1 * (l % 3);
+  e.attackEnd = 0.7 + 0.01 * l;
+  e.decayStartPos = 0.02 * (l % 4);
+  e.gain = 0.5 + 0.015 * l;
+  const int stages[3] = {Env::kAttack, Env::kDecay, Env::kRelease};
+  e.stage = stages[l % 3];
+  e.pos = 0.013 * l;
+  e.releaseLevel = 0.9 - 0.02 * l;
+  e.value = 0.3;
+  return e;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Chunks of every lane's envelope of oscillator 2 through the group, beside a
+// copy stepped by Process; lanes whose envelope left the lane stages step on
+// their own, as the voices do.
+void CheckLanes(int lanes, const Tables& tables, const Tables* lastLaneTables, const std::string& what)
+{
+  SCOPED_TRACE(what);
+  constexpr int k = 2;
+  auto g = std::make_unique<voicegroup::GroupState>();
+  std::vector<Env> grouped, alone;
+  for (int l = 0; l < lanes; ++l)
+    grouped.push_back(LaneEnvelope(l, l == lanes - 1 && lastLaneTables ? *lastLaneTables : tables));
+  alone = grouped;
+  std::vector<double> last(lanes, -1.0);
+  int stepped = 0;
+  for (int chunk = 0; chunk < 40; ++chunk)
+  {
+    const int n = chunk % 5 == 4 ? 7 : voicegroup::kChunk; // short chunks too
+    g->frames = n;
+    std::vector<bool> noted(lanes);
+    for (int l = 0; l < lanes; ++l)
+    {
+      const double sustain = 0.1 * (l % 6), sa = 1.0 + 0.1 * (l % 2), sr = 0.9 + 0.05 * (l % 3);
+      if (!voicegroup::EnvelopeRunsInLanes(grouped[l])) continue;
+      voicegroup::NoteEnvelopeLane(*g, k, l, grouped[l], last[l], sustain, sa, sr);
+      noted[l] = true;
+      ++stepped;
+    }
+    voicegroup::RunEnvelopeLanes(*g);
+    for (int l = 0; l < lanes; ++l)
+    {
+      if (!noted[l]) continue;
+      const double sustain = 0.1 * (l % 6), sa = 1.0 + 0.1 * (l % 2), sr = 0.9 + 0.05 * (l % 3);
+      for (int ci = 0; ci < n; ++ci)
+      {
+        const double expected = alone[l].Process(sustain, sa, sr);
+        ASSERT_TRUE(SameBits(g->env[k][ci][l], expected))
+          << "lane " << l << " chunk " << chunk << " sample " << ci << ": " << g->env[k][ci][l] << " grouped, "
+          << expected << " alone";
+      }
+      ASSERT_TRUE(SameBits(last[l], alone[l].output)) << "lane " << l;
+      ASSERT_EQ(grouped[l].stage, alone[l].stage) << "lane " << l << " chunk " << chunk;
+      ASSERT_TRUE(SameBits(grouped[l].pos, alone[l].pos)) << "lane " << l << " chunk " << chunk;
+      ASSERT_TRUE(SameBits(grouped[l].value, alone[l].value)) << "lane " << l;
+      ASSERT_TRUE(SameBits(grouped[l].output, alone[l].output)) << "lane " << l;
+    }
+    // Release a few lanes in sustain, as note-offs do.
+    for (int l = chunk % 4; l < lanes; l += 4)
+      if (grouped[l].stage == Env::kSustain && chunk % 3 == 0)
+      {
+        grouped[l].Release();
+        alone[l].Release();
+      }
+  }
+  EXPECT_GT(stepped, lanes * 4) << "the lanes should stay in their timed stages for a while";
+}
+
+class VoiceGroupEnvelopes : public ::testing::TestWithParam<int>
+{
+protected:
+  void TearDown() override { voicegroup::UseEnvelopeLanes(-1); }
+};
+} // namespace
+
+TEST_P(VoiceGroupEnvelopes, LanesStepAsTheEnvelopeAlone)
+{
+  if (!voicegroup::EnvelopeLanesFor(GetParam())) GTEST_SKIP() << "the processor lacks this copy";
+  voicegroup::UseEnvelopeLanes(GetParam());
+  const Tables withDecay2{kAttack.data(), kDecay.data(), kDecay2.data(), kRelease.data()};
+  const Tables missing{nullptr, kDecay.data(), nullptr, nullptr};
+  const Tables other{kRelease.data(), kAttack.data(), nullptr, kDecay.data()};
+  for (int lanes : {1, 3, 8, 13, 16, 29, 32})
+  {
+    const std::string at = std::to_string(lanes) + " lanes";
+    CheckLanes(lanes, kCurves, nullptr, at);
+    CheckLanes(lanes, withDecay2, nullptr, at + ", a second decay table");
+    CheckLanes(lanes, missing, nullptr, at + ", missing tables read as straight lines");
+    // A lane reading other tables (a set published between voices): each alone.
+    if (lanes > 1) CheckLanes(lanes, kCurves, &other, at + ", one lane's tables differ");
+  }
+}
+
+std::string CopyName(const ::testing::TestParamInfo<int>& info)
+{
+  static const char* const kNames[] = {"Baseline", "Avx2", "Avx512"};
+  return kNames[info.param];
+}
+INSTANTIATE_TEST_SUITE_P(Copies, VoiceGroupEnvelopes, ::testing::Values(0, 1, 2), CopyName);
