@@ -20,6 +20,15 @@ using grouporacle::GroupAndOracle;
 constexpr double kToleranceDb = -100.0;
 
 ModRoute VelocityRoute() { return ModRoute{1, kLawOff, 0}; }
+
+// The engine's busy voices in the order its voice synth gives them.
+std::vector<int> BusyVoices(DSP& dsp)
+{
+  std::vector<int> busy;
+  for (int i = 0; i < DSP::kNumVoices; ++i)
+    if (dsp.GetVoice(i)->GetBusy()) busy.push_back(i);
+  return busy;
+}
 } // namespace
 
 // Lanes that change voices between blocks, with the same count or a count
@@ -49,9 +58,7 @@ TEST(VoiceGroupLaneReuse, VoicesChangingLanesBringTheirOwnValues)
   r.Note(true, 57, 110, 0);
   r.Note(true, 62, 20, 0);
   for (int block = 0; block < 4; ++block) r.Block();
-  std::vector<int> busy;
-  for (int i = 0; i < DSP::kNumVoices; ++i)
-    if (r.Grouped().GetVoice(i)->GetBusy()) busy.push_back(i);
+  const std::vector<int> busy = BusyVoices(r.Grouped());
   ASSERT_EQ(busy.size(), 3u);
   const int a = busy[0], b = busy[1], c = busy[2];
   // Two lanes swapped; the soft voice back in a lane of its own; every voice moved.
@@ -68,7 +75,8 @@ TEST(VoiceGroupLaneReuse, VoicesChangingLanesBringTheirOwnValues)
 // A turned strip level, on an oscillator whose sine level a route moves:
 // the group works that level out sample by sample from the lanes' strip
 // level, so the turned value must replace the one kept from before the turn.
-// Blocks of 100 samples end the smoothing (7200 samples) within a stretch.
+// The voices render in stretches of 100 samples (the voice synth's are at
+// most a chunk long), so the smoothing (7200 samples) ends within a stretch.
 TEST(VoiceGroupLaneReuse, StripTurnedWhileALevelRouteMovesReachesTheLanes)
 {
   GroupAndOracle r({[](EngineShared& s) {
@@ -84,15 +92,18 @@ TEST(VoiceGroupLaneReuse, StripTurnedWhileALevelRouteMovesReachesTheLanes)
                     },
                     48000.0, 100});
   for (int v = 0; v < 4; ++v) r.Note(true, 48 + 5 * v, 60 + 15 * v, 7 * v);
+  r.Block();
+  const std::vector<int> voices = BusyVoices(r.Grouped());
+  ASSERT_EQ(voices.size(), 4u);
   constexpr int kTurnAt = 10, kSettledAt = kTurnAt + 73;
-  for (int block = 0; block < kSettledAt + 10; ++block)
+  for (int block = 1; block < kSettledAt + 10; ++block)
   {
     if (block == kTurnAt)
       r.Both([](DSP& dsp) {
         dsp.shared.stripLevel[1] = 0.2;
         dsp.shared.BumpParamGeneration();
       });
-    r.Block();
+    r.VoicesBlock(voices);
   }
   EXPECT_GT(r.Peak(), 0.01);
   EXPECT_LT(r.DifferenceDb(0, kTurnAt), kToleranceDb);
