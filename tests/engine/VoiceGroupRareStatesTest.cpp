@@ -2,12 +2,15 @@
 // matters and checked against the voices rendered one by one: stolen voices
 // restarting their oscillators mid-chunk, a space read whose cross-fade
 // falls outside the table, frame counters past a table that got shorter, a
-// beat-locked LFO starting on a wrap, and loud stages in the soft limit.
+// beat-locked LFO starting on a wrap, a third read at the first channel's
+// phase while the channels read apart, and loud stages in the soft limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
+#include "engine/MatrixCells.h"
 #include "engine/ModLaw.h"
 #include "engine/VoiceRoutes.h"
 #include "tests/engine/GroupAndOracle.h"
@@ -169,6 +172,52 @@ const Scene kScenes[] = {
      if (block == 13) r.Both([](DSP& dsp) { dsp.shared.osc[5].keyMode = 0; });
    },
    25},
+  // A stopped LFO (ratio 0, its stacked third reading exactly 0.25 at its
+  // phase) sets the channels a quarter turn apart, by as much as the cosine
+  // phase puts the third ahead: the third reads exactly at the first
+  // channel's phase while the second channel reads apart, so the premix's
+  // pairs (both values at one phase) cannot serve it.
+  {"ThirdAtTheFirstPhaseWhileTheChannelsReadApart",
+   {[](EngineShared& s) {
+     static const TestTable table(0x3F, 8);
+     static const TestTable& held = []() -> const TestTable& {
+       static TestTable t(0x3F, 4);
+       for (int a : {3, 4})
+       {
+         std::fill(t.arrays[a].begin(), t.arrays[a].end(), 0.25);
+         std::fill(t.singles[a].begin(), t.singles[a].end(), 0.25f);
+         t.view.scale[a] = 1.0;
+       }
+       return t;
+     }();
+     auto& o = s.osc[0];
+     o.on = 1;
+     o.sine = 0.6;
+     o.cosine = 0.5;
+     o.waveMode = 3;
+     o.mixAB = 0.6;
+     o.mixABC = 0.8;
+     s.spaceTables[0].store(&table.view);
+     auto& lfo = s.osc[5];
+     lfo.on = 1;
+     lfo.isLFO = 1;
+     lfo.keyMode = 1;
+     lfo.ratio = 0.0;
+     lfo.cosine = 1.0;
+     lfo.waveMode = 3;
+     s.spaceTables[5].store(&held.view);
+     s.pmGrid[0][5] = 1.0;
+     s.phaseScale[0][5] = matrixcell::kScaleOne;
+   }},
+   [](GroupAndOracle& r, int block) {
+     if (block != 0) return;
+     r.Both([](DSP& dsp) {
+       const OscEngineValues& o = dsp.shared.osc[0];
+       dsp.spacePremixes.Update(0, dsp.shared.spaceTables[0].load(), o.mixAB.Get(), o.mixABC.Get(), o.cosPhase.Get());
+     });
+     r.Note(true, 57, 100, 0);
+   },
+   30},
   // Arrays scaled up tenfold drive the Speed stages (following at once) well
   // past 1, through the soft limit's curve and its knee; the strip brings the
   // sum back down.
