@@ -130,6 +130,7 @@ const Scene kScenes[] = {
        o.cosine = 0.3;
        o.waveMode = 3;
        o.mixAB = 0.4 + 0.5 * k;
+       o.mixABC = 0.9;
        o.spaceXfade = 2 * SpaceTableView::kFrameSamples;
        o.ratio = 1.0 + 2.0 * k;
        s.spaceTables[k].store(&table.view);
@@ -164,6 +165,8 @@ const Scene kScenes[] = {
      lfo.sine = 0.8;
      lfo.cosine = 0.5;
      lfo.waveMode = 3;
+     lfo.mixAB = 0.5;
+     lfo.mixABC = 1.0;
      s.spaceTables[5].store(&table.view);
    }},
    [](GroupAndOracle& r, int block) {
@@ -230,6 +233,7 @@ const Scene kScenes[] = {
      o.cosine = 0.3;
      o.waveMode = 3;
      o.mixAB = 0.5;
+     o.mixABC = 1.0;
      o.spdPoles = 2;
      s.spdMix = 1.0;
      s.stripLevel[0] = 0.1;
