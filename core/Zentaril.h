@@ -55,7 +55,9 @@ public:
   void OnIdle() override;
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
   bool IsAsleep() const override;
-  void SkipSilentBlock(int nFrames) override;
+  void SkipSilentBlock(int64_t nFrames) override;
+  void CatchUpSilentFrames() override { mDsp.CatchUpSleptTime(); }
+  bool TakeSilentEvents() override;
   uint32_t TailSamples() const override { return mTailSamples.load(std::memory_order_relaxed); }
   void ProcessMidiMsg(const iplug::IMidiMsg& msg) override;
   void ProcessNoteExpression(const iplug::INoteExpression& expression) override;
@@ -73,6 +75,8 @@ public:
   // --- parameter dispatch (ZentarilParamDispatch.cpp) ---
   // Re-applies the parameters whose engine value follows the running rate.
   void RefreshSRDependentParams();
+  // The parameter's engine value only, without mirroring it into the active slot.
+  void ApplyEngineValue(int index);
   // Every parameter's engine value again, as activation needs it: values the live state
   // already holds, so nothing is mirrored, no wave stack emptied, no handle rebuilt.
   void ReapplyAllParams();

@@ -37,9 +37,15 @@ void Zentaril::ReapplyAllParams()
 void Zentaril::OnParamChange(int index)
 {
   if (index < 0 || index >= kNumParams) return;
-  const double v = GetParam(index)->Value();
   if (!ReapplyingValues() && SlotsLive() && (index < kFirstSetupParam || index > kLastSetupParam))
-    MirrorParamToActiveSlot(index, v);
+    MirrorParamToActiveSlot(index, GetParam(index)->Value());
+  ApplyEngineValue(index);
+}
+
+void Zentaril::ApplyEngineValue(int index)
+{
+  if (index < 0 || index >= kNumParams) return;
+  const double v = GetParam(index)->Value();
   mDsp.shared.BumpParamGeneration();
 
   if (index < kOscParamBase)
@@ -49,24 +55,25 @@ void Zentaril::OnParamChange(int index)
   else if (index < kMFlipBase)
     ApplyMatrixParam(index, v);
   else if (index < kSpdMix)
-    OnParamChange(index - kStripFlipOffset); // the strip level again, with its new sign
+    ApplyEngineValue(index - kStripFlipOffset); // the strip level again, with its new sign
   else
     ApplySpeedOrSetupParam(index, v);
 }
 
 void Zentaril::RefreshSRDependentParams()
 {
-  OnParamChange(kSpeed);
-  OnParamChange(kGlide);
+  // The values are unchanged, only their engine forms follow the rate: no slot changes.
+  ApplyEngineValue(kSpeed);
+  ApplyEngineValue(kGlide);
   for (int osc = 0; osc < kNumOscBlocks; ++osc)
   {
-    OnParamChange(OscParam(osc, kOscAttack));
-    OnParamChange(OscParam(osc, kOscDecay));
-    OnParamChange(OscParam(osc, kOscRelease));
+    ApplyEngineValue(OscParam(osc, kOscAttack));
+    ApplyEngineValue(OscParam(osc, kOscDecay));
+    ApplyEngineValue(OscParam(osc, kOscRelease));
   }
-  OnParamChange(kSpdAttack);
-  OnParamChange(kSpdDecay);
-  OnParamChange(kSpdRelease);
+  ApplyEngineValue(kSpdAttack);
+  ApplyEngineValue(kSpdDecay);
+  ApplyEngineValue(kSpdRelease);
 }
 
 void Zentaril::ApplyGlobalParam(int index, double v)

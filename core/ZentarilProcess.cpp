@@ -39,7 +39,7 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
   mDsp.shared.tempo = tempo;
   mDsp.transportRunning = time.mTransportIsRunning ? 1 : 0;
   // A count-in runs at negative positions, which the host's beats still describe.
-  mDsp.shared.beatPos = (time.mTransportIsRunning && time.mHasPPQPos) ? time.mPPQPos : mDsp.freeBeatPos;
+  mDsp.shared.beatPos = (time.mTransportIsRunning && time.mHasPPQPos) ? time.mPPQPos : mDsp.freeBeat.Position();
 
   if (mDsp.oversampleModeWanted != mDsp.oversampleMode) mDsp.ApplyOversampleMode(mDsp.oversampleModeWanted);
 
@@ -50,7 +50,7 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
   Silence(outputs, nFrames);
   if (outputs && outputs[0] && outputs[1] && nFrames > 0) mDsp.ProcessBlock(outputs, 2, nFrames);
 
-  if (!time.mTransportIsRunning && mDsp.baseRate > 0.0) mDsp.freeBeatPos += tempo / 60.0 * nFrames / mDsp.baseRate;
+  if (!time.mTransportIsRunning) mDsp.freeBeat.Advance(nFrames, tempo, mDsp.baseRate);
 
   const int remaining = mDsp.silence.Remaining();
   mTailSamples.store(mDsp.Asleep()    ? 0u
@@ -76,12 +76,18 @@ bool Zentaril::IsAsleep() const
          !(GetRenderingOffline() && mBaker && mBaker->HasPendingWork());
 }
 
-void Zentaril::SkipSilentBlock(int nFrames)
+void Zentaril::SkipSilentBlock(int64_t nFrames)
 {
-  mDsp.SkipSilentBlock();
+  mDsp.SkipSilentBlock(nFrames);
   const iplug::ITimeInfo& time = GetTimeInfo();
   const double tempo = time.mTempo > 0.0 ? time.mTempo : 120.0;
-  if (!time.mTransportIsRunning && mDsp.baseRate > 0.0) mDsp.freeBeatPos += tempo / 60.0 * nFrames / mDsp.baseRate;
+  if (!time.mTransportIsRunning) mDsp.freeBeat.Advance(nFrames, tempo, mDsp.baseRate);
+}
+
+bool Zentaril::TakeSilentEvents()
+{
+  // A posted setting is taken by a rendered block, which also resets the voices.
+  return !RequestPosted() && mDsp.silence.Over() && mDsp.TakeQueuedSilently();
 }
 
 void Zentaril::OnReset()

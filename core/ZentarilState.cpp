@@ -88,9 +88,7 @@ int Zentaril::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
   auto record = std::make_unique<ZentarilStateRecord>();
   const int end = ReadZentarilStateFields(chunk, afterMagic + static_cast<int>(sizeof version), *record);
   if (end < 0) return -1;
-  double defaults[kNumParams];
-  for (int i = 0; i < kNumParams; ++i) defaults[i] = GetParam(i)->GetDefault();
-  SanitizeZentarilState(*record, defaults);
+  SanitizeZentarilState(*record, ParamRanges());
 
   IPlugTaskThread::ScopeLock lock;
   ApplyStateRecord(*record);

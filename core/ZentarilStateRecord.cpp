@@ -1,5 +1,7 @@
 #include "core/ZentarilStateRecord.h"
 
+#include "presets/ZentarilParamIds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -88,10 +90,20 @@ int ReadZentarilStateFields(const iplug::IByteChunk& chunk, int pos, ZentarilSta
   return in.Pos();
 }
 
-void SanitizeZentarilState(ZentarilStateRecord& record, const double* paramDefaults)
+void SanitizeZentarilState(ZentarilStateRecord& record, const PresetParamRange* ranges)
 {
-  ZentarilSanitizePreset(record.sound, paramDefaults);
-  for (ZentarilPreset& slot : record.slots) ZentarilSanitizePreset(slot, paramDefaults);
+  double defaults[kParamCount];
+  for (int i = 0; i < kParamCount; ++i) defaults[i] = ranges[i].defaultValue;
+  ZentarilSanitizePreset(record.sound, defaults);
+  for (ZentarilPreset& slot : record.slots)
+  {
+    ZentarilSanitizePreset(slot, defaults);
+    // As the live sound's parameters are: a slot is saved back as it would be recalled.
+    // Slots hold no setup parameters; their places stay as they are.
+    for (int i = 0; i < kParamCount; ++i)
+      if (i < kFirstSetupParam || i > kLastSetupParam)
+        slot.params[i] = std::clamp(slot.params[i], ranges[i].minValue, ranges[i].maxValue);
+  }
   for (auto& row : record.userRows) SanitizeTuningRow(row);
   record.rootPitchClass = ((record.rootPitchClass % 12) + 12) % 12;
   if (record.activeSlot < 0 || record.activeSlot >= ZentarilStateRecord::kSlots) record.activeSlot = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/plug/IByteChunk.h"
+#include "presets/PresetParamRange.h"
 #include "presets/ScalaFile.h"
 #include "presets/ZentarilPreset.h"
 
@@ -31,7 +32,7 @@ struct ZentarilStateRecord
 int ReadZentarilStateFields(const iplug::IByteChunk& chunk, int pos, ZentarilStateRecord& record);
 
 // Makes a read record safe to apply, the way preset files are made safe: non-finite
-// values become their field's default (paramDefaults: 413 values, the parameters'
-// defaults), fields beyond their ranges are clamped, flags become 0 or 1, an active
-// slot outside 0..2 becomes 0, page views above 2 become 0.
-void SanitizeZentarilState(ZentarilStateRecord& record, const double* paramDefaults);
+// values become their field's default (ranges: the 413 parameters' defaults and
+// ranges), fields beyond their ranges are clamped (the slots' parameters too), flags
+// become 0 or 1, an active slot outside 0..2 becomes 0, page views above 2 become 0.
+void SanitizeZentarilState(ZentarilStateRecord& record, const PresetParamRange* ranges);

@@ -158,6 +158,41 @@ void MasterSection::ApplyRate(double runRate, const EngineShared& s)
   ClearResonator(s);
 }
 
+void MasterSection::CatchUp(int64_t runFrames, double coeff, const EngineShared& s)
+{
+  if (runFrames <= 0) return;
+  const int64_t generation = s.paramGeneration.load(std::memory_order_relaxed);
+  if (generation != seenGeneration)
+  {
+    seenGeneration = generation;
+    smoothCount = 0;
+  }
+  if (smoothCount < smoothLength)
+  {
+    // Each sample moves the copies by coeff and counts; the last one of the glide snaps.
+    if (runFrames >= smoothLength - smoothCount)
+      SnapCopies(s);
+    else
+    {
+      const double keep = std::pow(1.0 - coeff, static_cast<double>(runFrames));
+      auto move = [keep](double& copy, double target) { copy = target + (copy - target) * keep; };
+      move(softClip, s.softClip);
+      move(masterLevel, s.stripLevel[kNumStrips - 1]);
+      move(speed, s.speed);
+      move(spdMix, s.spdMix);
+      move(spdReso, s.spdReso);
+      move(spdKeyFollow, s.spdKeyFollow);
+      move(spdPoleSpread, s.spdPoleSpread);
+      move(spdFollowOwn, s.spdFollowOwn);
+      move(spdFollowSpd, s.spdFollowSpd);
+      smoothCount += static_cast<int>(runFrames);
+    }
+  }
+  const double resoKeep = std::pow(1.0 - resoSmoothCoef, static_cast<double>(runFrames));
+  resoFeedbackSmoothed = s.resoFeedback + (resoFeedbackSmoothed - s.resoFeedback) * resoKeep;
+  resoMixSmoothed = s.resoMix + (resoMixSmoothed - s.resoMix) * resoKeep;
+}
+
 void MasterSection::Reset(const EngineShared& s)
 {
   SnapCopies(s);

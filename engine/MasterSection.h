@@ -57,6 +57,10 @@ public:
 
   // Everything that follows the running rate (the oversampling change).
   void ApplyRate(double runRate, const EngineShared& shared);
+  // Frames at the running rate that passed without a block (asleep): the smoothed
+  // copies and the resonator's smoothers move where those samples would have taken
+  // them, in O(1).
+  void CatchUp(int64_t runFrames, double coeff, const EngineShared& shared);
   // The plug-in reset on top of ApplyRate: filter and detector states
   // cleared, analysis emptied, nothing glides.
   void Reset(const EngineShared& shared);

@@ -153,6 +153,7 @@ void ZentarilDSP<T>::Reset(double sampleRate, int blockSize)
   monoKeys.Clear();
   noteHeld = 0;
   SnapModSmoothers();
+  sleptFrames = 0;
 
   oversampleMode = -1;
   ApplyOversampleMode(oversampleModeWanted);
@@ -303,11 +304,30 @@ void ZentarilDSP<T>::RebuildSpdPowerLUT(double power)
 }
 
 template <typename T>
+void ZentarilDSP<T>::CatchUpSleptTime()
+{
+  if (sleptFrames <= 0) return;
+  const int64_t runFrames = sleptFrames * oversampleFactor;
+  sleptFrames = 0;
+  const double coeff = oversampleFactor == 1 ? smoothCoeffBase : smoothCoeff;
+  master.CatchUp(runFrames, coeff, shared);
+  // As in a rendered block: with no route listening the controller smoothers rest.
+  if (!AnyRouteUsesControllers()) return;
+  const double keep = std::pow(1.0 - coeff, static_cast<double>(runFrames));
+  for (int k = 0; k < kNumModSmoothers; ++k)
+  {
+    const double target = modsrc::SmootherTarget(shared, k);
+    modSourceState[k] = target + (modSourceState[k] - target) * keep;
+  }
+}
+
+template <typename T>
 void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
 {
   if (!outputs || nFrames <= 0 || nOutputs <= 0) return;
   // Inside the plug-in's call already; on its own (tests, benchmarks) the block is the call.
   BeginAudioCall();
+  CatchUpSleptTime();
   const int channels = std::min(nOutputs, 2);
   for (int c = 0; c < nOutputs; ++c) std::fill_n(outputs[c], nFrames, T(0));
   if (oversampleFactor == 1)

@@ -6,6 +6,7 @@
 
 #include "engine/BlockBuffer.h"
 #include "engine/EngineShared.h"
+#include "engine/FreeBeatClock.h"
 #include "engine/LUTEnvelope.h"
 #include "engine/MasterSection.h"
 #include "engine/MonoEnvKeys.h"
@@ -117,8 +118,19 @@ public:
   // nothing is queued and the outputs stayed below audibility long enough.
   // Until an event arrives the plug-in may skip its blocks (audio thread).
   bool Asleep() const { return silence.Over() && synth.NumQueuedMessages() == 0; }
-  // A block skipped while asleep still completes (frame sets are let go by it).
-  void SkipSilentBlock() { shared.BlockDone(); }
+  // Frames passed asleep without a block, skipped or slept through by the host. A
+  // skip still completes a block (frame sets are let go by it); the smoothers catch
+  // up on the whole stretch at once, at the next event or block (CatchUpSleptTime).
+  void SkipSilentBlock(int64_t nFrames)
+  {
+    shared.BlockDone();
+    sleptFrames += nFrames > 0 ? nFrames : 0;
+  }
+  // Moves the smoothers, in O(1), to where the slept frames would have taken them.
+  void CatchUpSleptTime();
+  // Asleep: hands the queued messages to the voice synth without rendering. False,
+  // with nothing taken, when one of them starts a note.
+  bool TakeQueuedSilently() { return synth.TakeQueueSilently(); }
   bool SomethingSounds() const;
 
   Voice* GetVoice(int index) const { return (index >= 0 && index < kNumVoices) ? voices[index] : nullptr; }
@@ -188,7 +200,8 @@ public:
 
   // Host time kept by the block processing.
   uint8_t transportRunning = 0;
-  double freeBeatPos = 0;
+  FreeBeatClock freeBeat;
+  int64_t sleptFrames = 0; // host-rate frames the smoothers have yet to catch up on
   EngineValue<double> velocityDyn{0.0};
 
   double spdPowerLut[2][kSpdPowerLUTSize] = {};

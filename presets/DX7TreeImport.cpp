@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,134 +96,15 @@ struct MadeOnDisk
   }
 };
 
-enum class MoveResult
+// Writes the bank below rootFolder (ending in '/'), noting in made what it made; the
+// path of the first file, or empty with everything taken back when a voice fails.
+std::string SaveVoicesToTree(const std::vector<dx7::DX7Voice>& voices, const std::string& name,
+                             const std::string& rootFolder, const PresetParamRange* ranges,
+                             const DX7PresetWriter& writer, MadeOnDisk& made)
 {
-  moved,
-  destinationExists,
-  failed
-};
-
-// Moves the file without replacing anything at the destination.
-MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to)
-{
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::moved;
-  if (errno == EEXIST) return MoveResult::destinationExists;
-  if (errno != EINVAL && errno != ENOSYS) return MoveResult::failed;
-  // A file system without the no-replace rename: check first.
-  if (Exists(to)) return MoveResult::destinationExists;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? MoveResult::moved : MoveResult::failed;
-}
-
-void RetireSource(const std::string& file, const std::string& dir, const std::string& rootFolder)
-{
-  std::string rel;
-  if (dir.size() > rootFolder.size() && dir.compare(0, rootFolder.size(), rootFolder) == 0)
-    rel = dir.substr(rootFolder.size());
-  std::string destination = rootFolder + kRetiredSyxFolderName;
-  if (!rel.empty()) destination += "/" + rel;
-  ZentarilMakeFolders(destination);
-  destination = WithSlash(destination);
-
-  // An earlier retired file of the same name is kept: this one takes "name_2.syx" and on.
-  const std::string fileName = ZentarilBaseName(file);
-  const size_t dot = fileName.rfind('.');
-  const bool hasExtension = dot != std::string::npos && dot > 0;
-  const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
-  const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
-  MoveResult result = MoveWithoutReplacing(file, destination + fileName);
-  for (int n = 2; n < kMaxNameSuffix && result == MoveResult::destinationExists; ++n)
-    result = MoveWithoutReplacing(file, destination + Numbered(stem, n) + extension);
-}
-
-// False when the file holds voices that could not all be written. A file without a
-// voice to read stays, with the reason in why.
-bool ConvertSyxFile(const std::string& file, const std::string& rootFolder, const PresetParamRange* ranges,
-                    const DX7PresetWriter& writer, std::string& why)
-{
-  std::vector<dx7::DX7Voice> voices;
-  if (!dx7::ReadDX7SyxFile(file.c_str(), voices, &why) || voices.empty()) return true;
-  const std::string dir = WithSlash(ZentarilParentDir(file));
-  const std::string name = ZentarilSyxBaseFileName(ZentarilBaseName(file));
-
-  if (voices.size() == 1)
-  {
-    std::string presetName = name;
-    for (int n = 2; Exists(dir + presetName + kPresetFileExt); ++n)
-    {
-      if (n >= kMaxNameSuffix) return true;
-      presetName = Numbered(name, n);
-    }
-    if (!WriteVoice(voices.front(), ranges, dir + presetName + kPresetFileExt, presetName, writer)) return false;
-    RetireSource(file, dir, rootFolder);
-    return true;
-  }
-
-  // Every top folder the bank fills must be new, not only the first.
-  std::string topName = name;
-  for (int n = 2; AnyExists(dir, TopFolderNames(topName, voices.size())); ++n)
-  {
-    if (n >= kMaxNameSuffix) return true;
-    topName = Numbered(name, n);
-  }
-  if (SaveDX7VoicesToTree(voices, topName.c_str(), dir.c_str(), ranges, writer).empty()) return false;
-  RetireSource(file, dir, rootFolder);
-  return true;
-}
-} // namespace
-
-std::string ZentarilSyxBaseFileName(const std::string& fileName)
-{
-  std::string name = fileName;
-  if (ZentarilIsSyxFileName(name)) name.resize(name.size() - 4);
-  for (char& c : name)
-    if (std::strchr("\"*/:<>?\\|", c) != nullptr && c != '\0') c = '_';
-  name = Trimmed(name);
-  return name.empty() ? "SYX" : name;
-}
-
-std::string ZentarilVoiceFileName(const dx7::DX7Voice& voice)
-{
-  std::string name(voice.name, strnlen(voice.name, sizeof voice.name));
-  for (char& c : name)
-    if (c == '/' || c == ':' || c == '\\') c = '_';
-  name = Trimmed(name);
-  return name.empty() ? "Voice" : name;
-}
-
-bool WriteDX7PresetFile(const std::string& path, const ZentarilPreset& record, const std::string& name)
-{
-  return SaveZentarilPresetJson(path.c_str(), record, name.c_str());
-}
-
-std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources,
-                                    const std::vector<std::string>& unread)
-{
-  std::string message;
-  if (!failedSources.empty())
-  {
-    std::string names;
-    for (const std::string& source : failedSources) names += (names.empty() ? "" : ", ") + ZentarilBaseName(source);
-    message = "DX7 import: not every preset of " + names +
-              " could be written (is the disk full?). The bank stays where it is and is tried again the next time "
-              "the presets are opened.";
-  }
-  if (!unread.empty())
-  {
-    message += std::string(message.empty() ? "" : "\n") + "DX7 import: not read, left where they are:";
-    for (const std::string& line : unread) message += "\n" + line;
-  }
-  return message;
-}
-
-std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const char* name, const char* root,
-                                const PresetParamRange* ranges, const DX7PresetWriter& writer)
-{
-  if (voices.empty() || name == nullptr || *name == '\0' || ranges == nullptr) return {};
-  const std::string rootFolder = WithSlash(root != nullptr && *root != '\0' ? std::string(root) : ZentarilPresetDir());
   const std::vector<std::string> topNames = TopFolderNames(name, voices.size());
 
   std::string firstWritten;
-  MadeOnDisk made;
   std::set<std::string> givenInFolder;
   std::string previousFolder;
   for (size_t i = 0; i < voices.size(); ++i)
@@ -258,8 +140,181 @@ std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const 
   return firstWritten;
 }
 
+// Removes what one conversion wrote.
+using MadeOnDiskUndo = std::function<void()>;
+constexpr const char* kImportedSuffix = ".imported";
+
+enum class MoveResult
+{
+  moved,
+  destinationExists,
+  failed
+};
+
+// Moves the file without replacing anything at the destination.
+MoveResult MoveWithoutReplacing(const std::string& from, const std::string& to)
+{
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::moved;
+  if (errno == EEXIST) return MoveResult::destinationExists;
+  if (errno != EINVAL && errno != ENOSYS) return MoveResult::failed;
+  // A file system without the no-replace rename: check first.
+  if (Exists(to)) return MoveResult::destinationExists;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? MoveResult::moved : MoveResult::failed;
+}
+
+bool RetireSource(const std::string& file, const std::string& dir, const std::string& rootFolder)
+{
+  std::string rel;
+  if (dir.size() > rootFolder.size() && dir.compare(0, rootFolder.size(), rootFolder) == 0)
+    rel = dir.substr(rootFolder.size());
+  std::string destination = rootFolder + kRetiredSyxFolderName;
+  if (!rel.empty()) destination += "/" + rel;
+  ZentarilMakeFolders(destination);
+  destination = WithSlash(destination);
+
+  // An earlier retired file of the same name is kept: this one takes "name_2.syx" and on.
+  const std::string fileName = ZentarilBaseName(file);
+  const size_t dot = fileName.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > 0;
+  const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
+  const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
+  MoveResult result = MoveWithoutReplacing(file, destination + fileName);
+  for (int n = 2; n < kMaxNameSuffix && result == MoveResult::destinationExists; ++n)
+    result = MoveWithoutReplacing(file, destination + Numbered(stem, n) + extension);
+  return result == MoveResult::moved;
+}
+
+// A source that cannot be retired (the retired folder's name taken by a file, no inode
+// left for the folder) is renamed beside itself, out of the scan's reach: a rename in
+// its own folder needs no new inode. The name it took, or empty when it stays.
+std::string MarkSourceImported(const std::string& file)
+{
+  std::string marked = file + kImportedSuffix;
+  MoveResult result = MoveWithoutReplacing(file, marked);
+  for (int n = 2; n < kMaxNameSuffix && result == MoveResult::destinationExists; ++n)
+  {
+    marked = file + kImportedSuffix + "_" + std::to_string(n);
+    result = MoveWithoutReplacing(file, marked);
+  }
+  return result == MoveResult::moved ? marked : std::string();
+}
+
+// After its voices were written: retire the source, or mark it as imported, or take the
+// written presets back, so that no opening imports it a second time.
+bool SettleSource(const std::string& file, const std::string& dir, const std::string& rootFolder,
+                  const MadeOnDiskUndo& undo, std::string& note)
+{
+  if (RetireSource(file, dir, rootFolder)) return true;
+  const std::string marked = MarkSourceImported(file);
+  if (!marked.empty())
+  {
+    note = ZentarilBaseName(file) + " is now " + ZentarilBaseName(marked);
+    return true;
+  }
+  undo();
+  return false;
+}
+
+// False when the file holds voices that could not all be written. A file without a
+// voice to read stays, with the reason in why.
+bool ConvertSyxFile(const std::string& file, const std::string& rootFolder, const PresetParamRange* ranges,
+                    const DX7PresetWriter& writer, std::string& why, std::string& note)
+{
+  std::vector<dx7::DX7Voice> voices;
+  if (!dx7::ReadDX7SyxFile(file.c_str(), voices, &why) || voices.empty()) return true;
+  const std::string dir = WithSlash(ZentarilParentDir(file));
+  const std::string name = ZentarilSyxBaseFileName(ZentarilBaseName(file));
+
+  if (voices.size() == 1)
+  {
+    std::string presetName = name;
+    for (int n = 2; Exists(dir + presetName + kPresetFileExt); ++n)
+    {
+      if (n >= kMaxNameSuffix) return true;
+      presetName = Numbered(name, n);
+    }
+    const std::string path = dir + presetName + kPresetFileExt;
+    if (!WriteVoice(voices.front(), ranges, path, presetName, writer)) return false;
+    return SettleSource(
+      file, dir, rootFolder, [&path] { ::unlink(path.c_str()); }, note);
+  }
+
+  // Every top folder the bank fills must be new, not only the first.
+  std::string topName = name;
+  for (int n = 2; AnyExists(dir, TopFolderNames(topName, voices.size())); ++n)
+  {
+    if (n >= kMaxNameSuffix) return true;
+    topName = Numbered(name, n);
+  }
+  MadeOnDisk made;
+  if (SaveVoicesToTree(voices, topName, dir, ranges, writer, made).empty()) return false;
+  return SettleSource(
+    file, dir, rootFolder, [&made] { made.Remove(); }, note);
+}
+} // namespace
+
+std::string ZentarilSyxBaseFileName(const std::string& fileName)
+{
+  std::string name = fileName;
+  if (ZentarilIsSyxFileName(name)) name.resize(name.size() - 4);
+  for (char& c : name)
+    if (std::strchr("\"*/:<>?\\|", c) != nullptr && c != '\0') c = '_';
+  name = Trimmed(name);
+  return name.empty() ? "SYX" : name;
+}
+
+std::string ZentarilVoiceFileName(const dx7::DX7Voice& voice)
+{
+  std::string name(voice.name, strnlen(voice.name, sizeof voice.name));
+  for (char& c : name)
+    if (c == '/' || c == ':' || c == '\\') c = '_';
+  name = Trimmed(name);
+  return name.empty() ? "Voice" : name;
+}
+
+bool WriteDX7PresetFile(const std::string& path, const ZentarilPreset& record, const std::string& name)
+{
+  return SaveZentarilPresetJson(path.c_str(), record, name.c_str());
+}
+
+std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources,
+                                    const std::vector<std::string>& unread, const std::vector<std::string>& marked)
+{
+  std::string message;
+  if (!failedSources.empty())
+  {
+    std::string names;
+    for (const std::string& source : failedSources) names += (names.empty() ? "" : ", ") + ZentarilBaseName(source);
+    message = "DX7 import: not every preset of " + names +
+              " could be written (is the disk full?). The bank stays where it is and is tried again the next time "
+              "the presets are opened.";
+  }
+  if (!unread.empty())
+  {
+    message += std::string(message.empty() ? "" : "\n") + "DX7 import: not read, left where they are:";
+    for (const std::string& line : unread) message += "\n" + line;
+  }
+  if (!marked.empty())
+  {
+    message += std::string(message.empty() ? "" : "\n") + "DX7 import: converted, but could not be moved into " +
+               kRetiredSyxFolderName + "; renamed where they are so that they are not converted again:";
+    for (const std::string& line : marked) message += "\n" + line;
+  }
+  return message;
+}
+
+std::string SaveDX7VoicesToTree(const std::vector<dx7::DX7Voice>& voices, const char* name, const char* root,
+                                const PresetParamRange* ranges, const DX7PresetWriter& writer)
+{
+  if (voices.empty() || name == nullptr || *name == '\0' || ranges == nullptr) return {};
+  const std::string rootFolder = WithSlash(root != nullptr && *root != '\0' ? std::string(root) : ZentarilPresetDir());
+  MadeOnDisk made;
+  return SaveVoicesToTree(voices, name, rootFolder, ranges, writer, made);
+}
+
 std::vector<std::string> AutoConvertSyxInTree(const char* root, const PresetParamRange* ranges,
-                                              const DX7PresetWriter& writer, std::vector<std::string>* unread)
+                                              const DX7PresetWriter& writer, std::vector<std::string>* unread,
+                                              std::vector<std::string>* marked)
 {
   std::vector<std::string> failed;
   if (root == nullptr || *root == '\0' || ranges == nullptr) return failed;
@@ -270,11 +325,12 @@ std::vector<std::string> AutoConvertSyxInTree(const char* root, const PresetPara
   ::mkdir((rootFolder + kRetiredSyxFolderName).c_str(), 0755);
   for (const std::string& file : files)
   {
-    std::string why;
-    if (!ConvertSyxFile(file, rootFolder, ranges, writer, why))
+    std::string why, note;
+    if (!ConvertSyxFile(file, rootFolder, ranges, writer, why, note))
       failed.push_back(file);
     else if (!why.empty() && unread)
       unread->push_back(ZentarilBaseName(file) + ": " + why);
+    if (!note.empty() && marked) marked->push_back(note);
   }
   return failed;
 }

@@ -24,19 +24,25 @@ bool WriteDX7PresetFile(const std::string& path, const ZentarilPreset& record, c
 // preset files: one voice beside the file, several as a new top folder of numbered
 // folders of eight. A source moves into "RetiredOriginalSYX" below root, mirroring its
 // place, only when every one of its voices was written; otherwise the files written for
-// it are removed and it stays, to be converted at the next opening. Nothing already on
-// disk is replaced: preset files, bank folders and retired files all take fresh names.
+// it are removed and it stays, to be converted at the next opening. A converted source
+// that cannot be moved there is renamed beside itself with ".imported" added, and when
+// even that fails its files are removed as for a failed write: no source is converted
+// twice. Nothing already on disk is replaced: preset files, bank folders and retired
+// files all take fresh names.
 // ranges: 413 parameter ranges; null or an empty root does nothing. Returns the paths of
-// the sources whose voices could not all be written. unread, when given, receives one
-// line per ".syx" file that holds no voice it could read: "name: reason".
+// the sources whose voices could not all be written (or kept). unread, when given,
+// receives one line per ".syx" file that holds no voice it could read: "name: reason";
+// marked, one line per source renamed beside itself: "old name is now new name".
 std::vector<std::string> AutoConvertSyxInTree(const char* root, const PresetParamRange* ranges,
                                               const DX7PresetWriter& writer = WriteDX7PresetFile,
-                                              std::vector<std::string>* unread = nullptr);
+                                              std::vector<std::string>* unread = nullptr,
+                                              std::vector<std::string>* marked = nullptr);
 
-// The message that tells the user which banks stayed unconverted and why; empty when
-// none did.
+// The message that tells the user which banks stayed unconverted and why, and which
+// were renamed where they are; empty when none was.
 std::string DX7ImportFailureMessage(const std::vector<std::string>& failedSources,
-                                    const std::vector<std::string>& unread = {});
+                                    const std::vector<std::string>& unread = {},
+                                    const std::vector<std::string>& marked = {});
 
 // Writes voices as preset files below root ("" or null: the preset root) in top
 // folders named after name, 64 voices per top folder and eight per numbered folder.

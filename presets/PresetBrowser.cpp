@@ -45,10 +45,10 @@ void PresetBrowser::RevealLoadControls()
 {
   EnsureZentarilPresetDir();
   const std::string root = ZentarilPresetDir();
-  std::vector<std::string> unread;
+  std::vector<std::string> unread, marked;
   const std::vector<std::string> failed =
-    AutoConvertSyxInTree(root.c_str(), mFiles.Host().ParamRanges(), WriteDX7PresetFile, &unread);
-  mImportMessage = DX7ImportFailureMessage(failed, unread);
+    AutoConvertSyxInTree(root.c_str(), mFiles.Host().ParamRanges(), WriteDX7PresetFile, &unread, &marked);
+  mImportMessage = DX7ImportFailureMessage(failed, unread, marked);
   mFiles.Host().ShowImportAlert(mImportMessage);
   std::string path = mFiles.CurrentPresetPath();
   if (path.empty()) path = ZentarilFirstPresetInTree(ZentarilPresetDir().c_str());

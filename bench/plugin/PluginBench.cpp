@@ -1,7 +1,9 @@
 // The built plug-in through the test host's classes, for what only a whole
 // instance shows:
 //   plugin_bench idle [PLUGIN.clap]    CPU of a silent instance (after its tail)
-//                                      at 1x, 2x and 16x, % of one core
+//                                      at 1x, 2x and 16x, % of one core; then
+//                                      at 2x and 16x with a controller, a
+//                                      parameter or a transport every block
 //   plugin_bench speed [PLUGIN.clap [ROW]]
 //                                      ns per voice-sample with all six
 //                                      oscillators on in each wave mode (the
@@ -98,6 +100,50 @@ int Idle(const std::string& path)
                 f.name, 100.0 * cpu / (blocks * kBlock / kRate), cpu * 1e9 / blocks,
                 100.0 * callsOnly / (blocks * kBlock / kRate), callsOnly * 1e9 / blocks, 100.0 * asleep / blocks, peak);
   }
+  return 0;
+}
+
+// A silent instance that a host keeps sending events which make no sound: a
+// controller, a parameter value or a playing transport in every block.
+int IdleWithEvents(const std::string& path)
+{
+  std::printf("Silent instance with an event in every block, 48 kHz, blocks of %u: %% of one core\n", kBlock);
+  clap_event_transport_t transport{};
+  transport.header = {sizeof transport, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
+  transport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING;
+  transport.tempo = 120.0;
+  const struct
+  {
+    const char* name;
+    int choice;
+  } factors[] = {{"2x", 1}, {"16x", 4}};
+  const char* const kinds[] = {"controller", "parameter", "transport"};
+  for (const auto& f : factors)
+    for (int kind = 0; kind < 3; ++kind)
+    {
+      Session s(path, {{kOversample, double(f.choice)}});
+      if (!s.ok) return 1;
+      InputEventList events(1);
+      const InputEventList noEvents;
+      const int settleBlocks = int(1.0 * kRate / kBlock), blocks = int(20.0 * kRate / kBlock);
+      double cpu = 0;
+      int asleep = 0;
+      s.plugin.OnAudioThread([&] {
+        for (int b = 0; b < settleBlocks; ++b) s.plugin.Process(kBlock, noEvents, nullptr);
+        const double start = benchprocess::ThreadCpuSeconds();
+        for (int b = 0; b < blocks; ++b)
+        {
+          events.Clear();
+          if (kind == 0) events.Push(MakeMidiEvent(0, 0xB0, 1, uint8_t(b & 0x7F)));
+          if (kind == 1) events.Push(MakeParamEvent(kAMMaster, 50.0 + (b & 31)));
+          transport.song_pos_beats = clap_beattime(int64_t(b) * kBlock * 2 * CLAP_BEATTIME_FACTOR / int64_t(kRate));
+          asleep += s.plugin.Process(kBlock, events, kind == 2 ? &transport : nullptr) == CLAP_PROCESS_SLEEP;
+        }
+        cpu = benchprocess::ThreadCpuSeconds() - start;
+      });
+      std::printf("%-4s %-10s %8.4f %%  (%.0f ns a block; %.0f %% of blocks asleep)\n", f.name, kinds[kind],
+                  100.0 * cpu / (blocks * kBlock / kRate), cpu * 1e9 / blocks, 100.0 * asleep / blocks);
+    }
   return 0;
 }
 
@@ -293,7 +339,7 @@ int main(int argc, char** argv)
   if (what == "memory-one" && argc > 3) return MemoryOne(argv[3], std::atoi(argv[2]));
   const std::string path = argc > 2 ? argv[2] : ZEN_PLUGIN_PATH;
   if (what == "memory") return Memory("/proc/self/exe", path);
-  if (what == "idle") return Idle(path);
+  if (what == "idle") return Idle(path) != 0 ? 1 : IdleWithEvents(path);
   if (what == "speed") return Speed(path, argc > 3 ? std::atoi(argv[3]) : -1);
   if (what == "play") return benchplaying::Main(argc - 2, argv + 2);
   std::fprintf(stderr, "usage: plugin_bench idle|speed|memory [PLUGIN.clap] | play [options]\n");

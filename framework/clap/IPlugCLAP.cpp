@@ -88,6 +88,9 @@ bool IPlugCLAP::ClapActivate(double sampleRate, uint32_t /*minFrames*/, uint32_t
   }
   SetSampleRate(sampleRate);
   SetBlockSize(static_cast<int>(mMaxFrames));
+  mNoteIds.Clear();
+  mNextSteadyTime = -1;
+  mAsleepAfterCall = false;
   OnActivate(true);
   SetActive(true);
   return true;
@@ -115,6 +118,9 @@ void IPlugCLAP::ClapReset()
   if (!IsActive()) return;
   // Changes the reset makes are emitted by the next process call.
   ProcessingScope scope(*this);
+  mNoteIds.Clear();
+  mNextSteadyTime = -1;
+  mAsleepAfterCall = false;
   OnReset();
 }
 
@@ -126,21 +132,30 @@ int32_t IPlugCLAP::ClapProcess(const clap_process* process)
 
   ProcessingScope scope(*this);
   ReadTransport(process);
+  const uint32_t frames = process->frames_count;
+  TakeSleptTime(process->steady_time, frames);
   ProcessQueuedMidiFromUI();
 
   const clap_input_events_t* in = process->in_events;
   const uint32_t nEvents = (in && in->size && in->get) ? in->size(in) : 0;
   uint32_t nextEvent = 0;
-  const uint32_t frames = process->frames_count;
+  if (nEvents > 0) CatchUpSilentFrames();
 
   if (frames == 0) DeliverEvents(in, nextEvent, nEvents, 0, 0, true);
-  if (frames > 0 && nEvents == 0 && IsAsleep())
+  if (frames > 0 && IsAsleep() && !AnyEventSounds(in, nEvents))
   {
-    // Nothing to render until an event: no work beyond silencing the outputs.
-    SkipSilentBlock(static_cast<int>(frames));
-    WriteSilence(process);
-    EmitGestures(process->out_events);
-    return CLAP_PROCESS_SLEEP;
+    // Parameters, controllers, transport and note-offs make no sound: taken without
+    // rendering, at no cost beyond silencing the outputs.
+    DeliverEvents(in, nextEvent, nEvents, 0, frames, true);
+    if (TakeSilentEvents())
+    {
+      SkipSilentBlock(frames);
+      WriteSilence(process);
+      EmitGestures(process->out_events);
+      mAsleepAfterCall = true;
+      return CLAP_PROCESS_SLEEP;
+    }
+    // Otherwise the block is rendered with its events already delivered.
   }
   for (uint32_t start = 0; start < frames; start += mMaxFrames)
   {
@@ -152,7 +167,33 @@ int32_t IPlugCLAP::ClapProcess(const clap_process* process)
 
   ReportTailChange();
   EmitGestures(process->out_events);
-  return IsAsleep() ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
+  mAsleepAfterCall = IsAsleep();
+  return mAsleepAfterCall ? CLAP_PROCESS_SLEEP : CLAP_PROCESS_CONTINUE;
+}
+
+void IPlugCLAP::TakeSleptTime(int64_t steadyTime, uint32_t frames)
+{
+  // A host that honours sleep calls again only for an event: the frames it skipped
+  // count as skipped blocks, so the render is the same as with a host that keeps calling.
+  if (steadyTime >= 0 && mNextSteadyTime >= 0 && mAsleepAfterCall && steadyTime > mNextSteadyTime)
+    SkipSilentBlock(steadyTime - mNextSteadyTime);
+  mNextSteadyTime = steadyTime >= 0 ? steadyTime + frames : -1;
+}
+
+bool IPlugCLAP::AnyEventSounds(const clap_input_events* in, uint32_t count)
+{
+  for (uint32_t i = 0; i < count; ++i)
+  {
+    const clap_event_header_t* event = in->get(in, i);
+    if (!event || event->space_id != CLAP_CORE_EVENT_SPACE_ID) continue;
+    if (event->type == CLAP_EVENT_NOTE_ON) return true;
+    if (event->type == CLAP_EVENT_MIDI && event->size >= sizeof(clap_event_midi_t))
+    {
+      const auto& midi = *reinterpret_cast<const clap_event_midi_t*>(event);
+      if ((midi.data[0] >> 4) == 0x9 && (midi.data[2] & 0x7F) > 0) return true;
+    }
+  }
+  return false;
 }
 
 void IPlugCLAP::DeliverEvents(const clap_input_events* in, uint32_t& next, uint32_t count, uint32_t startFrame,
@@ -175,7 +216,7 @@ void IPlugCLAP::DeliverEvents(const clap_input_events* in, uint32_t& next, uint3
     if (endFrame == startFrame) continue; // no audio to place notes in
     const uint32_t lastFrame = endFrame - startFrame - 1;
     const uint32_t offset = event->time > startFrame ? std::min(event->time - startFrame, lastFrame) : 0;
-    ClapPlayNoteEvent(*this, *event, static_cast<int>(offset));
+    ClapPlayNoteEvent(*this, mNoteIds, *event, static_cast<int>(offset));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <vector>
 
+#include "framework/clap/ClapNoteIds.h"
 #include "framework/plug/IPlugAPIBase.h"
 
 // The C ABI stays out of this header so that plug-in code does not see it.
@@ -122,6 +123,10 @@ private:
   void DeliverEvents(const clap_input_events* in, uint32_t& next, uint32_t count, uint32_t startFrame,
                      uint32_t endFrame, bool last);
   void ReadTransport(const clap_process* process);
+  // Frames between the last call and this one that the host slept through.
+  void TakeSleptTime(int64_t steadyTime, uint32_t frames);
+  // Whether any of the events starts a note.
+  static bool AnyEventSounds(const clap_input_events* in, uint32_t count);
   // Zeros on every output channel, marked constant.
   void WriteSilence(const clap_process* process);
   void WriteOutputs(const clap_process* process, uint32_t startFrame, uint32_t nFrames);
@@ -137,6 +142,10 @@ private:
   uint32_t mMaxFrames = 0;
   std::vector<double> mScratch[2];
   double* mScratchPtrs[2] = {nullptr, nullptr};
+  // Audio thread: the note ids of the held notes, and the sleep the host may honour.
+  ClapNoteIds mNoteIds;
+  int64_t mNextSteadyTime = -1;
+  bool mAsleepAfterCall = false;
 
   // A values rescan waits for the host's main thread.
   std::atomic<bool> mRescanPending{false};

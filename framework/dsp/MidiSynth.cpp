@@ -86,6 +86,27 @@ void MidiSynth::ProcessBlock(sample** inputs, sample** outputs, int nInputs, int
   mSampleTime += nFrames;
 }
 
+bool MidiSynth::TakeQueueSilently()
+{
+  for (int i = 0; i < mQueueSize; ++i)
+  {
+    const IMidiMsg& msg = mQueue[i].msg;
+    if (!mQueue[i].isExpression && (msg.mStatus >> 4) == 0x9 && msg.mData2 > 0) return false;
+  }
+  TakePendingSettings();
+  SortQueue();
+  for (int i = 0; i < mQueueSize; ++i)
+  {
+    const QueuedEvent& event = mQueue[i];
+    if (event.isExpression)
+      mAllocator.NoteExpression(event.expression);
+    else
+      mAllocator.ProcessMidiMsg(event.msg, mSampleTime + event.msg.mOffset);
+  }
+  mQueueSize = 0;
+  return true;
+}
+
 void MidiSynth::SetSampleRateAndBlockSize(double sampleRate, int blockSize)
 {
   if (sampleRate > 0.0) mSampleRate = sampleRate;

@@ -45,6 +45,11 @@ public:
   // Messages at or beyond nFrames stay queued for the next block, shifted by nFrames.
   void ProcessBlock(sample** inputs, sample** outputs, int nInputs, int nOutputs, int nFrames);
 
+  // Hands every queued message and expression to the allocator without rendering, for
+  // a block the plug-in skips. False, with the queue left as it is, when a message
+  // would start a note.
+  bool TakeQueueSilently();
+
   // New running rate and control block (samples; at least 1). Tells every voice,
   // restarts the sample clock at 0 and clears the allocator; queued messages stay.
   void SetSampleRateAndBlockSize(double sampleRate, int blockSize);

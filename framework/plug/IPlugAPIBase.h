@@ -38,10 +38,17 @@ public:
   virtual void OnReset() {}
   // Activation on the main thread, after the sample rate and block size are set.
   virtual void OnActivate(bool /*active*/) {}
-  // Audio thread, before a block without host events: silent with its tail over, the
-  // plug-in lets the glue skip the block (SkipSilentBlock) until an event arrives.
+  // Audio thread. Silent with its tail over, the plug-in lets the glue skip blocks
+  // (SkipSilentBlock) until a note arrives.
   virtual bool IsAsleep() const { return false; }
-  virtual void SkipSilentBlock(int /*nFrames*/) {}
+  // Asleep, nFrames passed without a block: skipped, or slept through by the host.
+  virtual void SkipSilentBlock(int64_t /*nFrames*/) {}
+  // Before a call's events are delivered: what moves with time catches up on the
+  // frames skipped so far.
+  virtual void CatchUpSilentFrames() {}
+  // Asleep, after a block's events were delivered: takes them without rendering;
+  // false when the block has to be rendered after all.
+  virtual bool TakeSilentEvents() { return false; }
   // Any thread: samples the plug-in can still sound for without new events; from
   // INT32_MAX on, as long as it keeps playing.
   virtual uint32_t TailSamples() const { return 0; }

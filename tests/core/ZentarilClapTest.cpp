@@ -33,14 +33,25 @@ struct PlayingZentaril
     Block block(32, false);
     OutputList unused;
     const clap_process_t process = block.Process(in.In(), out ? out->Out() : unused.Out());
-    EXPECT_EQ(plug->process(plug.Get(), &process), CLAP_PROCESS_CONTINUE);
+    status = plug->process(plug.Get(), &process);
+    EXPECT_NE(status, CLAP_PROCESS_ERROR);
     for (int c = 0; c < 2; ++c)
       for (float s : block.f32[c])
         if (s != 0.0f) return false;
     return true;
   }
   bool Run() { return Run(EventList()); }
+  // Empty blocks until one answers "sleep"; false when none did within two seconds.
+  bool RunUntilAsleep()
+  {
+    for (int b = 0; b < 3000; ++b)
+      if (Run(); status == CLAP_PROCESS_SLEEP) return true;
+    return false;
+  }
+  clap_process_status status = CLAP_PROCESS_CONTINUE;
   Zentaril& z() const { return *static_cast<Zentaril*>(iplug::IPlugCLAP::FromClapPlugin(plug.Get())); }
+  EngineShared& Shared() const { return ZentarilTestAccess::Dsp(z()).shared; }
+  const clap_plugin_t* operator->() const { return plug.Get(); }
   int VoiceOf(int key) const
   {
     for (int i = 0; i < Zentaril::DSP::kNumVoices; ++i)
@@ -151,4 +162,59 @@ TEST(ZentarilClap, StateRoundTripIsByteIdenticalAndForeignStateFails)
   EXPECT_FALSE(StateExt(target)->load(target.Get(), &foreignIn.stream));
   MemoryIStream shortIn(std::vector<uint8_t>(saved.begin(), saved.begin() + 20000), 64);
   EXPECT_FALSE(StateExt(target)->load(target.Get(), &shortIn.stream));
+}
+
+// Asleep, the instance takes parameters and controllers without a block and stays
+// asleep; a note wakes it in the block that holds it. A held note that makes no
+// sound (the master at zero) keeps it awake, so raising the master lets it be heard.
+TEST(ZentarilClap, SleepTakesSilentEventsAndWakesForNotes)
+{
+  PlayingZentaril p;
+  ASSERT_TRUE(p.RunUntilAsleep());
+  EventList silent;
+  silent.Add(ParamValue(kAMMaster, 33.0));
+  silent.Add(Midi(0xB0, 1, 100, 3));
+  silent.Add(Note(CLAP_EVENT_NOTE_OFF, 61, 0, 0.0, 5));
+  EXPECT_TRUE(p.Run(silent));
+  EXPECT_EQ(p.status, CLAP_PROCESS_SLEEP);
+  EXPECT_EQ(p.z().GetParam(kAMMaster)->Value(), 33.0);
+  EXPECT_EQ(p.Shared().ccValues[1], 100 / 127.0);
+
+  EXPECT_FALSE(p.Run(NoteOn(60, 7)));
+  EXPECT_GE(p.VoiceOf(60), 0);
+  EXPECT_EQ(p.status, CLAP_PROCESS_CONTINUE);
+
+  EventList quiet;
+  quiet.Add(ParamValue(kMaster, 0.0));
+  p.Run(quiet);
+  for (int b = 0; b < 1000; ++b)
+  {
+    p.Run();
+    ASSERT_EQ(p.status, CLAP_PROCESS_CONTINUE) << "block " << b << ": asleep while a note is held";
+  }
+  EventList loud;
+  loud.Add(ParamValue(kMaster, 100.0));
+  p.Run(loud);
+  bool heard = false;
+  for (int b = 0; b < 20; ++b) heard = !p.Run() || heard;
+  EXPECT_TRUE(heard);
+}
+
+// A setting posted while asleep (the host flushes Oversample between processing runs)
+// keeps the instance awake until a block has taken it, so the next note is not lost
+// to the silent block that takes it.
+TEST(ZentarilClap, APostedSettingWakesTheInstanceUntilTaken)
+{
+  PlayingZentaril p;
+  ASSERT_TRUE(p.RunUntilAsleep());
+  p->stop_processing(p.plug.Get());
+  EventList change;
+  change.Add(ParamValue(kOversample, 2.0));
+  OutputList out;
+  p.plug.Ext<clap_plugin_params_t>(CLAP_EXT_PARAMS)->flush(p.plug.Get(), change.In(), out.Out());
+  ASSERT_TRUE(p->start_processing(p.plug.Get()));
+  p.Run();
+  EXPECT_EQ(ZentarilTestAccess::Dsp(p.z()).oversampleFactor, 4);
+  EXPECT_FALSE(p.Run(NoteOn(60)));
+  EXPECT_GE(p.VoiceOf(60), 0);
 }

@@ -111,9 +111,9 @@ TEST_F(ZentarilProcess, FreeBeatPositionRunsWhileTheTransportStands)
   iplug::ITimeInfo stopped;
   stopped.mTempo = 120.0;
   plug->SetTimeInfo(stopped);
-  const double start = ZentarilTestAccess::Dsp(*plug).freeBeatPos;
+  const double start = ZentarilTestAccess::Dsp(*plug).freeBeat.Position();
   for (int i = 0; i < 375; ++i) plug.Run(64); // 24000 samples
-  EXPECT_NEAR(ZentarilTestAccess::Dsp(*plug).freeBeatPos - start, 1.0, 1e-9);
+  EXPECT_NEAR(ZentarilTestAccess::Dsp(*plug).freeBeat.Position() - start, 1.0, 1e-9);
 
   iplug::ITimeInfo running;
   running.mTempo = 0.0; // replaced by 120
@@ -121,11 +121,11 @@ TEST_F(ZentarilProcess, FreeBeatPositionRunsWhileTheTransportStands)
   running.mPPQPos = 17.5;
   running.mHasPPQPos = true;
   plug->SetTimeInfo(running);
-  const double held = ZentarilTestAccess::Dsp(*plug).freeBeatPos;
+  const double held = ZentarilTestAccess::Dsp(*plug).freeBeat.Position();
   plug.Run(64);
   EXPECT_EQ(plug.Shared().beatPos.Get(), 17.5);
   EXPECT_EQ(plug.Shared().tempo.Get(), 120.0);
-  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).freeBeatPos, held);
+  EXPECT_EQ(ZentarilTestAccess::Dsp(*plug).freeBeat.Position(), held);
 
   // A count-in: negative positions are the host's too.
   running.mPPQPos = -2.25;

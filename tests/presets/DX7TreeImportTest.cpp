@@ -239,3 +239,32 @@ TEST_F(ImportFixture, AFileSizeLimitKeepsTheBankInPlace)
   EXPECT_FALSE(Has("Full"));
   EXPECT_FALSE(Has("RetiredOriginalSYX/Full.syx"));
 }
+
+TEST_F(ImportFixture, ASourceThatCannotBeRetiredIsImportedOnce)
+{
+  // A file holds the retired folder's name: no source can move there.
+  ASSERT_TRUE(WriteTestFile(root + "RetiredOriginalSYX", "not a folder"));
+  Place("My Bank.syx", Bank(32));
+  Place("Solo.syx", dx7fixture::SingleVoice(5));
+  for (int opening = 0; opening < 3; ++opening)
+  {
+    SCOPED_TRACE(opening);
+    std::vector<std::string> unread, marked;
+    EXPECT_TRUE(AutoConvertSyxInTree(root.c_str(), ranges.data(), WriteDX7PresetFile, &unread, &marked).empty());
+    EXPECT_EQ(FilesIn("My Bank/4"), 8);
+    EXPECT_FALSE(Has("My Bank_2"));
+    EXPECT_FALSE(Has("Solo_2.zenp"));
+    EXPECT_TRUE(Has("My Bank.syx.imported"));
+    EXPECT_TRUE(Has("Solo.syx.imported"));
+    EXPECT_FALSE(Has("My Bank.syx"));
+    if (opening == 0)
+    {
+      ASSERT_EQ(marked.size(), 2u);
+      const std::string message = DX7ImportFailureMessage({}, unread, marked);
+      EXPECT_NE(message.find("could not be moved into RetiredOriginalSYX"), std::string::npos) << message;
+      EXPECT_NE(message.find("My Bank.syx is now My Bank.syx.imported"), std::string::npos) << message;
+    }
+    else
+      EXPECT_TRUE(marked.empty());
+  }
+}

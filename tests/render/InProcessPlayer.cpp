@@ -1,5 +1,7 @@
 #include "tests/render/InProcessPlayer.h"
 
+#include "presets/ZentarilParamIds.h"
+
 #include <chrono>
 #include <thread>
 
@@ -23,7 +25,7 @@ Rendered PlayInProcess(const ParamList& initial, const std::vector<TimedNote>& n
 }
 
 Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEvent>& events, uint64_t frames,
-                             uint32_t block, std::string& error, double settleSeconds)
+                             uint32_t block, std::string& error, double settleSeconds, const PlayOptions& options)
 {
   constexpr double kRate = 48000.0;
   RenderDir(); // HOME for the plug-in
@@ -39,8 +41,13 @@ Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEv
     error = "create failed: " + error;
     return out;
   }
-  InputEventList settings(initial.size());
-  for (const auto& [id, value] : initial) settings.Push(MakeParamEvent(clap_id(id), value));
+  InputEventList settings(2 * initial.size());
+  for (const auto& [id, value] : initial)
+  {
+    // A value the instance already holds is not published to the others: step away first.
+    if (id == kRootNote || id == kTuning) settings.Push(MakeParamEvent(clap_id(id), value == 0.0 ? 1.0 : 0.0));
+    settings.Push(MakeParamEvent(clap_id(id), value));
+  }
   if (!plugin.FlushOnMainThread(settings) || !plugin.Activate(kRate, 1, block))
   {
     error = "flush or activate failed";
@@ -57,6 +64,8 @@ Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEv
   for (const TimedEvent& e : events) schedule.Add(e.sample, e.event);
   schedule.Sort();
   ProcessDriver driver(plugin, schedule);
+  driver.SetTransport(options.transport, 120.0, options.playing);
+  driver.SetHonourSleep(options.honourSleep);
   std::vector<float> buffer(2 * frames);
   bool started = false;
   plugin.OnAudioThread([&] { started = plugin.StartProcessing(); });
@@ -76,6 +85,7 @@ Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEv
   }
   out.rate = kRate;
   out.sleepingBlocks = driver.Stats().sleepingBlocks;
+  out.skippedBlocks = driver.Stats().skippedBlocks;
   for (uint64_t i = 0; i < frames; ++i)
   {
     out.left.push_back(buffer[2 * i]);

@@ -29,10 +29,21 @@ struct TimedEvent
   HostEvent event{};
 };
 
+// How the host drives the plug-in.
+struct PlayOptions
+{
+  bool honourSleep = false; // blocks without events are not handed to a sleeping plug-in
+  bool transport = true;    // a transport at all (else a null pointer)
+  bool playing = true;      // the transport plays (else it stands)
+};
+
 // Sets `initial` before activation, then plays `frames` frames in blocks of `block` with
-// the events (any kind the host sends: notes, expressions, MIDI, parameters).
+// the events (any kind the host sends: notes, expressions, MIDI, parameters). A root
+// note or tuning in `initial` becomes the one every instance of the process shares, so
+// that what an earlier test left shared is not adopted at activation.
 Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEvent>& events, uint64_t frames,
-                             uint32_t block, std::string& error, double settleSeconds = 0.0);
+                             uint32_t block, std::string& error, double settleSeconds = 0.0,
+                             const PlayOptions& options = {});
 
 // Sets `initial` before activation, then plays `frames` frames in blocks of `block` with
 // the notes and parameter events; on failure `error` says why and the result is empty.

@@ -23,6 +23,7 @@ struct Rendered
   std::vector<double> left;
   std::vector<double> right;
   uint64_t sleepingBlocks = 0; // in-process plays only: blocks the plug-in answered "sleep"
+  uint64_t skippedBlocks = 0;  // in-process plays honouring sleep: blocks not handed over
   double Peak() const;
   bool AllFinite() const;
 };

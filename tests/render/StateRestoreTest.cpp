@@ -113,6 +113,46 @@ TEST_F(StateRestore, ActivationKeepsStacksCurvesAndSlotsByteForByte)
   EXPECT_EQ(saved[SlotField(0, offsetof(ZentarilPreset, spaceStackCount))], 3);
 }
 
+// Activation at another rate and the posted settings change engine values only: a
+// restored active slot that differs from the live sound comes back as it was.
+TEST_F(StateRestore, ActivationAndPostedSettingsLeaveTheActiveSlotAlone)
+{
+  constexpr int kActiveSlotPos = 5805;
+  constexpr int kSpeed = 4, kOsc1Attack = 35, kSpdAttack = 388, kOversample = 410, kMaxVoices = 411;
+  std::vector<uint8_t> chunk = Save();
+  PutAt(chunk, kActiveSlotPos, int32_t{1});
+  const size_t params = offsetof(ZentarilPreset, params);
+  PutAt(chunk, SlotField(1, params + 8 * kSpeed), -12.0);
+  PutAt(chunk, SlotField(1, params + 8 * kOsc1Attack), 1234.0);
+  PutAt(chunk, SlotField(1, params + 8 * kSpdAttack), 77.0);
+  ASSERT_TRUE(mPlugin->LoadState(chunk));
+  const std::vector<uint8_t> restored = Save();
+  auto firstDifference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t from, size_t to) {
+    size_t at = from;
+    while (at < to && a[at] == b[at]) ++at;
+    return at;
+  };
+
+  ASSERT_TRUE(mPlugin->Activate(96000.0, 1, 512));
+  Play();
+  const std::vector<uint8_t> activated = Save();
+  ASSERT_EQ(activated.size(), restored.size());
+  EXPECT_EQ(firstDifference(activated, restored, 0, restored.size()), restored.size());
+
+  // Oversample and Max Voices are posted to the audio thread, which applies them.
+  InputEventList settings(2);
+  settings.Push(MakeParamEvent(kOversample, 3));
+  settings.Push(MakeParamEvent(kMaxVoices, 2));
+  bool flushed = false;
+  mPlugin->OnAudioThread([&] { flushed = mPlugin->FlushOnAudioThread(settings); });
+  ASSERT_TRUE(flushed);
+  Play();
+  const std::vector<uint8_t> posted = Save();
+  const size_t slotsEnd = kSlotsPos + 3 * kSlotSize;
+  EXPECT_EQ(firstDifference(posted, restored, kSlotsPos, slotsEnd), slotsEnd);
+  mPlugin->Deactivate();
+}
+
 TEST_F(StateRestore, RefusedChunksLeaveTheLoadedStateAlone)
 {
   // A state of its own first: loud reso, a drawn curve.

@@ -82,6 +82,8 @@ public:
   bool FlushOnAudioThread(const InputEventList& events);
   // One process call over `frames` (<= MaxFrames) frames; counts the heap allocations made in it.
   clap_process_status Process(uint32_t frames, const InputEventList& in, const clap_event_transport_t* transport);
+  // A block the host does not hand over (the plug-in asked to sleep): its frames pass.
+  void SkipBlock(uint32_t frames) { mSteadyTime += frames; }
   // Output channels of all output ports, in port order; Output gives null when the
   // instance was activated for 64-bit output, Output64 when it was not.
   uint32_t OutputChannels() const { return mOutputChannelCount; }

@@ -9,10 +9,11 @@ ProcessDriver::ProcessDriver(PluginInstance& plugin, EventSchedule& schedule)
   mSchedule.Rewind();
 }
 
-void ProcessDriver::SetTransport(bool enabled, double tempo)
+void ProcessDriver::SetTransport(bool enabled, double tempo, bool playing)
 {
   mUseTransport = enabled;
   mTempo = tempo;
+  mPlaying = playing;
 }
 
 void ProcessDriver::UpdateTransport()
@@ -26,7 +27,7 @@ void ProcessDriver::UpdateTransport()
   mTransport.header.type = CLAP_EVENT_TRANSPORT;
   mTransport.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
                      CLAP_TRANSPORT_HAS_SECONDS_TIMELINE | CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
-                     CLAP_TRANSPORT_IS_PLAYING;
+                     (mPlaying ? uint32_t{CLAP_TRANSPORT_IS_PLAYING} : 0u);
   mTransport.song_pos_beats = clap_beattime(std::llround(beats * double(CLAP_BEATTIME_FACTOR)));
   mTransport.song_pos_seconds = clap_sectime(std::llround(seconds * double(CLAP_SECTIME_FACTOR)));
   mTransport.tempo = mTempo;
@@ -61,9 +62,21 @@ void ProcessDriver::Run(uint64_t frames, const std::function<uint32_t()>& nextBl
     block = uint32_t(std::min<uint64_t>(block, frames - done));
     mSchedule.FillBlock(mPosition, block, mBlockEvents);
     if (mUseTransport) UpdateTransport();
+    if (mHonourSleep && mSleeping && mBlockEvents.Size() == 0)
+    {
+      mPlugin.SkipBlock(block);
+      if (stereoOut) std::fill(stereoOut + 2 * done, stereoOut + 2 * (done + block), 0.0f);
+      ++mStats.skippedBlocks;
+      mPosition += block;
+      done += block;
+      mStats.frames += block;
+      ++mStats.blocks;
+      continue;
+    }
     const clap_process_status status = mPlugin.Process(block, mBlockEvents, mUseTransport ? &mTransport : nullptr);
     if (status == CLAP_PROCESS_ERROR) ++mStats.processErrors;
     if (status == CLAP_PROCESS_SLEEP) ++mStats.sleepingBlocks;
+    mSleeping = status == CLAP_PROCESS_SLEEP;
     for (uint32_t c = 0; c < channels; ++c)
     {
       if (const float* out = mPlugin.Output(c))

@@ -16,6 +16,7 @@ struct DriveStats
   uint64_t nonFinite = 0; // NaN or infinite samples
   uint32_t processErrors = 0;
   uint64_t sleepingBlocks = 0; // process calls that answered "sleep"
+  uint64_t skippedBlocks = 0;  // blocks not handed over to a sleeping plug-in
 };
 
 class ProcessDriver
@@ -24,8 +25,12 @@ public:
   // Reserves room for every scheduled event, so Run never allocates.
   ProcessDriver(PluginInstance& plugin, EventSchedule& schedule);
 
-  // With a transport the plug-in sees a playing 4/4 timeline at `tempo`; without, a null pointer.
-  void SetTransport(bool enabled, double tempo = 120.0);
+  // With a transport the plug-in sees a 4/4 timeline at `tempo`, playing or standing;
+  // without, a null pointer.
+  void SetTransport(bool enabled, double tempo = 120.0, bool playing = true);
+  // Honouring sleep, blocks without events after a "sleep" answer are not handed over:
+  // their outputs are silent and the steady time runs on.
+  void SetHonourSleep(bool honour) { mHonourSleep = honour; }
 
   // Audio thread, processing started. Processes `frames` frames in blocks of
   // nextBlockSize() (clamped to 1..MaxFrames) and, when `stereoOut` is given, writes the
@@ -45,6 +50,9 @@ private:
   EventSchedule& mSchedule;
   InputEventList mBlockEvents;
   bool mUseTransport = true;
+  bool mHonourSleep = false;
+  bool mPlaying = true;
+  bool mSleeping = false;
   double mTempo = 120.0;
   clap_event_transport_t mTransport{};
   uint64_t mPosition = 0;

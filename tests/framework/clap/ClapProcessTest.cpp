@@ -191,6 +191,59 @@ TEST(ClapProcess, NoteEventsBecomeMidi)
   }
 }
 
+// An event naming a note id reaches only the note started with it, whatever its key and
+// channel wildcards; an id no held note has, or another note port, reaches nothing.
+TEST(ClapProcess, NoteIdsAddressTheirOwnNote)
+{
+  auto withId = [](uint16_t type, int16_t key, int16_t channel, int32_t id, uint32_t time) {
+    clap_event_note_t note = Note(type, key, channel, 0.0, time);
+    note.note_id = id;
+    return note;
+  };
+  ActiveInstance a;
+  Block block(32, false);
+  EventList in;
+  in.Add(withId(CLAP_EVENT_NOTE_ON, 57, 0, 1, 0));
+  in.Add(withId(CLAP_EVENT_NOTE_ON, 64, 3, 2, 0));
+  in.Add(withId(CLAP_EVENT_NOTE_ON, 67, 0, -1, 0));
+  in.Add(withId(CLAP_EVENT_NOTE_OFF, -1, -1, 2, 1));
+  in.Add(withId(CLAP_EVENT_NOTE_OFF, -1, -1, 2, 2)); // ended already
+  in.Add(withId(CLAP_EVENT_NOTE_OFF, -1, -1, 9, 2)); // never started
+  clap_event_note_t otherPort = withId(CLAP_EVENT_NOTE_CHOKE, -1, -1, -1, 2);
+  otherPort.port_index = 3;
+  in.Add(otherPort);
+  clap_event_note_expression_t pressure{};
+  pressure.header = {sizeof pressure, 3, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_EXPRESSION, 0};
+  pressure.expression_id = CLAP_NOTE_EXPRESSION_PRESSURE;
+  pressure.note_id = 1;
+  pressure.port_index = -1;
+  pressure.channel = -1;
+  pressure.key = -1;
+  pressure.value = 1.0;
+  in.Add(pressure);
+  in.Add(withId(CLAP_EVENT_NOTE_CHOKE, -1, 0, 1, 4));
+  in.Add(withId(CLAP_EVENT_NOTE_OFF, 67, 0, 5, 5)); // started without an id: key and channel name it
+  ASSERT_EQ(a.Run(block, &in), CLAP_PROCESS_CONTINUE);
+
+  const auto& midi = a.fake().midi;
+  ASSERT_EQ(midi.size(), 7u);
+  const struct
+  {
+    iplug::IMidiMsg::EStatusMsg status;
+    int key, channel;
+  } expected[] = {{iplug::IMidiMsg::kNoteOn, 57, 0},         {iplug::IMidiMsg::kNoteOn, 64, 3},
+                  {iplug::IMidiMsg::kNoteOn, 67, 0},         {iplug::IMidiMsg::kNoteOff, 64, 3},
+                  {iplug::IMidiMsg::kPolyAftertouch, 57, 0}, {iplug::IMidiMsg::kNoteOff, 57, 0},
+                  {iplug::IMidiMsg::kNoteOff, 67, 0}};
+  for (size_t i = 0; i < midi.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(midi[i].StatusMsg(), expected[i].status);
+    EXPECT_EQ(midi[i].NoteNumber(), expected[i].key);
+    EXPECT_EQ(midi[i].Channel(), expected[i].channel);
+  }
+}
+
 TEST(ClapProcess, MidiAndExpressionEvents)
 {
   ActiveInstance a;
