@@ -282,7 +282,7 @@ ZEN_INLINE CubicWeights CatmullRomWeights(V t)
 {
   const V half = 0.5f * t, halfSq = half * t;
   CubicWeights w;
-  w.c[3] = halfSq * t - halfSq;       // (t^3 - t^2) / 2
+  w.c[3] = halfSq * t - halfSq;        // (t^3 - t^2) / 2
   w.c[0] = (half * t - half) - w.c[3]; // (-t^3 + 2t^2 - t) / 2
   w.c[1] = (1.0f - t * t) + 3.0f * w.c[3];
   w.c[2] = (half + halfSq) - 3.0f * w.c[3];
@@ -320,7 +320,8 @@ ZEN_INLINE unsigned GatherLanes([[maybe_unused]] M m)
 // processors, and a lane's points share their cache lines. The transposes
 // work within the vectors' blocks of four floats.
 #if defined(__AVX512F__)
-#define ZEN_BLOCKS(a, b, c, d) a, b, c, d, a + 4, b + 4, c + 4, d + 4, a + 8, b + 8, c + 8, d + 8, a + 12, b + 12, c + 12, d + 12
+#define ZEN_BLOCKS(a, b, c, d)                                                                                         \
+  a, b, c, d, a + 4, b + 4, c + 4, d + 4, a + 8, b + 8, c + 8, d + 8, a + 12, b + 12, c + 12, d + 12
 #elif defined(__AVX__)
 #define ZEN_BLOCKS(a, b, c, d) a, b, c, d, a + 4, b + 4, c + 4, d + 4
 #else
@@ -408,17 +409,15 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
     for (int s = 0; s < N; ++s)
     {
 #if defined(__AVX512F__)
-      const auto rows = [base, r](I32 i)
-      {
+      const auto rows = [base, r](I32 i) {
         return __builtin_shufflevector(LoadOctet(base + 2 * i[r]), LoadOctet(base + 2 * i[r + 8]), 0, 1, 2, 3, 4, 5, 6,
                                        7, 8, 9, 10, 11, 12, 13, 14, 15);
       };
       // Lanes r and r + 8's weights, each across its row.
-      const auto weights = [&at, r, s]
-      {
-        return (V)_mm512_maskz_permutexvar_ps(0xFFFF, _mm512_setr_epi32(r, r, r, r, r, r, r, r, r + 8, r + 8, r + 8,
-                                                                        r + 8, r + 8, r + 8, r + 8, r + 8),
-                                              (__m512)at[s].weight);
+      const auto weights = [&at, r, s] {
+        return (V)_mm512_maskz_permutexvar_ps(
+          0xFFFF, _mm512_setr_epi32(r, r, r, r, r, r, r, r, r + 8, r + 8, r + 8, r + 8, r + 8, r + 8, r + 8, r + 8),
+          (__m512)at[s].weight);
       };
 #else
       const auto rows = [base, r](I32 i) { return LoadOctet(base + 2 * i[r]); };
@@ -444,10 +443,10 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
     for (int s = 0; s < N; ++s)
     {
 #if defined(__AVX512F__)
-      e[s][n] = __builtin_shufflevector(front[s][n], back[s][n], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26,
-                                        27);
-      e[s][n + 4] = __builtin_shufflevector(front[s][n], back[s][n], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28,
-                                            29, 30, 31);
+      e[s][n] =
+        __builtin_shufflevector(front[s][n], back[s][n], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
+      e[s][n + 4] =
+        __builtin_shufflevector(front[s][n], back[s][n], 4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31);
 #else
       e[s][n] = __builtin_shufflevector(front[s][n], back[s][n], 0, 1, 2, 3, 8, 9, 10, 11);
       e[s][n + 4] = __builtin_shufflevector(front[s][n], back[s][n], 4, 5, 6, 7, 12, 13, 14, 15);
@@ -462,7 +461,8 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
       for (int r = 0; r < 4; ++r)
       {
         z[r] = LoadQuad(base + 2 * at[s].first[r] + 4 * half);
-        if (at[s].fading & (1u << r)) z[r] += (LoadQuad(base + 2 * at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
+        if (at[s].fading & (1u << r))
+          z[r] += (LoadQuad(base + 2 * at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
       }
       V t[4];
       TransposeBlocks(z, t);
@@ -726,9 +726,8 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
 // phase, so it shares its value. Frames taken whole (an amount of 1 on every
 // lane) need no cosines.
 template <int N>
-ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab, const W<N>& amount,
-                          const W<N> (&c)[3], const W<N> (&f)[3], const bool (&apart)[N], bool third, bool whole,
-                          W<N> (&out)[3])
+ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab, const W<N>& amount, const W<N> (&c)[3],
+                          const W<N> (&f)[3], const bool (&apart)[N], bool third, bool whole, W<N> (&out)[3])
 {
   // The frames each lane reads and how far it blends from the first to the second.
   I32 f0[N], f1[N];
@@ -892,8 +891,8 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const Spa
 // Folded: the lanes read both values at the first one's phase from the pairs,
 // and their cosines c were left out (they are made here where the pairs
 // cannot serve).
-ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V (&cosines)[3], const V (&p)[3],
-                           V pc, bool apart, bool third, bool folded, V (&out)[3])
+ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V (&cosines)[3], const V (&p)[3], V pc,
+                           bool apart, bool third, bool folded, V (&out)[3])
 {
   using Third = SpacePremix::Third;
   const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]);
@@ -1293,8 +1292,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   {
     // Drawn frames turn the three cosine reads into the wave.
     W<N> out[3];
-    DrawnWave<N>(g.frameSet[k], wave == 2, ab, wave == 2 ? mix : ab, {w0, w1, w2}, {f1, f2, f3}, apart, third,
-                 !cosines, out);
+    DrawnWave<N>(g.frameSet[k], wave == 2, ab, wave == 2 ? mix : ab, {w0, w1, w2}, {f1, f2, f3}, apart, third, !cosines,
+                 out);
     w0 = out[0];
     w1 = out[1];
     w2 = out[2];

@@ -566,8 +566,8 @@ void Play(DSP& dsp, int block, std::vector<double>& out)
 }
 // The one-by-one render's peak, and the largest difference between the two
 // renders within blocks [from, to).
-std::pair<double, double> PeakAndLargestDifference(const std::vector<double>& a, const std::vector<double>& b,
-                                                   int from, int to)
+std::pair<double, double> PeakAndLargestDifference(const std::vector<double>& a, const std::vector<double>& b, int from,
+                                                   int to)
 {
   double peak = 0, largest = 0;
   for (size_t n = 0; n < a.size() && n < b.size(); ++n)

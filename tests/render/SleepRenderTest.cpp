@@ -56,9 +56,8 @@ TEST(SleepRender, NotesInTheFirstBlockAfterActivationSound)
   for (const auto& c : cases)
   {
     std::string error;
-    const Rendered r =
-      PlayInProcess({{kOversample, c.oversample}, {kMaxVoices, c.maxVoices}}, {{0, 57, 0.9}}, {}, 4 * kBlock, kBlock,
-                    error);
+    const Rendered r = PlayInProcess({{kOversample, c.oversample}, {kMaxVoices, c.maxVoices}}, {{0, 57, 0.9}}, {},
+                                     4 * kBlock, kBlock, error);
     ASSERT_TRUE(error.empty()) << error;
     EXPECT_GT(PeakIn(r.left, 0, kBlock), 1e-3) << "oversample " << c.oversample << ", max voices " << c.maxVoices;
   }
