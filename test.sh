@@ -7,12 +7,18 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 # Wall and CPU seconds (this script's children) of each step, printed as it ends.
-child_cpu() { times | awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.0f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }'; }
+# (`times` runs in this shell: in a subshell it would not see the children.)
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+read_cpu() {
+  times >"$times_file"
+  cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.0f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$times_file")
+}
+read_cpu
 step_wall=$SECONDS
-step_cpu=$(child_cpu)
+step_cpu=$cpu
 step_done() {
-  local cpu
-  cpu=$(child_cpu)
+  read_cpu
   echo "== $1: $((SECONDS - step_wall)) s wall, $((cpu - step_cpu)) s CPU"
   step_wall=$SECONDS
   step_cpu=$cpu
