@@ -24,7 +24,7 @@ struct SpacePremix
   uint64_t tableSerial = 0;
   uint64_t serial = 0; // unique per premix: a reused address never looks the same
   float ab = 0, mix = 0;
-  float cosPhase = 0; // turns: a centre third's cosine reads this far on
+  float cosPhase = 0;              // turns: a centre third's cosine reads this far on
   std::vector<float> first, third; // guards included, as the table's arrays
   // Where there is a third array: first and third side by side with their
   // cosines mixed in, for the lanes that read both at the first value's

@@ -21,7 +21,8 @@ public:
   // the audio thread is the count's one writer.
   void Leave()
   {
-    if (mDepth > 0 && --mDepth == 0) mCount.store(mCount.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    if (mDepth > 0 && --mDepth == 0)
+      mCount.store(mCount.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   }
 
   uint64_t Count() const { return mCount.load(std::memory_order_seq_cst); }

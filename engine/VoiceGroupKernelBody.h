@@ -1225,7 +1225,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   const uint8_t wave = g.wave[k];
   const double* note = (g.noteHeld ? g.noteHold : g.noteFreq[ci]) + o;
   X ph;
-  WM<N> wrapped;
+  // Set and read only for space waves; zeroed so that gcc sees it set on every path.
+  WM<N> wrapped{};
   for (int s = 0; s < N; ++s)
   {
     D rate[2] = {};

@@ -11,12 +11,19 @@ shift
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(StateChunk PresetFile Syx Scl Spc)
 
-build=build/fuzz
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None \
-  -DCMAKE_C_FLAGS="-O1 -g1" -DCMAKE_CXX_FLAGS="-O1 -g1" -DZEN_BUILD_FUZZ=ON -DZEN_BUILD_TESTS=OFF \
-  -DZEN_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+# ZEN_FUZZ_BUILD names a tree already configured with -DZEN_BUILD_FUZZ=ON (./test.sh passes
+# its own, which builds the tests from the same objects); by default the script keeps its own.
+build=${ZEN_FUZZ_BUILD:-build/fuzz}
+if [ -z "${ZEN_FUZZ_BUILD:-}" ]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_C_FLAGS="-O1 -g1" -DCMAKE_CXX_FLAGS="-O1 -g1" -DZEN_BUILD_FUZZ=ON -DZEN_BUILD_TESTS=OFF \
+    -DZEN_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+elif ! grep -q '^ZEN_BUILD_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "fuzz.sh: $build is not configured with -DZEN_BUILD_FUZZ=ON" >&2
+  exit 2
+fi
 build_targets=(zen_fuzz_seeds)
 for t in "${targets[@]}"; do build_targets+=("zen_fuzz_$t"); done
 cmake --build "$build" -j"${ZEN_JOBS:-$(nproc)}" --target "${build_targets[@]}"

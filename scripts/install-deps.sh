@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the tests and the demo need.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xfixes0-dev libxcb-icccm4-dev libxcb-util-dev libxcb-shm0-dev

@@ -25,9 +25,9 @@ struct Probe
 
 TEST(TablePublisher, ReplacedSetsWaitForTheAudioCallThatMayHoldThem)
 {
+  int alive = 0; // outlives the publisher, whose sets count down on it as they go
   AudioCallGate gate;
   TablePublisher<Probe> publisher{gate};
-  int alive = 0;
 
   // No call running: the replaced set goes at once.
   publisher.Publish(std::make_unique<Probe>(&alive));
@@ -57,9 +57,9 @@ TEST(TablePublisher, ReplacedSetsWaitForTheAudioCallThatMayHoldThem)
 
 TEST(TablePublisher, ASetReplacedDuringACallGoesOnceTheNextCallBegins)
 {
+  int alive = 0; // outlives the publisher, whose sets count down on it as they go
   AudioCallGate gate;
   TablePublisher<Probe> publisher{gate};
-  int alive = 0;
   publisher.Publish(std::make_unique<Probe>(&alive));
   gate.Enter();
   publisher.Publish(std::make_unique<Probe>(&alive));

@@ -69,8 +69,8 @@ class EditorFileButtonsGui : public ::testing::Test
 protected:
   void SetUp() override
   {
-    if (!server.IsRunning()) GTEST_SKIP() << "no Xvfb";
-    if (!ProgramIsInstalled("xdotool")) GTEST_SKIP() << "no xdotool";
+    ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
+    ASSERT_TRUE(ProgramIsInstalled("xdotool")) << "xdotool is not installed";
     char pattern[] = "/tmp/zen-gui-home-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     home = pattern;

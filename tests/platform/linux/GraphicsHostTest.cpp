@@ -305,7 +305,7 @@ TEST_F(GraphicsHostTest, TheEditorSizeBlockIsRememberedOnlyWhenWholeEnoughToResi
 
 TEST_F(GraphicsHostTest, TheClipboardRoundTripsThroughTheRealXclip)
 {
-  if (!ProgramIsInstalled("xclip")) GTEST_SKIP() << "xclip is not installed";
+  ASSERT_TRUE(ProgramIsInstalled("xclip")) << "xclip is not installed";
   EditorTestPlug plug;
   ASSERT_NE(plug.OpenWindow(ParentHandle(*host)), nullptr);
   IPlugTaskThread::ScopeLock lock;

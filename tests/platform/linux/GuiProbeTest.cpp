@@ -61,7 +61,8 @@ class GuiProbeTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server";
+    // The suite starts its own Xvfb, which the project's set-up installs.
+    if (!std::getenv("DISPLAY")) FAIL() << "no X server: the suite's Xvfb did not start";
   }
 };
 
@@ -111,13 +112,13 @@ bool OnPath(const char* program)
 // right of it, "Set" below them; "M" last, back to the first page.
 TEST_F(GuiProbeTest, EveryPageButtonOfTheBuiltPluginShowsItsPage)
 {
-  if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(OnPath("xdotool")) << "xdotool is not installed (scripts/install-deps.sh installs it)";
   std::string clicks;
   for (int i = 1; i <= 6; ++i) clicks += std::to_string(29 + 32 * i) + ",21;";
   clicks += "707,21;739,21;771,21;764,69;29,21";
   const std::string shot = ScreenshotPath("zentaril-pages");
   const int result = RunProbe({ZEN_PLUGIN_PATH, shot, "--cycles", "0", "--clicks", clicks});
-  if (result == 3) GTEST_SKIP() << "the plug-in does not offer its editor yet";
+  ASSERT_NE(result, 3) << "the built plug-in offers no editor";
   EXPECT_EQ(result, 0);
   const std::string stem = shot.substr(0, shot.size() - 4);
   for (int n = 1; n <= 11; ++n)

@@ -88,8 +88,8 @@ class ReaderRefusalAlertsGui : public ::testing::TestWithParam<RefusalCase>
 public:
   void SetUp() override
   {
-    if (!XvfbEnvironment::server || !XvfbEnvironment::server->IsRunning()) GTEST_SKIP() << "no Xvfb";
-    if (!ProgramIsInstalled("xdotool")) GTEST_SKIP() << "no xdotool";
+    ASSERT_TRUE(XvfbEnvironment::server && XvfbEnvironment::server->IsRunning()) << "Xvfb did not start";
+    ASSERT_TRUE(ProgramIsInstalled("xdotool")) << "xdotool is not installed";
     home = std::make_unique<spctest::TempHome>();
     ResetSharedTuning();
     // The file dialog answers with whatever path the test put in its answer file.
