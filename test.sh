@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole check: the source format, one clang build with AddressSanitizer and UBSan whose
-# objects make both the tests and the fuzz targets (warnings are errors), the test suite, each
-# fuzz target for a few seconds, and gcc's warnings on every file.
+# objects make both the tests and the fuzz targets (warnings are errors), the test suite and
+# each fuzz target for a few seconds. gcc's warnings: scripts/check-gcc-warnings.sh.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -45,6 +45,3 @@ step_done tests
 # The fuzz targets, a few seconds each, from the seed corpus and what earlier runs kept.
 ZEN_FUZZ_BUILD="$build" ZEN_JOBS="$(nproc)" ./scripts/fuzz.sh 4
 step_done fuzz
-
-ZEN_JOBS="$(nproc)" ./scripts/check-gcc-warnings.sh
-step_done "gcc warnings"

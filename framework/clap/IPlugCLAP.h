@@ -83,6 +83,7 @@ protected:
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfParamValuesChanged() override;
   void InformHostOfStateChange() override;
+  void RequestHostProcess() override;
   // While the user's press is down, its state changes wait for its end: one per gesture.
   void HoldStateChanges(bool hold);
 

@@ -112,6 +112,11 @@ void IPlugCLAP::ClapOnMainThread()
   if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
 }
 
+void IPlugCLAP::RequestHostProcess()
+{
+  if (mHost && mHost->request_process) mHost->request_process(mHost);
+}
+
 void IPlugCLAP::InformHostOfStateChange()
 {
   mStateChanged.store(true, std::memory_order_release);

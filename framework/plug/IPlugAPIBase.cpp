@@ -77,7 +77,11 @@ void IPlugAPIBase::SendParameterValueFromAPI(int paramIdx, double value, bool no
   mParamChangeFromProcessor.Push({paramIdx, normalized ? value : param->ToNormalized(value)});
 }
 
-void IPlugAPIBase::SendMidiMsgFromUI(const IMidiMsg& msg) { mMidiMsgsFromEditor.Push(msg); }
+void IPlugAPIBase::SendMidiMsgFromUI(const IMidiMsg& msg)
+{
+  mMidiMsgsFromEditor.Push(msg);
+  RequestHostProcess();
+}
 
 void IPlugAPIBase::ProcessQueuedMidiFromUI()
 {

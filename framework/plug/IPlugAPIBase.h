@@ -122,6 +122,9 @@ protected:
   // The user changed what the state holds outside the parameters (a curve, a route, a
   // loaded preset): the host counts its project as modified. Off the audio thread.
   virtual void InformHostOfStateChange() {}
+  // Something queued for the audio thread must be played even while the host lets the
+  // instance sleep (a note from the editor's keys): the host calls process again. Any thread.
+  virtual void RequestHostProcess() {}
   // Editor hooks, implemented by the editor delegate once an editor exists.
   virtual void SendParameterValueToEditor(int /*paramIdx*/, double /*normalizedValue*/) {}
   virtual void SendControlMsgToEditor(int /*controlTag*/, int /*messageTag*/, int /*dataSize*/, const void* /*data*/) {}

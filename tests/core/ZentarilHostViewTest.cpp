@@ -224,4 +224,17 @@ TEST_F(HostedZentaril, TheTailIsReportedWhenItStartsAndWhenItEnds)
   EXPECT_EQ(host.TailChangedCount(), silent + 2);
   EXPECT_TRUE(host.Problems().empty()) << host.Problems().front();
 }
+
+TEST_F(HostedZentaril, AKeyPlayedInTheEditorWakesAHostThatLetItSleep)
+{
+  for (int blocks = 0; blocks < 8000 && Plug().TailSamples() > 0; blocks += 50) Play(50);
+  ASSERT_EQ(Plug().TailSamples(), 0u);
+  const int requests = plugin.Callbacks().ProcessRequestCount();
+  // A host honouring sleep calls process again only when asked.
+  Plug().UISendNote(60, true, 100);
+  EXPECT_EQ(plugin.Callbacks().ProcessRequestCount(), requests + 1);
+  Play(1);
+  EXPECT_GT(Plug().TailSamples(), 0u) << "the editor's note did not sound in the block that followed";
+  Plug().UISendNote(60, false, 0);
+}
 } // namespace

@@ -82,7 +82,7 @@ const void* HostCallbacks::GetExtension(const clap_host_t* host, const char* id)
 
 void HostCallbacks::RequestRestart(const clap_host_t* host) { Self(host).mRestartRequested = true; }
 
-void HostCallbacks::RequestProcess(const clap_host_t* host) { (void)host; }
+void HostCallbacks::RequestProcess(const clap_host_t* host) { ++Self(host).mProcessRequestCount; }
 
 void HostCallbacks::RequestCallback(const clap_host_t* host) { Self(host).mCallbackRequested = true; }
 

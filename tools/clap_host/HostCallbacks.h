@@ -33,6 +33,7 @@ public:
   // How often the plug-in called state.mark_dirty and tail.changed.
   int MarkDirtyCount() const { return mMarkDirtyCount.load(); }
   int TailChangedCount() const { return mTailChangedCount.load(); }
+  int ProcessRequestCount() const { return mProcessRequestCount.load(); }
 
   // Breaches of the threading rules by the plug-in and messages it logged as errors.
   std::vector<std::string> Problems() const;
@@ -61,6 +62,7 @@ private:
   std::atomic<bool> mRestartRequested{false};
   std::atomic<int> mMarkDirtyCount{0};
   std::atomic<int> mTailChangedCount{0};
+  std::atomic<int> mProcessRequestCount{0};
   mutable std::mutex mProblemsMutex;
   std::vector<std::string> mProblems;
   std::vector<uint32_t> mRescans; // guarded by mProblemsMutex
