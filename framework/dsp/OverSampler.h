@@ -8,7 +8,9 @@
 
 namespace iplug
 {
-enum EFactor
+// A fixed underlying type: a factor read from a host or a chunk may hold any int, which
+// ClampFactor then takes into range without undefined behaviour.
+enum EFactor : int
 {
   kNone = 0,
   k2x,
