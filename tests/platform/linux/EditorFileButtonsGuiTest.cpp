@@ -86,15 +86,7 @@ protected:
 
   void TearDown() override
   {
-    if (probe > 0)
-    {
-      std::ofstream(hold) << "go\n";
-      int status = 0;
-      while (waitpid(probe, &status, 0) < 0 && errno == EINTR)
-      {
-      }
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the probe failed after the clicks";
-    }
+    EXPECT_TRUE(probe.Release()) << "the probe failed after the clicks";
     if (!home.empty())
     {
       setenv("HOME", previousHome.c_str(), 1);
@@ -106,25 +98,10 @@ protected:
   // Starts the probe with the editor held open; false when it never came up.
   bool OpenEditor()
   {
-    hold = home + "/hold";
-    const std::string shot = home + "/first.png";
-    std::vector<std::string> args{ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, shot, "--cycles", "0", "--hold", hold};
-    std::vector<std::string> env = ProbeEnvironment();
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&probe, ZEN_GUI_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0)
-    {
-      probe = -1;
-      return false;
-    }
-    if (!Eventually([&] { return fs::exists(hold + ".ready"); }, 60000)) return false;
-    window = ReadAll(hold + ".ready");
-    window.erase(std::remove(window.begin(), window.end(), '\n'), window.end());
-    Wait(1500); // the editor's first passes, slow under the sanitizers
-    return !window.empty();
+    const bool opened = probe.Open(ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, home);
+    hold = probe.hold;
+    window = probe.window;
+    return opened;
   }
 
   void Answer(const std::string& path) { std::ofstream(stubs.PathOf("answer")) << path << "\n"; }
@@ -175,7 +152,7 @@ protected:
   XvfbServer server;
   StubPrograms stubs;
   std::string home, previousHome, hold, window;
-  pid_t probe = -1;
+  HeldEditorProbe probe;
 };
 } // namespace
 

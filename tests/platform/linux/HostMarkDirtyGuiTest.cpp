@@ -85,15 +85,7 @@ protected:
 
   void TearDown() override
   {
-    if (probe > 0)
-    {
-      std::ofstream(hold) << "go\n";
-      int status = 0;
-      while (waitpid(probe, &status, 0) < 0 && errno == EINTR)
-      {
-      }
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the probe failed after the clicks";
-    }
+    EXPECT_TRUE(probe.Release()) << "the probe failed after the clicks";
     if (!home.empty())
     {
       setenv("HOME", previousHome.c_str(), 1);
@@ -105,25 +97,10 @@ protected:
   // Starts the probe with the editor held open; false when it never came up.
   bool OpenEditor()
   {
-    hold = home + "/hold";
-    const std::string shot = home + "/first.png";
-    std::vector<std::string> args{ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, shot, "--cycles", "0", "--hold", hold};
-    std::vector<std::string> env = ProbeEnvironment();
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&probe, ZEN_GUI_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0)
-    {
-      probe = -1;
-      return false;
-    }
-    if (!Eventually([&] { return fs::exists(hold + ".ready"); }, 60000)) return false;
-    window = ReadAll(hold + ".ready");
-    window.erase(std::remove(window.begin(), window.end(), '\n'), window.end());
-    Wait(1500); // the editor's first passes, slow under the sanitizers
-    return !window.empty();
+    const bool opened = probe.Open(ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, home);
+    hold = probe.hold;
+    window = probe.window;
+    return opened;
   }
 
   // How often the plug-in has called mark_dirty, as the probe's host counted.
@@ -188,7 +165,7 @@ protected:
 
   XvfbServer server;
   std::string home, previousHome, hold, window;
-  pid_t probe = -1;
+  HeldEditorProbe probe;
 };
 } // namespace
 

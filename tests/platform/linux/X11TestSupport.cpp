@@ -2,11 +2,16 @@
 
 #include "platform/linux/CommandRunner.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 TestHost::TestHost(uint16_t width, uint16_t height)
@@ -181,4 +186,40 @@ bool XdotoolDrag(const std::string& window, int x0, int y0, int x1, int y1, int 
   }
   pause(60);
   return Xdotool({"mouseup", "1"});
+}
+
+bool HeldEditorProbe::Open(const std::string& probePath, const std::string& pluginPath, const std::string& dir)
+{
+  namespace fs = std::filesystem;
+  hold = dir + "/hold";
+  std::vector<std::string> args{probePath, pluginPath, dir + "/first.png", "--cycles", "0", "--hold", hold};
+  std::vector<std::string> env = ProbeEnvironment();
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  if (posix_spawn(&pid, probePath.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+  {
+    pid = -1;
+    return false;
+  }
+  const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  for (int waited = 0; waited < 60000 && !fs::exists(hold + ".ready"); waited += 20) pause(20);
+  std::ifstream ready(hold + ".ready");
+  std::getline(ready, window);
+  pause(1500); // the editor's first passes, slow under the sanitizers
+  return !window.empty();
+}
+
+bool HeldEditorProbe::Release()
+{
+  if (pid <= 0) return true;
+  std::ofstream(hold) << "go\n";
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+  {
+  }
+  pid = -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

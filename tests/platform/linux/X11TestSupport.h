@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <sys/types.h>
 #include <xcb/xcb.h>
 
 #include "platform/linux/PlatformX11.h"
@@ -57,3 +58,16 @@ bool Xdotool(std::vector<std::string> args);
 // A left-button drag through xdotool from (x0, y0) to (x1, y1) of `window`, in `steps`
 // moves about 30 ms apart. False when xdotool failed.
 bool XdotoolDrag(const std::string& window, int x0, int y0, int x1, int y1, int steps);
+
+// zen-gui-probe holding the built plug-in's editor open (--hold) until Release. Its files
+// sit beside `hold`: `hold`.ready names the window, `hold`.calls counts the host's calls.
+struct HeldEditorProbe
+{
+  pid_t pid = -1;
+  std::string hold;
+  std::string window;
+  // Starts `probePath` on `pluginPath` with its files in `dir`; false when no editor came up.
+  bool Open(const std::string& probePath, const std::string& pluginPath, const std::string& dir);
+  // Lets the probe close the editor and waits for it: true when it ended well or never ran.
+  bool Release();
+};
