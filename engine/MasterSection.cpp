@@ -91,17 +91,23 @@ void MasterSection::Reserve(int maxFrames, double maxRate)
   resoDelayR.reserve(delay);
 }
 
+template <typename F>
+void MasterSection::ForEachCopy(const EngineShared& s, F&& f)
+{
+  f(softClip, s.softClip);
+  f(masterLevel, s.stripLevel[kNumStrips - 1]);
+  f(speed, s.speed);
+  f(spdMix, s.spdMix);
+  f(spdReso, s.spdReso);
+  f(spdKeyFollow, s.spdKeyFollow);
+  f(spdPoleSpread, s.spdPoleSpread);
+  f(spdFollowOwn, s.spdFollowOwn);
+  f(spdFollowSpd, s.spdFollowSpd);
+}
+
 void MasterSection::SnapCopies(const EngineShared& s)
 {
-  softClip = s.softClip;
-  masterLevel = s.stripLevel[kNumStrips - 1];
-  speed = s.speed;
-  spdMix = s.spdMix;
-  spdReso = s.spdReso;
-  spdKeyFollow = s.spdKeyFollow;
-  spdPoleSpread = s.spdPoleSpread;
-  spdFollowOwn = s.spdFollowOwn;
-  spdFollowSpd = s.spdFollowSpd;
+  ForEachCopy(s, [](double& copy, double target) { copy = target; });
   smoothCount = smoothLength;
 }
 
@@ -112,16 +118,7 @@ void MasterSection::SmoothCopies(const EngineShared& s, double coeff)
     SnapCopies(s);
     return;
   }
-  auto move = [coeff](double& copy, double target) { copy += (target - copy) * coeff; };
-  move(softClip, s.softClip);
-  move(masterLevel, s.stripLevel[kNumStrips - 1]);
-  move(speed, s.speed);
-  move(spdMix, s.spdMix);
-  move(spdReso, s.spdReso);
-  move(spdKeyFollow, s.spdKeyFollow);
-  move(spdPoleSpread, s.spdPoleSpread);
-  move(spdFollowOwn, s.spdFollowOwn);
-  move(spdFollowSpd, s.spdFollowSpd);
+  ForEachCopy(s, [coeff](double& copy, double target) { copy += (target - copy) * coeff; });
 }
 
 void MasterSection::ClearResonator(const EngineShared& s)
@@ -175,16 +172,7 @@ void MasterSection::CatchUp(int64_t runFrames, double coeff, const EngineShared&
     else
     {
       const double keep = std::pow(1.0 - coeff, static_cast<double>(runFrames));
-      auto move = [keep](double& copy, double target) { copy = target + (copy - target) * keep; };
-      move(softClip, s.softClip);
-      move(masterLevel, s.stripLevel[kNumStrips - 1]);
-      move(speed, s.speed);
-      move(spdMix, s.spdMix);
-      move(spdReso, s.spdReso);
-      move(spdKeyFollow, s.spdKeyFollow);
-      move(spdPoleSpread, s.spdPoleSpread);
-      move(spdFollowOwn, s.spdFollowOwn);
-      move(spdFollowSpd, s.spdFollowSpd);
+      ForEachCopy(s, [keep](double& copy, double target) { copy = target + (copy - target) * keep; });
       smoothCount += static_cast<int>(runFrames);
     }
   }

@@ -124,6 +124,9 @@ private:
     double detector = 1, attack = 1, release = 1;
   };
 
+  // f(copy, target) for each smoothed copy and the value it follows.
+  template <typename F>
+  void ForEachCopy(const EngineShared& shared, F&& f);
   void SnapCopies(const EngineShared& shared);
   void SmoothCopies(const EngineShared& shared, double coeff);
   void ClearResonator(const EngineShared& shared);
