@@ -32,6 +32,8 @@ TEST(ZentarilSpace, SpaceModeOscillatorPlaysItsBankTable)
 {
   spctest::TempHome home;
   ZentarilInstance plug;
+  // The instance's own idle timer would find the file written below before the mode is set.
+  IPlugTaskThread::ScopeLock noTimerTicks;
   const SpaceTableKey key = plug->SpaceTables().OscSpaceKeyFromParams(kOsc);
   WriteTableFor(key, 3);
 
