@@ -17,7 +17,7 @@
 #include "editor/layout/MainPage.h"
 #include "editor/layout/MainPageRegistration.h"
 #include "editor/layout/PageGroups.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "editor/layout/ZentarilLayout.h"
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
