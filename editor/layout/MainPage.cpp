@@ -69,10 +69,10 @@ void SavePresetAndRelease(Zentaril& plug, IControl* button)
 {
   PresetFiles& files = plug.PresetFileStore();
   const FileSaveResult result = files.PromptSavePreset();
-  if (result == FileSaveResult::saved && plug.Hooks().showNotice)
+  if (result == FileSaveResult::saved && plug.Hooks().showInfo)
   {
     const std::string& path = files.CurrentPresetPath();
-    plug.Hooks().showNotice("Preset saved", "\"" + ZentarilPresetName(path) + "\"\n" + SavedPresetPlace(path));
+    plug.Hooks().showInfo("Preset saved", "\"" + ZentarilPresetName(path) + "\"\n" + SavedPresetPlace(path));
   }
   if (result == FileSaveResult::writeFailed && plug.Hooks().showNotice)
     plug.Hooks().showNotice("Preset not saved", "The preset file could not be written there.\n"

@@ -283,6 +283,7 @@ TEST_F(MainPageEditor, SaveAsksForAFileOnceAndNeverStaysPressed)
     if (c.answered)
     {
       EXPECT_EQ(alert->Heading(), "Preset saved");
+      EXPECT_TRUE(alert->IsInfo()) << "a save that worked is news, not an alert";
       EXPECT_NE(alert->Message().find("\"Mine\""), std::string::npos) << alert->Message();
       Click(*Frame().mFallbackAlert);
     }
