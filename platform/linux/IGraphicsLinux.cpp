@@ -108,6 +108,7 @@ void* IGraphicsLinux::OpenWindow(void* parent)
   mPaintRequested = false;
   mTaskId = IPlugTaskThread::AddRepeating(kFrameTaskMs, [this] { UpdateUI(); });
   IPlugTaskThread::WatchInput(mTaskId, platform->ConnectionFd());
+  mWindow->Real().SetWakeTask(mTaskId);
   return GetWindow();
 }
 
