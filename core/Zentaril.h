@@ -53,6 +53,7 @@ public:
   bool SerializeState(iplug::IByteChunk& chunk) const override;
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
   void OnIdle() override;
+  bool IdleStillMoving() const override;
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
   bool IsAsleep() const override;
   void SkipSilentBlock(int64_t nFrames) override;

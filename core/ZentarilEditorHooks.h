@@ -46,6 +46,9 @@ struct EditorHooks
   // Tells the user something went wrong (a file not written, a missing desktop program)
   // in the editor's alert, under the heading.
   std::function<void(const std::string& heading, const std::string& text)> showNotice;
+  // Tells the user something that went well or is worth knowing (a preset saved) in the
+  // same box, drawn plainly rather than as an alert.
+  std::function<void(const std::string& heading, const std::string& text)> showInfo;
   // The editor is closing; runs once, after every hook was dropped, while the
   // controls still exist.
   std::function<void()> editorClosing;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "core/Zentaril.h"
 #include "engine/ModLaw.h"
@@ -64,6 +65,20 @@ void Zentaril::OnIdle()
   for (int osc = 0; osc < kNumOscs; ++osc)
     if (mKlsRedrawPending[osc].exchange(false, std::memory_order_acq_rel) || keysChanged) RedrawKlsEditor(osc);
   mHeldKeyTotalShown = heldKeyTotal;
+}
+
+bool Zentaril::IdleStillMoving() const
+{
+  if (mDsp.monoKeys.HeldTotal() > 0) return true;
+  if (!EditorIsOpen()) return false;
+  // The route meters fall on every tick until the editor shows them at rest.
+  constexpr float kRestBand = 1e-4f;
+  for (int r = 0; r < kNumModRoutes; ++r)
+  {
+    const float rest = mLive.modRouting[r].law == kLawMCCV ? 1.0f : 0.0f;
+    if (mHeldRouteIn[r] > kRestBand || std::fabs(mHeldRouteOut[r] - rest) > kRestBand) return true;
+  }
+  return false;
 }
 
 void Zentaril::TakeRouteMeters(float takenOut[kNumModRoutes])

@@ -1,7 +1,7 @@
 #include "editor/controls/DoubleKnobOscVariants.h"
 
 #include "core/Zentaril.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "presets/ZentarilParamIds.h"
 #include "framework/graphics/IGraphics.h"
 

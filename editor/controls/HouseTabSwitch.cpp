@@ -1,6 +1,6 @@
 #include "editor/controls/HouseTabSwitch.h"
 
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/IGraphics.h"
 
 using namespace iplug::igraphics;

@@ -5,8 +5,8 @@
 
 #include "core/Zentaril.h"
 #include "editor/controls/SlotButtons.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/LayoutGrid.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/LayoutGrid.h"
 #include "framework/graphics/IGraphics.h"
 #include "presets/PresetPaths.h"
 

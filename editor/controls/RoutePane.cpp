@@ -2,7 +2,7 @@
 
 #include "core/Zentaril.h"
 #include "presets/ZentarilParamIds.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 
 using namespace iplug::igraphics;
 using namespace routepane;

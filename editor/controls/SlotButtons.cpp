@@ -1,7 +1,7 @@
 #include "editor/controls/SlotButtons.h"
 
 #include "core/Zentaril.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/IGraphics.h"
 
 using namespace iplug::igraphics;

@@ -9,6 +9,7 @@ using namespace iplug::igraphics;
 namespace
 {
 constexpr float kRedHue = 0.953f;
+constexpr float kGoldHue = 0.12f; // the editor's gold
 constexpr float kInset = 16.f;
 constexpr float kHeadingBottom = 38.f; // below the box's top
 constexpr float kHintTop = 32.f;       // above the box's bottom
@@ -47,25 +48,34 @@ void SpaceFallbackAlert::ShowMessage(const std::string& text)
     mWaitingLines += (mWaitingLines.empty() ? "" : "\n") + text;
     return;
   }
-  Show(kSpaceHeading, text);
+  Show(kSpaceHeading, text, false);
 }
 
 void SpaceFallbackAlert::ShowNotice(const std::string& heading, const std::string& text)
+{
+  Queue(heading, text, false);
+}
+
+void SpaceFallbackAlert::ShowInfo(const std::string& heading, const std::string& text) { Queue(heading, text, true); }
+
+void SpaceFallbackAlert::Queue(const std::string& heading, const std::string& text, bool info)
 {
   if (text.empty()) return;
   if (!IsHidden())
   {
     mWaitingHeading = heading;
     mWaitingNotice = text;
+    mWaitingInfo = info;
     return;
   }
-  Show(heading, text);
+  Show(heading, text, info);
 }
 
-void SpaceFallbackAlert::Show(const std::string& heading, const std::string& text)
+void SpaceFallbackAlert::Show(const std::string& heading, const std::string& text, bool info)
 {
   mHeading = heading;
   mMessage = text;
+  mInfo = info;
   Hide(false);
   SetDirty(false);
 }
@@ -97,17 +107,19 @@ void SpaceFallbackAlert::OnMouseDown(float /*x*/, float /*y*/, const IMouseMod& 
   Hide(true);
   SetDirty(false);
   std::string heading, text;
+  bool info = false;
   if (!mWaitingNotice.empty())
   {
     heading.swap(mWaitingHeading);
     text.swap(mWaitingNotice);
+    info = mWaitingInfo;
   }
   else if (!mWaitingLines.empty())
   {
     heading = kSpaceHeading;
     text.swap(mWaitingLines);
   }
-  if (!text.empty()) Show(heading, text);
+  if (!text.empty()) Show(heading, text, info);
 }
 
 void SpaceFallbackAlert::Draw(IGraphics& g)
@@ -117,16 +129,22 @@ void SpaceFallbackAlert::Draw(IGraphics& g)
   static const IColor kBoxOutline = IColor::FromHSLA(kRedHue, 0.5f, 0.5f, 0.75f);
   static const IText kHeading = AlertText(15.f, IColor::FromHSLA(kRedHue, 0.5f, 0.66f, 0.95f), EVAlign::Top);
   static const IText kHint = AlertText(10.f, IColor::FromHSLA(kRedHue, 0.5f, 0.66f, 0.6f), EVAlign::Bottom);
+  // The plain box: the editor's own grey and gold, the page left more visible.
+  static const IColor kInfoShade(150, 0, 0, 0);
+  static const IColor kInfoFill(240, 40, 42, 48);
+  static const IColor kInfoOutline = IColor::FromHSLA(kGoldHue, 0.5f, 0.5f, 0.8f);
+  static const IText kInfoHeading = AlertText(15.f, IColor::FromHSLA(kGoldHue, 0.6f, 0.62f, 1.f), EVAlign::Top);
+  static const IText kInfoHint = AlertText(10.f, IColor(150, 255, 255, 255), EVAlign::Bottom);
 
-  g.FillRect(kShade, mRECT);
+  g.FillRect(mInfo ? kInfoShade : kShade, mRECT);
   const IRECT box = BoxRectFor(g);
-  g.FillRoundRect(kBoxFill, box, 8.f);
-  g.DrawRoundRect(kBoxOutline, box, 8.f, nullptr, 1.5f);
+  g.FillRoundRect(mInfo ? kInfoFill : kBoxFill, box, 8.f);
+  g.DrawRoundRect(mInfo ? kInfoOutline : kBoxOutline, box, 8.f, nullptr, 1.5f);
   const float l = box.L + kInset;
   const float r = box.R - kInset;
-  g.DrawText(kHeading, mHeading.c_str(), IRECT(l, box.T + kInset, r, box.T + kHeadingBottom));
+  g.DrawText(mInfo ? kInfoHeading : kHeading, mHeading.c_str(), IRECT(l, box.T + kInset, r, box.T + kHeadingBottom));
   // Long lines wrap; the box grows to hold them, and past the editor's height they run
   // on rather than being cut.
   g.DrawMultiLineText(BodyText(), mMessage.c_str(), IRECT(l, box.T + kHeadingBottom, r, box.B - kHintTop));
-  g.DrawText(kHint, "click to dismiss", IRECT(l, box.B - kHintTop, r, box.B - kInset));
+  g.DrawText(mInfo ? kInfoHint : kHint, "click to dismiss", IRECT(l, box.B - kHintTop, r, box.B - kInset));
 }

@@ -6,7 +6,8 @@
 // The overlay that tells which space tables could not be had, and any other trouble the
 // user must hear of (a file not written, a missing desktop program): it darkens the
 // whole editor, shows a red box with a heading, the message lines and a hint, and goes
-// away on any press, which reaches nothing under it.
+// away on any press, which reaches nothing under it. News that is no trouble (a preset
+// saved) shows in the same place in a plain grey box with a gold heading.
 class SpaceFallbackAlert : public iplug::igraphics::IControl
 {
 public:
@@ -19,6 +20,10 @@ public:
   // The same box for another notice under its own heading. While the alert shows
   // something else, the notice waits for that to be dismissed.
   void ShowNotice(const std::string& heading, const std::string& text);
+  // The same for news that is no trouble: the plain box.
+  void ShowInfo(const std::string& heading, const std::string& text);
+  // The plain box shows (or would show once visible) rather than the red one.
+  bool IsInfo() const { return mInfo; }
   const std::string& Message() const { return mMessage; }
   const std::string& Heading() const { return mHeading; }
   static constexpr const char* kSpaceHeading = "Space wave not found";
@@ -32,11 +37,14 @@ public:
   void Draw(iplug::igraphics::IGraphics& g) override;
 
 private:
-  void Show(const std::string& heading, const std::string& text);
+  void Show(const std::string& heading, const std::string& text, bool info);
+  void Queue(const std::string& heading, const std::string& text, bool info);
 
   std::string mHeading = kSpaceHeading;
   std::string mMessage;
   std::string mWaitingHeading;
   std::string mWaitingNotice;
+  bool mInfo = false;
+  bool mWaitingInfo = false;
   std::string mWaitingLines; // fallback lines that came while a notice showed
 };

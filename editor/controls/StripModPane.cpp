@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "core/Zentaril.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 
 using namespace iplug::igraphics;
 using namespace routepane;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/Zentaril.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/LayoutGrid.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/LayoutGrid.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/controls/IVButtonControl.h"
 #include "presets/PresetNumbers.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/Zentaril.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/IGraphics.h"
 
 using namespace iplug::igraphics;

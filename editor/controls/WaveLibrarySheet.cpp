@@ -5,8 +5,8 @@
 
 #include "core/Zentaril.h"
 #include "editor/controls/WaveLibrarySheetColumns.h"
-#include "editor/layout/LayoutGrid.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/LayoutGrid.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/IGraphics.h"
 
 using namespace iplug::igraphics;

@@ -7,7 +7,7 @@
 #include "editor/layout/BottomStripCaption.h"
 #include "editor/layout/BottomStripMasterFader.h"
 #include "editor/layout/BottomStripSlider.h"
-#include "editor/layout/HouseStyles.h"
+#include "editor/style/HouseStyles.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IParam.h"
 

@@ -6,7 +6,7 @@
 #include "presets/ZentarilParamIds.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/PageGroups.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/IGraphics.h"
 #include "presets/PresetClipboards.h"
 

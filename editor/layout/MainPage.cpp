@@ -7,9 +7,9 @@
 #include "editor/controls/HouseKnob.h"
 #include "editor/controls/PresetBrowserControls.h"
 #include "editor/controls/SlotButtons.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/LayoutGrid.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/LayoutGrid.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/controls/IVButtonControl.h"
 #include "framework/graphics/controls/IVMenuButtonControl.h"
@@ -69,10 +69,10 @@ void SavePresetAndRelease(Zentaril& plug, IControl* button)
 {
   PresetFiles& files = plug.PresetFileStore();
   const FileSaveResult result = files.PromptSavePreset();
-  if (result == FileSaveResult::saved && plug.Hooks().showNotice)
+  if (result == FileSaveResult::saved && plug.Hooks().showInfo)
   {
     const std::string& path = files.CurrentPresetPath();
-    plug.Hooks().showNotice("Preset saved", "\"" + ZentarilPresetName(path) + "\"\n" + SavedPresetPlace(path));
+    plug.Hooks().showInfo("Preset saved", "\"" + ZentarilPresetName(path) + "\"\n" + SavedPresetPlace(path));
   }
   if (result == FileSaveResult::writeFailed && plug.Hooks().showNotice)
     plug.Hooks().showNotice("Preset not saved", "The preset file could not be written there.\n"

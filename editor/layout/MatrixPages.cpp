@@ -3,9 +3,9 @@
 #include "presets/ZentarilParamIds.h"
 #include "editor/controls/CompactValueControl.h"
 #include "editor/controls/MatrixCellKnob.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/LayoutGrid.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/LayoutGrid.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/controls/ITextControl.h"
 

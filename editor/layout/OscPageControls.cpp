@@ -5,7 +5,7 @@
 #include "core/Zentaril.h"
 #include "presets/ZentarilParamIds.h"
 #include "editor/layout/OscPageViews.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/IGraphics.h"
 
 using namespace iplug::igraphics;

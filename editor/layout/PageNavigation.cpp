@@ -4,8 +4,8 @@
 
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/EditorFrameControls.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/LayoutGrid.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/LayoutGrid.h"
 #include "editor/layout/PageGroups.h"
 #include "framework/graphics/IGraphics.h"
 

@@ -4,7 +4,7 @@
 
 #include "editor/controls/EnvStageCurveEditor.h"
 #include "editor/controls/EnvStageCurveEditorRestore.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/IGraphics.h"
 
 using namespace iplug::igraphics;

@@ -67,6 +67,9 @@ void RegisterOverlays(EditorFrame& frame)
     p.Hooks().showNotice = [alert](const std::string& heading, const std::string& text) {
       alert->ShowNotice(heading, text);
     };
+    p.Hooks().showInfo = [alert](const std::string& heading, const std::string& text) {
+      alert->ShowInfo(heading, text);
+    };
     return alert;
   });
 }

@@ -2,10 +2,10 @@
 
 #include "presets/ZentarilParamIds.h"
 #include "editor/layout/EditorFrame.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/LayoutGrid.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/LayoutGrid.h"
 #include "editor/layout/PageGroups.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/controls/ITextControl.h"
 #include "framework/graphics/controls/IVKnobControl.h"
 #include "framework/graphics/controls/IVMenuButtonControl.h"

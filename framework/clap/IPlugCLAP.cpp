@@ -139,7 +139,11 @@ int32_t IPlugCLAP::ClapProcess(const clap_process* process)
   const clap_input_events_t* in = process->in_events;
   const uint32_t nEvents = (in && in->size && in->get) ? in->size(in) : 0;
   uint32_t nextEvent = 0;
-  if (nEvents > 0) CatchUpSilentFrames();
+  if (nEvents > 0)
+  {
+    CatchUpSilentFrames();
+    NoteProcessActivity();
+  }
 
   if (frames == 0) DeliverEvents(in, nextEvent, nEvents, 0, 0, true);
   if (frames > 0 && IsAsleep() && !AnyEventSounds(in, nEvents))
@@ -157,6 +161,7 @@ int32_t IPlugCLAP::ClapProcess(const clap_process* process)
     }
     // Otherwise the block is rendered with its events already delivered.
   }
+  if (frames > 0) NoteProcessActivity();
   for (uint32_t start = 0; start < frames; start += mMaxFrames)
   {
     const uint32_t n = std::min(frames - start, mMaxFrames);

@@ -358,7 +358,15 @@ public:
   // Collects the rectangles of dirty controls; true when there are any.
   bool IsDirty(std::vector<IRECT>& rects);
   // A control was marked dirty: the next IsDirty looks at every control again.
-  void NoteDirty() { mMaybeDirty = true; }
+  void NoteDirty()
+  {
+    if (mMaybeDirty) return;
+    mMaybeDirty = true;
+    OnMaybeDirty();
+  }
+  // False only when the last IsDirty found nothing dirty or animating and no control
+  // was marked since.
+  bool MaybeDirty() const { return mMaybeDirty; }
   // The area a redraw of `rects` covers: their union on whole pixels, inside the editor.
   IRECT DrawArea(const std::vector<IRECT>& rects) const;
   // Redraws the union of `rects` (controls in order, each clipped to its own bounds);
@@ -369,6 +377,9 @@ public:
   void PaintAll();
 
 protected:
+  // The first control marked dirty after a clean pass: a platform that stops painting
+  // while nothing changes starts again here.
+  virtual void OnMaybeDirty() {}
   // Back-end hooks of a drawing pass and of size changes.
   virtual bool BeginFrame() = 0;
   virtual void EndFrame() = 0;

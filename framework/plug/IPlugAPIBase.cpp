@@ -109,18 +109,25 @@ void IPlugAPIBase::SendControlMsgFromDelegate(int controlTag, int messageTag, in
   SendControlMsgToEditor(controlTag, messageTag, dataSize, data);
 }
 
-void IPlugAPIBase::OnTimer(Timer& /*timer*/)
+void IPlugAPIBase::OnTimer(Timer& timer)
 {
   if (!mConstructed.load(std::memory_order_acquire)) return;
+  const uint32_t activity = mProcessActivity.load(std::memory_order_relaxed);
+  bool moved = activity != mProcessActivitySeen;
+  mProcessActivitySeen = activity;
   // Hand the editor what the audio thread changed; without an editor the values are
   // simply consumed so the queue never fills.
   ParamTuple change;
   while (mParamChangeFromProcessor.Pop(change))
   {
+    moved = true;
     if (!EditorIsOpen()) continue;
     SendParameterValueToEditor(change.idx, change.value);
     OnParamChangeUI(change.idx, kHost);
   }
   OnIdle();
+  // A quiet instance wakes the thread less often; the first block that plays again is
+  // seen at most kQuietIdleMs later.
+  timer.RunIn(moved || IdleStillMoving() ? kIdleMs : kQuietIdleMs);
 }
 } // namespace iplug

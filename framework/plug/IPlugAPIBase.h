@@ -110,6 +110,13 @@ public:
   void SetConstructed() { mConstructed.store(true, std::memory_order_release); }
   void StopIdleTimer();
   void OnTimer(Timer& timer);
+  // The idle timer ticks every kIdleMs while anything moves, and every kQuietIdleMs once
+  // no block was rendered or carried events since the last tick and the idle handler
+  // shows nothing still moving.
+  static constexpr int64_t kIdleMs = 20;
+  static constexpr int64_t kQuietIdleMs = 60;
+  // Audio thread: this block rendered or carried events.
+  void NoteProcessActivity() { mProcessActivity.fetch_add(1, std::memory_order_relaxed); }
 
 protected:
   // Host notification hooks, implemented by the API glue.
@@ -125,6 +132,8 @@ protected:
   // Something queued for the audio thread must be played even while the host lets the
   // instance sleep (a note from the editor's keys): the host calls process again. Any thread.
   virtual void RequestHostProcess() {}
+  // Task thread: something the idle handler shows is still moving (meters falling, keys held).
+  virtual bool IdleStillMoving() const { return false; }
   // Editor hooks, implemented by the editor delegate once an editor exists.
   virtual void SendParameterValueToEditor(int /*paramIdx*/, double /*normalizedValue*/) {}
   virtual void SendControlMsgToEditor(int /*controlTag*/, int /*messageTag*/, int /*dataSize*/, const void* /*data*/) {}
@@ -147,5 +156,7 @@ private:
   IPlugQueue<ParamTuple> mParamChangeFromProcessor{1024};
   IPlugQueue<IMidiMsg> mMidiMsgsFromEditor{256};
   std::unique_ptr<Timer> mTimer;
+  std::atomic<uint32_t> mProcessActivity{0};
+  uint32_t mProcessActivitySeen = 0; // task thread
 };
 } // namespace iplug

@@ -1,8 +1,14 @@
 #include "framework/plug/IPlugTaskThread.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <climits>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -13,6 +19,8 @@ std::recursive_mutex Mutex;
 
 namespace
 {
+constexpr int64_t kNever = INT64_MAX;
+
 int64_t NowNs()
 {
   using namespace std::chrono;
@@ -22,26 +30,34 @@ int64_t NowNs()
 struct Task
 {
   uint32_t id = 0;      // 0: one-shot
-  int64_t due = 0;      // steady clock, ns
+  int64_t due = 0;      // steady clock, ns; kNever: only input or RunIn
   int64_t interval = 0; // ms; 0 for one-shot
   std::function<void()> callback;
   bool removed = false;
+  bool rescheduled = false; // RunIn during its own run: keep that due time
+  int fd = -1;              // input that also runs it
+  bool throttled = false;   // its input came sooner than its interval allows
+  int64_t lastRun = 0;
 };
 
+// The thread sleeps in poll on an eventfd (new tasks, new due times, stop) and on the
+// input of tasks that watch a descriptor, so a task that waits for input costs nothing
+// until the input comes.
 class TimerThread
 {
 public:
-  TimerThread() : mThread([this] { Run(); }) {}
+  TimerThread() : mWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), mThread([this] { Run(); }) {}
 
-  ~TimerThread() { Join(); }
+  ~TimerThread()
+  {
+    Join();
+    if (mWakeFd >= 0) close(mWakeFd);
+  }
 
   void Join()
   {
-    {
-      std::lock_guard<std::mutex> lock(mWakeMutex);
-      mStopRequested.store(true);
-    }
-    mWake.notify_all();
+    mStopRequested.store(true);
+    Wake();
     if (mThread.joinable()) mThread.join();
   }
 
@@ -49,11 +65,7 @@ public:
   void Add(std::unique_ptr<Task> task)
   {
     mTasks.push_back(std::move(task));
-    {
-      std::lock_guard<std::mutex> lock(mWakeMutex);
-      mTasksChanged = true;
-    }
-    mWake.notify_all();
+    Wake();
   }
 
   // Caller holds the task lock. A task removed from inside its own callback is only
@@ -71,62 +83,138 @@ public:
     }
   }
 
-private:
-  void Run()
+  // Caller holds the task lock.
+  Task* Find(uint32_t id)
   {
-    while (!mStopRequested.load())
+    for (const auto& task : mTasks)
+      if (task->id == id && !task->removed) return task.get();
+    return nullptr;
+  }
+
+  // Caller holds the task lock.
+  void RunIn(uint32_t id, int64_t milliseconds)
+  {
+    Task* task = Find(id);
+    if (!task) return;
+    task->due = milliseconds < 0 ? kNever : NowNs() + milliseconds * 1000000;
+    task->rescheduled = task == mRunning;
+    if (task != mRunning) Wake();
+  }
+
+  // Caller holds the task lock.
+  void Watch(uint32_t id, int fd)
+  {
+    if (Task* task = Find(id))
     {
-      int64_t now = 0;
-      int64_t earliest = INT64_MAX;
-      {
-        std::lock_guard<std::recursive_mutex> lock(Mutex);
-        now = NowNs();
-        for (size_t i = 0; i < mTasks.size();)
-        {
-          Task* task = mTasks[i].get();
-          if (task->due > now)
-          {
-            ++i;
-            continue;
-          }
-          mRunning = task;
-          task->callback();
-          mRunning = nullptr;
-          // Tasks before this one may have been stopped by the callback.
-          while (i > 0 && (i >= mTasks.size() || mTasks[i].get() != task)) --i;
-          if (task->id == 0 || task->removed)
-          {
-            mTasks.erase(mTasks.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-          }
-          task->due += task->interval * 1000000;
-          ++i;
-        }
-        for (const auto& task : mTasks) earliest = std::min(earliest, task->due);
-      }
-      if (earliest > now) Sleep(earliest == INT64_MAX ? -1 : earliest - now);
+      task->fd = fd;
+      Wake();
     }
   }
 
-  // Sleeps for `ns` (forever when negative) or until a task is added or the
-  // thread is stopped: a new task may be due before the current earliest one.
-  void Sleep(int64_t ns)
+private:
+  void Wake()
   {
-    std::unique_lock<std::mutex> lock(mWakeMutex);
-    auto woken = [this] { return mStopRequested.load() || mTasksChanged; };
-    if (ns < 0)
-      mWake.wait(lock, woken);
-    else
-      mWake.wait_for(lock, std::chrono::nanoseconds(ns), woken);
-    mTasksChanged = false;
+    if (mWakeFd < 0) return;
+    const uint64_t one = 1;
+    // A full counter already wakes the thread.
+    [[maybe_unused]] const ssize_t written = write(mWakeFd, &one, sizeof one);
+  }
+
+  void Run()
+  {
+    std::vector<pollfd> watched;
+    std::vector<Task*> watchers;
+    while (!mStopRequested.load())
+    {
+      int64_t earliest = kNever;
+      watched.clear();
+      watchers.clear();
+      watched.push_back({mWakeFd, POLLIN, 0});
+      {
+        std::lock_guard<std::recursive_mutex> lock(Mutex);
+        RunDueTasks();
+        const int64_t now = NowNs();
+        for (const auto& task : mTasks)
+        {
+          earliest = std::min(earliest, task->due);
+          if (task->fd < 0 || task->throttled) continue;
+          watched.push_back({task->fd, POLLIN, 0});
+          watchers.push_back(task.get());
+        }
+        if (earliest <= now) continue;
+        earliest -= now;
+        // Without a wake descriptor nothing could end an endless sleep.
+        if (mWakeFd < 0) earliest = std::min<int64_t>(earliest, 10000000);
+      }
+      Sleep(watched, earliest);
+      std::lock_guard<std::recursive_mutex> lock(Mutex);
+      const int64_t now = NowNs();
+      for (size_t i = 1; i < watched.size(); ++i)
+      {
+        if (!watched[i].revents) continue;
+        // The task may have gone while the thread slept: only a listed one is touched.
+        for (const auto& task : mTasks)
+        {
+          if (task.get() != watchers[i - 1] || task->fd != watched[i].fd) continue;
+          // Input that its task leaves unread must not turn the thread into a spin: it
+          // runs the task at most once per interval.
+          const int64_t allowed = task->lastRun + task->interval * 1000000;
+          task->throttled = allowed > now;
+          task->due = std::min(task->due, std::max(now, allowed));
+        }
+      }
+    }
+  }
+
+  // Caller holds the task lock.
+  void RunDueTasks()
+  {
+    const int64_t now = NowNs();
+    for (size_t i = 0; i < mTasks.size();)
+    {
+      Task* task = mTasks[i].get();
+      if (task->due > now)
+      {
+        ++i;
+        continue;
+      }
+      mRunning = task;
+      task->rescheduled = false;
+      task->throttled = false;
+      task->lastRun = now;
+      task->callback();
+      mRunning = nullptr;
+      // Tasks before this one may have been stopped by the callback.
+      while (i > 0 && (i >= mTasks.size() || mTasks[i].get() != task)) --i;
+      if (task->id == 0 || task->removed)
+      {
+        mTasks.erase(mTasks.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      // Due times advance from the previous one, so that a delayed timer catches up.
+      if (!task->rescheduled) task->due += task->interval * 1000000;
+      ++i;
+    }
+  }
+
+  // Sleeps for `ns` (kNever: until woken) or until a watched descriptor has input, a
+  // task is added or rescheduled, or the thread is stopped.
+  void Sleep(std::vector<pollfd>& watched, int64_t ns)
+  {
+    timespec timeout{};
+    timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+    timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+    if (ppoll(watched.data(), watched.size(), ns == kNever ? nullptr : &timeout, nullptr) > 0 && watched[0].revents)
+    {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t taken = read(mWakeFd, &count, sizeof count);
+    }
   }
 
   std::vector<std::unique_ptr<Task>> mTasks;
   Task* mRunning = nullptr;
   std::atomic<bool> mStopRequested{false};
-  std::mutex mWakeMutex;
-  std::condition_variable mWake;
-  bool mTasksChanged = false;
+  int mWakeFd = -1;
   std::thread mThread;
 };
 
@@ -172,6 +260,18 @@ void Stop(uint32_t id)
 {
   ScopeLock lock;
   if (sThread) sThread->Remove(id);
+}
+
+void RunIn(uint32_t id, int64_t milliseconds)
+{
+  ScopeLock lock;
+  if (sThread) sThread->RunIn(id, milliseconds);
+}
+
+void WatchInput(uint32_t id, int fd)
+{
+  ScopeLock lock;
+  if (sThread) sThread->Watch(id, fd);
 }
 
 void Shutdown()

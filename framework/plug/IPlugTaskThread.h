@@ -26,6 +26,13 @@ uint32_t AddRepeating(int64_t milliseconds, std::function<void()> callback);
 void AddOnce(int64_t milliseconds, std::function<void()> callback);
 // Removes the repeating task with that id; an unknown id changes nothing.
 void Stop(uint32_t id);
+// Moves the next run of the repeating task `id` to `milliseconds` from now; from then on
+// it repeats at its interval again. Called from the task's own callback, it sets the run
+// after this one. Negative: no timed run at all, only RunIn again or input on its fd.
+void RunIn(uint32_t id, int64_t milliseconds);
+// The repeating task `id` also runs as soon as `fd` has something to read (or hung up),
+// yet never sooner than its interval after its previous run. -1 stops watching.
+void WatchInput(uint32_t id, int fd);
 // Stops and joins the thread (runs by itself at library unload).
 void Shutdown();
 } // namespace IPlugTaskThread

@@ -13,6 +13,12 @@ Timer_impl::Timer_impl(ITimerFunction func, uint32_t intervalMs) : mCallback(std
 
 Timer_impl::~Timer_impl() { Stop(); }
 
+void Timer_impl::RunIn(int64_t milliseconds)
+{
+  IPlugTaskThread::ScopeLock lock;
+  if (mTaskId != 0) IPlugTaskThread::RunIn(mTaskId, milliseconds);
+}
+
 void Timer_impl::Stop()
 {
   IPlugTaskThread::ScopeLock lock;

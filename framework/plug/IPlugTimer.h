@@ -14,6 +14,8 @@ public:
 
   virtual ~Timer() = default;
   virtual void Stop() = 0;
+  // The next tick `milliseconds` from now; later ticks keep the interval from there.
+  virtual void RunIn(int64_t milliseconds) = 0;
 };
 
 class Timer_impl final : public Timer
@@ -23,6 +25,7 @@ public:
   ~Timer_impl() override;
   // Takes the task lock, so it also waits for a tick that is running.
   void Stop() override;
+  void RunIn(int64_t milliseconds) override;
 
 private:
   uint32_t mTaskId = 0;

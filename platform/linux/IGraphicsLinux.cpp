@@ -106,7 +106,9 @@ void* IGraphicsLinux::OpenWindow(void* parent)
   HideMouseCursor(GetMouseCursorHidden(), false);
   mPaintDeadline = 0;
   mPaintRequested = false;
-  mTaskId = IPlugTaskThread::AddRepeating(10, [this] { UpdateUI(); });
+  mTaskId = IPlugTaskThread::AddRepeating(kFrameTaskMs, [this] { UpdateUI(); });
+  IPlugTaskThread::WatchInput(mTaskId, platform->ConnectionFd());
+  mWindow->Real().SetWakeTask(mTaskId);
   return GetWindow();
 }
 
@@ -273,11 +275,18 @@ bool IGraphicsLinux::Paint(const std::vector<IRECT>& rects)
 
 void IGraphicsLinux::UpdateUI()
 {
+  ++mStats.runs;
   if (gPlatform) gPlatform->ProcessEvents();
   if (!mWindow) return;
-  const uint64_t now = NowMs();
   LoopEvents();
   if (!mWindow) return;
+  PaintIfDue();
+  if (mWindow) ScheduleNextRun();
+}
+
+void IGraphicsLinux::PaintIfDue()
+{
+  const uint64_t now = NowMs();
   const bool deadlineAhead = static_cast<int64_t>(mPaintDeadline - now) > 0;
   if (deadlineAhead && !mPaintRequested) return;
   if (!deadlineAhead) mPaintRequested = true;
@@ -289,6 +298,31 @@ void IGraphicsLinux::UpdateUI()
   SetAllControlsClean();
   mPaintRequested = false;
   mPaintDeadline = NowMs() + static_cast<uint64_t>(1000 / std::max(FPS(), 1));
+}
+
+int64_t IGraphicsLinux::MsToPaintDeadline() const
+{
+  return std::max<int64_t>(0, static_cast<int64_t>(mPaintDeadline - NowMs()));
+}
+
+// An editor with nothing to show sleeps until input arrives or a control is marked dirty.
+// A look every kIdleCheckMs still catches events another thread's X reply read into XCB's
+// queue, which poll can't see.
+void IGraphicsLinux::ScheduleNextRun()
+{
+  // Replies waited for while painting may have read events.
+  if (gPlatform) gPlatform->ProcessEvents();
+  if (mWindow->Real().QueuedEventCount() > 0)
+    IPlugTaskThread::RunIn(mTaskId, 0);
+  else if (MaybeDirty())
+    IPlugTaskThread::RunIn(mTaskId, std::max<int64_t>(MsToPaintDeadline(), kFrameTaskMs));
+  else
+    IPlugTaskThread::RunIn(mTaskId, kIdleCheckMs);
+}
+
+void IGraphicsLinux::OnMaybeDirty()
+{
+  if (mTaskId != 0) IPlugTaskThread::RunIn(mTaskId, MsToPaintDeadline());
 }
 
 void IGraphicsLinux::LoopEvents()

@@ -15,9 +15,10 @@ union SDL_Event;
 namespace iplug::igraphics
 {
 // The editor on Linux: the cairo drawing layer presented as one texture in an X11 child
-// window with an OpenGL 3.3 context. A 10 ms task of the task thread drains X events,
+// window with an OpenGL 3.3 context. A task of the task thread drains X events,
 // dispatches them to the controls and repaints, at most once per frame period while
-// something is dirty. Everything here runs under the task lock.
+// something is dirty; with nothing dirty it runs only on X input, on a control marked
+// dirty, or every kIdleCheckMs. Everything here runs under the task lock.
 class IGraphicsLinux : public IGraphicsCairo
 {
 public:
@@ -32,8 +33,10 @@ public:
   bool WindowIsOpen() const override { return mWindow != nullptr; }
   void* GetWindow() const override;
 
-  // The task's body: events, then a paint when due and dirty.
+  // The task's body: events, then a paint when due and dirty, then its next run.
   void UpdateUI();
+  static constexpr int64_t kFrameTaskMs = 10;
+  static constexpr int64_t kIdleCheckMs = 250;
   // Redraws the whole editor into the window; false when the window could not draw.
   bool Paint();
   // Redraws the union of `rects` and uploads only that part of the image; nothing is
@@ -54,6 +57,7 @@ public:
   struct PaintStats
   {
     uint64_t paints = 0;                           // frames drawn, uploaded and swapped
+    uint64_t runs = 0;                             // runs of the task
     double drawMs = 0.0;                           // the last paint's cairo drawing
     double presentMs = 0.0;                        // the last paint's upload, quad and swap
     std::vector<GLImagePresenter::Region> uploads; // the last paint's uploads, image pixels
@@ -97,8 +101,12 @@ public:
 
 protected:
   void PlatformResize() override;
+  void OnMaybeDirty() override;
 
 private:
+  void PaintIfDue();
+  void ScheduleNextRun();
+  int64_t MsToPaintDeadline() const;
   void Present(const IRECT& area);
   // The image pixels `area` (logical pixels) covers, rounded outwards.
   GLImagePresenter::Region ImageRegion(const IRECT& area) const;

@@ -22,6 +22,8 @@ public:
   // Dispatches the pending X events into the windows' queues without waiting.
   void ProcessEvents() { mPlatform.ProcessEventQueue(-1); }
   void Flush();
+  // The connection's descriptor, readable when X events or replies arrive; -1 without one.
+  int ConnectionFd() const { return mPlatform.ConnectionFd(); }
 
   bool SetClipboard(EPlatformClipboardFormat format, const void* data, unsigned int size)
   {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <xcb/xfixes.h>
 
+#include "framework/plug/IPlugTaskThread.h"
 #include "platform/linux/GLFunctions.h"
 #include "platform/linux/XcbPlatform.h"
 
@@ -344,6 +345,13 @@ void RealWindow::SetTitle(const char* text)
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, mWindow, XCB_ATOM_WM_ICON_NAME, XCB_ATOM_STRING, 8, length,
                       text);
   xcb_flush(connection);
+}
+
+// Events are read off the connection on the task thread, task lock held.
+void RealWindow::Queue(const SDL_Event& event)
+{
+  mQueue.push_back(event);
+  if (mWakeTask != 0) IPlugTaskThread::RunIn(mWakeTask, 0);
 }
 
 bool RealWindow::PollEvent(SDL_Event* event)

@@ -75,6 +75,9 @@ public:
   int ProcessXEvent(const xcb_generic_event_t* event);
   bool PollEvent(SDL_Event* event);
   size_t QueuedEventCount() const { return mQueue.size(); }
+  // The task-thread task that reads this window's events: another editor's task may
+  // read them off the connection, and then wakes it.
+  void SetWakeTask(uint32_t taskId) { mWakeTask = taskId; }
 
   bool HasContext() const { return mContext != nullptr; }
   GLXContext Context() const { return mContext; }
@@ -88,7 +91,7 @@ private:
     int16_t x = -1, y = -1;
   };
 
-  void Queue(const SDL_Event& event) { mQueue.push_back(event); }
+  void Queue(const SDL_Event& event);
   SDL_Event MakeEvent(uint32_t type) const;
   void TranslateKey(const xcb_key_press_event_t& key, bool pressed);
   void TranslateButton(const xcb_button_press_event_t& button, bool pressed);
@@ -110,6 +113,7 @@ private:
   uint32_t mLastClickTime = 0;
   Point mLastClick;
   std::deque<SDL_Event> mQueue;
+  uint32_t mWakeTask = 0;
   uint8_t mDepth = 0;
   std::vector<uint8_t> mPutRows; // one band of rows on its way to the server
   ShmImagePutter mShm;

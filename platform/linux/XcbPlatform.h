@@ -75,6 +75,7 @@ public:
 
   Display* GetDisplay() const { return mDisplay; }
   xcb_connection_t* GetConnection() const { return mConnection; }
+  int ConnectionFd() const { return mConnection ? xcb_get_file_descriptor(mConnection) : -1; }
   int GetDefaultScreen() const { return mDefaultScreen; }
   const std::vector<xcb_screen_t*>& Screens() const { return mScreens; }
   const AtomSet& Atoms() const { return mAtoms; }

@@ -103,3 +103,33 @@ TEST(IPlugAPIBase, MidiFromTheEditorIsPlayedAtTheNextBlock)
   EXPECT_EQ(plug.midi[0].NoteNumber(), 60);
   EXPECT_EQ(plug.midi[0].mOffset, 0);
 }
+
+TEST(IPlugAPIBase, AQuietInstanceTicksAtTheQuietIntervalUntilABlockPlays)
+{
+  RecordingPlug plug;
+  plug.SetConstructed();
+  std::this_thread::sleep_for(100ms);
+  // Nothing played: a tick every kQuietIdleMs, not every kIdleMs.
+  const int quietStart = plug.idles.load();
+  std::this_thread::sleep_for(600ms);
+  const int quietTicks = plug.idles.load() - quietStart;
+  EXPECT_LE(quietTicks, 600 / iplug::IPlugAPIBase::kQuietIdleMs + 2);
+
+  // Blocks playing keep the quick cadence: more ticks in the same time than quiet ones.
+  std::atomic<bool> playing{true};
+  std::thread audio([&] {
+    while (playing.load())
+    {
+      plug.NoteProcessActivity();
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  std::this_thread::sleep_for(100ms);
+  const int busyStart = plug.idles.load();
+  std::this_thread::sleep_for(600ms);
+  const int busyTicks = plug.idles.load() - busyStart;
+  playing = false;
+  audio.join();
+  EXPECT_GT(busyTicks, quietTicks);
+  plug.StopIdleTimer();
+}

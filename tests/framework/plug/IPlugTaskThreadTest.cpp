@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -107,4 +109,52 @@ TEST(IPlugTaskThread, CallbackMayScheduleAndStopItselfUnderTheRecursiveLock)
   IPlugTaskThread::ScopeLock after;
   EXPECT_EQ(runs.load(), 3);
   EXPECT_EQ(nested.load(), 1);
+}
+
+TEST(IPlugTaskThread, ASleepingTaskRunsOnlyWhenWokenOrItsInputArrives)
+{
+  int fds[2] = {-1, -1};
+  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+  std::atomic<int> runs{0};
+  std::atomic<bool> drain{true};
+  const int readEnd = fds[0];
+  uint32_t id = 0;
+  {
+    IPlugTaskThread::ScopeLock lock;
+    id = IPlugTaskThread::AddRepeating(10, [&, readEnd] {
+      ++runs;
+      char byte = 0;
+      // Non-blocking: a run with nothing to read takes nothing.
+      if (drain.load()) static_cast<void>(read(readEnd, &byte, 1) > 0);
+      IPlugTaskThread::RunIn(id, -1); // asleep until woken
+    });
+    IPlugTaskThread::WatchInput(id, readEnd);
+  }
+  WaitFor(runs, 1);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(runs.load(), 1) << "a sleeping task has no timed runs";
+
+  IPlugTaskThread::RunIn(id, 0);
+  WaitFor(runs, 2, 200ms);
+  EXPECT_EQ(runs.load(), 2) << "woken at once";
+
+  const char byte = 'x';
+  ASSERT_EQ(write(fds[1], &byte, 1), 1);
+  WaitFor(runs, 3, 200ms);
+  EXPECT_EQ(runs.load(), 3) << "input wakes it";
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(runs.load(), 3);
+
+  // Input the task leaves unread runs it at most once per interval, never in a spin.
+  drain = false;
+  ASSERT_EQ(write(fds[1], &byte, 1), 1);
+  const int before = runs.load();
+  std::this_thread::sleep_for(200ms);
+  const int unread = runs.load() - before;
+  EXPECT_GE(unread, 2);
+  EXPECT_LE(unread, 25);
+
+  IPlugTaskThread::Stop(id);
+  close(fds[0]);
+  close(fds[1]);
 }

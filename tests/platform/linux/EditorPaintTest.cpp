@@ -101,8 +101,48 @@ protected:
     return ui.GetPaintStats().paints;
   }
 
+  static uint64_t Runs(IGraphicsLinux& ui)
+  {
+    IPlugTaskThread::ScopeLock lock;
+    return ui.GetPaintStats().runs;
+  }
+
   std::unique_ptr<TestHost> host;
 };
+
+TEST_F(EditorPaint, AnIdleEditorSleepsAndWakesAtOnceForADirtyControlOrInput)
+{
+  using namespace std::chrono_literals;
+  ZentarilInstance instance;
+  IGraphicsLinux* ui = Open(instance);
+  ASSERT_NE(ui, nullptr);
+  std::this_thread::sleep_for(300ms);
+  const uint64_t runs = Runs(*ui);
+  std::this_thread::sleep_for(1s);
+  // Only the look every kIdleCheckMs: a 10 ms frame task would have run about 100 times.
+  EXPECT_LE(Runs(*ui) - runs, 1000 / IGraphicsLinux::kIdleCheckMs + 2);
+
+  auto paintedWithin = [&](uint64_t before, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (Paints(*ui) == before && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(2ms);
+    return Paints(*ui) > before;
+  };
+  // A control marked dirty off the task (a host's value) is drawn long before the next look.
+  const uint64_t before = Paints(*ui);
+  {
+    IPlugTaskThread::ScopeLock lock;
+    static_cast<EditorFrame*>(ZentarilTestAccess::EditorFrame(*instance).get())->mStripSliders[6]->SetDirty(false);
+  }
+  EXPECT_TRUE(paintedWithin(before, 120ms)) << "a dirty control waited for the idle look";
+
+  // X input wakes it as well: the window exposed again asks for a whole frame.
+  std::this_thread::sleep_for(300ms);
+  const uint64_t exposed = Paints(*ui);
+  xcb_clear_area(host->Connection(), 1, static_cast<xcb_window_t>(reinterpret_cast<uintptr_t>(ui->GetWindow())), 0, 0,
+                 0, 0);
+  xcb_flush(host->Connection());
+  EXPECT_TRUE(paintedWithin(exposed, 120ms)) << "an expose waited for the idle look";
+}
 
 TEST_F(EditorPaint, NothingChangingDrawsNothingAndAMeterDrawsAndUploadsOnlyTheFader)
 {

@@ -1,9 +1,9 @@
 // A small instrument with an editor, built as a .clap for the GUI probe: fonts, the
 // background, a title and one row of standard controls on the framework's editor
 // delegate, with the four parameters they show.
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/LayoutGrid.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/LayoutGrid.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/clap/IPlugCLAP.h"
 #include "framework/clap/clap_abi.h"
 #include "platform/linux/IGEditorDelegate.h"

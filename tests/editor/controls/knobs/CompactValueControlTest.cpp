@@ -2,8 +2,8 @@
 #include <string>
 
 #include "editor/controls/CompactValueControl.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/ZentarilColors.h"
 #include "tests/editor/controls/knobs/KnobTestKit.h"
 
 using namespace knobtest;

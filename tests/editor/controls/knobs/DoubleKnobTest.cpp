@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "editor/controls/DoubleKnob.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/ZentarilColors.h"
 #include "engine/ModRoute.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
 #include "framework/graphics/controls/ITextEntryControl.h"

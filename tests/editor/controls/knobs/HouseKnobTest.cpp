@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "editor/controls/HouseKnob.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/ZentarilColors.h"
 #include "tests/editor/controls/knobs/KnobTestKit.h"
 
 using namespace knobtest;

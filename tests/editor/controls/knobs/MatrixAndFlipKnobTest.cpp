@@ -4,8 +4,8 @@
 
 #include "editor/controls/FlipKnob.h"
 #include "editor/controls/MatrixCellKnob.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
 #include "framework/graphics/controls/ITextEntryControl.h"
 #include "tests/core/ZentarilFixture.h"

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "editor/controls/DoubleKnobOscVariants.h"
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
 #include "framework/graphics/controls/ITextEntryControl.h"
 #include "tests/core/ZentarilFixture.h"

@@ -17,7 +17,7 @@
 #include "editor/layout/MainPage.h"
 #include "editor/layout/MainPageRegistration.h"
 #include "editor/layout/PageGroups.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "editor/layout/ZentarilLayout.h"
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
@@ -283,6 +283,7 @@ TEST_F(MainPageEditor, SaveAsksForAFileOnceAndNeverStaysPressed)
     if (c.answered)
     {
       EXPECT_EQ(alert->Heading(), "Preset saved");
+      EXPECT_TRUE(alert->IsInfo()) << "a save that worked is news, not an alert";
       EXPECT_NE(alert->Message().find("\"Mine\""), std::string::npos) << alert->Message();
       Click(*Frame().mFallbackAlert);
     }

@@ -3,7 +3,7 @@
 #include "editor/controls/CompactValueControl.h"
 #include "editor/controls/MatrixCellKnob.h"
 #include "editor/layout/MatrixPages.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "presets/ZentarilParamIds.h"
 #include "framework/graphics/controls/ITextControl.h"
 #include "tests/editor/controls/matrix/PageFixture.h"

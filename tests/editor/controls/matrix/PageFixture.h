@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "editor/layout/HouseStyles.h"
+#include "editor/style/HouseStyles.h"
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
 #include "framework/plug/IPlugTaskThread.h"

@@ -6,7 +6,7 @@
 #include "editor/controls/EnvStageCurveEditor.h"
 #include "editor/controls/FlipKnob.h"
 #include "editor/layout/SpeedPage.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/controls/ICaptionControl.h"
 #include "framework/graphics/controls/IVSliderControl.h"
 #include "framework/graphics/controls/IVToggleControl.h"

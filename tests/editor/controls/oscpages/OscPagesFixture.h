@@ -10,7 +10,7 @@
 #include "editor/controls/MatrixCellKnob.h"
 #include "editor/controls/RoutePane.h"
 #include "editor/layout/EditorFrame.h"
-#include "editor/layout/HouseStyles.h"
+#include "editor/style/HouseStyles.h"
 #include "editor/layout/OscPageControls.h"
 #include "editor/layout/OscPageViews.h"
 #include "editor/layout/OscPagesRegistration.h"

@@ -5,7 +5,7 @@
 #include "editor/layout/BottomStrip.h"
 #include "editor/layout/BottomStripMasterFader.h"
 #include "editor/layout/BottomStripSlider.h"
-#include "editor/layout/HouseStyles.h"
+#include "editor/style/HouseStyles.h"
 #include "tests/editor/controls/pages1/Pages1Fixture.h"
 #include "tests/support/ZentarilTestAccess.h"
 

@@ -93,6 +93,21 @@ TEST_F(FallbackAlert, ShowsTheLatestMessageUntilPressed)
   EXPECT_EQ(alert->Message(), "Osc 3: no table"); // kept while hidden
 }
 
+TEST_F(FallbackAlert, NewsShowsInThePlainBoxAndTroubleAfterItInTheRedOne)
+{
+  alert->ShowMessage("Osc 1: no table");
+  alert->ShowInfo("Preset saved", "\"Mine\"");
+  EXPECT_FALSE(alert->IsInfo()) << "the news waits behind the alert";
+  Click(400.f, 300.f);
+  EXPECT_EQ(alert->Heading(), "Preset saved");
+  EXPECT_TRUE(alert->IsInfo());
+  Click(400.f, 300.f);
+  EXPECT_TRUE(alert->IsHidden());
+  alert->ShowNotice("Preset not saved", "The preset file could not be written there.");
+  EXPECT_FALSE(alert->IsInfo());
+  EXPECT_EQ(under->presses, 0);
+}
+
 TEST_F(FallbackAlert, ANoticeAndFallbackLinesTakeTurns)
 {
   alert->ShowMessage("Osc 1: no table");

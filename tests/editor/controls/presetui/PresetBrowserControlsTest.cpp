@@ -8,7 +8,7 @@
 
 #include "editor/controls/PresetBrowserControls.h"
 #include "editor/controls/SlotButtons.h"
-#include "editor/layout/LayoutGrid.h"
+#include "editor/style/LayoutGrid.h"
 
 using namespace iplug::igraphics;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/Zentaril.h"
-#include "editor/layout/HouseStyles.h"
+#include "editor/style/HouseStyles.h"
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
 #include "framework/graphics/controls/ITextEntryControl.h"

@@ -1,7 +1,7 @@
 #include "tests/editor/controls/presetui/PresetUiFixture.h"
 
 #include "editor/controls/SlotButtons.h"
-#include "editor/layout/LayoutGrid.h"
+#include "editor/style/LayoutGrid.h"
 
 using namespace iplug::igraphics;
 

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "editor/controls/UserTuningEditor.h"
-#include "editor/layout/LayoutGrid.h"
+#include "editor/style/LayoutGrid.h"
 #include "presets/ScalaFile.h"
 #include "tests/support/ZentarilTestAccess.h"
 

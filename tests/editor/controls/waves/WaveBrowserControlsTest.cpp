@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "core/Zentaril.h"
-#include "editor/layout/HouseStyles.h"
+#include "editor/style/HouseStyles.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
 #include "tests/core/ZentarilFixture.h"
 #include "tests/editor/controls/waves/WavesFixture.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "editor/controls/WaveLibrarySheetColumns.h"
-#include "editor/layout/LayoutGrid.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/LayoutGrid.h"
+#include "editor/style/ZentarilColors.h"
 #include "tests/editor/controls/waves/WavesFixture.h"
 
 using namespace wavetest;

@@ -1,6 +1,6 @@
 #include "editor/layout/EditorFrameControls.h"
 #include "editor/layout/EditorFrameKeys.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
 #include "presets/PresetClipboards.h"
 #include "tests/editor/layout/frame/FrameHarness.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "editor/layout/HouseStyles.h"
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/HouseStyles.h"
+#include "editor/style/ZentarilColors.h"
 #include "framework/graphics/IGraphicsCairo.h"
 
 using namespace iplug::igraphics;

@@ -1,4 +1,4 @@
-#include "editor/layout/HouseStyles.h"
+#include "editor/style/HouseStyles.h"
 
 using namespace iplug::igraphics;
 

@@ -1,4 +1,4 @@
-#include "editor/layout/ZentarilColors.h"
+#include "editor/style/ZentarilColors.h"
 
 namespace ZentarilColors
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/layout/LayoutGrid.h"
+#include "editor/style/LayoutGrid.h"
 
 using namespace zgrid;
 
