@@ -3,11 +3,11 @@
 // Built without contraction: every lane rounds as LUTEnvelope::Process does,
 // bit for bit.
 #include <cstdint>
-#include <cstring>
 
 #include <immintrin.h>
 
 #include "engine/EnvelopeLanes.h"
+#include "engine/LaneVectors.h"
 
 #ifndef ZEN_ENVELOPE_ISA
 #error "ZEN_ENVELOPE_ISA names the instruction set this copy is built for"
@@ -17,33 +17,13 @@ namespace voicegroup::ZEN_ENVELOPE_ISA
 {
 namespace
 {
-#if defined(__AVX512F__)
-constexpr int kWidth = 8;
-#elif defined(__AVX2__)
-constexpr int kWidth = 4;
-#else
-constexpr int kWidth = 2;
-#endif
-using V = double __attribute__((vector_size(8 * kWidth)));
-using M = int64_t __attribute__((vector_size(8 * kWidth))); // comparisons: all bits set or none
+using namespace lanevectors;
+constexpr int kWidth = kRegisterBytes / sizeof(double);
+using V = Doubles;
+using M = DoubleMask;
 constexpr int kSize = LUTEnvelope<double>::kTableSize;
 
-inline V Load(const double* p)
-{
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
 inline V Splat(double x) { return V{} + x; }
-inline V Select(M m, V a, V b) { return m ? a : b; }
-// Whether some lane's comparison holds.
-inline bool Any(M m)
-{
-  int64_t bits = 0;
-  for (int e = 0; e < kWidth; ++e) bits |= m[e];
-  return bits != 0;
-}
 
 // LUTEnvelope::SampleLUT on one vector of positions (a missing table reads
 // as a straight line).

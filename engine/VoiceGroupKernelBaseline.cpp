@@ -1,2 +1,2 @@
 #define ZEN_GROUP_ISA baseline
-#include "engine/VoiceGroupKernelBody.h"
+#include "engine/VoiceGroupKernelChunk.h"

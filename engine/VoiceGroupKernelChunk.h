@@ -1,0 +1,129 @@
+// The oscillators of up to 32 voices, one lane each, sample by sample: the
+// voices' only sample loop. The lanes compute in single precision (twice the
+// lanes per vector) with fused multiply-adds where the processor has them;
+// the phase steps in double, so pitch stays exact. The tests' plain per-voice
+// loop in double (tests/engine/VoiceLoopOracle.cpp) checks every copy within
+// a tolerance far below hearing.
+// Included once per instruction set, with ZEN_GROUP_ISA naming its
+// namespace; its pieces, each inline in this copy:
+//   VoiceGroupKernelLanes.h       the vectors and their arithmetic
+//   VoiceGroupKernelPointReads.h  cubic reads at each lane's own point
+//   VoiceGroupKernelDrawnWave.h   the "Table" and "Morph" waves
+//   VoiceGroupKernelSpaceWave.h   the "Space" wave and its premixes
+//   VoiceGroupKernelRoutes.h      routes, smoothing, levels and blends
+//   VoiceGroupKernelMatrix.h      the phase and amplitude cells
+//   VoiceGroupKernelPhase.h       the phase's steps and offsets
+//   VoiceGroupKernelOutput.h      the channels, Speed section and limits
+//   VoiceGroupKernelOsc.h         one oscillator for one sample
+// Here, the chunk's sample loop over slices of lanes.
+#pragma once
+#include "engine/VoiceGroupKernelOsc.h"
+
+namespace voicegroup::ZEN_GROUP_ISA
+{
+namespace
+{
+// A retrigger fade's end restarts an oscillator before the sample's routes
+// and oscillators read it: phase, outputs and following stages cleared.
+template <int N>
+ZEN_INLINE void Restarts(GroupState& g, int o, int ci, W<N> (&outs)[2][kNumOscs], W<N> (&lfoOuts)[2][kNumOscs])
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    if (!g.restartInChunk[k]) continue;
+    for (int s = 0; s < N; ++s)
+    {
+      const int at = o + s * kWidth;
+      const M now = Load(g.restartAt[k] + at) == float(ci);
+      if (!Any(now)) continue;
+      for (int ch = 0; ch < 2; ++ch)
+      {
+        outs[ch][k].v[s] = Select(now, V{}, outs[ch][k].v[s]);
+        lfoOuts[ch][k].v[s] = Select(now, V{}, lfoOuts[ch][k].v[s]);
+        for (int j = 0; j < g.stages[k]; ++j)
+        {
+          Store(g.spdPos[k][ch][j] + at, Select(now, V{}, Load(g.spdPos[k][ch][j] + at)));
+          Store(g.spdVel[k][ch][j] + at, Select(now, V{}, Load(g.spdVel[k][ch][j] + at)));
+        }
+      }
+      for (int w = 0; w < kWidth; ++w)
+        if (now[w]) g.phase[k][at + w] = 0.0;
+    }
+  }
+}
+
+template <int N>
+ZEN_INLINE void SumPairs(const W<N> (&outs)[2][kNumOscs], W<N> (&sum)[kNumOscs])
+{
+  for (int j = 0; j < kNumOscs; ++j) sum[j] = outs[0][j] + outs[1][j];
+}
+
+// Lanes o .. o + N x kWidth through the chunk.
+template <int N>
+ZEN_INLINE void RenderSlice(GroupState& g, int o)
+{
+  W<N> outs[2][kNumOscs], lfoOuts[2][kNumOscs], stripNow[kNumOscs];
+  for (int ch = 0; ch < 2; ++ch)
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      outs[ch][k] = LoadW<N>(g.oscOut[ch][k] + o);
+      lfoOuts[ch][k] = LoadW<N>(g.lfoOut[ch][k] + o);
+    }
+  for (int k = 0; k < kNumOscs; ++k) stripNow[k] = LoadW<N>(g.stripLevel[k] + o);
+
+  bool anyRestart = false;
+  for (bool r : g.restartInChunk) anyRestart = anyRestart || r;
+  SampleCtx<N> sx;
+  for (int ci = 0; ci < g.frames; ++ci)
+  {
+    sx.ci = ci;
+    sx.master[0] = SplatW<N>(static_cast<float>(g.master[0][ci]));
+    sx.master[1] = SplatW<N>(static_cast<float>(g.master[1][ci]));
+    // The amounts' routes read the outputs before a restart clears them.
+    if (g.keepPrevSum)
+    {
+      SumPairs<N>(outs, sx.prevSum);
+      for (int j = 0; j < kNumOscs; ++j) StoreW<N>(g.prevSum[j] + o, sx.prevSum[j]);
+    }
+    if (g.smoothing) sx.f = LoadW<N>(g.smoothFactor[ci] + o);
+    if (g.cellsMove)
+    {
+      if (g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
+      sx.fm = MovingAmount<N>(g, o, sx, g.fmMaster, g.fmDyn, voiceroute::kFmDyn, g.fmMasterD);
+      sx.am = MovingAmount<N>(g, o, sx, g.amMaster, g.amDyn, voiceroute::kAmDyn, g.amMasterD);
+    }
+    if (anyRestart) Restarts<N>(g, o, ci, outs, lfoOuts);
+    if (g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
+    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc<N>(g, o, k, sx, outs, lfoOuts, stripNow);
+    W<N> left = SplatW<N>(0.0), right = SplatW<N>(0.0);
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      if (!g.summed[k]) continue;
+      left += stripNow[k] * outs[0][k];
+      right += stripNow[k] * outs[1][k];
+    }
+    StoreW<N>(g.outL[ci] + o, left);
+    StoreW<N>(g.outR[ci] + o, right);
+  }
+
+  for (int ch = 0; ch < 2; ++ch)
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      StoreW<N>(g.oscOut[ch][k] + o, outs[ch][k]);
+      StoreW<N>(g.lfoOut[ch][k] + o, lfoOuts[ch][k]);
+    }
+  for (int k = 0; k < kNumOscs; ++k)
+    if (g.levelsMove[k] || g.smoothing) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
+}
+} // namespace
+
+void RenderChunk(GroupState& g)
+{
+  // Four vectors at a time while the voices fill them, then two, then one;
+  // lanes past the last voice are not rendered beyond that.
+  int o = 0;
+  for (; g.lanes - o > 2 * kWidth; o += 4 * kWidth) RenderSlice<4>(g, o);
+  for (; g.lanes - o > kWidth; o += 2 * kWidth) RenderSlice<2>(g, o);
+  for (; o < g.lanes; o += kWidth) RenderSlice<1>(g, o);
+}
+} // namespace voicegroup::ZEN_GROUP_ISA

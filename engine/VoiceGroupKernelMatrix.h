@@ -1,0 +1,184 @@
+// The two matrices on every lane: the phase cells (FM, from the oscillators'
+// last outputs, the master and the LFOs) and the amplitude cells (AM, ring
+// and pong), with their amounts fixed or moving.
+#pragma once
+#include <cstdint>
+
+#include "engine/MatrixCells.h"
+#include "engine/VoiceGroupKernelRoutes.h"
+
+namespace voicegroup::ZEN_GROUP_ISA
+{
+namespace
+{
+// matrixcell::PhaseScaled on every lane.
+ZEN_INLINE V PhaseScaled(uint8_t scale, V u)
+{
+  switch (scale)
+  {
+    case matrixcell::kScaleTenth: return 0.1f * u;
+    case matrixcell::kScaleTen: return 10.0f * u;
+    case matrixcell::kScaleSqrt:
+    {
+      const V s = Sqrt(Abs(u));
+      return Select(u < 0.0f, Neg(s), s);
+    }
+    case matrixcell::kScaleISqrt:
+    {
+      const V a = Abs(u);
+      const V s = Sqrt(1.0f - a); // NaN past 1, where the sign is taken instead
+      const V sign = Select(u < 0.0f, Splat(-1.0f), Splat(1.0f));
+      return Select(a <= 1.0f, sign * (1.0f - s), sign);
+    }
+    default: return u;
+  }
+}
+
+// The gain of an amplitude cell on lanes o.. of every vector.
+template <int N>
+ZEN_INLINE W<N> AmpGain(const AmpCellLanes& c, int o, const W<N>& x, const W<N>& m)
+{
+  W<N> r;
+  if (c.mode == matrixcell::kModePong)
+  {
+    const W<N> a = c.uniform ? SplatW<N>(c.a[0]) : LoadW<N>(c.a + o);
+    for (int s = 0; s < N; ++s)
+    {
+      const V xs = x.v[s], ms = m.v[s], as = a.v[s];
+      const M same = ((xs > 0.0) & (ms > 0.0)) | ((xs < 0.0) & (ms < 0.0));
+      const M opposite = ((xs > 0.0) & (ms < 0.0)) | ((xs < 0.0) & (ms > 0.0));
+      const M damp = ((as > 0.0) & same) | ((as < 0.0) & opposite);
+      r.v[s] = Select(damp, 1.0 - Abs(as) * Abs(ms), Splat(1.0));
+    }
+    return r;
+  }
+  const M mask = M{} + static_cast<int32_t>(c.sourceMask);
+  const W<N> base = c.uniform ? SplatW<N>(c.base[0]) : LoadW<N>(c.base + o);
+  const W<N> slope = c.uniform ? SplatW<N>(c.slope[0]) : LoadW<N>(c.slope + o);
+  for (int s = 0; s < N; ++s) r.v[s] = base.v[s] + slope.v[s] * (V)((M)m.v[s] & mask);
+  return r;
+}
+
+// A lane-wise value of the group: the same for every lane, or each its own.
+template <int N>
+ZEN_INLINE W<N> Lanewise(bool uniform, const float* lanes, int o)
+{
+  return uniform ? SplatW<N>(lanes[0]) : LoadW<N>(lanes + o);
+}
+
+template <int N>
+ZEN_INLINE const W<N>& Source(const W<N>* outs, const W<N>& master, int source)
+{
+  return source < kNumOscs ? outs[source] : master;
+}
+
+// An amplitude cell whose amount moves: matrixcell::MakeAmpCell and its gain
+// on lanes o.., for the amount a (the cell's value times the AM amount, clamped).
+template <int N>
+ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const W<N>& m)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s)
+  {
+    const V as = a.v[s], ms = m.v[s];
+    if (mode == matrixcell::kModePong)
+    {
+      const V xs = x.v[s];
+      const M same = ((xs > 0.0) & (ms > 0.0)) | ((xs < 0.0) & (ms < 0.0));
+      const M opposite = ((xs > 0.0) & (ms < 0.0)) | ((xs < 0.0) & (ms > 0.0));
+      const M damp = ((as > 0.0) & same) | ((as < 0.0) & opposite);
+      r.v[s] = Select(damp, 1.0 - Abs(as) * Abs(ms), Splat(1.0));
+    }
+    else if (mode == matrixcell::kModeAM)
+    {
+      const M up = as > 0.0;
+      r.v[s] = Select(up, 1.0 - as, Splat(1.0)) + Select(up, as, Neg(Abs(as))) * Abs(ms);
+    }
+    else
+      r.v[s] = (1.0 - Abs(as)) + as * ms;
+  }
+  return r;
+}
+
+// The phase cells into oscillator k on lanes o..: each channel's phase input,
+// and the LFOs' input to the rate where some LFO feeds it.
+template <int N>
+struct PhaseInputs
+{
+  W<N> s1, s2, lfoFm;
+  bool lfoRate;
+};
+template <int N>
+ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const SampleCtx<N>& sx,
+                                     const W<N> (&outs)[2][kNumOscs], const W<N> (&lfoOuts)[2][kNumOscs])
+{
+  using X = W<N>;
+  const X zero = SplatW<N>(0.0);
+  const X(&master)[2] = sx.master;
+  X s1 = zero, s2 = zero, lfoFm = zero;
+  bool lfoRate = false;
+  const PhaseCellLanes* phaseCells = g.phaseCells[k];
+  for (int n = 0; n < g.phaseCount[k]; ++n)
+  {
+    const PhaseCellLanes& c = phaseCells[n];
+    X a = Lanewise<N>(c.uniform, c.a, o);
+    if (g.smoothing) a += Lanewise<N>(c.uniform, c.d, o) * sx.f;
+    if (g.cellsMove) a = a * sx.fm;
+    if (c.lfo)
+    {
+      // An LFO's first channel moves the rate, its second the two phases apart.
+      const uint8_t scale = c.scale;
+      lfoFm += a * Each(lfoOuts[0][c.source], [scale](V u) { return PhaseScaled(scale, u); });
+      const X v2 = a * Each(lfoOuts[1][c.source], [scale](V u) { return PhaseScaled(scale, u); });
+      s1 += v2;
+      s2 -= v2;
+      lfoRate = true;
+      continue;
+    }
+    const X& u1 = Source<N>(outs[0], master[0], c.source);
+    const X& u2 = Source<N>(outs[1], master[1], c.source);
+    if (c.scale == matrixcell::kScaleOne)
+    {
+      s1 += a * u1;
+      s2 += a * u2;
+    }
+    else
+    {
+      const uint8_t scale = c.scale;
+      s1 += a * Each(u1, [scale](V u) { return PhaseScaled(scale, u); });
+      s2 += a * Each(u2, [scale](V u) { return PhaseScaled(scale, u); });
+    }
+  }
+  return {s1, s2, lfoFm, lfoRate};
+}
+
+// The amplitude cells on oscillator k's channels l and r.
+template <int N>
+ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& sx, const W<N> (&outs)[2][kNumOscs],
+                         W<N>& l, W<N>& r)
+{
+  using X = W<N>;
+  const X(&master)[2] = sx.master;
+  const AmpCellLanes* ampCells = g.ampCells[k];
+  if (g.cellsMove)
+  {
+    for (int n = 0; n < g.ampCount[k]; ++n)
+    {
+      const AmpCellLanes& c = ampCells[n];
+      X a = Lanewise<N>(c.uniform, c.a, o);
+      if (g.smoothing) a += Lanewise<N>(c.uniform, c.d, o) * sx.f;
+      a = Each(a * sx.am, [](V u) { return ClampV(u, -1.0, 1.0); });
+      l *= MovingAmpGain<N>(c.mode, a, l, Source<N>(outs[0], master[0], c.source));
+      r *= MovingAmpGain<N>(c.mode, a, r, Source<N>(outs[1], master[1], c.source));
+    }
+  }
+  else
+    for (int n = 0; n < g.ampCount[k]; ++n)
+    {
+      const AmpCellLanes& c = ampCells[n];
+      l *= AmpGain<N>(c, o, l, Source<N>(outs[0], master[0], c.source));
+      r *= AmpGain<N>(c, o, r, Source<N>(outs[1], master[1], c.source));
+    }
+}
+} // namespace
+} // namespace voicegroup::ZEN_GROUP_ISA

@@ -1,0 +1,171 @@
+// One oscillator of a slice of lanes for one sample: its matrix inputs, its
+// phase, its wave read at that phase, its levels and its output.
+#pragma once
+#include <cstdint>
+
+#include "engine/VoiceGroupKernelDrawnWave.h"
+#include "engine/VoiceGroupKernelMatrix.h"
+#include "engine/VoiceGroupKernelOutput.h"
+#include "engine/VoiceGroupKernelPhase.h"
+#include "engine/VoiceGroupKernelRoutes.h"
+#include "engine/VoiceGroupKernelSpaceWave.h"
+
+namespace voicegroup::ZEN_GROUP_ISA
+{
+namespace
+{
+// Oscillator k's values on lanes o..: w[0] and w[1] the two channels'
+// reads, w[2] the cosine's, from its wave (cosines, drawn frames or a space
+// table) at its phases p; cosLevel the cosine's level.
+template <int N>
+ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<N>& wrapped, const OscPhases<N>& p,
+                          const W<N>& ab, const W<N>& mix, const W<N>& cosLevel, W<N> (&w)[3])
+{
+  using X = W<N>;
+  const X zero = SplatW<N>(0.0);
+  const uint8_t wave = g.wave[k];
+  const X &p1 = p.p1, &p2 = p.p2, &pc = p.pc, &p3 = p.p3;
+  // Drawn frames mixed in whole (the default) leave nothing of the cosines.
+  bool cosines = true;
+  if (wave == 1 || wave == 2)
+  {
+    const X& amount = wave == 2 ? mix : ab;
+    M partly{};
+    for (int s = 0; s < N; ++s) partly |= amount.v[s] != 1.0f;
+    cosines = Any(partly);
+  }
+  const auto cosOf = [cosines](V f) { return cosines ? CosOfFraction(f) : V{}; };
+
+  // Without a stereo phase input both channels read the same phase (and
+  // without phase cells there is none).
+  bool apart[N] = {};
+  if (g.phaseCount[k] > 0)
+    for (int s = 0; s < N; ++s) apart[s] = Any(p2.v[s] != p1.v[s]);
+  // The third value only counts where its level is not 0; a space table's
+  // stacked arrays make it without its cosine.
+  M cosOn{};
+  for (int s = 0; s < N; ++s) cosOn |= cosLevel.v[s] != 0.0f;
+  const bool third = Any(cosOn);
+  const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
+  // A premix's pairs hold both values with their cosines for the vectors
+  // that read them at the first value's phase: those need no cosines.
+  bool folded[N] = {};
+  if (const SpacePremix* pm = wave == 3 ? g.premix[k] : nullptr; pm && !pm->pairs.empty() && third)
+  {
+    const bool centre = pm->thirdRead == SpacePremix::Third::Centre;
+    if (!(centre && g.cosPhaseDynOn[k])) // a moving cosine phase is not the one mixed in
+      for (int s = 0; s < N; ++s) folded[s] = !apart[s] && !Any((centre ? pc.v[s] : p3.v[s]) != p1.v[s]);
+  }
+  X f1 = zero, f2 = zero, f3 = zero, w0 = zero, w1 = zero, w2 = zero;
+  for (int s = 0; s < N; ++s)
+  {
+    if (folded[s]) continue;
+    f1.v[s] = PhaseFraction(p1.v[s]);
+    w0.v[s] = cosOf(f1.v[s]);
+    f2.v[s] = apart[s] ? PhaseFraction(p2.v[s]) : f1.v[s];
+    w1.v[s] = apart[s] ? cosOf(f2.v[s]) : w0.v[s];
+    if (third && !stackedThird)
+    {
+      f3.v[s] = PhaseFraction(p3.v[s]);
+      w2.v[s] = cosOf(f3.v[s]);
+    }
+  }
+
+  if (wave == 3)
+  {
+    // A space table turns the three cosine reads into the wave.
+    SpaceLanes pos[N];
+    for (int s = 0; s < N; ++s) pos[s] = SpaceStep(g, k, o + s * kWidth, wrapped.m[s], ph.v[s]);
+    bool allFolded = true;
+    for (int s = 0; s < N; ++s) allFolded = allFolded && folded[s];
+    if (!allFolded || !FoldedSpaceWave<N>(*g.premix[k], pos, p1, w0, w2))
+      for (int s = 0; s < N; ++s)
+      {
+        const V c[3] = {w0.v[s], w1.v[s], w2.v[s]};
+        const V p[3] = {p1.v[s], p2.v[s], p3.v[s]};
+        V out[3]{};
+        SpaceWave(*g.space[k], g.premix[k], pos[s], ab.v[s], mix.v[s], c, p, pc.v[s], apart[s], third, folded[s], out);
+        w0.v[s] = out[0];
+        w1.v[s] = out[1];
+        w2.v[s] = out[2];
+      }
+    else
+      w1 = w0;
+  }
+  else if (wave != 0)
+  {
+    // Drawn frames turn the three cosine reads into the wave.
+    W<N> out[3];
+    DrawnWave<N>(g.frameSet[k], wave == 2, ab, wave == 2 ? mix : ab, {w0, w1, w2}, {f1, f2, f3}, apart, third, !cosines,
+                 out);
+    w0 = out[0];
+    w1 = out[1];
+    w2 = out[2];
+  }
+  w[0] = w0;
+  w[1] = w1;
+  w[2] = w2;
+}
+
+// One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
+template <int N>
+ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
+                          W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs])
+{
+  using X = W<N>;
+  const int ci = sx.ci;
+  const X zero = SplatW<N>(0.0);
+  if (!g.on[k])
+  {
+    outs[0][k] = outs[1][k] = lfoOuts[0][k] = lfoOuts[1][k] = zero;
+    return;
+  }
+  const X env = LoadW<N>((g.envHeld[k] ? g.envHold[k] : g.env[k][ci]) + o);
+  const int at = voiceroute::kPerOsc * k;
+  const uint8_t wave = g.wave[k];
+
+  const PhaseInputs<N> in = PhaseCells<N>(g, o, k, sx, outs, lfoOuts);
+  // Set and read only for space waves; zeroed so that gcc sees it set on every path.
+  WM<N> wrapped{};
+  const X ph = StepPhase<N>(g, o, k, ci, in, wrapped);
+  const OscPhases<N> p = PhasesOf<N>(g, o, k, sx, ph, env, in);
+
+  // Fixed levels are loaded where they are used: held through the wave reads, they crowd the registers.
+  X sineAmp, cosineAmp;
+  const bool levelsNow = g.levelsMove[k] || g.smoothing;
+  if (g.smoothing)
+    SmoothedLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
+  else if (g.levelsMove[k])
+    MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
+
+  X ab = zero, mix = zero;
+  if (wave != 0)
+  {
+    ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4, g.mixABD[k], g.mixABDynD[k]);
+    if (wave >= 2) mix = Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5, g.mixABCD[k], g.mixABCDynD[k]);
+  }
+  X w[3];
+  ReadWaves<N>(g, o, k, ph, wrapped, p, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o), w);
+
+  if (!levelsNow)
+  {
+    sineAmp = LoadW<N>(g.sineAmp[k] + o);
+    cosineAmp = LoadW<N>(g.cosineAmp[k] + o);
+  }
+  const X e = env * LoadW<N>(g.keyGain[k] + o);
+  if (g.isLFO[k])
+  {
+    lfoOuts[0][k] = (w[0] + w[1]) * 0.5 * sineAmp * e;
+    lfoOuts[1][k] = w[2] * cosineAmp * e;
+  }
+  else
+    lfoOuts[0][k] = lfoOuts[1][k] = zero;
+  X l, r;
+  OscChannels<N>(g, o, k, sx, sineAmp, cosineAmp, w, e, l, r);
+  SpeedSection<N>(g, o, k, ci, env, l, r);
+  AmpCells<N>(g, o, k, sx, outs, l, r);
+  outs[0][k] = Each(l, Bound);
+  outs[1][k] = Each(r, Bound);
+}
+} // namespace
+} // namespace voicegroup::ZEN_GROUP_ISA

@@ -1,0 +1,124 @@
+// An oscillator's phase: stepped in double per sample (pitch, LFO rate,
+// restarts on the host's beat), then offset into the phases its wave reads.
+#pragma once
+#include <cstdint>
+
+#include "engine/VoiceGroupKernelMatrix.h"
+#include "engine/VoiceGroupKernelPointReads.h"
+
+namespace voicegroup::ZEN_GROUP_ISA
+{
+namespace
+{
+// Steps oscillator k's phase on lanes o.. by one sample and gives it in
+// float. It steps in double, so pitch stays exact; a lane without LFO input
+// steps by exactly its increment. wrapped: the lanes that passed a turn
+// (set for space waves only).
+template <int N>
+ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs<N>& in, WM<N>& wrapped)
+{
+  using X = W<N>;
+  const bool lfoRate = in.lfoRate;
+  const W<N>& lfoFm = in.lfoFm;
+  const uint8_t wave = g.wave[k];
+  const double* note = (g.noteHeld ? g.noteHold : g.noteFreq[ci]) + o;
+  X ph;
+  for (int s = 0; s < N; ++s)
+  {
+    D rate[2] = {};
+    if (lfoRate)
+    {
+      const V r = 1.0f + lfoFm.v[s];
+      Widen(Select(0.0f < r, r, V{}), rate[0], rate[1]);
+    }
+    D p[2];
+    DM wraps[2];
+    for (int h = 0; h < 2; ++h)
+    {
+      const int at = o + s * kWidth + h * kHalf;
+      D inc;
+      if (g.isLFO[k])
+        inc = g.smoothing ? LoadD(g.lfoInc[k] + at) + LoadD(g.lfoIncD[k] + at) * LoadD(g.smoothFactor[ci] + at)
+                          : LoadD(g.lfoInc[k] + at);
+      else if (g.fixed[k])
+        inc = LoadD(g.fixedInc[k] + at);
+      else
+      {
+        // The ratio of this very sample: the phase sums the smoothing's steps.
+        D ratio = LoadD(g.ratio[k] + at);
+        if (g.smoothing) ratio += LoadD(g.ratioD[k] + at) * LoadD(g.smoothFactor[ci] + at);
+        inc = LoadD(note + s * kWidth + h * kHalf) * ratio * g.invRate;
+      }
+      if (lfoRate) inc *= rate[h];
+      D q = LoadD(g.phase[k] + at) + inc;
+      wraps[h] = q >= 1.0;
+      q = SelectD(q >= 1.0, q - 1.0, q);
+      // A step of a turn or more: what floor leaves, 0 from 2^52 on (and for infinity).
+      if (AnyD(q >= 1.0)) q = SelectD(q >= 1.0, SelectD(q < 4503599627370496.0, FractionTowardZeroD(q), D{}), q);
+      q = SelectD((q >= 0.0) & (q < 1.0), q, D{});
+      if (g.lfoLock[k])
+      {
+        // A restarted LFO in DAW mode starts on the host's beat instead of stepping.
+        const DM lanes = LoadD(g.lfoLockAt[k] + at) == double(ci);
+        q = SelectD(lanes, LoadD(g.lfoLockPhase[k] + at), q);
+        wraps[h] &= ~lanes;
+      }
+      StoreD(g.phase[k] + at, q);
+      p[h] = q;
+    }
+    ph.v[s] = Narrow(p[0], p[1]);
+    if (wave == 3) wrapped.m[s] = NarrowMask(wraps[0], wraps[1]);
+  }
+  return ph;
+}
+
+// Where oscillator k reads its wave: each channel's phase, the centre between
+// them and the cosine's.
+template <int N>
+struct OscPhases
+{
+  W<N> p1, p2, pc, p3;
+};
+template <int N>
+ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const SampleCtx<N>& sx, const W<N>& ph,
+                                 const W<N>& env, const PhaseInputs<N>& in)
+{
+  using X = W<N>;
+  const int at = voiceroute::kPerOsc * k;
+  const X phaseMod = (in.s1 + in.s2) * 0.5;
+  X x;
+  if (g.smoothing)
+  {
+    x = ph + SmoothedNow<N>(g.phaseAdd[k], g.phaseAddD[k], o, sx);
+    if (g.phaseDynOn[k])
+      x +=
+        WrapDegrees<N>(SmoothedNow<N>(g.phaseDyn[k], g.phaseDynD[k], o, sx)) * RouteOf<N>(g, o, sx, at) * env / 360.0;
+  }
+  else
+  {
+    x = ph + LoadW<N>(g.phaseAdd[k] + o);
+    if (g.phaseDynOn[k] && g.routeMoves[at])
+      x += LoadW<N>(g.phaseDyn[k] + o) * RouteNow<N>(g, o, sx, at) * env / 360.0;
+    else if (g.phaseDynOn[k])
+      x += LoadW<N>(g.phaseDynRoute[k] + o) * env / 360.0;
+  }
+  const X p1 = x + in.s1;
+  const X p2 = x + in.s2;
+  const X pc = x + phaseMod;
+  X p3 = pc + (g.smoothing ? SmoothedNow<N>(g.cosPhase[k], g.cosPhaseD[k], o, sx) : LoadW<N>(g.cosPhase[k] + o));
+  if (g.smoothing)
+  {
+    if (g.cosPhaseDynOn[k])
+      p3 += SmoothedNow<N>(g.cosPhaseDyn[k], g.cosPhaseDynD[k], o, sx) * RouteOf<N>(g, o, sx, at + 3) / 360.0;
+  }
+  else if (g.cosPhaseDynOn[k])
+  {
+    if (g.routeMoves[at + 3])
+      p3 += LoadW<N>(g.cosPhaseDyn[k] + o) * RouteNow<N>(g, o, sx, at + 3) / 360.0;
+    else
+      p3 += LoadW<N>(g.cosPhaseDynAdd[k] + o);
+  }
+  return {p1, p2, pc, p3};
+}
+} // namespace
+} // namespace voicegroup::ZEN_GROUP_ISA
