@@ -6,7 +6,8 @@
 // The sound state that no parameter carries, one copy of each such field of a
 // stored sound. The editor edits it in place; the engine keeps copies of the
 // routes, strips, user controllers, cell modes and cosine modes (pushed by the
-// plug-in). Starts at the values of a new instance.
+// plug-in). Starts at the values of a new instance. presets/SoundFields.h lists the
+// fields once for every copy, file and chunk.
 struct ZentarilLiveState
 {
   static constexpr int kOscs = 6;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/WaveModes.h"
 #include "presets/ZentarilParamIds.h"
 #include "framework/plug/IPlugAPIBase.h"
 #include "space/SpaceNames.h"
@@ -92,7 +93,7 @@ void InitOscillator(iplug::IPlugAPIBase& plug, int osc)
   p(kOscOn).InitBool(n("Osc%d On").c_str(), true, "", kNoAuto);
   p(kOscIsLFO).InitBool(n("Osc%d IsLFO").c_str(), false, "", kNoAuto);
   p(kOscKeyMode).InitBool(n("Osc%d KeyMode").c_str(), true, "", kNoAuto);
-  p(kOscWaveMode).InitEnum(n("Osc%d WaveMode").c_str(), 3, {"Sine", "Table", "Morph", "Space"}, kNoAuto);
+  InitEnumFromNames(p(kOscWaveMode), n("Osc%d WaveMode").c_str(), kWaveModeSpace, kWaveModeNames, kNoAuto);
   p(kOscFixed).InitBool(n("Osc%d Fixed").c_str(), false, "", kNoAuto, "", "Ratio", "Fixed");
   p(kOscSpdPoles).InitEnum(n("Spd Osc%d Poles").c_str(), 1, {"0", "1", "2", "3", "4"});
   p(kOscSpaceMode).InitEnum(n("Osc%d Space Mode").c_str(), 0, {"Cosmic", "Earth"}, kNoAuto);

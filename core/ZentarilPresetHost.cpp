@@ -6,6 +6,7 @@
 #include "core/Zentaril.h"
 #include "presets/ZentarilParamIds.h"
 #include "presets/PresetPaths.h"
+#include "presets/SoundFields.h"
 
 // The plug-in side of slots, preset files, clipboards, the preset tree and the user
 // tuning rows: parameters and the live non-parameter state in and out of records.
@@ -13,38 +14,6 @@
 namespace
 {
 bool ValidOsc(int osc) { return osc >= 0 && osc < kNumOscs; }
-
-template <class T, size_t N>
-void CopyArray(T (&to)[N], const T (&from)[N])
-{
-  std::memcpy(to, from, sizeof to);
-}
-
-// The live state and the record name their non-parameter fields alike, so one copy
-// serves both directions.
-template <class To, class From>
-void CopyNonParamFields(To& to, const From& from)
-{
-  static_assert(sizeof to.ampMode == sizeof from.ampMode && sizeof to.phaseScale == sizeof from.phaseScale);
-  std::memcpy(to.ampMode, from.ampMode, sizeof to.ampMode);
-  std::memcpy(to.phaseScale, from.phaseScale, sizeof to.phaseScale);
-  CopyArray(to.cosineFlip, from.cosineFlip);
-  CopyArray(to.cosineMod, from.cosineMod);
-  CopyArray(to.showTable, from.showTable);
-  CopyArray(to.oscEnvHandles, from.oscEnvHandles);
-  CopyArray(to.monoEnvHandles, from.monoEnvHandles);
-  CopyArray(to.oscDecayHandles, from.oscDecayHandles);
-  CopyArray(to.oscAttackHiVel, from.oscAttackHiVel);
-  to.spdAttackHiVel = from.spdAttackHiVel;
-  CopyArray(to.oscTableHandles, from.oscTableHandles);
-  CopyArray(to.morphFirst, from.morphFirst);
-  CopyArray(to.morphLast, from.morphLast);
-  CopyArray(to.oscKlsHandles, from.oscKlsHandles);
-  CopyArray(to.modRouting, from.modRouting);
-  CopyArray(to.stripModScale, from.stripModScale);
-  CopyArray(to.oscStripMute, from.oscStripMute);
-  std::copy(std::begin(from.userCC), std::end(from.userCC), to.userCC);
-}
 } // namespace
 
 double Zentaril::ParamValue(int index) const
@@ -76,11 +45,11 @@ void Zentaril::FillParamRanges()
   }
 }
 
-void Zentaril::CaptureNonParamState(ZentarilPreset& r) const { CopyNonParamFields(r, mLive); }
+void Zentaril::CaptureNonParamState(ZentarilPreset& r) const { CopySoundFields(r, mLive); }
 
 void Zentaril::ApplyNonParamState(const ZentarilPreset& r)
 {
-  CopyNonParamFields(mLive, r);
+  CopySoundFields(mLive, r);
   PushNonParamStateToDSP();
   ApplyRestoredHandles();
 }

@@ -123,7 +123,8 @@ void Zentaril::UpdateSpacePremixes()
   {
     const OscEngineValues& v = mDsp.shared.osc[osc];
     // Held while the premix is built: the table cannot go meanwhile.
-    const std::shared_ptr<SpaceTable const> table = v.waveMode.Get() == 3 ? mSpace.OscSpaceTable(osc) : nullptr;
+    const std::shared_ptr<SpaceTable const> table =
+      v.waveMode.Get() == kWaveModeSpace ? mSpace.OscSpaceTable(osc) : nullptr;
     const SpaceTableView* view = table ? &table->view : nullptr;
     const PremixAsk ask{view, view ? view->serial : 0, v.mixAB.Get(), v.mixABC.Get(), v.cosPhase.Get()};
     // Values still moving (automation, a knob in the hand) would be mixed for

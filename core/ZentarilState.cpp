@@ -5,6 +5,7 @@
 
 #include "core/Zentaril.h"
 #include "core/ZentarilStateRecord.h"
+#include "presets/SoundFields.h"
 #include "presets/ZentarilParamIds.h"
 #include "framework/plug/IPlugTaskThread.h"
 
@@ -38,25 +39,16 @@ bool Zentaril::SerializeState(iplug::IByteChunk& chunk) const
 
 void Zentaril::PutFixedBlocks(iplug::IByteChunk& chunk) const
 {
-  chunk.Put(&mLive.ampMode);
-  chunk.Put(&mLive.phaseScale);
+  ZentarilPreset sound;
+  CopySoundFields(sound, mLive);
   // Kept for the format; a load makes both anew from the parameters and the rows.
   const ZentarilTuning tuning = CurrentTuning();
-  chunk.Put(&tuning.activeTuning);
+  std::copy(tuning.activeTuning.begin(), tuning.activeTuning.end(), sound.tuningTable);
+  const auto put = [&chunk](const auto& field) { chunk.Put(&field); };
+  ForEachChunkField(ChunkRun::first, sound, put);
   const int32_t rootPitchClass = tuning.rootPitchClass;
   chunk.Put(&rootPitchClass);
-  chunk.Put(&mLive.cosineFlip);
-  chunk.Put(&mLive.cosineMod);
-  chunk.Put(&mLive.showTable);
-  chunk.Put(&mLive.oscEnvHandles);
-  chunk.Put(&mLive.monoEnvHandles);
-  chunk.Put(&mLive.oscTableHandles);
-  chunk.Put(&mLive.morphFirst);
-  chunk.Put(&mLive.morphLast);
-  chunk.Put(&mLive.oscKlsHandles);
-  chunk.Put(&mLive.oscDecayHandles);
-  chunk.Put(&mLive.oscAttackHiVel);
-  chunk.Put(&mLive.spdAttackHiVel);
+  ForEachChunkField(ChunkRun::second, sound, put);
   const int32_t active = mSlots.ActiveSlot();
   chunk.Put(&active);
   for (int n = 0; n < kNumSlots; ++n)
@@ -69,11 +61,7 @@ void Zentaril::PutFixedBlocks(iplug::IByteChunk& chunk) const
   chunk.Put(&mUserScala.Row(1));
   PutName(chunk, mUserScala.RowName(0));
   PutName(chunk, mUserScala.RowName(1));
-  chunk.Put(&mLive.modRouting);
-  const int32_t userCC[kNumUserCCs] = {mLive.userCC[0], mLive.userCC[1], mLive.userCC[2]};
-  chunk.Put(&userCC);
-  chunk.Put(&mLive.stripModScale);
-  chunk.Put(&mLive.oscStripMute);
+  ForEachChunkField(ChunkRun::third, sound, put);
 }
 
 int Zentaril::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
@@ -104,24 +92,7 @@ void Zentaril::ApplyStateRecord(const ZentarilStateRecord& record)
   mSlots.SetSlotsLive(false);
 
   SetAndApplyParams(sound.params);
-  std::memcpy(mLive.ampMode, sound.ampMode, sizeof mLive.ampMode);
-  std::memcpy(mLive.phaseScale, sound.phaseScale, sizeof mLive.phaseScale);
-  std::copy(std::begin(sound.cosineFlip), std::end(sound.cosineFlip), mLive.cosineFlip);
-  std::copy(std::begin(sound.cosineMod), std::end(sound.cosineMod), mLive.cosineMod);
-  std::copy(std::begin(sound.showTable), std::end(sound.showTable), mLive.showTable);
-  std::memcpy(mLive.oscEnvHandles, sound.oscEnvHandles, sizeof mLive.oscEnvHandles);
-  std::memcpy(mLive.monoEnvHandles, sound.monoEnvHandles, sizeof mLive.monoEnvHandles);
-  std::memcpy(mLive.oscTableHandles, sound.oscTableHandles, sizeof mLive.oscTableHandles);
-  std::memcpy(mLive.morphFirst, sound.morphFirst, sizeof mLive.morphFirst);
-  std::memcpy(mLive.morphLast, sound.morphLast, sizeof mLive.morphLast);
-  std::memcpy(mLive.oscKlsHandles, sound.oscKlsHandles, sizeof mLive.oscKlsHandles);
-  std::memcpy(mLive.oscDecayHandles, sound.oscDecayHandles, sizeof mLive.oscDecayHandles);
-  std::copy(std::begin(sound.oscAttackHiVel), std::end(sound.oscAttackHiVel), mLive.oscAttackHiVel);
-  mLive.spdAttackHiVel = sound.spdAttackHiVel;
-  std::copy(std::begin(sound.modRouting), std::end(sound.modRouting), mLive.modRouting);
-  std::copy(std::begin(sound.userCC), std::end(sound.userCC), mLive.userCC);
-  std::copy(std::begin(sound.stripModScale), std::end(sound.stripModScale), mLive.stripModScale);
-  std::copy(std::begin(sound.oscStripMute), std::end(sound.oscStripMute), mLive.oscStripMute);
+  CopySoundFields(mLive, sound);
   // The engine's copies: cell modes, cosine modes (and the flip's sign), routes, user
   // controllers, attack amounts and strips; then every table the handles feed.
   PushNonParamStateToDSP();

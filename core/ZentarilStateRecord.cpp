@@ -1,5 +1,6 @@
 #include "core/ZentarilStateRecord.h"
 
+#include "presets/SoundFields.h"
 #include "presets/ZentarilParamIds.h"
 
 #include <algorithm>
@@ -61,31 +62,16 @@ int ReadZentarilStateFields(const iplug::IByteChunk& chunk, int pos, ZentarilSta
   ChunkCursor in(chunk, pos);
   ZentarilPreset& s = record.sound;
   in.Read(s.params);
-  in.Read(s.ampMode);
-  in.Read(s.phaseScale);
-  in.Read(s.tuningTable);
+  const auto read = [&in](auto& field) { in.Read(field); };
+  ForEachChunkField(ChunkRun::first, s, read);
   in.Read(record.rootPitchClass);
-  in.Read(s.cosineFlip);
-  in.Read(s.cosineMod);
-  in.Read(s.showTable);
-  in.Read(s.oscEnvHandles);
-  in.Read(s.monoEnvHandles);
-  in.Read(s.oscTableHandles);
-  in.Read(s.morphFirst);
-  in.Read(s.morphLast);
-  in.Read(s.oscKlsHandles);
-  in.Read(s.oscDecayHandles);
-  in.Read(s.oscAttackHiVel);
-  in.Read(s.spdAttackHiVel);
+  ForEachChunkField(ChunkRun::second, s, read);
   in.Read(record.activeSlot);
   for (ZentarilPreset& slot : record.slots) in.Read(slot);
   for (auto& row : record.userRows) in.Read(row);
   for (std::string& name : record.userNames)
     if (in.Pos() >= 0) in.ReadName(name);
-  in.Read(s.modRouting);
-  in.Read(s.userCC);
-  in.Read(s.stripModScale);
-  in.Read(s.oscStripMute);
+  ForEachChunkField(ChunkRun::third, s, read);
   static_assert(sizeof s.params == kParamCount * sizeof(double));
   return in.Pos();
 }

@@ -9,6 +9,7 @@
 #include "engine/FrameSetCache.h"
 #include "engine/MorphWave.h"
 #include "engine/TableWave.h"
+#include "engine/WaveModes.h"
 
 // Bakes the 1024-frame sets of "Table" and "Morph" oscillators in the
 // background and hands them to the voices through EngineShared::morphFrames.
@@ -27,8 +28,8 @@
 class MorphBaker
 {
 public:
-  static constexpr int kWaveModeTable = 1;
-  static constexpr int kWaveModeMorph = 2;
+  static constexpr int kWaveModeTable = ::kWaveModeTable;
+  static constexpr int kWaveModeMorph = ::kWaveModeMorph;
 
   using TableHandleSet = float[kNumOscs][kTableRecordSize];
   using MorphPointSet = float[kNumOscs][kMorphRecordSize];

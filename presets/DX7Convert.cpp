@@ -1,5 +1,6 @@
 #include "presets/DX7Convert.h"
 
+#include "engine/WaveModes.h"
 #include "presets/DX7Algorithms.h"
 #include "presets/KlsHandlesBuild.h"
 #include "presets/ZentarilParamIds.h"
@@ -244,7 +245,7 @@ private:
     Set(OscParam(lfo, kOscIsLFO), 1);
     Set(OscParam(lfo, kOscKeyMode), 1);
     Set(OscParam(lfo, kOscFixed), 0);
-    Set(OscParam(lfo, kOscWaveMode), 0);
+    Set(OscParam(lfo, kOscWaveMode), kWaveModeSine);
     Set(OscParam(lfo, kOscSine), 100);
     Set(OscParam(lfo, kOscCosine), 20);
     Set(OscParam(lfo, kOscSineDyn), 0);

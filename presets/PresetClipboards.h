@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/ModRoute.h"
 #include "presets/PresetHost.h"
 #include "presets/PresetSlots.h"
 #include "presets/ZentarilParamIds.h"
@@ -16,25 +15,11 @@ struct OscClipboard
   double oscParams[kOscParamCount] = {};
   double amRow[7] = {};
   double amColumn[7] = {}; // cells (d, a) for d = 0..5, then the strip level
-  uint8_t amModeRow[7] = {};
-  uint8_t amModeColumn[7] = {};
   double pmRow[7] = {};
   double pmColumn[6] = {};
-  uint8_t pmScaleRow[7] = {};
-  uint8_t pmScaleColumn[6] = {};
-  float envHandles[3][kStageHandleCount] = {};
-  float decayHandles[kDecayHandleCount] = {};
-  float attackHiVel = 0.0f;
-  float tableHandles[kTableHandleCount] = {};
-  float morphFirst[kMorphPointCount] = {};
-  float morphLast[kMorphPointCount] = {};
-  float klsHandles[kKlsHandleCount] = {};
-  uint8_t cosineFlip = 0;
-  uint8_t cosineMod = 0;
-  uint8_t pageView = 0;
-  ModRoute routes[6] = {};
-  uint8_t stack[kPresetStackDepth][kSpaceKeyImageSize] = {};
-  uint8_t stackCount = 0;
+  // The sound it was copied from; the fields the oscillator clipboard carries are taken
+  // from oscillator sourceOsc of it, with the wave stack.
+  ZentarilPreset sound;
 };
 
 // The mono (Speed) envelope: its four parameters, curves and high-velocity amount.
@@ -42,8 +27,7 @@ struct MasterClipboard
 {
   bool filled = false;
   double spdEnvParams[4] = {};
-  float monoEnvHandles[3][kStageHandleCount] = {};
-  float spdAttackHiVel = 0.0f;
+  ZentarilPreset sound; // the master fields are taken from it
 };
 
 // Guards both process-wide clipboards; held only while one is read or written.

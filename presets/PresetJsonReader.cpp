@@ -3,11 +3,13 @@
 #include "presets/PresetJson.h"
 #include "presets/PresetKeyIndex.h"
 #include "presets/PresetNumbers.h"
+#include "presets/SoundFields.h"
 #include "presets/ZentarilParamIds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -64,48 +66,14 @@ public:
                     std::to_string(kPresetOldestVersion) + " to " + std::to_string(kPresetFileVersion) + ")");
     if (!ReadParams()) return Refuse("the \"params\" list is missing or damaged");
 
-    if (!Required("ampMode", 49, [&](const auto& v) { StoreBytes(mRecord.ampMode, v); })) return false;
-    if (!Required("phaseScale", 42, [&](const auto& v) { StoreBytes(mRecord.phaseScale, v); })) return false;
-    ReadTuningTable();
-    Optional("cosineFlip", 6, 0.0, [&](const auto& v) { StoreBytes(mRecord.cosineFlip, v); });
-    Optional("cosineMod", 6, 0.0, [&](const auto& v) { StoreBytes(mRecord.cosineMod, v); });
-    Optional("showTable", 6, 0.0, [&](const auto& v) { StoreBytes(mRecord.showTable, v); });
-    if (!Required("oscEnvHandles", 144, [&](const auto& v) { StoreFloats(&mRecord.oscEnvHandles[0][0][0], v); }))
-      return false;
-    if (!Required("monoEnvHandles", 24, [&](const auto& v) { StoreFloats(&mRecord.monoEnvHandles[0][0], v); }))
-      return false;
-    ReadDecayHandles();
-    if (version >= 10)
-    {
-      Optional("oscAttackHiVel", 6, 0.0, [&](const auto& v) { StoreFloats(mRecord.oscAttackHiVel, v); });
-      Optional("spdAttackHiVel", 1, 0.0, [&](const auto& v) { StoreFloats(&mRecord.spdAttackHiVel, v); });
-    }
-    if (!Required("oscTableHandles", 126, [&](const auto& v) { StoreFloats(&mRecord.oscTableHandles[0][0], v); }))
-      return false;
-    if (!Required("morphFirst", 60, [&](const auto& v) { StorePositions(mRecord.morphFirst, v); })) return false;
-    if (!Required("morphLast", 60, [&](const auto& v) { StorePositions(mRecord.morphLast, v); })) return false;
-    if (!Required("morphRoundFirst", 6, [&](const auto& v) { StoreRoundness(mRecord.morphFirst, v); })) return false;
-    if (!Required("morphRoundLast", 6, [&](const auto& v) { StoreRoundness(mRecord.morphLast, v); })) return false;
-    if (version == 4)
-    {
-      BuildKlsFromParams();
-      return true;
-    }
-    if (!Required("oscKlsHandles", 66, [&](const auto& v) { StoreFloats(&mRecord.oscKlsHandles[0][0], v); }))
-      return false;
-    if (version == 5) return true;
-    Optional("modRouting", 96, 0.0, [&](const auto& v) { StoreRoutes(v); });
-    Optional("userCC", 3, -1.0, [&](const auto& v) {
-      for (int i = 0; i < 3; ++i) mRecord.userCC[i] = ZentarilSaturateToInt32(v[i]);
-    });
-    if (version == 6) return true;
-    Optional("stripModScale", 7, 50.0, [&](const auto& v) { std::copy(v.begin(), v.end(), mRecord.stripModScale); });
-    Optional("oscStripMute", 6, 0.0, [&](const auto& v) {
-      for (int i = 0; i < kPresetNumOscs; ++i) mRecord.oscStripMute[i] = ZentarilSaturateToInt32(v[i]) != 0 ? 1 : 0;
-    });
-    if (version == 7) return true;
-    Optional("spaceStack", 630, 0.0, [&](const auto& v) { StoreSpaceStacks(v); });
-    return true;
+    mVersion = version;
+    bool refused = false;
+    ForEachSoundField(
+      [&](const SoundField& field, auto& values) {
+        if (!refused && !ReadField(field, values)) refused = true;
+      },
+      mRecord);
+    return !refused;
   }
 
   // Why Read refused the text; empty after a success.
@@ -129,20 +97,71 @@ private:
     return true;
   }
 
-  template <typename Store>
-  bool Required(const char* key, size_t n, Store store)
+  // How many numbers the key holds for the field.
+  template <typename Field>
+  static size_t FileCount(const SoundField& field, const Field& values)
   {
+    const size_t count = sizeof values / sizeof(SoundValue<Field>);
+    switch (field.form)
+    {
+      case FileForm::morphPositions: return count / kMorphPointCount * kMorphRoundnessIndex;
+      case FileForm::morphRoundness: return count / kMorphPointCount;
+      case FileForm::routes: return 2 * count;
+      case FileForm::spaceStacks: return kPresetNumOscs * (1 + kPresetStackDepth * kSpaceKeyFieldCount);
+      default: return count;
+    }
+  }
+
+  // False when the file is refused.
+  template <typename Field>
+  bool ReadField(const SoundField& field, Field& values)
+  {
+    if (mVersion < field.sinceVersion)
+    {
+      if (field.form == FileForm::klsHandles) BuildKlsFromParams();
+      return true;
+    }
+    if (field.form == FileForm::decayHandles)
+    {
+      ReadDecayHandles();
+      return true;
+    }
+    const size_t n = FileCount(field, values);
     Values buffer;
-    if (!Fill(key, n, 0.0, buffer)) return Refuse(std::string("the \"") + key + "\" list is missing or damaged");
-    store(buffer);
+    if (field.need == FileNeed::lenient)
+    {
+      const auto body = mKeys.ArrayOf(field.key);
+      if (!body) return true;
+      ReadPieces(*body, n, buffer); // values before a bad piece still count
+    }
+    else if (!Fill(field.key, n, field.prefill, buffer))
+    {
+      if (field.need == FileNeed::optional) return true;
+      return Refuse(std::string("the \"") + field.key + "\" list is missing or damaged");
+    }
+    Store(field, values, buffer);
     return true;
   }
 
-  template <typename Store>
-  void Optional(const char* key, size_t n, double prefill, Store store)
+  template <typename Field>
+  void Store(const SoundField& field, Field& values, const Values& v)
   {
-    Values buffer;
-    if (Fill(key, n, prefill, buffer)) store(buffer);
+    using Value = SoundValue<Field>;
+    Value* p = reinterpret_cast<Value*>(&values);
+    if constexpr (std::is_same_v<Value, ModRoute>)
+      StoreRoutes(p, v);
+    else if constexpr (std::is_same_v<Value, float>)
+      StoreFloats(field.form, p, v);
+    else if constexpr (std::is_same_v<Value, double>)
+      std::copy(v.begin(), v.end(), p);
+    else if constexpr (std::is_same_v<Value, int32_t>)
+      for (size_t i = 0; i < v.size(); ++i) p[i] = ZentarilSaturateToInt32(v[i]);
+    else if (field.form == FileForm::spaceStacks)
+      StoreSpaceStacks(v);
+    else if (field.form == FileForm::flags)
+      for (size_t i = 0; i < v.size(); ++i) p[i] = ZentarilSaturateToInt32(v[i]) != 0 ? 1 : 0;
+    else
+      for (size_t i = 0; i < v.size(); ++i) p[i] = LowByte(v[i]);
   }
 
   bool ReadParams()
@@ -158,15 +177,6 @@ private:
     // A preset never changes the setup parameters.
     std::copy(kept + kPresetSetupFirst, kept + kPresetSetupLast + 1, mRecord.params + kPresetSetupFirst);
     return true;
-  }
-
-  void ReadTuningTable()
-  {
-    const auto body = mKeys.ArrayOf("tuningTable");
-    if (!body) return;
-    Values values;
-    ReadPieces(*body, 12, values); // values before a bad piece still count
-    std::copy(values.begin(), values.end(), mRecord.tuningTable);
   }
 
   // 72 values as they stand, or the older 66 (eleven per oscillator) with the sustain
@@ -201,34 +211,30 @@ private:
     }
   }
 
-  static void StoreBytes(uint8_t* field, const Values& v)
-  {
-    for (size_t i = 0; i < v.size(); ++i) field[i] = LowByte(v[i]);
-  }
-
   static void StoreFloats(float* field, const Values& v)
   {
     for (size_t i = 0; i < v.size(); ++i) StoreFloat(field[i], v[i]);
   }
 
-  static void StorePositions(float (&points)[kPresetNumOscs][kMorphPointCount], const Values& v)
+  // Morph points come as positions (ten per oscillator) or roundness (one per oscillator).
+  static void StoreFloats(FileForm form, float* field, const Values& v)
   {
-    for (int osc = 0; osc < kPresetNumOscs; ++osc)
-      for (int k = 0; k < 10; ++k) StoreFloat(points[osc][k], v[10 * osc + k]);
+    if (form == FileForm::morphPositions)
+      for (size_t i = 0; i < v.size(); ++i)
+        StoreFloat(field[i / kMorphRoundnessIndex * kMorphPointCount + i % kMorphRoundnessIndex], v[i]);
+    else if (form == FileForm::morphRoundness)
+      for (size_t i = 0; i < v.size(); ++i) StoreFloat(field[i * kMorphPointCount + kMorphRoundnessIndex], v[i]);
+    else
+      StoreFloats(field, v);
   }
 
-  static void StoreRoundness(float (&points)[kPresetNumOscs][kMorphPointCount], const Values& v)
+  static void StoreRoutes(ModRoute* routes, const Values& v)
   {
-    for (int osc = 0; osc < kPresetNumOscs; ++osc) StoreFloat(points[osc][kMorphRoundnessIndex], v[osc]);
-  }
-
-  void StoreRoutes(const Values& v)
-  {
-    for (int route = 0; route < kNumModRoutes; ++route)
+    for (size_t route = 0; 2 * route + 1 < v.size(); ++route)
     {
-      mRecord.modRouting[route].sourceMask =
+      routes[route].sourceMask =
         static_cast<uint16_t>(static_cast<uint32_t>(ZentarilSaturateToInt32(v[2 * route])) & 0xFFFFu);
-      mRecord.modRouting[route].law = LowByte(v[2 * route + 1]);
+      routes[route].law = LowByte(v[2 * route + 1]);
     }
   }
 
@@ -249,6 +255,7 @@ private:
 
   PresetKeyIndex mKeys;
   ZentarilPreset& mRecord;
+  int32_t mVersion = 0;
   std::string mWhy;
 };
 } // namespace

@@ -1,8 +1,11 @@
 #include "presets/PresetFileIO.h"
 #include "presets/PresetJson.h"
 #include "presets/PresetNumbers.h"
+#include "presets/SoundFields.h"
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -71,35 +74,49 @@ private:
   bool mFirst = true;
 };
 
-template <typename T>
-void AppendReals(std::string& out, const char* key, const T* values, const T* fallbacks, int count)
+// One field's key line in its file form; fallback is the field in the default record.
+template <typename Field>
+void AppendField(std::string& out, const SoundField& field, const Field& values, const Field& fallback,
+                 const ZentarilPreset& record)
 {
-  ArrayLine line(out, key);
-  for (int i = 0; i < count; ++i) line.Real(static_cast<double>(values[i]), static_cast<double>(fallbacks[i]));
+  using Value = SoundValue<Field>;
+  const Value* v = reinterpret_cast<const Value*>(&values);
+  const Value* d = reinterpret_cast<const Value*>(&fallback);
+  const int count = static_cast<int>(sizeof values / sizeof(Value));
+  ArrayLine line(out, field.key);
+  if constexpr (std::is_same_v<Value, ModRoute>)
+  {
+    for (int i = 0; i < count; ++i)
+    {
+      line.Integer(v[i].sourceMask);
+      line.Integer(v[i].law);
+    }
+  }
+  else if constexpr (std::is_floating_point_v<Value>)
+  {
+    const bool morph = field.form == FileForm::morphPositions || field.form == FileForm::morphRoundness;
+    for (int i = 0; i < count; ++i)
+    {
+      const bool roundness = i % kMorphPointCount == kMorphRoundnessIndex;
+      if (morph && roundness != (field.form == FileForm::morphRoundness)) continue;
+      line.Real(static_cast<double>(v[i]), static_cast<double>(d[i]));
+    }
+  }
+  else if (field.form == FileForm::spaceStacks)
+  {
+    for (int osc = 0; osc < kPresetNumOscs; ++osc)
+    {
+      line.Integer(std::min<int>(record.spaceStackCount[osc], kPresetStackDepth));
+      for (const auto& image : record.spaceStack[osc])
+        for (int key = 0; key < kSpaceKeyFieldCount; ++key)
+          line.Integer(SpaceKeyImageGet(image, static_cast<SpaceKeyField>(key)));
+    }
+  }
+  else
+  {
+    for (int i = 0; i < count; ++i) line.Integer(v[i]);
+  }
 }
-
-void AppendBytes(std::string& out, const char* key, const uint8_t* values, int count)
-{
-  ArrayLine line(out, key);
-  for (int i = 0; i < count; ++i) line.Integer(values[i]);
-}
-
-using MorphSet = float[kPresetNumOscs][kMorphPointCount];
-
-void AppendMorphPositions(std::string& out, const char* key, const MorphSet& points, const MorphSet& fallback)
-{
-  ArrayLine line(out, key);
-  for (int osc = 0; osc < kPresetNumOscs; ++osc)
-    for (int k = 0; k < 10; ++k) line.Real(points[osc][k], fallback[osc][k]);
-}
-
-void AppendMorphRoundness(std::string& out, const char* key, const MorphSet& points, const MorphSet& fallback)
-{
-  ArrayLine line(out, key);
-  for (int osc = 0; osc < kPresetNumOscs; ++osc)
-    line.Real(points[osc][kMorphRoundnessIndex], fallback[osc][kMorphRoundnessIndex]);
-}
-
 } // namespace
 
 std::string ZentarilPresetJsonText(const ZentarilPreset& r, const char* name)
@@ -121,47 +138,9 @@ std::string ZentarilPresetJsonText(const ZentarilPreset& r, const char* name)
       line.Real(setup ? 0.0 : r.params[i], d.params[i]);
     }
   }
-  AppendBytes(out, "ampMode", r.ampMode, 49);
-  AppendBytes(out, "phaseScale", r.phaseScale, 42);
-  AppendReals(out, "tuningTable", r.tuningTable, d.tuningTable, 12);
-  AppendBytes(out, "cosineFlip", r.cosineFlip, kPresetNumOscs);
-  AppendBytes(out, "cosineMod", r.cosineMod, kPresetNumOscs);
-  AppendBytes(out, "showTable", r.showTable, kPresetNumOscs);
-  AppendReals(out, "oscEnvHandles", &r.oscEnvHandles[0][0][0], &d.oscEnvHandles[0][0][0], 144);
-  AppendReals(out, "monoEnvHandles", &r.monoEnvHandles[0][0], &d.monoEnvHandles[0][0], 24);
-  AppendReals(out, "oscDecayHandles", &r.oscDecayHandles[0][0], &d.oscDecayHandles[0][0], 72);
-  AppendReals(out, "oscAttackHiVel", r.oscAttackHiVel, d.oscAttackHiVel, kPresetNumOscs);
-  AppendReals(out, "spdAttackHiVel", &r.spdAttackHiVel, &d.spdAttackHiVel, 1);
-  AppendReals(out, "oscTableHandles", &r.oscTableHandles[0][0], &d.oscTableHandles[0][0], 126);
-  AppendMorphPositions(out, "morphFirst", r.morphFirst, d.morphFirst);
-  AppendMorphPositions(out, "morphLast", r.morphLast, d.morphLast);
-  AppendMorphRoundness(out, "morphRoundFirst", r.morphFirst, d.morphFirst);
-  AppendMorphRoundness(out, "morphRoundLast", r.morphLast, d.morphLast);
-  AppendReals(out, "oscKlsHandles", &r.oscKlsHandles[0][0], &d.oscKlsHandles[0][0], 66);
-  {
-    ArrayLine line(out, "modRouting");
-    for (const ModRoute& route : r.modRouting)
-    {
-      line.Integer(route.sourceMask);
-      line.Integer(route.law);
-    }
-  }
-  AppendReals(out, "stripModScale", r.stripModScale, d.stripModScale, 7);
-  AppendBytes(out, "oscStripMute", r.oscStripMute, kPresetNumOscs);
-  {
-    ArrayLine line(out, "userCC");
-    for (int32_t cc : r.userCC) line.Integer(cc);
-  }
-  {
-    ArrayLine line(out, "spaceStack");
-    for (int osc = 0; osc < kPresetNumOscs; ++osc)
-    {
-      line.Integer(r.spaceStackCount[osc] > kPresetStackDepth ? kPresetStackDepth : r.spaceStackCount[osc]);
-      for (const auto& image : r.spaceStack[osc])
-        for (int field = 0; field < kSpaceKeyFieldCount; ++field)
-          line.Integer(SpaceKeyImageGet(image, static_cast<SpaceKeyField>(field)));
-    }
-  }
+  ForEachSoundField([&](const SoundField& field, const auto& values,
+                        const auto& fallback) { AppendField(out, field, values, fallback, r); },
+                    r, d);
   out.resize(out.size() - 2); // the last key line has no comma
   out += "\n}\n";
   return out;

@@ -1,5 +1,7 @@
 #include "presets/ZentarilPreset.h"
 
+#include "presets/SoundFields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -142,16 +144,14 @@ void ZentarilSanitizePreset(ZentarilPreset& record, const double* paramDefaults)
 {
   static const ZentarilPreset kDefaults;
   ReplaceNonFinite(record.params, paramDefaults ? paramDefaults : kDefaults.params, kPresetNumParams);
-  ReplaceNonFinite(record.tuningTable, kDefaults.tuningTable, 12);
-  ReplaceNonFinite(&record.oscEnvHandles[0][0][0], &kDefaults.oscEnvHandles[0][0][0], FlatCount(record.oscEnvHandles));
-  ReplaceNonFinite(&record.monoEnvHandles[0][0], &kDefaults.monoEnvHandles[0][0], FlatCount(record.monoEnvHandles));
-  ReplaceNonFinite(&record.oscDecayHandles[0][0], &kDefaults.oscDecayHandles[0][0], FlatCount(record.oscDecayHandles));
-  ReplaceNonFinite(record.oscAttackHiVel, kDefaults.oscAttackHiVel, kPresetNumOscs);
-  ReplaceNonFinite(&record.spdAttackHiVel, &kDefaults.spdAttackHiVel, 1);
-  ReplaceNonFinite(&record.oscTableHandles[0][0], &kDefaults.oscTableHandles[0][0], FlatCount(record.oscTableHandles));
-  ReplaceNonFinite(&record.morphFirst[0][0], &kDefaults.morphFirst[0][0], FlatCount(record.morphFirst));
-  ReplaceNonFinite(&record.morphLast[0][0], &kDefaults.morphLast[0][0], FlatCount(record.morphLast));
-  ReplaceNonFinite(&record.oscKlsHandles[0][0], &kDefaults.oscKlsHandles[0][0], FlatCount(record.oscKlsHandles));
-  ReplaceNonFinite(record.stripModScale, kDefaults.stripModScale, 7);
+  ForEachSoundField(
+    [](const SoundField& field, auto& values, const auto& defaults) {
+      using Value = SoundValue<decltype(values)>;
+      if constexpr (std::is_floating_point_v<Value>)
+        if (field.Stored())
+          ReplaceNonFinite(reinterpret_cast<Value*>(&values), reinterpret_cast<const Value*>(&defaults),
+                           sizeof values / sizeof(Value));
+    },
+    record, kDefaults);
   ClampFields(record);
 }

@@ -25,6 +25,7 @@ constexpr int kStageHandleCount = 8;
 // layout: every field's offset and the total size are pinned below and must never move.
 // The curve-handle records are kept as plain float arrays so the record depends on
 // nothing but ModRoute; a space-table key is kept as its 28-byte little-endian image.
+// presets/SoundFields.h lists the non-parameter fields for the files, the chunk and the copies.
 struct ZentarilPreset
 {
   ZentarilPreset(); // the default record

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/WaveModes.h"
 #include "space/OscSpaceHost.h"
 #include "space/SpaceRegistry.h"
 #include "space/SpaceTable.h"
@@ -30,7 +31,7 @@ class OscSpaceTables
 public:
   static constexpr int kNumOscs = 6;
   static constexpr size_t kMaxStack = 8;
-  static constexpr int kSpaceWaveMode = 3;
+  static constexpr int kSpaceWaveMode = kWaveModeSpace;
   // Idle ticks between searches for a Space oscillator's missing table: a table copied
   // into the bank shows up within half a second, without searching the disk every tick.
   static constexpr int kMissingRetryTicks = 25;

@@ -2,6 +2,7 @@
 
 #include "core/Zentaril.h"
 #include "editor/style/ZentarilColors.h"
+#include "engine/WaveModes.h"
 #include "presets/ZentarilParamIds.h"
 #include "framework/graphics/IGraphics.h"
 
@@ -9,9 +10,7 @@ using namespace iplug::igraphics;
 
 namespace
 {
-constexpr int kNumWaveModes = 4;
 constexpr int kNumCosineModes = 4;
-constexpr int kWaveModeMorph = 2;
 constexpr int kSineRouteOffset = 1;
 constexpr int kCosineRouteOffset = 2;
 
@@ -35,13 +34,7 @@ SineDoubleKnob::SineDoubleKnob(const IRECT& bounds, int paramIdx, const char* la
 
 const char* SineDoubleKnob::WaveModeName(int waveMode)
 {
-  switch (waveMode)
-  {
-    case 1: return "Table";
-    case 2: return "Morph";
-    case 3: return "Space";
-    default: return "Sine";
-  }
+  return kWaveModeNames[waveMode > kWaveModeSine && waveMode < kNumWaveModes ? waveMode : kWaveModeSine];
 }
 
 void SineDoubleKnob::CreateContextMenu(IPopupMenu& /*menu*/)

@@ -14,7 +14,6 @@ constexpr int kOscRoutes = kNumOscs * kRoutesPerOsc; // 0..35
 constexpr int kSineTarget = 1;
 constexpr int kCosineTarget = 2;
 constexpr const char* kTargetNames[kRoutesPerOsc] = {"Phase", "Sine", "Cosine", "CosPhase", "A/B", "AB/C"};
-constexpr const char* kWaveModeLabels[kNumModeRows] = {"Sine", "Table", "Morph", "Space"};
 constexpr const char* kCosineModeLabels[kNumModeRows] = {"+", "\u2212", "m+", "m-"};
 
 constexpr float kHalfWidthThreeColumns = 253.f;
@@ -74,7 +73,9 @@ std::string KnobSetPane::TargetName() const
 const char* KnobSetPane::ModeLabel(int row) const
 {
   if (!HasModeColumn() || row < 0 || row >= kNumModeRows) return "";
-  return IsSineRoute() ? kWaveModeLabels[row] : kCosineModeLabels[row];
+  if (!IsSineRoute()) return kCosineModeLabels[row];
+  const char* name = mPlug->GetParam(OscParam(mRoute / kRoutesPerOsc, kOscWaveMode))->GetDisplayText(row);
+  return name ? name : "";
 }
 
 int KnobSetPane::ModeRowSelected() const

@@ -1,6 +1,7 @@
 #include "editor/layout/EditorFrameKeys.h"
 
 #include "core/Zentaril.h"
+#include "engine/WaveModes.h"
 #include "presets/ZentarilParamIds.h"
 #include "editor/layout/EditorFrame.h"
 #include "editor/layout/PageGroups.h"
@@ -9,7 +10,6 @@ using namespace iplug::igraphics;
 
 namespace
 {
-constexpr int kWaveModeSpace = 3;
 constexpr int kWaveView = 1;
 } // namespace
 

@@ -41,8 +41,7 @@ void Relay(IControl* button, float left, float right)
 
 const char* WaveViewLabel(int waveMode)
 {
-  if (waveMode == kWaveSpace) return "Space";
-  return waveMode == kWaveMorph ? "Morph" : "Table";
+  return kWaveModeNames[waveMode == kWaveSpace || waveMode == kWaveMorph ? waveMode : kWaveTable];
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/controls/WaveBrowserControlsAttach.h"
+#include "engine/WaveModes.h"
 
 namespace iplug::igraphics
 {
@@ -25,10 +26,10 @@ inline constexpr int kNumOscPages = 6;
 inline constexpr int kViewEnvelope = 0;
 inline constexpr int kViewWave = 1;
 inline constexpr int kViewKeyScaling = 2;
-inline constexpr int kWaveSine = 0;
-inline constexpr int kWaveTable = 1;
-inline constexpr int kWaveMorph = 2;
-inline constexpr int kWaveSpace = 3;
+inline constexpr int kWaveSine = kWaveModeSine;
+inline constexpr int kWaveTable = kWaveModeTable;
+inline constexpr int kWaveMorph = kWaveModeMorph;
+inline constexpr int kWaveSpace = kWaveModeSpace;
 // Oscillators from the fourth on can run as LFOs.
 inline constexpr int kFirstLfoOsc = 3;
 // "Osc%d Space Planet" of the Ascendant.

@@ -99,12 +99,12 @@ void SetupPage::Attach(IGraphics& g, const HouseStyles& styles)
   page.Add(knob(112.f, zgrid::yr6, kTranspose, "Trans.", -135.f, false), kStdTags[2]);
 
   page.Add(caption(zgrid::yr8, "Oversample"), kStdTags[3]);
-  page.Add(new HouseTabSwitch(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr8), kOversample, {"Off", "2x", "4x", "8x", "16x"},
-                              "", styles.kTabStyle, EVShape::Rectangle, EDirection::Horizontal),
+  page.Add(new HouseTabSwitch(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr8), kOversample, {}, "", styles.kTabStyle,
+                              EVShape::Rectangle, EDirection::Horizontal),
            kStdTags[4]);
   page.Add(caption(zgrid::yr9, "Max Voices"), kStdTags[5]);
-  page.Add(new HouseTabSwitch(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr9), kMaxVoices, {"1", "2", "4", "8", "16", "32"},
-                              "", styles.kTabStyle, EVShape::Rectangle, EDirection::Horizontal),
+  page.Add(new HouseTabSwitch(GridBox(kCaptionW, kRowH, 0.f, zgrid::yr9), kMaxVoices, {}, "", styles.kTabStyle,
+                              EVShape::Rectangle, EDirection::Horizontal),
            kStdTags[6]);
 
   page.Add(knob(-168.f, zgrid::yr9, kGlide, "Glide", -135.f, true), kGlideTag, true);

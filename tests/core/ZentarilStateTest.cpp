@@ -69,6 +69,55 @@ void MakeDistinct(ZentarilInstance& plug)
   z.SetStripModScale(6, -20.0);
   z.SetOscStripMute(2, true);
 }
+
+// Every live non-parameter field away from its default, with values every field keeps
+// as they are through a load.
+void FillEveryLiveField(Zentaril& z)
+{
+  ZentarilLiveState& live = ZentarilTestAccess::Live(z);
+  int n = 0;
+  for (auto& row : live.ampMode)
+    for (uint8_t& mode : row) mode = static_cast<uint8_t>(n++ % 3);
+  for (auto& row : live.phaseScale)
+    for (uint8_t& scale : row) scale = static_cast<uint8_t>(n++ % 5);
+  for (int k = 0; k < ZentarilLiveState::kOscs; ++k)
+  {
+    live.cosineFlip[k] = static_cast<uint8_t>(k % 2);
+    live.cosineMod[k] = static_cast<uint8_t>((k + 1) % 2);
+    live.showTable[k] = static_cast<uint8_t>(k % 3);
+    live.oscStripMute[k] = static_cast<uint8_t>(k / 3);
+  }
+  const auto quarter = [&n] { return static_cast<float>(n++ % 5) * 0.25f; };
+  for (auto& osc : live.oscEnvHandles)
+    for (auto& stage : osc)
+      for (float& h : stage) h = quarter();
+  for (auto& stage : live.monoEnvHandles)
+    for (float& h : stage) h = quarter();
+  for (auto& osc : live.oscDecayHandles)
+    for (float& h : osc) h = quarter() - 0.5f;
+  for (float& amount : live.oscAttackHiVel) amount = quarter();
+  live.spdAttackHiVel = 0.5f;
+  for (auto& osc : live.oscTableHandles)
+    for (float& h : osc) h = quarter() * 4.0f - 2.0f;
+  for (auto* points : {&live.morphFirst, &live.morphLast})
+    for (auto& osc : *points)
+      for (float& point : osc) point = quarter();
+  for (auto& osc : live.oscKlsHandles)
+    for (float& h : osc) h = quarter();
+  for (int r = 0; r < kNumModRoutes; ++r)
+    live.modRouting[r] =
+      ModRoute{static_cast<uint16_t>((r * 37) % (1 << kNumModSources)), static_cast<uint8_t>(r % kNumModLaws), 0};
+  for (int s = 0; s < ZentarilLiveState::kStrips; ++s) live.stripModScale[s] = 12.5 * s - 25.0;
+  for (int c = 0; c < ZentarilLiveState::kUserCCs; ++c) live.userCC[c] = 20 + c;
+}
+
+// 64-bit FNV-1a of the bytes.
+uint64_t Fingerprint(const uint8_t* bytes, int size)
+{
+  uint64_t hash = 14695981039346656037ull;
+  for (int i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+  return hash;
+}
 } // namespace
 
 TEST(ZentarilState, SizeIsFixedPlusTheNameBytes)
@@ -119,6 +168,26 @@ TEST(ZentarilState, RoundTripRestoresEveryBlockByteForByte)
   EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.stripModScale[6].Get(), -20.0);
   EXPECT_EQ(ZentarilTestAccess::Dsp(z).shared.oscStripMute[2].Get(), 1);
   EXPECT_TRUE(z.SlotsLive());
+}
+
+// The chunk's bytes are a stored format: a chunk with every field away from its default
+// must keep the exact bytes it had when this fingerprint was taken, and a load of it must
+// save back byte for byte.
+TEST(ZentarilState, ChunkBytesStayAsPinned)
+{
+  ZentarilInstance a;
+  MakeDistinct(a);
+  FillEveryLiveField(*a);
+  const iplug::IByteChunk saved = Save(*a);
+  ASSERT_EQ(saved.Size(), kEmptyNamesSize + 12);
+  EXPECT_EQ(Fingerprint(saved.GetData(), saved.Size()), 0xd561037d93bfc215ull)
+    << std::hex << Fingerprint(saved.GetData(), saved.Size());
+
+  ZentarilInstance b;
+  ASSERT_EQ(b->UnserializeState(saved, 0), saved.Size());
+  const iplug::IByteChunk again = Save(*b);
+  ASSERT_EQ(again.Size(), saved.Size());
+  EXPECT_EQ(std::memcmp(again.GetData(), saved.GetData(), static_cast<size_t>(saved.Size())), 0);
 }
 
 TEST(ZentarilState, ForeignOrEmptyChunksChangeNothing)

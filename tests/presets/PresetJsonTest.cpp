@@ -128,6 +128,71 @@ TEST(PresetJson, ChangedRecordWritesItsValues)
   EXPECT_EQ(lines[27], "}");
 }
 
+// Every byte of every field set, as a saved file would carry it.
+ZentarilPreset EveryFieldRecord()
+{
+  ZentarilPreset r;
+  int n = 0;
+  for (int i = 0; i < kPresetNumParams; ++i)
+    r.params[i] = i >= kPresetSetupFirst && i <= kPresetSetupLast ? 0.0 : 0.125 * i - 7.0;
+  const auto quarter = [&n] { return static_cast<float>(n++ % 9) * 0.25f - 1.0f; };
+  for (uint8_t& mode : r.ampMode) mode = static_cast<uint8_t>(n++ % 3);
+  for (uint8_t& scale : r.phaseScale) scale = static_cast<uint8_t>(n++ % 5);
+  for (int d = 0; d < 12; ++d) r.tuningTable[d] = d + 0.5 * (d % 3);
+  for (int k = 0; k < kPresetNumOscs; ++k)
+  {
+    r.cosineFlip[k] = static_cast<uint8_t>(k % 2);
+    r.cosineMod[k] = static_cast<uint8_t>((k + 1) % 2);
+    r.showTable[k] = static_cast<uint8_t>(k % 3);
+    r.oscStripMute[k] = static_cast<uint8_t>(k / 3);
+    r.oscAttackHiVel[k] = quarter();
+    r.spaceStackCount[k] = static_cast<uint8_t>(k + 1);
+    for (int e = 0; e < kPresetStackDepth; ++e)
+      for (int f = 0; f < kSpaceKeyFieldCount; ++f)
+        SpaceKeyImageSet(r.spaceStack[k][e], static_cast<SpaceKeyField>(f), (n++ % 200) - 100);
+  }
+  for (auto& osc : r.oscEnvHandles)
+    for (auto& stage : osc)
+      for (float& h : stage) h = quarter();
+  for (auto& stage : r.monoEnvHandles)
+    for (float& h : stage) h = quarter();
+  for (auto& osc : r.oscDecayHandles)
+    for (float& h : osc) h = quarter();
+  r.spdAttackHiVel = 0.625f;
+  for (auto& osc : r.oscTableHandles)
+    for (float& h : osc) h = quarter() * 3.0f;
+  for (auto* points : {&r.morphFirst, &r.morphLast})
+    for (auto& osc : *points)
+      for (float& point : osc) point = quarter();
+  for (auto& osc : r.oscKlsHandles)
+    for (float& h : osc) h = quarter();
+  for (int route = 0; route < kNumModRoutes; ++route)
+    r.modRouting[route] = ModRoute{static_cast<uint16_t>(route * 1301), static_cast<uint8_t>(route % 19), 0};
+  for (int s = 0; s < 7; ++s) r.stripModScale[s] = 12.5 * s - 25.0;
+  for (int c = 0; c < 3; ++c) r.userCC[c] = 20 + c;
+  return r;
+}
+
+// 64-bit FNV-1a of the text.
+uint64_t Fingerprint(const std::string& text)
+{
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return hash;
+}
+
+// The text is a stored format: a record with every field set must keep the exact text it
+// had when this fingerprint was taken, and reading it must write it back byte for byte.
+TEST(PresetJson, EveryFieldTextStaysAsPinned)
+{
+  const std::string text = ZentarilPresetJsonText(EveryFieldRecord(), "every field");
+  EXPECT_EQ(text.size(), 8135u);
+  EXPECT_EQ(Fingerprint(text), 0xb2e8c5b2113438cfull) << std::hex << Fingerprint(text);
+  ZentarilPreset loaded;
+  ASSERT_TRUE(ZentarilParsePresetJson(text, loaded));
+  EXPECT_EQ(ZentarilPresetJsonText(loaded, "every field"), text);
+}
+
 TEST(PresetJson, StackCountIsLimitedWhenWritten)
 {
   ZentarilPreset r;
