@@ -30,10 +30,15 @@ step_done format
 build=build/test
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-# -O1 with line tables: sanitizer reports keep their stacks, the build stays quick.
+# -O1 with line tables: sanitizer reports keep their stacks, the build stays quick. lld
+# links the sanitized programs in a fraction of ld's time. ctest runs each test program
+# whole, once.
+lld=()
+command -v ld.lld >/dev/null && lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+  -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_C_FLAGS="-O1 -g1" -DCMAKE_CXX_FLAGS="-O1 -g1" -DZEN_SANITIZE=address -DZEN_BUILD_FUZZ=ON \
-  -DZEN_WERROR=ON -DZEN_BUILD_BENCH=OFF "${launcher[@]}"
+  -DZEN_WERROR=ON -DZEN_BUILD_BENCH=OFF -DZEN_TEST_WHOLE_PROGRAMS=ON "${lld[@]}" "${launcher[@]}"
 cmake --build "$build" -j"$(nproc)"
 step_done build
 

@@ -9,8 +9,9 @@ packages=(
   libgl-dev libgl1-mesa-dri libglx-mesa0 xvfb xauth x11-utils
   # The editor's desktop programs (file dialogs, clipboard, links); the GUI tests click with xdotool.
   zenity xclip xdg-utils xdotool
-  # The fuzz targets: clang and its runtime libraries, libFuzzer among them; the source format.
-  clang libclang-rt-14-dev clang-format
+  # The fuzz targets: clang and its runtime libraries, libFuzzer among them; the source format;
+  # lld, which links the test build.
+  clang libclang-rt-14-dev clang-format lld
 )
 missing=()
 for p in "${packages[@]}"; do

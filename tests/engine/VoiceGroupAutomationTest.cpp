@@ -16,6 +16,7 @@
 #include "engine/WaveFrames.h"
 #include "engine/ZentarilDSP.h"
 #include "framework/plug/IMidiMsg.h"
+#include "tests/engine/MorphTestFrames.h"
 #include "tests/engine/VoiceLoopOracle.h"
 
 namespace
@@ -51,20 +52,7 @@ void FeedForward(EngineShared& s)
 // A frame set moving from a sine to a brighter wave.
 const FrameSample* Frames()
 {
-  static const std::vector<FrameSample> frames = [] {
-    std::vector<FrameSample> f(kMorphFrameSetValues);
-    for (int n = 0; n < kMorphFrameCount; ++n)
-    {
-      FrameSample* frame = f.data() + size_t(n) * kWaveFrameLength;
-      for (int j = 0; j < kWavePoints; ++j)
-      {
-        const double x = 2.0 * M_PI * j / kWavePoints;
-        WavePoint(frame, j) = std::sin(x) + (n / 1023.0) * 0.6 * std::sin(3.0 * x + 0.3);
-      }
-      WaveFillGuards(frame);
-    }
-    return f;
-  }();
+  static const std::vector<FrameSample> frames = MorphTestFrames(0.6);
   return frames.data();
 }
 

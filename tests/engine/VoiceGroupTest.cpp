@@ -20,6 +20,7 @@
 #include "engine/WaveFrames.h"
 #include "engine/ZentarilDSP.h"
 #include "framework/plug/IMidiMsg.h"
+#include "tests/engine/MorphTestFrames.h"
 #include "tests/engine/VoiceLoopOracle.h"
 #include "tests/render/SignalMeasures.h"
 
@@ -130,20 +131,7 @@ ModRoute ModWheelRoute() { return ModRoute{1u << kSrcModWheel, kLawOff, 0}; }
 // A frame set moving from a sine to a brighter wave.
 const FrameSample* TestFrames()
 {
-  static const std::vector<FrameSample> frames = [] {
-    std::vector<FrameSample> f(kMorphFrameSetValues);
-    for (int n = 0; n < kMorphFrameCount; ++n)
-    {
-      FrameSample* frame = f.data() + size_t(n) * kWaveFrameLength;
-      for (int j = 0; j < kWavePoints; ++j)
-      {
-        const double x = 2.0 * M_PI * j / kWavePoints;
-        WavePoint(frame, j) = std::sin(x) + (n / 1023.0) * 0.5 * std::sin(3.0 * x + 0.3);
-      }
-      WaveFillGuards(frame);
-    }
-    return f;
-  }();
+  static const std::vector<FrameSample> frames = MorphTestFrames(0.5);
   return frames.data();
 }
 

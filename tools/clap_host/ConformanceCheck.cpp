@@ -73,9 +73,19 @@ constexpr NamedCheck kChecks[] = {
   {"idle-timer-concurrency", &CheckIdleTimerConcurrency},
 };
 
+// gcc names its sanitizers with macros; clang answers __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZEN_HOST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEN_HOST_SANITIZED 1
+#endif
+
 bool BuiltWithSanitizer()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ZEN_HOST_SANITIZED)
   return true;
 #else
   return false;

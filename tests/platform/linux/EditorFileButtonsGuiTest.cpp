@@ -21,8 +21,7 @@
 #include "presets/PresetPaths.h"
 #include "presets/PresetTreeScan.h"
 #include "tests/platform/linux/StubPrograms.h"
-#include "tests/platform/linux/XvfbServer.h"
-#include "tests/platform/linux/X11TestSupport.h"
+#include "tests/platform/linux/HeldEditorGui.h"
 
 extern char** environ;
 
@@ -30,78 +29,29 @@ extern char** environ;
 namespace
 {
 namespace fs = std::filesystem;
+using namespace held_editor;
 
-void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// How long a file written after a dialog may take.
+constexpr int kFileWaitMs = 10000;
 
-template <typename F>
-bool Eventually(F&& done, int ms = 10000)
-{
-  for (int waited = 0; waited < ms; waited += 20)
-  {
-    if (done()) return true;
-    Wait(20);
-  }
-  return done();
-}
-
-std::string ReadAll(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The editor's own points, in the probe's window (which holds the editor at 0, 0).
-struct Point
-{
-  int x, y;
-};
 constexpr Point kMainSave{36, 69};
-constexpr Point kSetupNav{764, 69};
-constexpr Point kTuningMenu{400, 117};
-constexpr Point kTuningUser{400, 187}; // the menu's third entry
-constexpr Point kTuningEdit{512, 111};
 constexpr Point kRowASave{708, 282};
 constexpr Point kRowBSave{708, 381};
 constexpr Point kRowBLoad{764, 381};
 
-class EditorFileButtonsGui : public ::testing::Test
+class EditorFileButtonsGui : public HeldEditorGui
 {
 protected:
   void SetUp() override
   {
     ASSERT_TRUE(server.IsRunning()) << "Xvfb did not start";
     ASSERT_TRUE(ProgramIsInstalled("xdotool")) << "xdotool is not installed";
-    char pattern[] = "/tmp/zen-gui-home-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home = pattern;
-    previousHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", home.c_str(), 1);
-    fs::create_directory(home + "/Music"); // the tuning tables go inside it
+    MakeHome("/tmp/zen-gui-home-XXXXXX");
     // The stub dialog prints whatever path the test put in its answer file.
     stubs.AddScript("zenity", "printf '%s\\0' zenity \"$@\" >> '" + stubs.PathOf("zenity.log") +
                                 "'\n"
                                 "cat '" +
                                 stubs.PathOf("answer") + "'");
-  }
-
-  void TearDown() override
-  {
-    EXPECT_TRUE(probe.Release()) << "the probe failed after the clicks";
-    if (!home.empty())
-    {
-      setenv("HOME", previousHome.c_str(), 1);
-      std::error_code ignored;
-      fs::remove_all(home, ignored);
-    }
-  }
-
-  // Starts the probe with the editor held open; false when it never came up.
-  bool OpenEditor()
-  {
-    const bool opened = probe.Open(ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, home);
-    hold = probe.hold;
-    window = probe.window;
-    return opened;
   }
 
   void Answer(const std::string& path) { std::ofstream(stubs.PathOf("answer")) << path << "\n"; }
@@ -149,10 +99,7 @@ protected:
     return count == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(count + 1, lines.end());
   }
 
-  XvfbServer server;
   StubPrograms stubs;
-  std::string home, previousHome, hold, window;
-  HeldEditorProbe probe;
 };
 } // namespace
 
@@ -166,7 +113,7 @@ TEST_F(EditorFileButtonsGui, SaveWritesAPresetTheBrowserListsAndScalaFilesRoundT
   const std::string preset = ZentarilPresetDir() + "Mine/Bass/Deep";
   Answer(preset);
   ClickForDialog(kMainSave);
-  ASSERT_TRUE(Eventually([&] { return fs::exists(preset + ".zenp"); }))
+  ASSERT_TRUE(Eventually([&] { return fs::exists(preset + ".zenp"); }, kFileWaitMs))
     << "Save wrote nothing; dialogs: " << StubPrograms::ReadFile(stubs.PathOf("zenity.log"));
   EXPECT_NE(ReadAll(preset + ".zenp").find("\"name\": \"Deep\""), std::string::npos) << "the file carries its name";
   // The alert naming the saved preset takes the next press, whatever lies under it.
@@ -192,15 +139,15 @@ TEST_F(EditorFileButtonsGui, SaveWritesAPresetTheBrowserListsAndScalaFilesRoundT
   const std::string tables = ZentarilTuningTablesDir();
   Answer(tables + "before");
   ClickForDialog(kRowBSave);
-  ASSERT_TRUE(Eventually([&] { return fs::exists(tables + "before.scl"); })) << "Scala Save wrote nothing";
+  ASSERT_TRUE(Eventually([&] { return fs::exists(tables + "before.scl"); }, kFileWaitMs)) << "Scala Save wrote nothing";
   Answer(tables + "major");
   ClickForDialog(kRowASave);
-  ASSERT_TRUE(Eventually([&] { return fs::exists(tables + "major.scl"); }));
+  ASSERT_TRUE(Eventually([&] { return fs::exists(tables + "major.scl"); }, kFileWaitMs));
   Answer(tables + "major.scl");
   ClickForDialog(kRowBLoad);
   Answer(tables + "after");
   ClickForDialog(kRowBSave);
-  ASSERT_TRUE(Eventually([&] { return fs::exists(tables + "after.scl"); }));
+  ASSERT_TRUE(Eventually([&] { return fs::exists(tables + "after.scl"); }, kFileWaitMs));
 
   const std::vector<std::string> major = Degrees(ReadAll(tables + "major.scl"));
   ASSERT_FALSE(major.empty());

@@ -16,12 +16,16 @@
 #include <vector>
 
 #include "tests/platform/linux/X11TestSupport.h"
+#include "tests/platform/linux/XvfbEnvironment.h"
 
 extern char** environ;
 
 #ifdef ZEN_GUI_PROBE_PATH
 namespace
 {
+// The program's own X server, which the probe's tests draw on.
+[[maybe_unused]] const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
+
 // The probe's exit code, -1 when it could not run or died of a signal.
 int RunProbe(const std::vector<std::string>& args)
 {

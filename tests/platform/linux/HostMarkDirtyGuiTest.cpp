@@ -19,48 +19,20 @@
 #include <vector>
 
 #include "platform/linux/CommandRunner.h"
-#include "tests/platform/linux/XvfbServer.h"
-#include "tests/platform/linux/X11TestSupport.h"
+#include "tests/platform/linux/HeldEditorGui.h"
 
 #if defined(ZEN_GUI_PROBE_PATH) && defined(ZEN_PLUGIN_PATH)
 namespace
 {
 namespace fs = std::filesystem;
+using namespace held_editor;
 
-void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-template <typename F>
-bool Eventually(F&& done, int ms = 5000)
-{
-  for (int waited = 0; waited < ms; waited += 20)
-  {
-    if (done()) return true;
-    Wait(20);
-  }
-  return done();
-}
-
-std::string ReadAll(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The editor's own points, in the probe's window (which holds the editor at 0, 0).
-struct Point
-{
-  int x, y;
-};
 constexpr Point kMainNav{29, 21};
 constexpr Point kOsc1Nav{61, 21};
-constexpr Point kSetupNav{764, 69};
 constexpr Point kDynKnob{120, 294};
 constexpr Point kAmKnob{260, 294};
 constexpr Point kSlotA{344, 90};
 constexpr Point kSlotB{400, 90};
-constexpr Point kTuningMenu{400, 117};
-constexpr Point kTuningUser{400, 187}; // the menu's third entry
-constexpr Point kTuningEdit{512, 111};
 constexpr Point kTuningCell{120, 238};    // row A, degree 1
 constexpr Point kDecayHandle{400, 336};   // the decay curve's middle handle
 constexpr Point kRouteSource{275, 135};   // "Key" in the route pane's sources
@@ -68,39 +40,14 @@ constexpr Point kRouteClose{554, 67};     // the pane's close button
 constexpr Point kSlotMenuCopy{386, 102};  // the menu opened on slot A
 constexpr Point kSlotMenuPaste{442, 124}; // the menu opened on slot B
 
-class HostMarkDirtyGui : public ::testing::Test
+class HostMarkDirtyGui : public HeldEditorGui
 {
 protected:
   void SetUp() override
   {
     if (!server.IsRunning()) GTEST_SKIP() << "no Xvfb";
     if (!ProgramIsInstalled("xdotool")) GTEST_SKIP() << "no xdotool";
-    char pattern[] = "/tmp/zen-dirty-home-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home = pattern;
-    previousHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", home.c_str(), 1);
-    fs::create_directory(home + "/Music");
-  }
-
-  void TearDown() override
-  {
-    EXPECT_TRUE(probe.Release()) << "the probe failed after the clicks";
-    if (!home.empty())
-    {
-      setenv("HOME", previousHome.c_str(), 1);
-      std::error_code ignored;
-      fs::remove_all(home, ignored);
-    }
-  }
-
-  // Starts the probe with the editor held open; false when it never came up.
-  bool OpenEditor()
-  {
-    const bool opened = probe.Open(ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, home);
-    hold = probe.hold;
-    window = probe.window;
-    return opened;
+    MakeHome("/tmp/zen-dirty-home-XXXXXX");
   }
 
   // How often the plug-in has called mark_dirty, as the probe's host counted.
@@ -113,7 +60,7 @@ protected:
   // The count reaches `expected` and stays there once the editor had time for more.
   void ExpectMarks(int expected, const char* what)
   {
-    Eventually([&] { return Marks() >= expected; });
+    Eventually([&] { return Marks() >= expected; }, 5000);
     Wait(400);
     EXPECT_EQ(Marks(), expected) << what;
   }
@@ -162,10 +109,6 @@ protected:
     int exitCode = -1;
     RunSubprocess(request, ignored, &exitCode);
   }
-
-  XvfbServer server;
-  std::string home, previousHome, hold, window;
-  HeldEditorProbe probe;
 };
 } // namespace
 
