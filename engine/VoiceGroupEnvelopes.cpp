@@ -55,6 +55,7 @@ bool SharedTables(const EnvelopeLaneJob* jobs, int count)
 }
 
 constexpr int kFewestInLanes = 3;
+static_assert(kEnvelopeLanes == kLanes, "a job's column can be its lane");
 
 // Read where a table is missing: its flag picks the straight line instead.
 alignas(64) const double kNoTable[LUTEnvelope<double>::kTableSize] = {};
@@ -94,6 +95,22 @@ void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count)
     b.releaseLevel[j] = e.releaseLevel;
     b.gain[j] = e.gain;
   }
+}
+
+// The jobs with those in one stage side by side (decay, attack, release), so
+// that most vectors hold one stage and take the copy's quicker path; the
+// jobs themselves where they already are.
+const EnvelopeLaneJob* ByStage(const EnvelopeLaneJob* jobs, int count, EnvelopeLaneJob* sorted)
+{
+  using E = LUTEnvelope<double>;
+  bool inOrder = true;
+  for (int j = 1; j < count && inOrder; ++j) inOrder = jobs[j].env->stage == jobs[0].env->stage;
+  if (inOrder) return jobs;
+  int m = 0;
+  for (int stage : {E::kDecay, E::kAttack, E::kRelease})
+    for (int j = 0; j < count; ++j)
+      if (jobs[j].env->stage == stage) sorted[m++] = jobs[j];
+  return sorted;
 }
 
 // One job alone, as the voice would step it.
@@ -137,12 +154,20 @@ void RunEnvelopeLanes(GroupState& g)
       }
       continue;
     }
+    EnvelopeLaneJob byStage[kEnvelopeLanes];
+    jobs = ByStage(jobs, count, byStage);
     alignas(64) EnvelopeLaneBlock block;
-    alignas(64) double out[kChunk][kEnvelopeLanes];
+    alignas(64) double spread[kChunk][kEnvelopeLanes];
     Load(block, jobs, count);
+    // Jobs noted lane by lane from the first write the group's rows directly
+    // (the columns past them hold lanes nobody reads).
+    bool inPlace = count == g.lanes || count == kLanes;
+    for (int j = 0; j < count && inPlace; ++j) inPlace = jobs[j].lane == j;
+    double(*out)[kEnvelopeLanes] = inPlace ? g.env[k] : spread;
     sEnvelopeLanes.load(std::memory_order_relaxed)(block, n, out);
-    for (int ci = 0; ci < n; ++ci)
-      for (int j = 0; j < count; ++j) g.env[k][ci][jobs[j].lane] = out[ci][j];
+    if (!inPlace)
+      for (int ci = 0; ci < n; ++ci)
+        for (int j = 0; j < count; ++j) g.env[k][ci][jobs[j].lane] = out[ci][j];
     for (int j = 0; j < count; ++j)
     {
       LUTEnvelope<double>& e = *jobs[j].env;

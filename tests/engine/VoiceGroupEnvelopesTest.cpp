@@ -35,10 +35,19 @@ struct Tables
 };
 const Tables kCurves{kAttack.data(), kDecay.data(), nullptr, kRelease.data()};
 
+// How the lanes start: times scaled by `slower` (long stages read each table
+// segment for many samples, short ones move on every sample); every lane in
+// `stage`, or (-1) the stages spread over the lanes.
+struct Start
+{
+  double slower = 1.0;
+  int stage = -1;
+};
+
 // Lane l's envelope: stages, times and levels spread over the lanes so that
 // some cross from attack to decay, decay to sustain or release to idle
 // inside a chunk.
-Env LaneEnvelope(int l, const Tables& t)
+Env LaneEnvelope(int l, const Tables& t, const Start& start)
 {
   Env e;
   e.SetRate(kRate);
@@ -46,9 +55,9 @@ Env LaneEnvelope(int l, const Tables& t)
   e.decayLUT = t.decay;
   e.decay2LUT = t.decay2;
   e.releaseLUT = t.release;
-  e.attackInc = Env::StageIncrement(kRate, 0.5 + 0.9 * l);
-  e.decayInc = Env::StageIncrement(kRate, 1.0 + 3.1 * l);
-  e.releaseInc = Env::StageIncrement(kRate, 0.7 + 1.3 * l);
+  e.attackInc = Env::StageIncrement(kRate, (0.5 + 0.9 * l) * start.slower);
+  e.decayInc = Env::StageIncrement(kRate, (1.0 + 3.1 * l) * start.slower);
+  e.releaseInc = Env::StageIncrement(kRate, (0.7 + 1.3 * l) * start.slower);
   e.timeScale = 1.0 + 0.01 * (l % 5);
   e.attackSpeed = 0.8 + 0.05 * (l % 7);
   e.attackStart = 0.1 * (l % 3);
@@ -56,7 +65,7 @@ Env LaneEnvelope(int l, const Tables& t)
   e.decayStartPos = 0.02 * (l % 4);
   e.gain = 0.5 + 0.015 * l;
   const int stages[3] = {Env::kAttack, Env::kDecay, Env::kRelease};
-  e.stage = stages[l % 3];
+  e.stage = start.stage >= 0 ? start.stage : stages[l % 3];
   e.pos = 0.013 * l;
   e.releaseLevel = 0.9 - 0.02 * l;
   e.value = 0.3;
@@ -68,14 +77,15 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Chunks of every lane's envelope of oscillator 2 through the group, beside a
 // copy stepped by Process; lanes whose envelope left the lane stages step on
 // their own, as the voices do.
-void CheckLanes(int lanes, const Tables& tables, const Tables* lastLaneTables, const std::string& what)
+void CheckLanes(int lanes, const Tables& tables, const Tables* lastLaneTables, const std::string& what,
+                const Start& start = {})
 {
   SCOPED_TRACE(what);
   constexpr int k = 2;
   auto g = std::make_unique<voicegroup::GroupState>();
   std::vector<Env> grouped, alone;
   for (int l = 0; l < lanes; ++l)
-    grouped.push_back(LaneEnvelope(l, l == lanes - 1 && lastLaneTables ? *lastLaneTables : tables));
+    grouped.push_back(LaneEnvelope(l, l == lanes - 1 && lastLaneTables ? *lastLaneTables : tables, start));
   alone = grouped;
   std::vector<double> last(lanes, -1.0);
   int stepped = 0;
@@ -143,6 +153,15 @@ TEST_P(VoiceGroupEnvelopes, LanesStepAsTheEnvelopeAlone)
     CheckLanes(lanes, missing, nullptr, at + ", missing tables read as straight lines");
     // A lane reading other tables (a set published between voices): each alone.
     if (lanes > 1) CheckLanes(lanes, kCurves, &other, at + ", one lane's tables differ");
+    // Chords: every lane in one stage, long and short, until some end.
+    for (int stage : {Env::kAttack, Env::kDecay, Env::kRelease})
+      for (double slower : {6.0, 30.0, 400.0})
+      {
+        const std::string chord = at + ", all in stage " + std::to_string(stage) + ", " + std::to_string(slower) + "x";
+        CheckLanes(lanes, withDecay2, nullptr, chord, {slower, stage});
+        CheckLanes(lanes, kCurves, nullptr, chord + ", one decay table", {slower, stage});
+      }
+    CheckLanes(lanes, withDecay2, nullptr, at + ", long stages", {400.0});
   }
 }
 

@@ -504,6 +504,22 @@ const Patch kPatches[] = {
      s.pitchSrc = 3;
      s.osc[2].sustain = 0.4;
    }},
+  // Each voice's own random value as the law: fixed for a note, different
+  // from voice to voice.
+  {"RandomLaw",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     for (int k = 0; k < kNumOscs; k += 2)
+     {
+       s.osc[k].sineDyn = 0.5 - 0.1 * k;
+       s.modRoutes[6 * k + 1] = LawRoute(kLawRandom);
+     }
+     s.osc[1].phaseDyn = 60.0;
+     s.modRoutes[6 * 1] = ModRoute{uint16_t(1u << kSrcModWheel), kLawRandom, 0};
+     s.fmDyn = 0.4;
+     s.modRoutes[37] = LawRoute(kLawRandom);
+   },
+   0, false, -100.0},
   // Envelopes long enough that the notes attack, decay and release across
   // many chunks, some decaying to nothing; an envelope law reads them.
   {"AttacksDecaysAndReleases",
@@ -605,6 +621,9 @@ std::pair<double, double> PeakAndLargestDifference(const std::vector<double>& a,
 
 TEST_P(VoiceGroup, SoundsLikeVoicesRenderedOneByOne)
 {
+  // Voices seed their random values from one sequence the process shares:
+  // each render starts from the same place in it.
+  const uint32_t sequence = zenvoice::sSpaceTriggerSeq.load();
   std::vector<double> b;
   auto single = Make(false);
   for (int block = 0; block < 120; ++block) Play(*single, block, b);
@@ -618,6 +637,7 @@ TEST_P(VoiceGroup, SoundsLikeVoicesRenderedOneByOne)
     SCOPED_TRACE(static_cast<int>(set));
     auto grouped = Make(true);
     std::vector<double> a;
+    zenvoice::sSpaceTriggerSeq.store(sequence);
     for (int block = 0; block < 120; ++block) Play(*grouped, block, a);
     ASSERT_GT(grouped->groupedVoiceStretches, 0u) << "the group render never ran";
     for (int k = 0; k < kNumOscs; ++k)
