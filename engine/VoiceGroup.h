@@ -31,6 +31,7 @@ struct AmpCellLanes
   uint8_t mode = 0;
   bool uniform = false;    // every lane has lane 0's amount
   uint32_t sourceMask = 0; // clears the source's sign bit for AM
+  bool smooths = false;    // some lane's amount smooths: d holds the distances
   alignas(64) Lanes a = {};
   alignas(64) Lanes d = {}; // while smoothing: the amount's distance, times the factor
   alignas(64) Lanes base = {};
@@ -43,6 +44,7 @@ struct PhaseCellLanes
   uint8_t scale = 0;
   bool lfo = false; // the source is an LFO: its pair moves the rate and the phases
   bool uniform = false;
+  bool smooths = false; // some lane's amount smooths: d holds the distances
   alignas(64) Lanes a = {};
   alignas(64) Lanes d = {}; // while smoothing: the amount's distance, times the factor
 };
@@ -99,12 +101,19 @@ struct GroupState
   bool amountsMove = false;       // the AM or FM amount's route moves
   // Oscillators restarted by a retrigger fade's end within the chunk.
   bool restartInChunk[kNumOscs] = {};
-  // Some lane smooths its values this chunk: each smoothed value is then its
-  // target plus a distance times the lane's factor of the sample, and the
-  // lanes hold the parts (targets, distances, route values) instead of the
-  // finished values. The cells' amounts are scaled per sample then too.
+  // Some lane smooths its values this chunk: each value that smooths on some
+  // lane is then its target plus a distance times the lane's factor of the
+  // sample, and the lanes hold its parts (targets, distances, route values)
+  // instead of the finished value. Values whose distance is 0 on every lane
+  // load as fixed values and cost nothing per sample.
   bool smoothing = false;
-  bool cellsMove = false; // amountsMove or smoothing
+  struct OscSmooths
+  {
+    bool ratio = false, phase = false, cosPhase = false, levels = false, ab = false, mix = false, cosineMod = false;
+  };
+  OscSmooths smooths[kNumOscs] = {};
+  bool mastersSmooth = false; // the AM or FM Master: the cells' amounts are scaled per sample
+  bool cellsMove = false;     // amountsMove or mastersSmooth
   float stripWidth[kNumOscs] = {};
   alignas(64) WideLanes smoothFactor[kChunk] = {};
   alignas(64) WideLanes ratioD[kNumOscs] = {};

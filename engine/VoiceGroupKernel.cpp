@@ -134,11 +134,14 @@ void BuildCells(GroupState& g)
     {
       Spread phase = SpreadOf(g.phaseAmount[k][j], g.lanes);
       Spread amp = SpreadOf(g.ampAmount[k][j], g.lanes);
+      bool phaseSmooths = false, ampSmooths = false;
       if (g.smoothing)
       {
         // A cell on its way to or from 0 is used; its distances spread too.
         const Spread phaseD = SpreadOf(g.phaseAmountD[k][j], g.lanes);
         const Spread ampD = SpreadOf(g.ampAmountD[k][j], g.lanes);
+        phaseSmooths = phaseD.used;
+        ampSmooths = ampD.used;
         phase = {phase.used || phaseD.used, phase.uniform && phaseD.uniform};
         amp = {amp.used || ampD.used, amp.uniform && ampD.uniform};
       }
@@ -149,11 +152,12 @@ void BuildCells(GroupState& g)
         c.scale = g.phaseScale[k][j];
         c.lfo = j < kNumOscs && g.isLFO[j];
         c.uniform = phase.uniform;
+        c.smooths = phaseSmooths;
         const int lanes = c.uniform ? 1 : kLanes;
         for (int l = 0; l < lanes; ++l)
         {
           c.a[l] = g.phaseAmount[k][j][l];
-          c.d[l] = g.smoothing ? g.phaseAmountD[k][j][l] : 0.0;
+          c.d[l] = phaseSmooths ? g.phaseAmountD[k][j][l] : 0.0;
         }
       }
       if (amp.used)
@@ -164,6 +168,7 @@ void BuildCells(GroupState& g)
         // The cell's figures follow from its amount: one set serves every
         // lane when the amounts agree.
         c.uniform = amp.uniform;
+        c.smooths = ampSmooths;
         const int lanes = c.uniform ? 1 : kLanes;
         for (int l = 0; l < lanes; ++l)
         {
@@ -171,7 +176,7 @@ void BuildCells(GroupState& g)
           c.a[l] = cell.a;
           c.base[l] = cell.base;
           c.slope[l] = cell.slope;
-          c.d[l] = g.smoothing ? g.ampAmountD[k][j][l] : 0.0;
+          c.d[l] = ampSmooths ? g.ampAmountD[k][j][l] : 0.0;
           // The mode's, the same on every lane: its high half masks a float.
           c.sourceMask = static_cast<uint32_t>(cell.sourceMask >> 32);
         }

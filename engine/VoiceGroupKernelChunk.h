@@ -113,7 +113,7 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
       StoreW<N>(g.lfoOut[ch][k] + o, lfoOuts[ch][k]);
     }
   for (int k = 0; k < kNumOscs; ++k)
-    if (g.levelsMove[k] || g.smoothing) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
+    if (g.levelsMove[k] || g.smooths[k].levels) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
 }
 } // namespace
 

@@ -117,12 +117,13 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
   const X(&master)[2] = sx.master;
   X s1 = zero, s2 = zero, lfoFm = zero;
   bool lfoRate = false;
+  const bool smoothing = g.smoothing;
   const PhaseCellLanes* phaseCells = g.phaseCells[k];
   for (int n = 0; n < g.phaseCount[k]; ++n)
   {
     const PhaseCellLanes& c = phaseCells[n];
     X a = Lanewise<N>(c.uniform, c.a, o);
-    if (g.smoothing) a += Lanewise<N>(c.uniform, c.d, o) * sx.f;
+    if (smoothing && c.smooths) a += Lanewise<N>(c.uniform, c.d, o) * sx.f;
     if (g.cellsMove) a = a * sx.fm;
     if (c.lfo)
     {
@@ -160,13 +161,14 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
   using X = W<N>;
   const X(&master)[2] = sx.master;
   const AmpCellLanes* ampCells = g.ampCells[k];
+  const bool smoothing = g.smoothing;
   if (g.cellsMove)
   {
     for (int n = 0; n < g.ampCount[k]; ++n)
     {
       const AmpCellLanes& c = ampCells[n];
       X a = Lanewise<N>(c.uniform, c.a, o);
-      if (g.smoothing) a += Lanewise<N>(c.uniform, c.d, o) * sx.f;
+      if (c.smooths) a += Lanewise<N>(c.uniform, c.d, o) * sx.f;
       a = Each(a * sx.am, [](V u) { return ClampV(u, -1.0, 1.0); });
       l *= MovingAmpGain<N>(c.mode, a, l, Source<N>(outs[0], master[0], c.source));
       r *= MovingAmpGain<N>(c.mode, a, r, Source<N>(outs[1], master[1], c.source));
@@ -176,6 +178,15 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
     for (int n = 0; n < g.ampCount[k]; ++n)
     {
       const AmpCellLanes& c = ampCells[n];
+      if (smoothing && c.smooths)
+      {
+        // Scaled by the AM amount already; clamped at each sample's value.
+        const X a = Each(Lanewise<N>(c.uniform, c.a, o) + Lanewise<N>(c.uniform, c.d, o) * sx.f,
+                         [](V u) { return ClampV(u, -1.0, 1.0); });
+        l *= MovingAmpGain<N>(c.mode, a, l, Source<N>(outs[0], master[0], c.source));
+        r *= MovingAmpGain<N>(c.mode, a, r, Source<N>(outs[1], master[1], c.source));
+        continue;
+      }
       l *= AmpGain<N>(c, o, l, Source<N>(outs[0], master[0], c.source));
       r *= AmpGain<N>(c, o, r, Source<N>(outs[1], master[1], c.source));
     }

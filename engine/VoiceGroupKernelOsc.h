@@ -132,8 +132,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
 
   // Fixed levels are loaded where they are used: held through the wave reads, they crowd the registers.
   X sineAmp, cosineAmp;
-  const bool levelsNow = g.levelsMove[k] || g.smoothing;
-  if (g.smoothing)
+  const bool levelsNow = g.levelsMove[k] || g.smooths[k].levels;
+  if (g.smooths[k].levels)
     SmoothedLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
   else if (g.levelsMove[k])
     MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
@@ -141,8 +141,9 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   X ab = zero, mix = zero;
   if (wave != 0)
   {
-    ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4, g.mixABD[k], g.mixABDynD[k]);
-    if (wave >= 2) mix = Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5, g.mixABCD[k], g.mixABCDynD[k]);
+    ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4, g.smooths[k].ab, g.mixABD[k], g.mixABDynD[k]);
+    if (wave >= 2)
+      mix = Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5, g.smooths[k].mix, g.mixABCD[k], g.mixABCDynD[k]);
   }
   X w[3];
   ReadWaves<N>(g, o, k, ph, wrapped, p, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o), w);

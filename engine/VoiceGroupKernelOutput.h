@@ -54,7 +54,8 @@ ZEN_INLINE void OscChannels(const GroupState& g, int o, int k, const SampleCtx<N
   }
   else
   {
-    const X cm = g.smoothing ? SmoothedNow<N>(g.cosineMod[k], g.cosineModD[k], o, sx) : LoadW<N>(g.cosineMod[k] + o);
+    const X cm =
+      g.smooths[k].cosineMod ? SmoothedNow<N>(g.cosineMod[k], g.cosineModD[k], o, sx) : LoadW<N>(g.cosineMod[k] + o);
     const auto abs = [](V v) { return Abs(v); };
     l = (sineAmp * w0 + cosPart * (1.0 + cm * (Each(w0, abs) - 1.0))) * e * kSqrtHalf;
     r = (sineAmp * w1 - cosPart * (1.0 + cm * (Each(w1, abs) - 1.0))) * e * kSqrtHalf;

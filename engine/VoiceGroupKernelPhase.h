@@ -21,6 +21,7 @@ ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs
   const bool lfoRate = in.lfoRate;
   const W<N>& lfoFm = in.lfoFm;
   const uint8_t wave = g.wave[k];
+  const bool ratioSmooths = g.smooths[k].ratio;
   const double* note = (g.noteHeld ? g.noteHold : g.noteFreq[ci]) + o;
   X ph;
   for (int s = 0; s < N; ++s)
@@ -38,15 +39,15 @@ ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs
       const int at = o + s * kWidth + h * kHalf;
       D inc;
       if (g.isLFO[k])
-        inc = g.smoothing ? LoadD(g.lfoInc[k] + at) + LoadD(g.lfoIncD[k] + at) * LoadD(g.smoothFactor[ci] + at)
-                          : LoadD(g.lfoInc[k] + at);
+        inc = ratioSmooths ? LoadD(g.lfoInc[k] + at) + LoadD(g.lfoIncD[k] + at) * LoadD(g.smoothFactor[ci] + at)
+                           : LoadD(g.lfoInc[k] + at);
       else if (g.fixed[k])
         inc = LoadD(g.fixedInc[k] + at);
       else
       {
         // The ratio of this very sample: the phase sums the smoothing's steps.
         D ratio = LoadD(g.ratio[k] + at);
-        if (g.smoothing) ratio += LoadD(g.ratioD[k] + at) * LoadD(g.smoothFactor[ci] + at);
+        if (ratioSmooths) ratio += LoadD(g.ratioD[k] + at) * LoadD(g.smoothFactor[ci] + at);
         inc = LoadD(note + s * kWidth + h * kHalf) * ratio * g.invRate;
       }
       if (lfoRate) inc *= rate[h];
@@ -86,8 +87,9 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
   using X = W<N>;
   const int at = voiceroute::kPerOsc * k;
   const X phaseMod = (in.s1 + in.s2) * 0.5;
+  const GroupState::OscSmooths& smooths = g.smooths[k];
   X x;
-  if (g.smoothing)
+  if (smooths.phase)
   {
     x = ph + SmoothedNow<N>(g.phaseAdd[k], g.phaseAddD[k], o, sx);
     if (g.phaseDynOn[k])
@@ -105,8 +107,8 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
   const X p1 = x + in.s1;
   const X p2 = x + in.s2;
   const X pc = x + phaseMod;
-  X p3 = pc + (g.smoothing ? SmoothedNow<N>(g.cosPhase[k], g.cosPhaseD[k], o, sx) : LoadW<N>(g.cosPhase[k] + o));
-  if (g.smoothing)
+  X p3 = pc + (smooths.cosPhase ? SmoothedNow<N>(g.cosPhase[k], g.cosPhaseD[k], o, sx) : LoadW<N>(g.cosPhase[k] + o));
+  if (smooths.cosPhase)
   {
     if (g.cosPhaseDynOn[k])
       p3 += SmoothedNow<N>(g.cosPhaseDyn[k], g.cosPhaseDynD[k], o, sx) * RouteOf<N>(g, o, sx, at + 3) / 360.0;

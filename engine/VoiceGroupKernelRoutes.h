@@ -135,10 +135,10 @@ ZEN_INLINE void MovingLevels(const GroupState& g, int o, const SampleCtx<N>& x, 
 // A wave blend (A/B or AB/C): its fixed value, or its base plus the moving route.
 template <int N>
 ZEN_INLINE W<N> Blend(const GroupState& g, int o, const SampleCtx<N>& x, const Lanes& base, const Lanes& dyn, int r,
-                      const Lanes& baseD, const Lanes& dynD)
+                      bool smooths, const Lanes& baseD, const Lanes& dynD)
 {
   W<N> v;
-  if (g.smoothing)
+  if (smooths)
     v = SmoothedNow<N>(base, baseD, o, x) + SmoothedNow<N>(dyn, dynD, o, x) * RouteOf<N>(g, o, x, r);
   else
   {
@@ -153,7 +153,7 @@ template <int N>
 ZEN_INLINE W<N> MovingAmount(const GroupState& g, int o, const SampleCtx<N>& x, const Lanes& base, const Lanes& dyn,
                              int r, const Lanes& baseD)
 {
-  W<N> v = g.smoothing ? SmoothedNow<N>(base, baseD, o, x) : LoadW<N>(base + o);
+  W<N> v = g.mastersSmooth ? SmoothedNow<N>(base, baseD, o, x) : LoadW<N>(base + o);
   if (g.routeMoves[r]) v += LoadW<N>(dyn + o) * RouteNow<N>(g, o, x, r);
   return Each(v, [](V u) { return ClampV(u, 0.0, 2.0); });
 }

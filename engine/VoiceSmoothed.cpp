@@ -127,6 +127,7 @@ constexpr size_t kCopies = sizeof(VoiceSmoothed) / sizeof(double);
 constexpr size_t kAnglesFrom = offsetof(VoiceSmoothed, phase) / sizeof(double);
 constexpr size_t kAnglesTo = offsetof(VoiceSmoothed, phaseDyn) / sizeof(double) + kNumOscs;
 static_assert(offsetof(VoiceSmoothed, phaseDyn) == offsetof(VoiceSmoothed, phase) + sizeof(double) * kNumOscs);
+static_assert(kCopies == VoiceSmoothed::kRows);
 inline const double* Row(const VoiceSmoothed& v) { return reinterpret_cast<const double*>(&v); }
 inline double* Row(VoiceSmoothed& v) { return reinterpret_cast<double*>(&v); }
 } // namespace
@@ -145,17 +146,31 @@ void VoiceSmoothed::DistanceTo(const VoiceSmoothed& targets, VoiceSmoothed& dist
   }
 }
 
-void VoiceSmoothed::SetAlong(const VoiceSmoothed& targets, const VoiceSmoothed& distance, double factor)
+int VoiceSmoothed::MovingRows(uint16_t (&rows)[kRows]) const
+{
+  const double* d = Row(*this);
+  int count = 0;
+  for (size_t n = 0; n < kCopies; ++n)
+    if (d[n] != 0.0) rows[count++] = static_cast<uint16_t>(n);
+  return count;
+}
+
+void VoiceSmoothed::SetAlong(const VoiceSmoothed& targets, const VoiceSmoothed& distance, double factor,
+                             const uint16_t* rows, int count)
 {
   double* v = Row(*this);
   const double* t = Row(targets);
   const double* d = Row(distance);
-  for (size_t n = 0; n < kCopies; ++n) v[n] = t[n] + d[n] * factor;
-  for (size_t n = kAnglesFrom; n < kAnglesTo; ++n)
+  for (int i = 0; i < count; ++i)
   {
-    if (v[n] > 180.0)
-      v[n] -= 360.0;
-    else if (v[n] < -180.0)
-      v[n] += 360.0;
+    const size_t n = rows[i];
+    v[n] = t[n] + d[n] * factor;
+    if (n >= kAnglesFrom && n < kAnglesTo)
+    {
+      if (v[n] > 180.0)
+        v[n] -= 360.0;
+      else if (v[n] < -180.0)
+        v[n] += 360.0;
+    }
   }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/EngineShared.h"
 
 // A voice's own copies of the continuous sound values. Trigger sets them to
@@ -38,8 +40,12 @@ struct VoiceSmoothed
   void StepToward(const VoiceSmoothed& targets, double coeff);
 
   // The smoothing as a distance from the targets that shrinks by a factor:
-  // the distance of these copies (angles the shorter way round), and the
-  // copies at targets + distance x factor (angles back into -180..180).
+  // the distance of these copies (angles the shorter way round), the copies
+  // it moves (the others are at their targets), and those copies at
+  // targets + distance x factor (angles back into -180..180).
   void DistanceTo(const VoiceSmoothed& targets, VoiceSmoothed& distance) const;
-  void SetAlong(const VoiceSmoothed& targets, const VoiceSmoothed& distance, double factor);
+  static constexpr int kRows = 15 * kNumOscs + 2 * kNumOscs * kMatrixSources + kNumStrips + 14;
+  int MovingRows(uint16_t (&rows)[kRows]) const;
+  void SetAlong(const VoiceSmoothed& targets, const VoiceSmoothed& distance, double factor, const uint16_t* rows,
+                int count);
 };

@@ -170,9 +170,11 @@ public:
   };
   SharedBlock sharedBlock;
   uint64_t stretchSerial = 1; // moves with every stretch the voices start
-  // The engine values the voices' smoothing moves toward, taken once a stretch.
-  VoiceSmoothed smoothTargets;
+  // The engine values the voices' smoothing moves toward, taken once a stretch;
+  // the version moves only when they differ from the stretch before's.
+  VoiceSmoothed smoothTargets, smoothTargetsScratch;
   uint64_t smoothTargetsFor = 0;
+  uint64_t smoothTargetsVersion = 0;
 
   int oversampleModeWanted = 1;
   int oversampleMode = 1;

@@ -165,6 +165,7 @@ void ZentarilVoice<T>::Trigger(double level, bool retrigger)
   }
   paramSmoothCount = paramSmoothLength;
   mLoadedSettled = false; // the smoothed copies moved
+  ++mCopiesSerial;
 }
 
 template <typename T>

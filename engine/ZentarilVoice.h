@@ -230,8 +230,12 @@ private:
   // Steps the smoothing over up to n samples of a chunk: the lane's factor
   // of each sample, and the samples it smooths (0 once it has ended).
   int SmoothGroupChunk(voicegroup::GroupState& g, int lane, int n);
-  // The copies where the chunk's smoothing left them.
-  void EndSmoothChunk();
+  // The copies where the chunk's smoothing left them: at the smoothing's end
+  // and at the call's last chunk (between, only the targets, distances and
+  // factor are read).
+  void EndSmoothChunk(bool last);
+  // Marks in g what this voice smooths in the chunk (a distance not 0).
+  void NoteGroupSmooths(voicegroup::GroupState& g) const;
   // The value of a copy (a member of smoothed, not an angle) at chunk sample
   // ci of the group: while smoothing, its target + distance x factor.
   double SmoothedAt(const double& copy, const voicegroup::GroupState& g, int ci, int lane) const
@@ -350,6 +354,9 @@ private:
   // smoothed copies move only by a note's start or a parameter change, which
   // clear mLoadedSettled; the engine's part of the block values has a version.
   bool GroupValuesCurrent() const;
+  // The same while smoothing: the lanes were loaded in a smoothing chunk from
+  // the very targets and distances (or copies) this voice has now.
+  bool GroupSmoothValuesCurrent() const;
   void NoteGroupValuesLoaded(bool settled, const voicegroup::GroupState& g, int lane);
   void RestoreGroupValues(voicegroup::GroupState& g, int lane) const;
   uint64_t mBlockVersion = 0; // the engine's part of mBlock; 0: not shared
@@ -361,6 +368,12 @@ private:
   };
   OwnBlockInputs mOwnBlockInputs{};
   bool mLoadedSettled = false;
+  bool mLoadedWhileSmoothing = false; // some lane smoothed in the last load
+  bool mLoadedSmoothing = false;      // and this voice did
+  // Moves when the copies or the smoothing's targets and distances move: a
+  // note's start, a parameter change, a new anchor, the smoothing's end.
+  uint64_t mCopiesSerial = 0;
+  uint64_t mLoadedCopies = 0;
   uint64_t mLoadedBlockVersion = 0;
   // Counts the writes of this voice's own values the lane values read (the
   // block's rate, key gains and fixed routes, the Speed velocity gain).
@@ -377,10 +390,13 @@ private:
   // was taken, so a sample's values do not depend on where blocks or chunks
   // begin.
   VoiceSmoothed mSmoothTarget, mSmoothDistance;
+  uint16_t mSmoothRows[VoiceSmoothed::kRows] = {}; // the copies the distance moves
+  int mSmoothRowCount = 0;
   double mSmoothFactor = 0;
   bool mSmoothAnchored = false;
-  bool mSmoothingChunk = false;   // this voice smooths in the group's current chunk
-  bool mSmoothSpeedMoves = false; // and its Speed section's values move
+  uint64_t mSmoothTargetsSeen = 0; // the engine's targets last compared (smoothTargetsVersion)
+  bool mSmoothingChunk = false;    // this voice smooths in the group's current chunk
+  bool mSmoothSpeedMoves = false;  // and its Speed section's values move
 
   RestartContext mRestart[kNumOscs];
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "engine/DenormalGuard.h"
 #include "engine/GroupRouteLaws.h"
@@ -124,25 +125,41 @@ int ZentarilVoice<T>::SmoothGroupChunk(voicegroup::GroupState& g, int lane, int 
   }
   // The targets are the engine values as the stretch starts; new ones (a
   // change, or a value written without one) start from where the copies are.
-  VoiceSmoothed own;
-  const VoiceSmoothed* targets = &own;
+  // Targets this voice has compared already stand.
+  std::optional<VoiceSmoothed> own;
+  const VoiceSmoothed* targets = nullptr;
+  bool seen = false;
   if (engine)
   {
     if (engine->smoothTargetsFor != engine->stretchSerial)
     {
-      engine->smoothTargets.SnapTo(*shared);
+      VoiceSmoothed& fresh = engine->smoothTargetsScratch;
+      fresh.SnapTo(*shared);
+      if (std::memcmp(&fresh, &engine->smoothTargets, sizeof fresh) != 0)
+      {
+        engine->smoothTargets = fresh;
+        ++engine->smoothTargetsVersion;
+      }
       engine->smoothTargetsFor = engine->stretchSerial;
     }
     targets = &engine->smoothTargets;
+    seen = mSmoothAnchored && mSmoothTargetsSeen == engine->smoothTargetsVersion;
+    mSmoothTargetsSeen = engine->smoothTargetsVersion;
   }
   else
-    own.SnapTo(*shared);
-  if (!mSmoothAnchored || std::memcmp(&mSmoothTarget, targets, sizeof mSmoothTarget) != 0)
+  {
+    own.emplace();
+    own->SnapTo(*shared);
+    targets = &*own;
+  }
+  if (!seen && (!mSmoothAnchored || std::memcmp(&mSmoothTarget, targets, sizeof mSmoothTarget) != 0))
   {
     mSmoothTarget = *targets;
     smoothed.DistanceTo(mSmoothTarget, mSmoothDistance);
+    mSmoothRowCount = mSmoothDistance.MovingRows(mSmoothRows);
     mSmoothFactor = 1.0;
     mSmoothAnchored = true;
+    ++mCopiesSerial;
     const VoiceSmoothed& d = mSmoothDistance;
     mSmoothSpeedMoves = d.speed != 0.0 || d.spdMix != 0.0 || d.spdReso != 0.0 || d.spdKeyFollow != 0.0 ||
                         d.spdPoleSpread != 0.0 || d.spdFollowOwn != 0.0 || d.spdFollowSpd != 0.0 ||
@@ -165,15 +182,40 @@ int ZentarilVoice<T>::SmoothGroupChunk(voicegroup::GroupState& g, int lane, int 
 }
 
 template <typename T>
-void ZentarilVoice<T>::EndSmoothChunk()
+void ZentarilVoice<T>::EndSmoothChunk(bool last)
 {
   if (!mSmoothingChunk) return;
-  if (paramSmoothCount >= paramSmoothLength)
-    smoothed = mSmoothTarget;
-  else
-    smoothed.SetAlong(mSmoothTarget, mSmoothDistance, mSmoothFactor);
-  BuildStageMul(mBlock.stageMask, mBlock.largestStages, smoothed.spdPoleSpread, mBlock.stageMul);
   mSmoothingChunk = false;
+  if (paramSmoothCount >= paramSmoothLength)
+  {
+    smoothed = mSmoothTarget;
+    ++mCopiesSerial;
+  }
+  else if (last)
+    smoothed.SetAlong(mSmoothTarget, mSmoothDistance, mSmoothFactor, mSmoothRows, mSmoothRowCount);
+  else
+    return;
+  BuildStageMul(mBlock.stageMask, mBlock.largestStages, smoothed.spdPoleSpread, mBlock.stageMul);
+}
+
+template <typename T>
+void ZentarilVoice<T>::NoteGroupSmooths(voicegroup::GroupState& g) const
+{
+  if (!mSmoothingChunk) return;
+  const VoiceSmoothed& d = mSmoothDistance;
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    voicegroup::GroupState::OscSmooths& m = g.smooths[k];
+    m.ratio = m.ratio || d.ratio[k] != 0.0;
+    m.phase = m.phase || d.phase[k] != 0.0 || d.phaseDyn[k] != 0.0;
+    m.cosPhase = m.cosPhase || d.cosPhase[k] != 0.0 || d.cosPhaseDyn[k] != 0.0;
+    m.levels = m.levels || d.strip[k] != 0.0 || d.sine[k] != 0.0 || d.sineDyn[k] != 0.0 || d.cosine[k] != 0.0 ||
+               d.cosineDyn[k] != 0.0;
+    m.ab = m.ab || d.mixAB[k] != 0.0 || d.mixABDyn[k] != 0.0;
+    m.mix = m.mix || d.mixABC[k] != 0.0 || d.mixABCDyn[k] != 0.0;
+    m.cosineMod = m.cosineMod || d.cosineMod[k] != 0.0;
+  }
+  g.mastersSmooth = g.mastersSmooth || d.amMaster != 0.0 || d.fmMaster != 0.0;
 }
 
 template <typename T>
@@ -216,7 +258,7 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     g.routeMoves[voiceroute::kAmDyn] = amDyn != 0.0 && moves(voiceroute::kAmDyn);
     g.routeMoves[voiceroute::kFmDyn] = fmDyn != 0.0 && moves(voiceroute::kFmDyn);
     g.routeMoves[voiceroute::kSpeedDyn] = speedMoves;
-    g.cellsMove = g.amountsMove || g.smoothing;
+    g.cellsMove = g.amountsMove || g.mastersSmooth;
     g.keepPrevSum = speedMoves && g.routeOscLaw[voiceroute::kSpeedDyn] >= 0;
     for (int k = 0; k < kNumOscs; ++k)
     {
@@ -267,11 +309,16 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
   {
     for (int j = 0; j < kMatrixSources; ++j)
     {
-      // With a moving amount the cells keep the matrix value and scale it per sample.
-      g.phaseAmount[k][j][lane] = g.cellsMove ? v.pmGrid[k][j] : v.pmGrid[k][j] * fmAmount;
-      g.ampAmount[k][j][lane] = g.cellsMove ? v.amGrid[k][j] : ClampTo(v.amGrid[k][j] * amAmount, -1.0, 1.0);
-      g.phaseAmountD[k][j][lane] = d.pmGrid[k][j];
-      g.ampAmountD[k][j][lane] = d.amGrid[k][j];
+      // With a moving amount the cells keep the matrix value and scale it per
+      // sample; otherwise it is scaled here, and a smoothing amplitude cell is
+      // clamped per sample.
+      const double fm = g.cellsMove ? 1.0 : fmAmount, am = g.cellsMove ? 1.0 : amAmount;
+      const double pmD = d.pmGrid[k][j], amD = d.amGrid[k][j];
+      g.phaseAmount[k][j][lane] = v.pmGrid[k][j] * fm;
+      g.phaseAmountD[k][j][lane] = pmD * fm;
+      const double amp = v.amGrid[k][j] * am;
+      g.ampAmount[k][j][lane] = g.cellsMove || amD != 0.0 ? amp : ClampTo(amp, -1.0, 1.0);
+      g.ampAmountD[k][j][lane] = amD * am;
     }
     const int at = voiceroute::kPerOsc * k;
     const bool on = b.on[k];
@@ -350,15 +397,26 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     g.cosineMod[k][lane] = v.cosineMod[k];
     // Wave values take the cosine modulation's full form, as the voice's loop has it.
     g.cosineModOn[k] = g.cosineModOn[k] || v.cosineMod[k] != 0.0 || d.cosineMod[k] != 0.0 || wave != 0;
-    if (g.smoothing)
+    // The parts the kernel adds up per sample (SmoothedLevels, Blend), for
+    // what smooths on some lane.
+    const voicegroup::GroupState::OscSmooths& sm = g.smooths[k];
+    if (sm.ratio)
     {
-      // The parts the kernel adds up per sample (SmoothedLevels, Blend).
       g.ratioD[k][lane] = d.ratio[k];
       g.lfoIncD[k][lane] = d.ratio[k] * beatsPerSample;
+    }
+    if (sm.phase)
+    {
       g.phaseAddD[k][lane] = d.phase[k] / 360.0;
       g.phaseDynD[k][lane] = d.phaseDyn[k];
+    }
+    if (sm.cosPhase)
+    {
       g.cosPhaseD[k][lane] = d.cosPhase[k];
       g.cosPhaseDynD[k][lane] = d.cosPhaseDyn[k];
+    }
+    if (sm.levels)
+    {
       g.stripD[k][lane] = d.strip[k];
       g.sine[k][lane] = v.sine[k];
       g.sineD[k][lane] = d.sine[k];
@@ -367,14 +425,20 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
       g.cosineD[k][lane] = d.cosine[k];
       g.cosineDyn[k][lane] = v.cosineDyn[k];
       g.cosineDynD[k][lane] = d.cosineDyn[k];
+    }
+    if (sm.ab)
+    {
       g.mixAB[k][lane] = v.mixAB[k];
       g.mixABD[k][lane] = d.mixAB[k];
       g.mixABDynD[k][lane] = d.mixABDyn[k];
+    }
+    if (sm.mix)
+    {
       g.mixABC[k][lane] = v.mixABC[k];
       g.mixABCD[k][lane] = d.mixABC[k];
       g.mixABCDynD[k][lane] = d.mixABCDyn[k];
-      g.cosineModD[k][lane] = d.cosineMod[k];
     }
+    if (sm.cosineMod) g.cosineModD[k][lane] = d.cosineMod[k];
     g.keyGain[k][lane] = b.keyGain[k];
     if (!speedAtOnce && g.stages[k] > 0) g.speedInVoice[k] = true;
   }
@@ -414,10 +478,21 @@ bool ZentarilVoice<T>::GroupValuesCurrent() const
 }
 
 template <typename T>
+bool ZentarilVoice<T>::GroupSmoothValuesCurrent() const
+{
+  if (!mLoadedWhileSmoothing || mLoadedSmoothing != mSmoothingChunk || mLoadedCopies != mCopiesSerial) return false;
+  if (mBlockVersion == 0 || mBlockVersion != mLoadedBlockVersion) return false;
+  return mOwnValuesSerial == mLoadedOwnSerial;
+}
+
+template <typename T>
 void ZentarilVoice<T>::NoteGroupValuesLoaded(bool settled, const voicegroup::GroupState& g, int lane)
 {
   mLoadedSettled = settled;
-  if (!settled) return;
+  mLoadedWhileSmoothing = g.smoothing;
+  mLoadedSmoothing = mSmoothingChunk;
+  mLoadedCopies = mCopiesSerial;
+  if (!settled && !g.smoothing) return;
   mLoadedBlockVersion = mBlockVersion;
   mLoadedOwnSerial = mOwnValuesSerial;
   for (int k = 0; k < kNumOscs; ++k) mLoadedStrip[k] = g.stripLevel[k][lane];
@@ -428,7 +503,7 @@ void ZentarilVoice<T>::RestoreGroupValues(voicegroup::GroupState& g, int lane) c
 {
   // The group leaves a moving strip level's last value in the lane; the others stay as loaded.
   for (int k = 0; k < kNumOscs; ++k)
-    if (g.levelsMove[k]) g.stripLevel[k][lane] = mLoadedStrip[k];
+    if (g.levelsMove[k] || g.smooths[k].levels) g.stripLevel[k][lane] = mLoadedStrip[k];
 }
 
 template <typename T>
@@ -875,12 +950,19 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     {
       // The lanes hold the same voices' values from unchanged inputs: the
       // last load stands (cells included).
-      bool current = first && !smoothing && g.loadedLanes == count;
-      for (int l = 0; l < count && current; ++l) current = g.voices[l] == voices[l] && voices[l]->GroupValuesCurrent();
+      bool current = first && g.loadedLanes == count;
+      for (int l = 0; l < count && current; ++l)
+        current = g.voices[l] == voices[l] &&
+                  (smoothing ? voices[l]->GroupSmoothValuesCurrent() : voices[l]->GroupValuesCurrent());
       if (current)
         for (int l = 0; l < count; ++l) voices[l]->RestoreGroupValues(g, l);
       else
       {
+        // What smooths on some lane (the last load's marks stand for a restore).
+        g.mastersSmooth = false;
+        for (auto& m : g.smooths) m = {};
+        if (smoothing)
+          for (int l = 0; l < count; ++l) voices[l]->NoteGroupSmooths(g);
         for (int l = 0; l < count; ++l) voices[l]->LoadGroupValues(g, l, true);
         voicegroup::BuildCells(g);
         g.loadedLanes = count;
@@ -906,7 +988,7 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     AddLanes(g.outL, count, g.frames, outputs[0] + start);
     if (right) AddLanes(g.outR, count, g.frames, right + start);
     if (smoothing)
-      for (int l = 0; l < count; ++l) voices[l]->EndSmoothChunk();
+      for (int l = 0; l < count; ++l) voices[l]->EndSmoothChunk(start + g.frames >= startIdx + nFrames);
   }
   for (int l = 0; l < count; ++l) voices[l]->StoreGroupLane(g, l);
 }

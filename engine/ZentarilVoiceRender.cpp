@@ -282,6 +282,7 @@ bool ZentarilVoice<T>::BeginStretch(iplug::sample** outputs, int nFrames)
     paramSmoothCount = 0;
     mSmoothAnchored = false; // the distance is taken again from where the copies are
     mLoadedSettled = false;  // the smoothed copies move
+    ++mCopiesSerial;
   }
 
   SetUpBlock(p);

@@ -63,6 +63,9 @@ struct Turn
   // step 0 at the first change (a jump), step 1 at the second (mid-glide).
   std::function<void(EngineShared&, int)> change;
   double toleranceDb = kToleranceDb;
+  // Cells feed oscillators back: the host blocks' renders agree within
+  // rounding rather than bit for bit.
+  bool feedback = false;
 };
 void PrintTo(const Turn& t, std::ostream* os) { *os << t.name; }
 
@@ -156,9 +159,7 @@ const Turn kTurns[] = {
      s.osc[2].cosPhaseDyn = -60.0;
      s.osc[4].cosineMod = 1;
    }},
-  // The Speed section's values with filtering stages. Resonant stages raise
-  // the lanes' rounding along with the sound: at 2x one short stretch long
-  // after the smoothing reaches -84 dB (as in VoiceGroupTest's resonant rows).
+  // The Speed section's values with filtering stages.
   {"SpeedValues",
    [](EngineShared& s) {
      s.osc[0].spdPoles = 2;
@@ -172,8 +173,7 @@ const Turn kTurns[] = {
      s.spdReso = 0.5;
      s.spdPoleSpread = step == 0 ? 0.6 : -0.4;
      s.spdFollowOwn = 0.3;
-   },
-   -80.0},
+   }},
   // Envelope values: sustain levels, Time and the envelope's pitch.
   {"SustainTimeAndPitch",
    [](EngineShared& s) {
@@ -186,6 +186,30 @@ const Turn kTurns[] = {
      s.time = step == 0 ? 0.4 : 2.0;
      s.egPitch = step == 0 ? -5.0 : 3.0;
    }},
+  // Operator feedback: oscillators on themselves, a phase loop (0 and 5) and
+  // an amplitude loop (2 and 4), turned along with the ratio they run at.
+  // Moderate amounts: strong feedback turns the lanes' float rounding into noise.
+  {"Feedback",
+   [](EngineShared& s) {
+     s.pmGrid[0][0] = 0.1;
+     s.pmGrid[3][3] = 0.08;
+     s.pmGrid[5][0] = 0.05;
+     s.amGrid[4][2] = 0.2;
+   },
+   [](EngineShared& s, int step) {
+     if (step == 0)
+     {
+       s.pmGrid[0][0] = 0.2;
+       s.amGrid[4][2] = -0.2;
+     }
+     else
+     {
+       s.pmGrid[5][0] = 0.1;
+       s.osc[0].ratio = 2.0;
+       s.fmMaster = 0.8;
+     }
+   },
+   kToleranceDb, true},
 };
 
 std::unique_ptr<DSP> MakeEngine(const Turn& turn, int oversampleMode, bool groups)
@@ -282,6 +306,8 @@ TEST_P(VoiceGroupAutomation, SmoothsPerSampleAtEveryHostBlock)
       EXPECT_LE(db, GetParam().toleranceDb) << "from the per-sample smoothing, at sample " << where;
       if (first.empty())
         first = grouped;
+      else if (GetParam().feedback)
+        EXPECT_LE(DifferenceDb(grouped, first, peak), GetParam().toleranceDb) << "from host blocks of 1";
       else
         EXPECT_TRUE(grouped == first) << "differs from host blocks of 1 by " << DifferenceDb(grouped, first, peak)
                                       << " dB";
