@@ -11,17 +11,24 @@
 // A lane loop's helpers are one body with the loop they serve.
 #define ZEN_INLINE inline __attribute__((always_inline))
 
+// The bytes a vector holds: the registers' own unless a copy names fewer
+// (a narrow copy for small groups), so each test of the width below is one
+// of the copy's, not of the processor's.
+#ifndef ZEN_LANE_BYTES
+#if defined(__AVX512F__)
+#define ZEN_LANE_BYTES 64
+#elif defined(__AVX__)
+#define ZEN_LANE_BYTES 32
+#else
+#define ZEN_LANE_BYTES 16
+#endif
+#endif
+
 namespace lanevectors
 {
 namespace
 {
-#if defined(__AVX512F__)
-constexpr int kRegisterBytes = 64;
-#elif defined(__AVX__)
-constexpr int kRegisterBytes = 32;
-#else
-constexpr int kRegisterBytes = 16;
-#endif
+constexpr int kRegisterBytes = ZEN_LANE_BYTES;
 
 // Comparisons give masks: all bits of a lane set or none.
 using Floats = float __attribute__((vector_size(kRegisterBytes)));
@@ -48,9 +55,9 @@ ZEN_INLINE Doubles Select(DoubleMask m, Doubles a, Doubles b) { return m ? a : b
 // lanes one by one costs a chain of extracts).
 ZEN_INLINE bool Any(FloatMask m)
 {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
   return _mm512_test_epi32_mask((__m512i)m, (__m512i)m) != 0;
-#elif defined(__AVX__)
+#elif ZEN_LANE_BYTES == 32
   return !_mm256_testz_si256((__m256i)m, (__m256i)m);
 #else
   return _mm_movemask_ps((__m128)m) != 0; // every lane is all ones or all zeros

@@ -243,8 +243,8 @@ void UseEnvelopeLanes(int isa);
 void SettleHeldRows(GroupState& g);
 
 // The oscillators of every lane over g.frames samples of the chunk, in the
-// widest vectors the processor has within the ZEN_ISA cap (every copy computes
-// the same).
+// narrowest vectors the group's voices fill, up to the widest the processor
+// has within the ZEN_ISA cap (every copy computes the same).
 void RenderChunk(GroupState& g);
 
 // Picks a copy by instruction set (false when the processor lacks it), so
@@ -253,7 +253,8 @@ enum class InstructionSet
 {
   kBaseline,
   kAvx2,
-  kAvx512
+  kAvx512,
+  kAvx2Narrow // four lanes a vector in the AVX2 instructions (small groups)
 };
 bool UseInstructionSet(InstructionSet set);
 void UseWidestInstructionSet();

@@ -1,5 +1,5 @@
-// Picks the copy of the group render built for the widest vectors this
-// processor has (each computes the same), gathers a group's matrix cells and
+// Picks the copy of the group render built for the vectors a group fills on
+// this processor (each computes the same), gathers a group's matrix cells and
 // settles its held rows.
 #include <atomic>
 #include <bit>
@@ -23,6 +23,10 @@ namespace avx512
 {
 void RenderChunk(GroupState& g);
 }
+namespace avx2narrow
+{
+void RenderChunk(GroupState& g);
+}
 
 namespace
 {
@@ -33,7 +37,8 @@ bool Supported(InstructionSet set)
   switch (set)
   {
     case InstructionSet::kAvx512: return cpulevels::HasAvx512Level();
-    case InstructionSet::kAvx2: return cpulevels::HasAvx2Level();
+    case InstructionSet::kAvx2:
+    case InstructionSet::kAvx2Narrow: return cpulevels::HasAvx2Level();
     default: return true;
   }
 }
@@ -44,47 +49,58 @@ ChunkFn ChunkFor(InstructionSet set)
   {
     case InstructionSet::kAvx512: return avx512::RenderChunk;
     case InstructionSet::kAvx2: return avx2::RenderChunk;
+    case InstructionSet::kAvx2Narrow: return avx2narrow::RenderChunk;
     default: return baseline::RenderChunk;
   }
 }
 
-// The widest copy the processor runs, within the ZEN_ISA cap.
-InstructionSet Widest()
+// The copies by the most lanes they serve, chosen while the library loads
+// (never on the audio thread), within the ZEN_ISA cap. A slice of lanes costs
+// about the same whatever its width, so a group takes the narrowest copy its
+// voices fill: four lanes in the AVX2 instructions (or the baseline copy), then
+// eight, then the widest. A test may pin one copy for every group.
+struct Copies
 {
-  if (cpulevels::DefaultAllowsAvx512()) return InstructionSet::kAvx512;
-  if (cpulevels::DefaultAllowsAvx2()) return InstructionSet::kAvx2;
-  return InstructionSet::kBaseline;
+  ChunkFn upTo4, upTo8, wider;
+};
+Copies WidestCopies()
+{
+  if (!cpulevels::DefaultAllowsAvx2()) return {baseline::RenderChunk, baseline::RenderChunk, baseline::RenderChunk};
+  const ChunkFn wider = cpulevels::DefaultAllowsAvx512() ? avx512::RenderChunk : avx2::RenderChunk;
+  return {avx2narrow::RenderChunk, avx2::RenderChunk, wider};
 }
 
-// Chosen while the library loads, never on the audio thread: the copy for
-// larger groups, and the narrowest for one or two voices (wide vectors would
-// mostly carry empty lanes there: a lone voice costs about a fifth more in
-// the baseline copy than on its own, twice as much in the widest). A test may
-// pin one copy for every group.
-const InstructionSet sWidest = Widest();
-std::atomic<ChunkFn> sRenderChunk{ChunkFor(sWidest)};
-std::atomic<ChunkFn> sRenderSmallChunk{ChunkFor(InstructionSet::kBaseline)};
+const Copies sWidest = WidestCopies();
+std::atomic<ChunkFn> sUpTo4{sWidest.upTo4}, sUpTo8{sWidest.upTo8}, sWider{sWidest.wider};
+
+void Store(const Copies& c)
+{
+  sUpTo4.store(c.upTo4, std::memory_order_relaxed);
+  sUpTo8.store(c.upTo8, std::memory_order_relaxed);
+  sWider.store(c.wider, std::memory_order_relaxed);
+}
 } // namespace
 
 bool UseInstructionSet(InstructionSet set)
 {
   if (!Supported(set)) return false;
-  sRenderChunk.store(ChunkFor(set), std::memory_order_relaxed);
-  sRenderSmallChunk.store(ChunkFor(set), std::memory_order_relaxed);
-  UseEnvelopeLanes(static_cast<int>(set));
+  const ChunkFn chunk = ChunkFor(set);
+  Store({chunk, chunk, chunk});
+  UseEnvelopeLanes(set == InstructionSet::kAvx2Narrow ? static_cast<int>(InstructionSet::kAvx2)
+                                                      : static_cast<int>(set));
   return true;
 }
 
 void UseWidestInstructionSet()
 {
-  sRenderChunk.store(ChunkFor(sWidest), std::memory_order_relaxed);
-  sRenderSmallChunk.store(ChunkFor(InstructionSet::kBaseline), std::memory_order_relaxed);
+  Store(sWidest);
   UseEnvelopeLanes(-1);
 }
 
 void RenderChunk(GroupState& g)
 {
-  (g.lanes <= 2 ? sRenderSmallChunk : sRenderChunk).load(std::memory_order_relaxed)(g);
+  const std::atomic<ChunkFn>& copy = g.lanes <= 4 ? sUpTo4 : g.lanes <= 8 ? sUpTo8 : sWider;
+  copy.load(std::memory_order_relaxed)(g);
 }
 
 namespace

@@ -21,7 +21,7 @@ namespace
 {
 using namespace lanevectors;
 
-// Lanes per vector: the processor's own width, so every operation (compares
+// Lanes per vector: the copy's register width, so every operation (compares
 // included) stays one instruction; a chunk runs once per slice of lanes.
 constexpr int kWidth = kRegisterBytes / sizeof(float);
 static_assert(kLanes % kWidth == 0);
@@ -46,9 +46,9 @@ ZEN_INLINE D SelectD(DM m, D a, D b) { return m ? a : b; }
 ZEN_INLINE D AbsD(D x) { return (D)((DM)x & (DM{} + INT64_MAX)); }
 ZEN_INLINE bool AnyD(DM m)
 {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
   return _mm512_test_epi64_mask((__m512i)m, (__m512i)m) != 0;
-#elif defined(__AVX__)
+#elif ZEN_LANE_BYTES == 32
   return !_mm256_testz_si256((__m256i)m, (__m256i)m);
 #else
   return _mm_movemask_pd((__m128d)m) != 0;
@@ -58,10 +58,10 @@ ZEN_INLINE bool AnyD(DM m)
 // start from undefined values, which the compiler warns of).
 using HalfV = float __attribute__((vector_size(kHalf * sizeof(float))));
 using HalfI = int32_t __attribute__((vector_size(kHalf * sizeof(int32_t))));
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
 #define ZEN_LOW 0, 1, 2, 3, 4, 5, 6, 7
 #define ZEN_HIGH 8, 9, 10, 11, 12, 13, 14, 15
-#elif defined(__AVX__)
+#elif ZEN_LANE_BYTES == 32
 #define ZEN_LOW 0, 1, 2, 3
 #define ZEN_HIGH 4, 5, 6, 7
 #else
@@ -196,9 +196,9 @@ ZEN_INLINE W<N> Each(const W<N>& x, F f)
 // a > b ? a : b and a < b ? a : b in one instruction each (NaN in a gives b).
 ZEN_INLINE V Max(V a, V b)
 {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
   return (V)_mm512_maskz_max_ps(0xFFFF, (__m512)a, (__m512)b); // the unmasked form starts undefined
-#elif defined(__AVX__)
+#elif ZEN_LANE_BYTES == 32
   return (V)_mm256_max_ps((__m256)a, (__m256)b);
 #else
   return (V)_mm_max_ps((__m128)a, (__m128)b);
@@ -206,9 +206,9 @@ ZEN_INLINE V Max(V a, V b)
 }
 ZEN_INLINE V Min(V a, V b)
 {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
   return (V)_mm512_maskz_min_ps(0xFFFF, (__m512)a, (__m512)b);
-#elif defined(__AVX__)
+#elif ZEN_LANE_BYTES == 32
   return (V)_mm256_min_ps((__m256)a, (__m256)b);
 #else
   return (V)_mm_min_ps((__m128)a, (__m128)b);
@@ -220,9 +220,9 @@ ZEN_INLINE V ClampV(V v, float lo, float hi) { return Min(Max(v, Splat(lo)), Spl
 // std::sqrt on every lane in one instruction.
 ZEN_INLINE V Sqrt(V x)
 {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
   return (V)_mm512_maskz_sqrt_ps(0xFFFF, (__m512)x); // the unmasked form starts undefined
-#elif defined(__AVX__)
+#elif ZEN_LANE_BYTES == 32
   return (V)_mm256_sqrt_ps((__m256)x);
 #else
   return (V)_mm_sqrt_ps((__m128)x);
@@ -233,9 +233,9 @@ ZEN_INLINE V Sqrt(V x)
 // a fraction of a division's cost.
 ZEN_INLINE V Reciprocal(V x)
 {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
   const V r = (V)_mm512_maskz_rcp14_ps(0xFFFF, (__m512)x);
-#elif defined(__AVX__)
+#elif ZEN_LANE_BYTES == 32
   const V r = (V)_mm256_rcp_ps((__m256)x);
 #else
   const V r = (V)_mm_rcp_ps((__m128)x);
@@ -246,9 +246,9 @@ ZEN_INLINE V Reciprocal(V x)
 // Bit l set where lane l of m is.
 ZEN_INLINE unsigned LaneBits(M m)
 {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
   return _mm512_movepi32_mask((__m512i)m);
-#elif defined(__AVX__)
+#elif ZEN_LANE_BYTES == 32
   return unsigned(_mm256_movemask_ps((__m256)m));
 #else
   return unsigned(_mm_movemask_ps((__m128)m));
@@ -258,7 +258,7 @@ ZEN_INLINE unsigned LaneBits(M m)
 // The lanes of m as the gathers' lane bits (only AVX-512 gathers skip lanes).
 ZEN_INLINE unsigned GatherLanes([[maybe_unused]] M m)
 {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
   return LaneBits(m);
 #else
   return 0xFFFF;

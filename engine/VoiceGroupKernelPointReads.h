@@ -38,12 +38,22 @@ ZEN_INLINE V FractionTowardZero(V x)
 // zlut::PhaseFraction on every lane.
 ZEN_INLINE V PhaseFraction(V x)
 {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
   // trunc leaves huge values whole (a fraction of 0) and makes infinities
   // and NaN into NaN, which the last test turns into 0.
   const __m512 whole =
     _mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, (__m512)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
   V f = x - (V)whole;
+  f = Select(f < 0.0f, f + 1.0f, f);
+  return Select(f < 1.0f, f, V{});
+#elif defined(__SSE4_1__)
+  // As above: the rounding instruction truncates and keeps huge values whole.
+#if ZEN_LANE_BYTES == 32
+  const V whole = (V)_mm256_round_ps((__m256)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#else
+  const V whole = (V)_mm_round_ps((__m128)x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+#endif
+  V f = x - whole;
   f = Select(f < 0.0f, f + 1.0f, f);
   return Select(f < 1.0f, f, V{});
 #else
@@ -80,10 +90,10 @@ ZEN_INLINE V Interpolate(const CubicWeights& w, V e0, V e1, V e2, V e3)
 // into one vector per point: gathers cost a load per element on some
 // processors, and a lane's points share their cache lines. The transposes
 // work within the vectors' blocks of four floats.
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
 #define ZEN_BLOCKS(a, b, c, d)                                                                                         \
   a, b, c, d, a + 4, b + 4, c + 4, d + 4, a + 8, b + 8, c + 8, d + 8, a + 12, b + 12, c + 12, d + 12
-#elif defined(__AVX__)
+#elif ZEN_LANE_BYTES == 32
 #define ZEN_BLOCKS(a, b, c, d) a, b, c, d, a + 4, b + 4, c + 4, d + 4
 #else
 #define ZEN_BLOCKS(a, b, c, d) a, b, c, d
@@ -122,11 +132,11 @@ ZEN_INLINE void FourRows(const float* base, const I32 (&i)[N], V (&e)[N][4])
     for (int s = 0; s < N; ++s)
     {
       const auto row = [base, &i, q, s](int b) { return LoadQuad(base + i[s][q + 4 * b]); };
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
       z[s][q] = __builtin_shufflevector(__builtin_shufflevector(row(0), row(1), 0, 1, 2, 3, 4, 5, 6, 7),
                                         __builtin_shufflevector(row(2), row(3), 0, 1, 2, 3, 4, 5, 6, 7), 0, 1, 2, 3, 4,
                                         5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-#elif defined(__AVX__)
+#elif ZEN_LANE_BYTES == 32
       z[s][q] = __builtin_shufflevector(row(0), row(1), 0, 1, 2, 3, 4, 5, 6, 7);
 #else
       z[s][q] = row(0);
@@ -151,7 +161,7 @@ struct PairRowsAt
 template <int N>
 ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N][8])
 {
-#if defined(__AVX__)
+#if ZEN_LANE_BYTES >= 32
   // z[s][r] holds the row of lane r and, with sixteen lanes, of lane r + 8.
   V z[N][8];
 #pragma GCC unroll 8
@@ -159,7 +169,7 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
 #pragma GCC unroll 4
     for (int s = 0; s < N; ++s)
     {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
       const auto rows = [base, r](I32 i) {
         return __builtin_shufflevector(LoadOctet(base + 2 * i[r]), LoadOctet(base + 2 * i[r + 8]), 0, 1, 2, 3, 4, 5, 6,
                                        7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -176,7 +186,7 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
 #endif
       z[s][r] = rows(at[s].first);
       // Which lanes fade changes only as they wrap: the test predicts well.
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
       if (at[s].fading & (0x101u << r)) z[s][r] += (rows(at[s].second) - z[s][r]) * weights();
 #else
       if (at[s].fading & (1u << r)) z[s][r] += (rows(at[s].second) - z[s][r]) * weights();
@@ -193,7 +203,7 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N]
   for (int n = 0; n < 4; ++n)
     for (int s = 0; s < N; ++s)
     {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
       e[s][n] =
         __builtin_shufflevector(front[s][n], back[s][n], 0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27);
       e[s][n + 4] =
@@ -236,13 +246,13 @@ ZEN_INLINE void LoadPoints(const T* base, I32 i, [[maybe_unused]] unsigned lanes
   }
   else
   {
-#if defined(__AVX512F__)
+#if ZEN_LANE_BYTES == 64
     const __mmask8 lowLanes = lanes & 0xFF, highLanes = (lanes >> 8) & 0xFF;
     const __m256i lo = (__m256i)Low(i), hi = (__m256i)High(i);
     for (int n = 0; n < 4; ++n)
       e[n] = Narrow((D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), lowLanes, lo, base + n, 8),
                     (D)_mm512_mask_i32gather_pd(_mm512_setzero_pd(), highLanes, hi, base + n, 8));
-#elif defined(__AVX2__)
+#elif ZEN_LANE_BYTES == 32
     const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     const __m128i lo = (__m128i)Low(i), hi = (__m128i)High(i);
     for (int n = 0; n < 4; ++n)

@@ -906,6 +906,17 @@ namespace
 // single-precision rounding.
 void AddLanes(const voicegroup::Lanes* lanes, int count, int frames, iplug::sample* out)
 {
+  // A few voices: the same sums without the empty partials' zeros.
+  if (count <= 4)
+  {
+    for (int ci = 0; ci < frames; ++ci)
+    {
+      const float* row = lanes[ci];
+      const double low = count == 1 ? double(row[0]) : double(row[0]) + double(row[1]);
+      out[ci] += count <= 2 ? low : low + (count == 3 ? double(row[2]) : double(row[2]) + double(row[3]));
+    }
+    return;
+  }
   constexpr int kPartials = 8;
   const int whole = count / kPartials * kPartials;
   for (int ci = 0; ci < frames; ++ci)

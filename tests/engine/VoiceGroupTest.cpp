@@ -631,7 +631,7 @@ TEST_P(VoiceGroup, SoundsLikeVoicesRenderedOneByOne)
 
   // Every copy of the group render this processor can run.
   using Set = voicegroup::InstructionSet;
-  for (Set set : {Set::kBaseline, Set::kAvx2, Set::kAvx512})
+  for (Set set : {Set::kBaseline, Set::kAvx2Narrow, Set::kAvx2, Set::kAvx512})
   {
     if (!voicegroup::UseInstructionSet(set)) continue;
     SCOPED_TRACE(static_cast<int>(set));
