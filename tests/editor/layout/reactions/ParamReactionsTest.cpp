@@ -48,6 +48,7 @@ constexpr int kOneVoice = 0;
 struct ManualTimer : iplug::Timer
 {
   void Stop() override {}
+  void RunIn(int64_t) override {}
 };
 
 // The module's whole editor, opened off screen, with what these checks read.
