@@ -159,6 +159,12 @@ public:
   AloneRenderer renderAlone = nullptr;
   // The group render's working memory (the audio thread's alone).
   voicegroup::GroupState& GroupMemory() { return *mGroup; }
+  // One voice's stretch, rendered as the busy voices are (a voice asked on its own).
+  void RenderVoice(Voice& voice, iplug::sample** outputs, int nOutputs, int startIdx, int nFrames)
+  {
+    iplug::SynthVoice* one = &voice;
+    RenderVoices(&one, 1, nullptr, outputs, 0, nOutputs, startIdx, nFrames);
+  }
   uint64_t groupedVoiceStretches = 0; // voice stretches rendered in groups so far
   // The block values every voice shares, worked out by the first voice of a
   // stretch; the version moves when they differ from the last ones.

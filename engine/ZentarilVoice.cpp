@@ -5,8 +5,6 @@
 #include <limits>
 
 #include "engine/WaveInterpolation.h"
-#include "engine/ModLaw.h"
-#include "engine/ModSources.h"
 #include "engine/ZentarilDSP.h"
 
 template <typename T>
@@ -216,27 +214,6 @@ void ZentarilVoice<T>::SetSampleRateAndBlockSize(double sampleRate, int)
 }
 
 template <typename T>
-T ZentarilVoice<T>::ResolveMod(int route, int, const T* envValues, int i) const
-{
-  if (!shared || route < 0 || route >= kNumModRoutes) return velocity;
-  const ModRoute r = shared->modRoutes[route];
-  if (r.sourceMask == 1 && r.law == kLawOff) return velocity;
-  const double key = std::clamp(NoteNumber() / 127.0, 0.0, 1.0);
-  const double value = modsrc::SumSources(*shared, r.sourceMask, velocity, key, voiceRandom[0], i);
-  ModLawCtx<T> ctx;
-  ctx.shared = shared;
-  ctx.envValues = envValues;
-  ctx.sampleIndex = i;
-  ctx.monoValue = 0;
-  ctx.law16Value = 1;
-  ctx.oscOutA = prevOscOut[0];
-  ctx.oscOutB = prevOscOut[1];
-  ctx.voiceValue = voiceRandom[1];
-  ctx.perSample = true;
-  return ApplyModLaw<T>(r.law, T(value), ctx);
-}
-
-template <typename T>
 bool ZentarilVoice<T>::StartStretch(iplug::sample** outputs, int nFrames)
 {
   if (!shared) return false;
@@ -253,17 +230,8 @@ template <typename T>
 void ZentarilVoice<T>::ProcessSamplesAccumulating(iplug::sample**, iplug::sample** outputs, int, int nOutputs,
                                                   int startIdx, int nFrames)
 {
-  // A voice on its own is a group of one (the engine holds the working memory).
-  if (!engine) return;
-  ++engine->stretchSerial;
-  if (!StartStretch(outputs, nFrames)) return;
-  if (engine->renderAlone)
-  {
-    engine->renderAlone(*this, outputs, nOutputs, startIdx, nFrames);
-    return;
-  }
-  ZentarilVoice* self = this;
-  RenderGroup(&self, 1, engine->GroupMemory(), outputs, nOutputs, startIdx, nFrames);
+  // A voice on its own renders as the engine renders its busy voices.
+  if (engine) engine->RenderVoice(*this, outputs, nOutputs, startIdx, nFrames);
 }
 
 template class ZentarilVoice<double>;

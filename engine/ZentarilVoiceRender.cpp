@@ -1,6 +1,6 @@
 // What a voice fixes when a stretch starts (block values, pitch and glide,
-// the smoothing's restart) and the Speed section's values; the samples
-// themselves render in ZentarilVoiceGroup.cpp.
+// the smoothing's restart), the Speed section's values and a route's value
+// sample by sample; the samples themselves render in ZentarilVoiceGroup.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -327,6 +327,27 @@ typename ZentarilVoice<T>::SpeedFollow ZentarilVoice<T>::SpeedFollowAt(double ma
     f.term = monoEnv * followSpd * 24.0;
   }
   return f;
+}
+
+template <typename T>
+T ZentarilVoice<T>::ResolveMod(int route, int, const T* envValues, int i) const
+{
+  if (!shared || route < 0 || route >= kNumModRoutes) return velocity;
+  const ModRoute r = shared->modRoutes[route];
+  if (r.sourceMask == 1 && r.law == kLawOff) return velocity;
+  const double key = std::clamp(NoteNumber() / 127.0, 0.0, 1.0);
+  const double value = modsrc::SumSources(*shared, r.sourceMask, velocity, key, voiceRandom[0], i);
+  ModLawCtx<T> ctx;
+  ctx.shared = shared;
+  ctx.envValues = envValues;
+  ctx.sampleIndex = i;
+  ctx.monoValue = 0;
+  ctx.law16Value = 1;
+  ctx.oscOutA = prevOscOut[0];
+  ctx.oscOutB = prevOscOut[1];
+  ctx.voiceValue = voiceRandom[1];
+  ctx.perSample = true;
+  return ApplyModLaw<T>(r.law, T(value), ctx);
 }
 
 template class ZentarilVoice<double>;
