@@ -28,6 +28,8 @@ void PluginDestroy(const clap_plugin_t* plugin)
   // of it still exists, before the destructors start taking it apart.
   plug->StopIdleTimer();
   if (auto* gui = dynamic_cast<IPlugCLAPGui*>(plug)) gui->GuiCloseWindow();
+  // A host that destroys without destroying the editor first still gets its timer back.
+  plug->StopCallbackTimer();
   plug->ClapStopProcessing();
   plug->ClapDeactivate();
   delete plug;
@@ -228,6 +230,14 @@ bool RenderSet(const clap_plugin_t* plugin, clap_plugin_render_mode mode)
 
 const clap_plugin_render_t kRender = {kGuarded<RenderHasHardRealtimeRequirement>, kGuarded<RenderSet>};
 
+// ---- timer support ----
+void TimerOnTimer(const clap_plugin_t* plugin, clap_id timerId)
+{
+  if (IPlugCLAP* plug = Plug(plugin)) plug->ClapOnTimer(timerId);
+}
+
+const clap_plugin_timer_support_t kTimerSupport = {kGuarded<TimerOnTimer>};
+
 struct Extension
 {
   const char* id;
@@ -243,6 +253,7 @@ const Extension kExtensions[] = {
   {CLAP_EXT_LATENCY, &kLatency},
   {CLAP_EXT_TAIL, &kTail},
   {CLAP_EXT_RENDER, &kRender},
+  {CLAP_EXT_TIMER_SUPPORT, &kTimerSupport},
 };
 } // namespace
 

@@ -70,6 +70,8 @@ bool IPlugCLAP::ClapInit()
     if (state && state->mark_dirty) mHostState = state;
     auto tail = static_cast<const clap_host_tail_t*>(mHost->get_extension(mHost, CLAP_EXT_TAIL));
     if (tail && tail->changed) mHostTail = tail;
+    auto timers = static_cast<const clap_host_timer_support_t*>(mHost->get_extension(mHost, CLAP_EXT_TIMER_SUPPORT));
+    if (timers && timers->register_timer && timers->unregister_timer) mHostTimers = timers;
   }
   mInitialized = true;
   return true;

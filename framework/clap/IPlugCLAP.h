@@ -22,6 +22,7 @@ struct clap_param_info;
 struct clap_host_params;
 struct clap_host_state;
 struct clap_host_tail;
+struct clap_host_timer_support;
 
 namespace iplug
 {
@@ -63,6 +64,13 @@ public:
   bool ClapStateLoad(const clap_istream* stream);
   // The host's on_main_thread: a values rescan or a mark_dirty the plug-in asked for.
   void ClapOnMainThread();
+  // The host's on_timer: the callback timer stands in for on_main_thread.
+  void ClapOnTimer(uint32_t timerId);
+  // Main thread, while an editor exists: a host that never answers request_callback
+  // still hears the editor's edits through a timer, until it proves it does answer.
+  void StartCallbackTimer();
+  // Delivers what waits, then drops the timer.
+  void StopCallbackTimer();
 
   // Longest block handed to ProcessBlock; longer host blocks are split.
   static constexpr uint32_t kMaxChunkFrames = 8192;
@@ -115,6 +123,8 @@ private:
   // Asks for a main-thread call that tells the host its project changed, when a
   // change is waiting.
   void RequestMarkDirty();
+  // Main thread: the mark_dirty and values rescan the plug-in asked for.
+  void DeliverMainThreadWork();
   // Audio thread, after each processed call: the host hears when the tail starts and ends.
   void ReportTailChange();
   // Audio thread, or main thread while inactive: never both.
@@ -136,6 +146,11 @@ private:
   const clap_host_params* mHostParams = nullptr;
   const clap_host_state* mHostState = nullptr;
   const clap_host_tail* mHostTail = nullptr;
+  const clap_host_timer_support* mHostTimers = nullptr;
+  // Main thread only: the registered callback timer, and whether on_main_thread ever came.
+  static constexpr uint32_t kNoTimer = UINT32_MAX;
+  uint32_t mCallbackTimer = kNoTimer;
+  bool mHostAnswersCallbacks = false;
   std::unique_ptr<clap_plugin> mClapPlugin;
 
   bool mInitialized = false;

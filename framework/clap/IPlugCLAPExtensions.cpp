@@ -106,10 +106,41 @@ void IPlugCLAP::RequestHostCallback() const
 
 void IPlugCLAP::ClapOnMainThread()
 {
+  // The host answers requests: the stand-in timer would only wake it for nothing.
+  mHostAnswersCallbacks = true;
+  StopCallbackTimer();
+  DeliverMainThreadWork();
+}
+
+void IPlugCLAP::DeliverMainThreadWork()
+{
   OnHostMainThread();
   if (mMarkDirtyPending.exchange(false, std::memory_order_acq_rel) && mHostState) mHostState->mark_dirty(mHost);
   if (!mRescanPending.exchange(false, std::memory_order_acq_rel)) return;
   if (mHostParams) mHostParams->rescan(mHost, CLAP_PARAM_RESCAN_VALUES);
+}
+
+void IPlugCLAP::ClapOnTimer(uint32_t timerId)
+{
+  if (timerId != kNoTimer && timerId == mCallbackTimer) DeliverMainThreadWork();
+}
+
+void IPlugCLAP::StartCallbackTimer()
+{
+  // Some hosts ignore request_callback; the editor's edits must reach them all the same.
+  constexpr uint32_t kPeriodMs = 100;
+  if (!mHostTimers || mHostAnswersCallbacks || mCallbackTimer != kNoTimer) return;
+  clap_id id = CLAP_INVALID_ID;
+  if (mHostTimers->register_timer(mHost, kPeriodMs, &id) && id != CLAP_INVALID_ID) mCallbackTimer = id;
+}
+
+void IPlugCLAP::StopCallbackTimer()
+{
+  if (mCallbackTimer == kNoTimer) return;
+  DeliverMainThreadWork();
+  const uint32_t id = mCallbackTimer;
+  mCallbackTimer = kNoTimer;
+  mHostTimers->unregister_timer(mHost, id);
 }
 
 void IPlugCLAP::RequestHostProcess()

@@ -43,6 +43,8 @@ bool GuiCreate(const clap_plugin_t* plugin, const char* api, bool isFloating)
   if (!gui->GuiCanCreate()) return false;
   state = {};
   state.created = true;
+  // Edits the editor makes reach hosts that ignore request_callback.
+  IPlugCLAP::FromClapPlugin(plugin)->StartCallbackTimer();
   return true;
 }
 
@@ -52,6 +54,8 @@ void GuiDestroy(const clap_plugin_t* plugin)
   if (!gui) return;
   auto& state = gui->GetClapGuiState();
   if (state.created) gui->GuiCloseWindow();
+  // After the editor is gone: its last edits are delivered, then the timer goes.
+  IPlugCLAP::FromClapPlugin(plugin)->StopCallbackTimer();
   state = {};
 }
 

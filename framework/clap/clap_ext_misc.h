@@ -1,4 +1,4 @@
-// CLAP 1.2.10 state, latency, tail and render extensions.
+// CLAP 1.2.10 state, latency, tail, render and timer-support extensions.
 #pragma once
 
 #include "framework/clap/clap_core.h"
@@ -12,6 +12,7 @@ extern "C"
 #define CLAP_EXT_LATENCY "clap.latency"
 #define CLAP_EXT_TAIL "clap.tail"
 #define CLAP_EXT_RENDER "clap.render"
+#define CLAP_EXT_TIMER_SUPPORT "clap.timer-support"
 
   typedef struct clap_plugin_state
   {
@@ -57,6 +58,18 @@ extern "C"
     bool (*set)(const clap_plugin_t* plugin, clap_plugin_render_mode mode);
   } clap_plugin_render_t;
 
+  // Timers run on the host's main thread.
+  typedef struct clap_plugin_timer_support
+  {
+    void (*on_timer)(const clap_plugin_t* plugin, clap_id timer_id);
+  } clap_plugin_timer_support_t;
+
+  typedef struct clap_host_timer_support
+  {
+    bool (*register_timer)(const clap_host_t* host, uint32_t period_ms, clap_id* timer_id);
+    bool (*unregister_timer)(const clap_host_t* host, clap_id timer_id);
+  } clap_host_timer_support_t;
+
 #ifdef __cplusplus
 } // extern "C"
 
@@ -65,4 +78,6 @@ static_assert(sizeof(clap_host_state_t) == 8);
 static_assert(sizeof(clap_plugin_latency_t) == 8 && sizeof(clap_host_latency_t) == 8);
 static_assert(sizeof(clap_plugin_tail_t) == 8 && sizeof(clap_host_tail_t) == 8);
 static_assert(sizeof(clap_plugin_render_t) == 16 && offsetof(clap_plugin_render_t, set) == 8);
+static_assert(sizeof(clap_plugin_timer_support_t) == 8);
+static_assert(sizeof(clap_host_timer_support_t) == 16 && offsetof(clap_host_timer_support_t, unregister_timer) == 8);
 #endif

@@ -175,6 +175,7 @@ TEST_F(HostedZentaril, EditsOutsideTheParametersMarkTheProjectOnceEach)
   std::filesystem::remove(path);
   Plug().Slots().SetActiveSlot(2);
   EXPECT_EQ(marksAfterService(), 4);
+  EXPECT_EQ(host.TimerCount(), 0u) << "without an editor the host's timers stay free";
   EXPECT_TRUE(host.Problems().empty()) << host.Problems().front();
 }
 

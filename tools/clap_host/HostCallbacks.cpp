@@ -1,5 +1,6 @@
 #include "tools/clap_host/HostCallbacks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -29,7 +30,8 @@ void HostCallbacks::SetMainThread() { sMainThread = std::this_thread::get_id(); 
 
 bool HostCallbacks::IsMainThread() { return std::this_thread::get_id() == sMainThread; }
 
-HostCallbacks::HostCallbacks(std::thread::id audioThread) : mAudioThread(audioThread)
+HostCallbacks::HostCallbacks(std::thread::id audioThread, bool answerCallbacks)
+  : mAudioThread(audioThread), mAnswerCallbacks(answerCallbacks)
 {
   mHost = clap_host_t{};
   mHost.clap_version = CLAP_VERSION_INIT;
@@ -72,11 +74,13 @@ const void* HostCallbacks::GetExtension(const clap_host_t* host, const char* id)
   static const clap_host_params_t params = {&ParamsRescan, &ParamsClear, &ParamsRequestFlush};
   static const clap_host_state_t state = {&StateMarkDirty};
   static const clap_host_tail_t tail = {&TailChanged};
+  static const clap_host_timer_support_t timers = {&RegisterTimer, &UnregisterTimer};
   if (std::strcmp(id, CLAP_EXT_LOG) == 0) return &log;
   if (std::strcmp(id, CLAP_EXT_STATE) == 0) return &state;
   if (std::strcmp(id, CLAP_EXT_TAIL) == 0) return &tail;
   if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return &threadCheck;
   if (std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &params;
+  if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
   return nullptr;
 }
 
@@ -84,7 +88,11 @@ void HostCallbacks::RequestRestart(const clap_host_t* host) { Self(host).mRestar
 
 void HostCallbacks::RequestProcess(const clap_host_t* host) { ++Self(host).mProcessRequestCount; }
 
-void HostCallbacks::RequestCallback(const clap_host_t* host) { Self(host).mCallbackRequested = true; }
+void HostCallbacks::RequestCallback(const clap_host_t* host)
+{
+  HostCallbacks& self = Self(host);
+  if (self.mAnswerCallbacks) self.mCallbackRequested = true;
+}
 
 void HostCallbacks::Log(const clap_host_t* host, clap_log_severity severity, const char* msg)
 {
@@ -149,4 +157,56 @@ void HostCallbacks::TailChanged(const clap_host_t* host)
   HostCallbacks& self = Self(host);
   if (!self.IsAudioThread()) self.AddProblem("tail.changed called off the audio thread");
   ++self.mTailChangedCount;
+}
+
+bool HostCallbacks::RegisterTimer(const clap_host_t* host, uint32_t periodMs, clap_id* timerId)
+{
+  HostCallbacks& self = Self(host);
+  if (!IsMainThread())
+  {
+    self.AddProblem("timer_support.register_timer called off the main thread");
+    return false;
+  }
+  if (!timerId) return false;
+  const std::chrono::milliseconds period(periodMs);
+  self.mTimers.push_back({self.mNextTimerId, period, std::chrono::steady_clock::now() + period});
+  *timerId = self.mNextTimerId++;
+  return true;
+}
+
+bool HostCallbacks::UnregisterTimer(const clap_host_t* host, clap_id timerId)
+{
+  HostCallbacks& self = Self(host);
+  if (!IsMainThread())
+  {
+    self.AddProblem("timer_support.unregister_timer called off the main thread");
+    return false;
+  }
+  const auto at = std::find_if(self.mTimers.begin(), self.mTimers.end(),
+                               [timerId](const Timer& timer) { return timer.id == timerId; });
+  if (at == self.mTimers.end())
+  {
+    self.AddProblem("timer_support.unregister_timer with an id not registered");
+    return false;
+  }
+  self.mTimers.erase(at);
+  return true;
+}
+
+std::vector<clap_id> HostCallbacks::TakeDueTimers()
+{
+  std::vector<clap_id> due;
+  const auto now = std::chrono::steady_clock::now();
+  for (Timer& timer : mTimers)
+  {
+    if (timer.due > now) continue;
+    due.push_back(timer.id);
+    timer.due = now + timer.period;
+  }
+  return due;
+}
+
+bool HostCallbacks::HasTimer(clap_id id) const
+{
+  return std::any_of(mTimers.begin(), mTimers.end(), [id](const Timer& timer) { return timer.id == id; });
 }

@@ -1,8 +1,10 @@
-// The clap_host_t one plug-in instance talks to: log, thread-check, params, state and tail.
-// Requests from the plug-in are recorded in atomics and served on the main thread.
+// The clap_host_t one plug-in instance talks to: log, thread-check, params, state, tail
+// and timer support. Requests from the plug-in are recorded in atomics and served on the
+// main thread; timers run on the main thread's loop.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,7 +19,8 @@ public:
   static void SetMainThread();
   static bool IsMainThread();
 
-  explicit HostCallbacks(std::thread::id audioThread);
+  // A host that does not `answerCallbacks` drops request_callback, as some hosts do.
+  HostCallbacks(std::thread::id audioThread, bool answerCallbacks = true);
   HostCallbacks(const HostCallbacks&) = delete;
   HostCallbacks& operator=(const HostCallbacks&) = delete;
 
@@ -34,6 +37,11 @@ public:
   int MarkDirtyCount() const { return mMarkDirtyCount.load(); }
   int TailChangedCount() const { return mTailChangedCount.load(); }
   int ProcessRequestCount() const { return mProcessRequestCount.load(); }
+  // Main thread: the timers the plug-in holds registered now, and those that are due
+  // (each then waits a period again).
+  size_t TimerCount() const { return mTimers.size(); }
+  std::vector<clap_id> TakeDueTimers();
+  bool HasTimer(clap_id id) const;
 
   // Breaches of the threading rules by the plug-in and messages it logged as errors.
   std::vector<std::string> Problems() const;
@@ -54,9 +62,21 @@ private:
   static void ParamsRequestFlush(const clap_host_t* host);
   static void StateMarkDirty(const clap_host_t* host);
   static void TailChanged(const clap_host_t* host);
+  static bool RegisterTimer(const clap_host_t* host, uint32_t periodMs, clap_id* timerId);
+  static bool UnregisterTimer(const clap_host_t* host, clap_id timerId);
+
+  struct Timer
+  {
+    clap_id id;
+    std::chrono::milliseconds period;
+    std::chrono::steady_clock::time_point due;
+  };
 
   clap_host_t mHost;
   const std::thread::id mAudioThread;
+  const bool mAnswerCallbacks;
+  std::vector<Timer> mTimers; // main thread only
+  clap_id mNextTimerId = 1;
   std::atomic<bool> mCallbackRequested{false};
   std::atomic<bool> mFlushRequested{false};
   std::atomic<bool> mRestartRequested{false};

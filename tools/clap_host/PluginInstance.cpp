@@ -12,8 +12,9 @@ namespace
 constexpr size_t kKeptOutputEvents = 1 << 14;
 } // namespace
 
-PluginInstance::PluginInstance(AudioThread& audio)
-  : mAudio(audio), mCallbacks(std::make_unique<HostCallbacks>(audio.Id()))
+PluginInstance::PluginInstance(AudioThread& audio, bool answerCallbacks)
+  : mAudio(audio), mAnswerCallbacks(answerCallbacks),
+    mCallbacks(std::make_unique<HostCallbacks>(audio.Id(), answerCallbacks))
 {
   mOutEvents.Reserve(kKeptOutputEvents);
 }
@@ -41,6 +42,7 @@ bool PluginInstance::Create(const clap_plugin_factory_t* factory, const char* pl
   mState = static_cast<const clap_plugin_state_t*>(ext(CLAP_EXT_STATE));
   mAudioPorts = static_cast<const clap_plugin_audio_ports_t*>(ext(CLAP_EXT_AUDIO_PORTS));
   mNotePorts = static_cast<const clap_plugin_note_ports_t*>(ext(CLAP_EXT_NOTE_PORTS));
+  mTimerSupport = static_cast<const clap_plugin_timer_support_t*>(ext(CLAP_EXT_TIMER_SUPPORT));
   QueryPorts();
   mParamIds.clear();
   mParamEventLog.clear();
@@ -136,12 +138,13 @@ void PluginInstance::Destroy()
   mState = nullptr;
   mAudioPorts = nullptr;
   mNotePorts = nullptr;
+  mTimerSupport = nullptr;
   if (mProblemSink)
   {
     for (std::string& p : mCallbacks->Problems()) mProblemSink->push_back(std::move(p));
   }
   // A fresh host for the next instance: requests of the old one must not leak over.
-  mCallbacks = std::make_unique<HostCallbacks>(mAudio.Id());
+  mCallbacks = std::make_unique<HostCallbacks>(mAudio.Id(), mAnswerCallbacks);
 }
 
 bool PluginInstance::Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames, bool outputs64)
@@ -213,6 +216,12 @@ void PluginInstance::ServeMainThread()
 {
   if (!mPlugin) return;
   if (mCallbacks->TakeCallbackRequest()) mPlugin->on_main_thread(mPlugin);
+  if (mTimerSupport)
+  {
+    // A timer one on_timer dropped is not run after it.
+    for (clap_id id : mCallbacks->TakeDueTimers())
+      if (mCallbacks->HasTimer(id)) mTimerSupport->on_timer(mPlugin, id);
+  }
   // An active plug-in gets its flush from the next process call, on the audio thread.
   if (!mActive && mParams && mCallbacks->TakeFlushRequest())
   {

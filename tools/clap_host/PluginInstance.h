@@ -16,7 +16,8 @@
 class PluginInstance
 {
 public:
-  explicit PluginInstance(AudioThread& audio);
+  // A host that does not `answerCallbacks` ignores request_callback (timers still run).
+  explicit PluginInstance(AudioThread& audio, bool answerCallbacks = true);
   ~PluginInstance();
   PluginInstance(const PluginInstance&) = delete;
   PluginInstance& operator=(const PluginInstance&) = delete;
@@ -45,7 +46,8 @@ public:
   uint32_t MaxFrames() const { return mMaxFrames; }
   // Runs `job` on the audio thread; meanwhile the main thread serves the plug-in.
   void OnAudioThread(const std::function<void()>& job);
-  // on_main_thread when requested, and a requested parameter flush while not processing.
+  // on_main_thread when requested, the timers that are due, and a requested parameter
+  // flush while not processing.
   void ServeMainThread();
   // Main thread: tells the plug-in through its render extension whether it renders
   // offline (faster or slower than real time); false when it has no such extension.
@@ -94,10 +96,12 @@ private:
   void QueryPorts();
 
   AudioThread& mAudio;
+  const bool mAnswerCallbacks;
   std::unique_ptr<HostCallbacks> mCallbacks;
   std::vector<std::string>* mProblemSink = nullptr;
   const clap_plugin_t* mPlugin = nullptr;
   const clap_plugin_params_t* mParams = nullptr;
+  const clap_plugin_timer_support_t* mTimerSupport = nullptr;
   const clap_plugin_state_t* mState = nullptr;
   const clap_plugin_audio_ports_t* mAudioPorts = nullptr;
   const clap_plugin_note_ports_t* mNotePorts = nullptr;

@@ -4,13 +4,14 @@
 // comes back each time.
 //
 //   zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--hold FILE]
-//                 [--clicks "x,y;x,y"] [--settle MS]
+//                 [--clicks "x,y;x,y"] [--settle MS] [--ignore-callbacks]
 //
 // --hold FILE keeps the editor open after the first screenshot, for clicks from outside:
 // the probe writes the parent window's X id to FILE.ready, then waits until FILE exists
 // (at most two minutes) before it goes on. Meanwhile it serves the plug-in's main-thread
-// requests and keeps FILE.calls at "mark_dirty N": how often the plug-in marked the
-// host's project modified.
+// requests and keeps FILE.calls at "mark_dirty N timers M": how often the plug-in marked
+// the host's project modified, and how many timers it holds registered.
+// --ignore-callbacks plays a host that drops request_callback; its timers still run.
 // --clicks clicks each point with real X events (xdotool) after the first screenshot and
 // checks that each click shows a screen of its own (the last may return to the first).
 // --settle waits MS milliseconds after the editor opened before the screenshot, for
@@ -45,6 +46,7 @@ struct Options
   std::string hold;
   std::vector<ProbeClick> clicks;
   int settleMs = 0;
+  bool ignoreCallbacks = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -63,6 +65,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
     {
       if (!ParseProbeClicks(argv[++i], options.clicks)) return false;
     }
+    else if (arg == "--ignore-callbacks")
+      options.ignoreCallbacks = true;
     else if (arg == "--settle" && i + 1 < argc)
       options.settleMs = std::atoi(argv[++i]);
     else if (positional == 0)
@@ -105,15 +109,19 @@ bool WriteWhole(const std::string& path, const std::string& text)
 // plug-in's main-thread requests as a host's event loop does.
 bool HoldOpen(const std::string& hold, uint32_t window, PluginInstance& instance)
 {
-  if (!WriteWhole(hold + ".calls", "mark_dirty 0\n")) return false;
+  const auto calls = [&instance] {
+    return "mark_dirty " + std::to_string(instance.Callbacks().MarkDirtyCount()) + " timers " +
+           std::to_string(instance.Callbacks().TimerCount()) + "\n";
+  };
+  std::string written = calls();
+  if (!WriteWhole(hold + ".calls", written)) return false;
   if (!WriteWhole(hold + ".ready", std::to_string(window) + "\n")) return false;
-  int marked = 0;
   for (int i = 0; i < 12000 && !FileExists(hold); ++i)
   {
     Wait(10);
     instance.ServeMainThread();
-    const int now = instance.Callbacks().MarkDirtyCount();
-    if (now != marked && WriteWhole(hold + ".calls", "mark_dirty " + std::to_string(now) + "\n")) marked = now;
+    const std::string now = calls();
+    if (now != written && WriteWhole(hold + ".calls", now)) written = now;
   }
   return FileExists(hold);
 }
@@ -248,7 +256,7 @@ int RunProbe(const Options& options, PluginInstance& instance)
     Wait(100);
     gui->hide(plugin);
     gui->destroy(plugin);
-    probe.Check(true, "parent destroyed before the editor");
+    probe.Check(instance.Callbacks().TimerCount() == 0, "parent destroyed before the editor, no timer left");
     return probe.Failures() == 0 ? 0 : 1;
   }
 
@@ -279,6 +287,7 @@ int RunProbe(const Options& options, PluginInstance& instance)
               "reopened window has the remembered size");
   Wait(100);
   gui->destroy(plugin);
+  probe.Check(instance.Callbacks().TimerCount() == 0, "no timer left registered without an editor");
   return probe.Failures() == 0 ? 0 : 1;
 }
 } // namespace
@@ -289,7 +298,7 @@ int main(int argc, char** argv)
   if (!ParseOptions(argc, argv, options))
   {
     std::fprintf(stderr, "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] "
-                         "[--hold FILE] [--clicks x,y;...]\n");
+                         "[--hold FILE] [--clicks x,y;...] [--ignore-callbacks]\n");
     std::fprintf(stderr,
                  "usage: zen-gui-probe <plugin.clap> <screenshot.png> [--cycles N] [--parent-first] [--settle MS]\n");
     return 2;
@@ -306,7 +315,7 @@ int main(int argc, char** argv)
   int result = 2;
   {
     AudioThread audio;
-    PluginInstance instance(audio);
+    PluginInstance instance(audio, !options.ignoreCallbacks);
     if (descriptor && instance.Create(loader.Factory(), descriptor->id, error))
     {
       result = RunProbe(options, instance);

@@ -57,7 +57,7 @@ TEST(ClapEntry, OffersTheExtensionsButNoEditorYet)
   TestHost host;
   Instance plug(host);
   for (const char* id : {CLAP_EXT_PARAMS, CLAP_EXT_STATE, CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG,
-                         CLAP_EXT_NOTE_PORTS, CLAP_EXT_LATENCY, CLAP_EXT_TAIL, CLAP_EXT_RENDER})
+                         CLAP_EXT_NOTE_PORTS, CLAP_EXT_LATENCY, CLAP_EXT_TAIL, CLAP_EXT_RENDER, CLAP_EXT_TIMER_SUPPORT})
     EXPECT_NE(plug->get_extension(plug.Get(), id), nullptr) << id;
   EXPECT_EQ(plug->get_extension(plug.Get(), CLAP_EXT_GUI), nullptr);
   EXPECT_EQ(plug->get_extension(plug.Get(), "clap.params.draft"), nullptr);

@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/linux/X11TestSupport.h"
 #include "tests/platform/linux/XvfbServer.h"
@@ -77,9 +78,9 @@ protected:
   }
 
   // Starts the probe with the built plug-in's editor held open; false when it never came up.
-  bool OpenEditor()
+  bool OpenEditor(const std::vector<std::string>& options = {})
   {
-    const bool opened = probe.Open(ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, home);
+    const bool opened = probe.Open(ZEN_GUI_PROBE_PATH, ZEN_PLUGIN_PATH, home, options);
     hold = probe.hold;
     window = probe.window;
     return opened;

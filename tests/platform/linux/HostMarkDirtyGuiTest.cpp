@@ -1,7 +1,8 @@
 // The built plug-in's editor in the probe's host, clicked with real X events: each edit
 // of the saved state that no parameter carries marks the host's project modified once,
 // however many mouse moves the gesture takes; a parameter drag leaves that to the
-// parameter's own events.
+// parameter's own events. So in a host that ignores request_callback and offers timers,
+// as in one that answers it, where the timer goes once the first callback came.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -40,7 +41,14 @@ constexpr Point kRouteClose{554, 67};     // the pane's close button
 constexpr Point kSlotMenuCopy{386, 102};  // the menu opened on slot A
 constexpr Point kSlotMenuPaste{442, 124}; // the menu opened on slot B
 
-class HostMarkDirtyGui : public HeldEditorGui
+// The two kinds of host the editor's edits must reach.
+struct HostKind
+{
+  const char* name;
+  bool answersCallbacks;
+};
+
+class HostMarkDirtyGui : public HeldEditorGui, public ::testing::WithParamInterface<HostKind>
 {
 protected:
   void SetUp() override
@@ -50,11 +58,25 @@ protected:
     MakeHome("/tmp/zen-dirty-home-XXXXXX");
   }
 
+  bool OpenInHost()
+  {
+    if (GetParam().answersCallbacks) return OpenEditor();
+    return OpenEditor({"--ignore-callbacks"});
+  }
+
   // How often the plug-in has called mark_dirty, as the probe's host counted.
   int Marks() const
   {
     const std::string text = ReadAll(hold + ".calls");
     return text.rfind("mark_dirty ", 0) == 0 ? std::atoi(text.c_str() + 11) : -1;
+  }
+
+  // How many timers the plug-in holds registered in the probe's host.
+  int Timers() const
+  {
+    const std::string text = ReadAll(hold + ".calls");
+    const size_t at = text.find(" timers ");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 8);
   }
 
   // The count reaches `expected` and stays there once the editor had time for more.
@@ -112,12 +134,17 @@ protected:
 };
 } // namespace
 
-TEST_F(HostMarkDirtyGui, EachStateEditMarksTheProjectOnceAndAParameterDragNever)
+TEST_P(HostMarkDirtyGui, EachStateEditMarksTheProjectOnceAndAParameterDragNever)
 {
-  ASSERT_TRUE(OpenEditor());
+  ASSERT_TRUE(OpenInHost());
   fs::create_directories(ZEN_TEST_OUTPUT_DIR);
   const int opened = Marks();
   ASSERT_GE(opened, 0) << "the probe wrote no count";
+  const bool answers = GetParam().answersCallbacks;
+  if (!answers)
+  {
+    EXPECT_EQ(Timers(), 1) << "the open editor's timer stands in for request_callback";
+  }
 
   // "Dyn" dragged up: the host hears the parameter, nothing else.
   Drag(kDynKnob, {kDynKnob.x, kDynKnob.y - 60});
@@ -126,14 +153,16 @@ TEST_F(HostMarkDirtyGui, EachStateEditMarksTheProjectOnceAndAParameterDragNever)
   // A decay curve handle dragged on oscillator 1's envelope view.
   Click(kOsc1Nav);
   Drag(kDecayHandle, {kDecayHandle.x + 30, kDecayHandle.y + 25});
-  Shot("dirty-curve");
+  Shot(std::string("dirty-curve-") + GetParam().name);
   ExpectMarks(opened + 1, "a curve drag");
+  // A host that answered a callback needs no timer; one that never does keeps it.
+  EXPECT_EQ(Timers(), answers ? 0 : 1);
 
   // A source of the AM knob's route, in the pane its right button opens.
   Click(kMainNav);
   Click(kAmKnob, 3);
   Click(kRouteSource);
-  Shot("dirty-route");
+  Shot(std::string("dirty-route-") + GetParam().name);
   Click(kRouteClose);
   ExpectMarks(opened + 2, "a route edit");
 
@@ -153,7 +182,12 @@ TEST_F(HostMarkDirtyGui, EachStateEditMarksTheProjectOnceAndAParameterDragNever)
   ExpectMarks(opened + 3, "choosing the user tuning (a parameter)");
   Click(kTuningCell);
   Type("150");
-  Shot("dirty-tuning");
+  Shot(std::string("dirty-tuning-") + GetParam().name);
   ExpectMarks(opened + 4, "a tuning cell");
+  EXPECT_EQ(Timers(), answers ? 0 : 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(HostKinds, HostMarkDirtyGui,
+                         ::testing::Values(HostKind{"AnswersCallbacks", true}, HostKind{"IgnoresCallbacks", false}),
+                         [](const ::testing::TestParamInfo<HostKind>& info) { return std::string(info.param.name); });
 #endif

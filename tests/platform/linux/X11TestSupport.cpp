@@ -188,11 +188,13 @@ bool XdotoolDrag(const std::string& window, int x0, int y0, int x1, int y1, int 
   return Xdotool({"mouseup", "1"});
 }
 
-bool HeldEditorProbe::Open(const std::string& probePath, const std::string& pluginPath, const std::string& dir)
+bool HeldEditorProbe::Open(const std::string& probePath, const std::string& pluginPath, const std::string& dir,
+                           const std::vector<std::string>& options)
 {
   namespace fs = std::filesystem;
   hold = dir + "/hold";
   std::vector<std::string> args{probePath, pluginPath, dir + "/first.png", "--cycles", "0", "--hold", hold};
+  args.insert(args.end(), options.begin(), options.end());
   std::vector<std::string> env = ProbeEnvironment();
   std::vector<char*> argv, envp;
   for (std::string& a : args) argv.push_back(a.data());

@@ -66,8 +66,10 @@ struct HeldEditorProbe
   pid_t pid = -1;
   std::string hold;
   std::string window;
-  // Starts `probePath` on `pluginPath` with its files in `dir`; false when no editor came up.
-  bool Open(const std::string& probePath, const std::string& pluginPath, const std::string& dir);
+  // Starts `probePath` on `pluginPath` with its files in `dir` and the probe's `options`;
+  // false when no editor came up.
+  bool Open(const std::string& probePath, const std::string& pluginPath, const std::string& dir,
+            const std::vector<std::string>& options = {});
   // Lets the probe close the editor and waits for it: true when it ended well or never ran.
   bool Release();
 };
