@@ -463,11 +463,14 @@ TEST_F(ReactionsEditor, AFailedPresetSaveSaysSoAndKeepsTheCurrentPreset)
     name = unwritable;
     return true;
   };
+  auto* alert = dynamic_cast<SpaceFallbackAlert*>(Frame().mFallbackAlert);
+  ASSERT_NE(alert, nullptr);
+  // The opening's "Space wave not found" shows when the tables resolved before the
+  // editor opened, which depends on the machine's speed; a press would only dismiss it.
+  alert->Hide(true);
   const IMouseMod left(true);
   ui->OnMouseDown(36.f, 69.f, left); // "Save"
   ui->OnMouseUp(36.f, 69.f, left);
-  auto* alert = dynamic_cast<SpaceFallbackAlert*>(Frame().mFallbackAlert);
-  ASSERT_NE(alert, nullptr);
   EXPECT_FALSE(alert->IsHidden());
   EXPECT_EQ(alert->Heading(), "Preset not saved");
   EXPECT_EQ(plug->PresetFileStore().CurrentPresetPath(), "");
