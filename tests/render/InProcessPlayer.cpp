@@ -12,6 +12,21 @@
 #include "tools/clap_host/PluginInstance.h"
 #include "tools/clap_host/ProcessDriver.h"
 
+void PushSetting(InputEventList& settings, int id, double value)
+{
+  // A value the instance already holds is not published to the others: step away first.
+  if (id == kRootNote || id == kTuning) settings.Push(MakeParamEvent(clap_id(id), value == 0.0 ? 1.0 : 0.0));
+  settings.Push(MakeParamEvent(clap_id(id), value));
+}
+
+bool ShareOwnRootAndTuning(PluginInstance& plugin)
+{
+  const std::vector<double> values = plugin.PluginParamValues();
+  InputEventList settings(4);
+  for (int id : {kRootNote, kTuning}) PushSetting(settings, id, values.at(size_t(id)));
+  return plugin.FlushOnMainThread(settings);
+}
+
 Rendered PlayInProcess(const ParamList& initial, const std::vector<TimedNote>& notes,
                        const std::vector<TimedParam>& changes, uint64_t frames, uint32_t block, std::string& error,
                        double settleSeconds)
@@ -42,12 +57,7 @@ Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEv
     return out;
   }
   InputEventList settings(2 * initial.size());
-  for (const auto& [id, value] : initial)
-  {
-    // A value the instance already holds is not published to the others: step away first.
-    if (id == kRootNote || id == kTuning) settings.Push(MakeParamEvent(clap_id(id), value == 0.0 ? 1.0 : 0.0));
-    settings.Push(MakeParamEvent(clap_id(id), value));
-  }
+  for (const auto& [id, value] : initial) PushSetting(settings, id, value);
   if (!plugin.FlushOnMainThread(settings) || !plugin.Activate(kRate, 1, block))
   {
     error = "flush or activate failed";

@@ -9,6 +9,8 @@
 #include "tests/render/RenderHarness.h"
 #include "tools/clap_host/HostEvents.h"
 
+class PluginInstance;
+
 struct TimedParam
 {
   uint64_t sample = 0;
@@ -52,3 +54,11 @@ Rendered PlayEventsInProcess(const ParamList& initial, const std::vector<TimedEv
 Rendered PlayInProcess(const ParamList& initial, const std::vector<TimedNote>& notes,
                        const std::vector<TimedParam>& changes, uint64_t frames, uint32_t block, std::string& error,
                        double settleSeconds = 0.0);
+
+// Makes the instance's "Root Note" and "Tuning" the ones every instance of the process
+// shares, so that activation does not adopt what an earlier test left shared. Main thread,
+// before activation.
+bool ShareOwnRootAndTuning(PluginInstance& plugin);
+
+// Pushes a setting; "Root Note" and "Tuning" also become the process's shared values.
+void PushSetting(InputEventList& settings, int id, double value);

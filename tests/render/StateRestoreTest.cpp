@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "presets/ZentarilPreset.h"
+#include "tests/render/InProcessPlayer.h"
 #include "tests/render/RenderHarness.h"
 #include "tools/clap_host/AudioThread.h"
 #include "tools/clap_host/ClapLoader.h"
@@ -50,6 +51,8 @@ protected:
     ASSERT_TRUE(mLoader.Load(ZEN_PLUGIN_PATH, error)) << error;
     mPlugin = std::make_unique<PluginInstance>(mAudio);
     ASSERT_TRUE(mPlugin->Create(mLoader.Factory(), mLoader.Descriptor("")->id, error)) << error;
+    // The saved states are compared across activation, which adopts the shared root and tuning.
+    ASSERT_TRUE(ShareOwnRootAndTuning(*mPlugin));
   }
   void TearDown() override
   {
