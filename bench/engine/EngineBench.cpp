@@ -9,14 +9,17 @@
 #include <time.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ModLaw.h"
+#include "engine/VoiceGroup.h"
 #include "engine/VoiceRoutes.h"
 #include "engine/WaveFrames.h"
 #include "engine/ZentarilDSP.h"
@@ -186,10 +189,11 @@ void SetCase(EngineShared& s, Case c, const Tables& tables)
   }
 }
 
-// Real-time factor and ns per voice-sample (at the running rate).
-void Measure(Case c, int voices, int mode, double seconds, double& rtf, double& nsPerVoiceSample)
+using DSP = ZentarilDSP<double>;
+
+// An engine playing the case's patch to `voices` held notes at the factor `mode`.
+std::unique_ptr<DSP> StartCase(Case c, int voices, int mode)
 {
-  using DSP = ZentarilDSP<double>;
   static const Tables tables;
   auto dsp = std::make_unique<DSP>();
   SetCase(dsp->shared, c, tables);
@@ -217,6 +221,13 @@ void Measure(Case c, int voices, int mode, double seconds, double& rtf, double& 
     msg.MakeNoteOnMsg(36 + 2 * v, 100, 0);
     dsp->QueueMidiMsg(msg);
   }
+  return dsp;
+}
+
+// Real-time factor and ns per voice-sample (at the running rate).
+void Measure(Case c, int voices, int mode, double seconds, double& rtf, double& nsPerVoiceSample)
+{
+  std::unique_ptr<DSP> dsp = StartCase(c, voices, mode);
   std::vector<double> left(kBlock), right(kBlock);
   double* outs[2] = {left.data(), right.data()};
   EngineShared& s = dsp->shared;
@@ -241,6 +252,59 @@ void Measure(Case c, int voices, int mode, double seconds, double& rtf, double& 
   nsPerVoiceSample = cpu * 1e9 / (double(blocks) * kBlock * dsp->oversampleFactor * voices);
 }
 
+// FNV-1a over the bits of the case's first second of output (turning keeps
+// turning), so a restructured render can be shown to give the same bits.
+uint64_t RenderHash(Case c, int voices, int mode)
+{
+  std::unique_ptr<DSP> dsp = StartCase(c, voices, mode);
+  std::vector<double> left(kBlock), right(kBlock);
+  double* outs[2] = {left.data(), right.data()};
+  uint64_t h = 1469598103934665603ull;
+  const auto add = [&h](double x) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int b = 0; b < 8; ++b) h = (h ^ ((bits >> (8 * b)) & 0xFF)) * 1099511628211ull;
+  };
+  for (int b = 0; b < int(kRate) / kBlock; ++b)
+  {
+    if (c == kTurning)
+    {
+      dsp->shared.pmGrid[0][1] = 0.2 + 0.05 * std::sin(0.05 * b);
+      dsp->shared.paramGeneration.fetch_add(1, std::memory_order_relaxed);
+    }
+    dsp->ProcessBlock(outs, 2, kBlock);
+    for (int i = 0; i < kBlock; ++i)
+    {
+      add(left[i]);
+      add(right[i]);
+    }
+  }
+  return h;
+}
+
+// Every case at 1, 3, 8 and 32 voices, 1x and 2x, in every vector copy the processor runs.
+void PrintHashes()
+{
+  using voicegroup::InstructionSet;
+  const std::pair<InstructionSet, const char*> sets[] = {{InstructionSet::kBaseline, "sse2"},
+                                                         {InstructionSet::kAvx2Narrow, "avx2narrow"},
+                                                         {InstructionSet::kAvx2, "avx2"},
+                                                         {InstructionSet::kAvx512, "avx512"}};
+  for (const auto& [set, name] : sets)
+  {
+    if (!voicegroup::UseInstructionSet(set)) continue;
+    for (int c = 0; c < kCaseCount; ++c)
+      for (int voices : {1, 3, 8, 32})
+        for (int mode : {0, 1})
+        {
+          std::printf("%-10s %-8s %2d %d %016llx\n", name, kCaseNames[c], voices, mode,
+                      static_cast<unsigned long long>(RenderHash(Case(c), voices, mode)));
+          std::fflush(stdout);
+        }
+  }
+  voicegroup::UseWidestInstructionSet();
+}
+
 int CaseOf(const char* name)
 {
   for (int c = 0; c < kCaseCount; ++c)
@@ -253,8 +317,14 @@ int CaseOf(const char* name)
 // engine_bench CASE                 one case's table
 // engine_bench CASE VOICES MODE     one row (for profiling)
 // engine_bench summary              32 voices at 1x for every case, and 16 voices at 16x
+// engine_bench hashes               a hash of each case's render in each vector copy
 int main(int argc, char** argv)
 {
+  if (argc == 2 && std::string(argv[1]) == "hashes")
+  {
+    PrintHashes();
+    return 0;
+  }
   static const char* kModes[5] = {"Off", "2x", "4x", "8x", "16x"};
   std::printf("Engine block, 6 oscillators on, both matrices full, %.0f Hz, blocks of %d\n", kRate, kBlock);
   if (argc == 4)
