@@ -58,8 +58,9 @@ ZEN_INLINE void SumPairs(const W<N> (&outs)[2][kNumOscs], W<N> (&sum)[kNumOscs])
   for (int j = 0; j < kNumOscs; ++j) sum[j] = outs[0][j] + outs[1][j];
 }
 
-// Lanes o .. o + N x kWidth through the chunk.
-template <int N>
+// Lanes o .. o + N x kWidth through the chunk. Plain: the chunk holds
+// still (see PlainChunk), so its copy leaves out every test of what moves.
+template <int N, bool Plain>
 ZEN_INLINE void RenderSlice(GroupState& g, int o)
 {
   W<N> outs[2][kNumOscs], lfoOuts[2][kNumOscs], stripNow[kNumOscs];
@@ -67,12 +68,16 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
     for (int k = 0; k < kNumOscs; ++k)
     {
       outs[ch][k] = LoadW<N>(g.oscOut[ch][k] + o);
-      lfoOuts[ch][k] = LoadW<N>(g.lfoOut[ch][k] + o);
+      // Without LFOs every oscillator's LFO pair is 0 from the first sample on.
+      lfoOuts[ch][k] = Plain ? SplatW<N>(0.0) : LoadW<N>(g.lfoOut[ch][k] + o);
     }
   for (int k = 0; k < kNumOscs; ++k) stripNow[k] = LoadW<N>(g.stripLevel[k] + o);
 
   bool anyRestart = false;
-  for (bool r : g.restartInChunk) anyRestart = anyRestart || r;
+  if (!Plain)
+    for (bool r : g.restartInChunk) anyRestart = anyRestart || r;
+  HeldEnvelopes<N> held{};
+  if (Plain) HoldEnvelopes<N>(g, o, held);
   SampleCtx<N> sx;
   for (int ci = 0; ci < g.frames; ++ci)
   {
@@ -80,21 +85,21 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
     sx.master[0] = SplatW<N>(static_cast<float>(g.master[0][ci]));
     sx.master[1] = SplatW<N>(static_cast<float>(g.master[1][ci]));
     // The amounts' routes read the outputs before a restart clears them.
-    if (g.keepPrevSum)
+    if (!Plain && g.keepPrevSum)
     {
       SumPairs<N>(outs, sx.prevSum);
       for (int j = 0; j < kNumOscs; ++j) StoreW<N>(g.prevSum[j] + o, sx.prevSum[j]);
     }
-    if (g.smoothing) sx.f = LoadW<N>(g.smoothFactor[ci] + o);
-    if (g.cellsMove)
+    if (!Plain && g.smoothing) sx.f = LoadW<N>(g.smoothFactor[ci] + o);
+    if (!Plain && g.cellsMove)
     {
       if (g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
       sx.fm = MovingAmount<N>(g, o, sx, g.fmMaster, g.fmDyn, voiceroute::kFmDyn, g.fmMasterD);
       sx.am = MovingAmount<N>(g, o, sx, g.amMaster, g.amDyn, voiceroute::kAmDyn, g.amMasterD);
     }
     if (anyRestart) Restarts<N>(g, o, ci, outs, lfoOuts);
-    if (g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
-    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc<N>(g, o, k, sx, outs, lfoOuts, stripNow);
+    if (!Plain && g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
+    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc<N, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
     W<N> left = SplatW<N>(0.0), right = SplatW<N>(0.0);
     for (int k = 0; k < kNumOscs; ++k)
     {
@@ -112,18 +117,45 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
       StoreW<N>(g.oscOut[ch][k] + o, outs[ch][k]);
       StoreW<N>(g.lfoOut[ch][k] + o, lfoOuts[ch][k]);
     }
+  if (!Plain)
+    for (int k = 0; k < kNumOscs; ++k)
+      if (g.levelsMove[k] || g.smooths[k].levels) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
+}
+
+// Whether nothing in the chunk moves or smooths, no LFO runs, no lane
+// restarts and every Speed section follows at once: what a held note plays.
+bool PlainChunk(const GroupState& g)
+{
+  if (g.smoothing || g.cellsMove || g.anyRouteMoves || g.anyOscLaw || g.keepPrevSum) return false;
   for (int k = 0; k < kNumOscs; ++k)
-    if (g.levelsMove[k] || g.smooths[k].levels) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
+  {
+    const GroupState::OscSmooths& m = g.smooths[k];
+    if (g.isLFO[k] || g.lfoLock[k] || g.speedInVoice[k] || g.levelsMove[k] || g.restartInChunk[k] || m.ratio ||
+        m.phase || m.cosPhase || m.levels || m.ab || m.mix || m.cosineMod)
+      return false;
+    for (int n = 0; n < g.phaseCount[k]; ++n)
+      if (g.phaseCells[k][n].lfo) return false;
+  }
+  return true;
+}
+
+template <bool Plain>
+void RenderSlices(GroupState& g)
+{
+  // Four vectors at a time while the voices fill them, then two, then one;
+  // lanes past the last voice are not rendered beyond that.
+  int o = 0;
+  for (; g.lanes - o > 2 * kWidth; o += 4 * kWidth) RenderSlice<4, Plain>(g, o);
+  for (; g.lanes - o > kWidth; o += 2 * kWidth) RenderSlice<2, Plain>(g, o);
+  for (; o < g.lanes; o += kWidth) RenderSlice<1, Plain>(g, o);
 }
 } // namespace
 
 void RenderChunk(GroupState& g)
 {
-  // Four vectors at a time while the voices fill them, then two, then one;
-  // lanes past the last voice are not rendered beyond that.
-  int o = 0;
-  for (; g.lanes - o > 2 * kWidth; o += 4 * kWidth) RenderSlice<4>(g, o);
-  for (; g.lanes - o > kWidth; o += 2 * kWidth) RenderSlice<2>(g, o);
-  for (; o < g.lanes; o += kWidth) RenderSlice<1>(g, o);
+  if (PlainChunk(g))
+    RenderSlices<true>(g);
+  else
+    RenderSlices<false>(g);
 }
 } // namespace voicegroup::ZEN_GROUP_ISA

@@ -108,7 +108,7 @@ struct PhaseInputs
   W<N> s1, s2, lfoFm;
   bool lfoRate;
 };
-template <int N>
+template <int N, bool Plain>
 ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const SampleCtx<N>& sx,
                                      const W<N> (&outs)[2][kNumOscs], const W<N> (&lfoOuts)[2][kNumOscs])
 {
@@ -117,15 +117,15 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
   const X(&master)[2] = sx.master;
   X s1 = zero, s2 = zero, lfoFm = zero;
   bool lfoRate = false;
-  const bool smoothing = g.smoothing;
+  const bool smoothing = !Plain && g.smoothing;
   const PhaseCellLanes* phaseCells = g.phaseCells[k];
   for (int n = 0; n < g.phaseCount[k]; ++n)
   {
     const PhaseCellLanes& c = phaseCells[n];
     X a = Lanewise<N>(c.uniform, c.a, o);
     if (smoothing && c.smooths) a += Lanewise<N>(c.uniform, c.d, o) * sx.f;
-    if (g.cellsMove) a = a * sx.fm;
-    if (c.lfo)
+    if (!Plain && g.cellsMove) a = a * sx.fm;
+    if (!Plain && c.lfo)
     {
       // An LFO's first channel moves the rate, its second the two phases apart.
       const uint8_t scale = c.scale;
@@ -154,15 +154,15 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
 }
 
 // The amplitude cells on oscillator k's channels l and r.
-template <int N>
+template <int N, bool Plain>
 ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& sx, const W<N> (&outs)[2][kNumOscs],
                          W<N>& l, W<N>& r)
 {
   using X = W<N>;
   const X(&master)[2] = sx.master;
   const AmpCellLanes* ampCells = g.ampCells[k];
-  const bool smoothing = g.smoothing;
-  if (g.cellsMove)
+  const bool smoothing = !Plain && g.smoothing;
+  if (!Plain && g.cellsMove)
   {
     for (int n = 0; n < g.ampCount[k]; ++n)
     {

@@ -107,43 +107,64 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   w[2] = w2;
 }
 
-// One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
+// Envelopes held through a plain chunk, read and scaled by the key gains
+// once a slice instead of every sample.
 template <int N>
+struct HeldEnvelopes
+{
+  W<N> env[kNumOscs], e[kNumOscs];
+};
+template <int N>
+ZEN_INLINE void HoldEnvelopes(const GroupState& g, int o, HeldEnvelopes<N>& h)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+    if (g.envHeld[k])
+    {
+      h.env[k] = LoadW<N>(g.envHold[k] + o);
+      h.e[k] = h.env[k] * LoadW<N>(g.keyGain[k] + o);
+    }
+}
+
+// One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
+template <int N, bool Plain>
 ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
-                          W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs])
+                          W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldEnvelopes<N>& held)
 {
   using X = W<N>;
   const int ci = sx.ci;
   const X zero = SplatW<N>(0.0);
   if (!g.on[k])
   {
-    outs[0][k] = outs[1][k] = lfoOuts[0][k] = lfoOuts[1][k] = zero;
+    outs[0][k] = outs[1][k] = zero;
+    if (!Plain) lfoOuts[0][k] = lfoOuts[1][k] = zero;
     return;
   }
-  const X env = LoadW<N>((g.envHeld[k] ? g.envHold[k] : g.env[k][ci]) + o);
+  const bool envHeld = g.envHeld[k];
+  const X env = Plain && envHeld ? held.env[k] : LoadW<N>((envHeld ? g.envHold[k] : g.env[k][ci]) + o);
   const int at = voiceroute::kPerOsc * k;
   const uint8_t wave = g.wave[k];
 
-  const PhaseInputs<N> in = PhaseCells<N>(g, o, k, sx, outs, lfoOuts);
+  const PhaseInputs<N> in = PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
   // Set and read only for space waves; zeroed so that gcc sees it set on every path.
   WM<N> wrapped{};
-  const X ph = StepPhase<N>(g, o, k, ci, in, wrapped);
-  const OscPhases<N> p = PhasesOf<N>(g, o, k, sx, ph, env, in);
+  const X ph = StepPhase<N, Plain>(g, o, k, ci, in, wrapped);
+  const OscPhases<N> p = PhasesOf<N, Plain>(g, o, k, sx, ph, env, in);
 
   // Fixed levels are loaded where they are used: held through the wave reads, they crowd the registers.
   X sineAmp, cosineAmp;
-  const bool levelsNow = g.levelsMove[k] || g.smooths[k].levels;
-  if (g.smooths[k].levels)
+  const bool levelsNow = !Plain && (g.levelsMove[k] || g.smooths[k].levels);
+  if (!Plain && g.smooths[k].levels)
     SmoothedLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
-  else if (g.levelsMove[k])
+  else if (!Plain && g.levelsMove[k])
     MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
 
   X ab = zero, mix = zero;
   if (wave != 0)
   {
-    ab = Blend<N>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4, g.smooths[k].ab, g.mixABD[k], g.mixABDynD[k]);
+    ab = Blend<N, Plain>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4, g.smooths[k].ab, g.mixABD[k], g.mixABDynD[k]);
     if (wave >= 2)
-      mix = Blend<N>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5, g.smooths[k].mix, g.mixABCD[k], g.mixABCDynD[k]);
+      mix =
+        Blend<N, Plain>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5, g.smooths[k].mix, g.mixABCD[k], g.mixABCDynD[k]);
   }
   X w[3];
   ReadWaves<N>(g, o, k, ph, wrapped, p, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o), w);
@@ -153,18 +174,18 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     sineAmp = LoadW<N>(g.sineAmp[k] + o);
     cosineAmp = LoadW<N>(g.cosineAmp[k] + o);
   }
-  const X e = env * LoadW<N>(g.keyGain[k] + o);
-  if (g.isLFO[k])
+  const X e = Plain && envHeld ? held.e[k] : env * LoadW<N>(g.keyGain[k] + o);
+  if (!Plain && g.isLFO[k])
   {
     lfoOuts[0][k] = (w[0] + w[1]) * 0.5 * sineAmp * e;
     lfoOuts[1][k] = w[2] * cosineAmp * e;
   }
-  else
+  else if (!Plain)
     lfoOuts[0][k] = lfoOuts[1][k] = zero;
   X l, r;
-  OscChannels<N>(g, o, k, sx, sineAmp, cosineAmp, w, e, l, r);
-  SpeedSection<N>(g, o, k, ci, env, l, r);
-  AmpCells<N>(g, o, k, sx, outs, l, r);
+  OscChannels<N, Plain>(g, o, k, sx, sineAmp, cosineAmp, w, e, l, r);
+  SpeedSection<N, Plain>(g, o, k, ci, env, l, r);
+  AmpCells<N, Plain>(g, o, k, sx, outs, l, r);
   outs[0][k] = Each(l, Bound);
   outs[1][k] = Each(r, Bound);
 }

@@ -40,7 +40,7 @@ ZEN_INLINE V Bound(V v)
 
 // Oscillator k's two channels from its values w (sine pair, cosine) and
 // levels, e its envelope times its key gain.
-template <int N>
+template <int N, bool Plain>
 ZEN_INLINE void OscChannels(const GroupState& g, int o, int k, const SampleCtx<N>& sx, const W<N>& sineAmp,
                             const W<N>& cosineAmp, const W<N> (&w)[3], const W<N>& e, W<N>& l, W<N>& r)
 {
@@ -54,8 +54,8 @@ ZEN_INLINE void OscChannels(const GroupState& g, int o, int k, const SampleCtx<N
   }
   else
   {
-    const X cm =
-      g.smooths[k].cosineMod ? SmoothedNow<N>(g.cosineMod[k], g.cosineModD[k], o, sx) : LoadW<N>(g.cosineMod[k] + o);
+    const X cm = !Plain && g.smooths[k].cosineMod ? SmoothedNow<N>(g.cosineMod[k], g.cosineModD[k], o, sx)
+                                                  : LoadW<N>(g.cosineMod[k] + o);
     const auto abs = [](V v) { return Abs(v); };
     l = (sineAmp * w0 + cosPart * (1.0 + cm * (Each(w0, abs) - 1.0))) * e * kSqrtHalf;
     r = (sineAmp * w1 - cosPart * (1.0 + cm * (Each(w1, abs) - 1.0))) * e * kSqrtHalf;
@@ -63,10 +63,10 @@ ZEN_INLINE void OscChannels(const GroupState& g, int o, int k, const SampleCtx<N
 }
 
 // The Speed section on oscillator k's channels l and r.
-template <int N>
+template <int N, bool Plain>
 ZEN_INLINE void SpeedSection(GroupState& g, int o, int k, int ci, const W<N>& env, W<N>& l, W<N>& r)
 {
-  if (g.speedInVoice[k])
+  if (!Plain && g.speedInVoice[k])
   {
     // A filtering Speed section keeps its state in the voice: lane by lane.
     for (int s = 0; s < N; ++s)

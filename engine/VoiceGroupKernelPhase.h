@@ -14,14 +14,15 @@ namespace
 // float. It steps in double, so pitch stays exact; a lane without LFO input
 // steps by exactly its increment. wrapped: the lanes that passed a turn
 // (set for space waves only).
-template <int N>
+template <int N, bool Plain>
 ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs<N>& in, WM<N>& wrapped)
 {
   using X = W<N>;
-  const bool lfoRate = in.lfoRate;
+  const bool lfoRate = !Plain && in.lfoRate;
   const W<N>& lfoFm = in.lfoFm;
   const uint8_t wave = g.wave[k];
-  const bool ratioSmooths = g.smooths[k].ratio;
+  const bool ratioSmooths = !Plain && g.smooths[k].ratio;
+  const bool lfo = !Plain && g.isLFO[k];
   const double* note = (g.noteHeld ? g.noteHold : g.noteFreq[ci]) + o;
   X ph;
   for (int s = 0; s < N; ++s)
@@ -38,7 +39,7 @@ ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs
     {
       const int at = o + s * kWidth + h * kHalf;
       D inc;
-      if (g.isLFO[k])
+      if (lfo)
         inc = ratioSmooths ? LoadD(g.lfoInc[k] + at) + LoadD(g.lfoIncD[k] + at) * LoadD(g.smoothFactor[ci] + at)
                            : LoadD(g.lfoInc[k] + at);
       else if (g.fixed[k])
@@ -57,7 +58,7 @@ ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs
       // A step of a turn or more: what floor leaves, 0 from 2^52 on (and for infinity).
       if (AnyD(q >= 1.0)) q = SelectD(q >= 1.0, SelectD(q < 4503599627370496.0, FractionTowardZeroD(q), D{}), q);
       q = SelectD((q >= 0.0) & (q < 1.0), q, D{});
-      if (g.lfoLock[k])
+      if (!Plain && g.lfoLock[k])
       {
         // A restarted LFO in DAW mode starts on the host's beat instead of stepping.
         const DM lanes = LoadD(g.lfoLockAt[k] + at) == double(ci);
@@ -80,7 +81,7 @@ struct OscPhases
 {
   W<N> p1, p2, pc, p3;
 };
-template <int N>
+template <int N, bool Plain>
 ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const SampleCtx<N>& sx, const W<N>& ph,
                                  const W<N>& env, const PhaseInputs<N>& in)
 {
@@ -89,7 +90,7 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
   const X phaseMod = (in.s1 + in.s2) * 0.5;
   const GroupState::OscSmooths& smooths = g.smooths[k];
   X x;
-  if (smooths.phase)
+  if (!Plain && smooths.phase)
   {
     x = ph + SmoothedNow<N>(g.phaseAdd[k], g.phaseAddD[k], o, sx);
     if (g.phaseDynOn[k])
@@ -99,7 +100,7 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
   else
   {
     x = ph + LoadW<N>(g.phaseAdd[k] + o);
-    if (g.phaseDynOn[k] && g.routeMoves[at])
+    if (!Plain && g.phaseDynOn[k] && g.routeMoves[at])
       x += LoadW<N>(g.phaseDyn[k] + o) * RouteNow<N>(g, o, sx, at) * env / 360.0;
     else if (g.phaseDynOn[k])
       x += LoadW<N>(g.phaseDynRoute[k] + o) * env / 360.0;
@@ -107,15 +108,16 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
   const X p1 = x + in.s1;
   const X p2 = x + in.s2;
   const X pc = x + phaseMod;
-  X p3 = pc + (smooths.cosPhase ? SmoothedNow<N>(g.cosPhase[k], g.cosPhaseD[k], o, sx) : LoadW<N>(g.cosPhase[k] + o));
-  if (smooths.cosPhase)
+  X p3 = pc + (!Plain && smooths.cosPhase ? SmoothedNow<N>(g.cosPhase[k], g.cosPhaseD[k], o, sx)
+                                          : LoadW<N>(g.cosPhase[k] + o));
+  if (!Plain && smooths.cosPhase)
   {
     if (g.cosPhaseDynOn[k])
       p3 += SmoothedNow<N>(g.cosPhaseDyn[k], g.cosPhaseDynD[k], o, sx) * RouteOf<N>(g, o, sx, at + 3) / 360.0;
   }
   else if (g.cosPhaseDynOn[k])
   {
-    if (g.routeMoves[at + 3])
+    if (!Plain && g.routeMoves[at + 3])
       p3 += LoadW<N>(g.cosPhaseDyn[k] + o) * RouteNow<N>(g, o, sx, at + 3) / 360.0;
     else
       p3 += LoadW<N>(g.cosPhaseDynAdd[k] + o);

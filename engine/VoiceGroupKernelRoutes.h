@@ -133,17 +133,17 @@ ZEN_INLINE void MovingLevels(const GroupState& g, int o, const SampleCtx<N>& x, 
 }
 
 // A wave blend (A/B or AB/C): its fixed value, or its base plus the moving route.
-template <int N>
+template <int N, bool Plain>
 ZEN_INLINE W<N> Blend(const GroupState& g, int o, const SampleCtx<N>& x, const Lanes& base, const Lanes& dyn, int r,
                       bool smooths, const Lanes& baseD, const Lanes& dynD)
 {
   W<N> v;
-  if (smooths)
+  if (!Plain && smooths)
     v = SmoothedNow<N>(base, baseD, o, x) + SmoothedNow<N>(dyn, dynD, o, x) * RouteOf<N>(g, o, x, r);
   else
   {
     v = LoadW<N>(base + o);
-    if (g.routeMoves[r]) v += LoadW<N>(dyn + o) * RouteNow<N>(g, o, x, r);
+    if (!Plain && g.routeMoves[r]) v += LoadW<N>(dyn + o) * RouteNow<N>(g, o, x, r);
   }
   return Each(v, [](V u) { return ClampV(u, 0.0, 2.0); });
 }
