@@ -76,8 +76,8 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
   bool anyRestart = false;
   if (!Plain)
     for (bool r : g.restartInChunk) anyRestart = anyRestart || r;
-  HeldEnvelopes<N> held{};
-  if (Plain) HoldEnvelopes<N>(g, o, held);
+  HeldValues<N> held{};
+  if (Plain) HoldValues<N>(g, o, held);
   SampleCtx<N> sx;
   for (int ci = 0; ci < g.frames; ++ci)
   {

@@ -107,28 +107,39 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   w[2] = w2;
 }
 
-// Envelopes held through a plain chunk, read and scaled by the key gains
-// once a slice instead of every sample.
+// What a plain chunk holds through it, worked out once a slice instead of
+// every sample: envelopes held on every lane, read and scaled by the key
+// gains, and held notes times each oscillator's ratio.
 template <int N>
-struct HeldEnvelopes
+struct HeldValues
 {
   W<N> env[kNumOscs], e[kNumOscs];
+  D noteRatio[kNumOscs][N][2];
 };
 template <int N>
-ZEN_INLINE void HoldEnvelopes(const GroupState& g, int o, HeldEnvelopes<N>& h)
+ZEN_INLINE void HoldValues(const GroupState& g, int o, HeldValues<N>& h)
 {
   for (int k = 0; k < kNumOscs; ++k)
+  {
     if (g.envHeld[k])
     {
       h.env[k] = LoadW<N>(g.envHold[k] + o);
       h.e[k] = h.env[k] * LoadW<N>(g.keyGain[k] + o);
     }
+    if (g.noteHeld && !g.fixed[k])
+      for (int s = 0; s < N; ++s)
+        for (int half = 0; half < 2; ++half)
+        {
+          const int at = o + s * kWidth + half * kHalf;
+          h.noteRatio[k][s][half] = LoadD(g.noteHold + at) * LoadD(g.ratio[k] + at);
+        }
+  }
 }
 
 // One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
 template <int N, bool Plain>
 ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
-                          W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldEnvelopes<N>& held)
+                          W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held)
 {
   using X = W<N>;
   const int ci = sx.ci;
@@ -147,7 +158,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   const PhaseInputs<N> in = PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
   // Set and read only for space waves; zeroed so that gcc sees it set on every path.
   WM<N> wrapped{};
-  const X ph = StepPhase<N, Plain>(g, o, k, ci, in, wrapped);
+  const X ph = StepPhase<N, Plain>(g, o, k, ci, in, wrapped, Plain && g.noteHeld ? held.noteRatio[k] : nullptr);
   const OscPhases<N> p = PhasesOf<N, Plain>(g, o, k, sx, ph, env, in);
 
   // Fixed levels are loaded where they are used: held through the wave reads, they crowd the registers.

@@ -13,9 +13,11 @@ namespace
 // Steps oscillator k's phase on lanes o.. by one sample and gives it in
 // float. It steps in double, so pitch stays exact; a lane without LFO input
 // steps by exactly its increment. wrapped: the lanes that passed a turn
-// (set for space waves only).
+// (set for space waves only). heldRatio: where a plain chunk holds the
+// note, its frequency times the ratio, worked out once a slice (or null).
 template <int N, bool Plain>
-ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs<N>& in, WM<N>& wrapped)
+ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs<N>& in, WM<N>& wrapped,
+                          const D (*heldRatio)[2])
 {
   using X = W<N>;
   const bool lfoRate = !Plain && in.lfoRate;
@@ -44,6 +46,8 @@ ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs
                            : LoadD(g.lfoInc[k] + at);
       else if (g.fixed[k])
         inc = LoadD(g.fixedInc[k] + at);
+      else if (Plain && heldRatio)
+        inc = heldRatio[s][h] * g.invRate;
       else
       {
         // The ratio of this very sample: the phase sums the smoothing's steps.
