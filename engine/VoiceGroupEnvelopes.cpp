@@ -168,8 +168,13 @@ void RunEnvelopeLanes(GroupState& g)
     double(*out)[kEnvelopeLanes] = inPlace ? g.env[k] : spread;
     sEnvelopeLanes.load(std::memory_order_relaxed)(block, n, out);
     if (!inPlace)
-      for (int ci = 0; ci < n; ++ci)
-        for (int j = 0; j < count; ++j) g.env[k][ci][jobs[j].lane] = out[ci][j];
+      for (int j = 0; j < count; ++j)
+      {
+        // A column at a time: the rows are a lane's row apart in both.
+        double* to = &g.env[k][0][jobs[j].lane];
+        const double* from = &out[0][j];
+        for (int ci = 0; ci < n; ++ci) to[ci * kLanes] = from[ci * kEnvelopeLanes];
+      }
     for (int j = 0; j < count; ++j)
     {
       LUTEnvelope<double>& e = *jobs[j].env;
