@@ -126,7 +126,10 @@ void CheckLanes(int lanes, const Tables& tables, const Tables* lastLaneTables, c
         ASSERT_TRUE(SameBits(got, expected)) << "lane " << l << " chunk " << chunk << " sample " << ci << ": " << got
                                              << " grouped, " << expected << " alone";
       }
-      if (noted[l]) ASSERT_TRUE(SameBits(last[l], alone[l].output)) << "lane " << l;
+      if (noted[l])
+      {
+        ASSERT_TRUE(SameBits(last[l], alone[l].output)) << "lane " << l;
+      }
       ASSERT_EQ(grouped[l].stage, alone[l].stage) << "lane " << l << " chunk " << chunk;
       ASSERT_TRUE(SameBits(grouped[l].pos, alone[l].pos)) << "lane " << l << " chunk " << chunk;
       ASSERT_TRUE(SameBits(grouped[l].value, alone[l].value)) << "lane " << l;
@@ -150,7 +153,10 @@ void CheckLanes(int lanes, const Tables& tables, const Tables* lastLaneTables, c
     }
   }
   // (Stages of a fraction of a millisecond end within a chunk or two.)
-  if (start.slower >= 1) EXPECT_GT(stepped, lanes * 4) << "the lanes should stay in their timed stages for a while";
+  if (start.slower >= 1)
+  {
+    EXPECT_GT(stepped, lanes * 4) << "the lanes should stay in their timed stages for a while";
+  }
 }
 
 class VoiceGroupEnvelopes : public ::testing::TestWithParam<int>
