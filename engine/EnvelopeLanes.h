@@ -30,24 +30,25 @@ struct EnvelopeLaneJobs
 };
 
 // What the vector copies step: one column a job, the tables shared by the
-// jobs (a missing table reads as a straight line: its flag is 0).
+// jobs (a missing table reads as a straight line: its flag is 0). Filled
+// whole for every chunk, columns past the jobs included, so it starts unset.
 struct EnvelopeLaneBlock
 {
   int count = 0;
   const double* table[4] = {}; // attack, decay, second decay, release
   bool has[4] = {};
-  alignas(64) double stage[kEnvelopeLanes] = {};
-  alignas(64) double pos[kEnvelopeLanes] = {};
-  alignas(64) double stepA[kEnvelopeLanes] = {};
-  alignas(64) double stepD[kEnvelopeLanes] = {};
-  alignas(64) double stepR[kEnvelopeLanes] = {};
-  alignas(64) double attackStart[kEnvelopeLanes] = {};
-  alignas(64) double attackEnd[kEnvelopeLanes] = {};
-  alignas(64) double decayStartPos[kEnvelopeLanes] = {};
-  alignas(64) double sustain[kEnvelopeLanes] = {};
-  alignas(64) double releaseLevel[kEnvelopeLanes] = {};
-  alignas(64) double gain[kEnvelopeLanes] = {};
-  alignas(64) double level[kEnvelopeLanes] = {};
+  alignas(64) double stage[kEnvelopeLanes];
+  alignas(64) double pos[kEnvelopeLanes];
+  alignas(64) double stepA[kEnvelopeLanes];
+  alignas(64) double stepD[kEnvelopeLanes];
+  alignas(64) double stepR[kEnvelopeLanes];
+  alignas(64) double attackStart[kEnvelopeLanes];
+  alignas(64) double attackEnd[kEnvelopeLanes];
+  alignas(64) double decayStartPos[kEnvelopeLanes];
+  alignas(64) double sustain[kEnvelopeLanes];
+  alignas(64) double releaseLevel[kEnvelopeLanes];
+  alignas(64) double gain[kEnvelopeLanes];
+  alignas(64) double level[kEnvelopeLanes];
 };
 enum EnvelopeTable
 {

@@ -3,6 +3,7 @@
 // Built without contraction: every lane rounds as LUTEnvelope::Process does,
 // bit for bit.
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include <immintrin.h>
@@ -26,15 +27,19 @@ constexpr int kSize = LUTEnvelope<double>::kTableSize;
 
 inline V Splat(double x) { return V{} + x; }
 
-// A table's Catmull-Rom segment on every column: the index it was read at,
-// its four neighbours and the curve's coefficients, each worked out as
-// SampleLUT works it out, so a read within the segment needs no table access
-// and rounds the same.
+// A table's Catmull-Rom segment on every column: the index it was read at
+// and the curve's coefficients, each worked out as SampleLUT works it out, so
+// a read within the segment needs no table access and rounds the same.
 struct Segment
 {
-  M at = M{} - 2; // read nowhere yet (and not one before any index)
-  V y0{}, y1{}, y2{}, y3{};
+  M at = M{} - 2; // read nowhere yet
   V c0{}, c1{}, c2{}, c3{};
+};
+
+// Each column's four neighbours of its index.
+struct Neighbours
+{
+  V y0, y1, y2, y3;
 };
 
 inline V Gather(const double* table, M i)
@@ -52,36 +57,96 @@ inline V Gather(const double* table, M i)
 
 inline M Clamped(M i) { return i < kSize - 1 ? i : kSize - 1; }
 
-inline void Coefficients(Segment& s)
+// Any index: the neighbours past the table's ends are clamped to it.
+inline Neighbours Gathered(const double* table, M i)
 {
-  s.c0 = s.y1;
-  s.c1 = 0.5 * (s.y2 - s.y0);
-  s.c2 = s.y0 - 2.5 * s.y1 + 2.0 * s.y2 - 0.5 * s.y3;
-  s.c3 = 0.5 * (s.y3 - s.y0) + 1.5 * (s.y1 - s.y2);
+  return {Gather(table, i - 1 > 0 ? i - 1 : 0), Gather(table, i), Gather(table, Clamped(i + 1)),
+          Gather(table, Clamped(i + 2))};
 }
 
-// Every column's segment at index i.
-inline void Fetch(const double* table, M i, Segment& s)
+// Indices from 1 to kSize - 3, whose neighbours lie inside the table: one
+// load of four a column, turned into a vector of each neighbour.
+inline Neighbours Loaded(const double* table, const int64_t (&at)[kWidth])
 {
-  s.y0 = Gather(table, i - 1 > 0 ? i - 1 : 0);
-  s.y1 = Gather(table, i);
-  s.y2 = Gather(table, Clamped(i + 1));
-  s.y3 = Gather(table, Clamped(i + 2));
-  s.at = i;
-  Coefficients(s);
+  const double* r[kWidth];
+  for (int e = 0; e < kWidth; ++e) r[e] = table + at[e] - 1;
+#if ZEN_LANE_BYTES == 64
+  auto pair = [&](int e) {
+    return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(r[e])), _mm256_loadu_pd(r[e + 4]), 1);
+  };
+  const __m512d z0 = pair(0), z1 = pair(1), z2 = pair(2), z3 = pair(3);
+  const __m512d t0 = _mm512_unpacklo_pd(z0, z1), t1 = _mm512_unpackhi_pd(z0, z1);
+  const __m512d t2 = _mm512_unpacklo_pd(z2, z3), t3 = _mm512_unpackhi_pd(z2, z3);
+  const __m512i even = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0), odd = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+  return {(V)_mm512_permutex2var_pd(t0, even, t2), (V)_mm512_permutex2var_pd(t1, even, t3),
+          (V)_mm512_permutex2var_pd(t0, odd, t2), (V)_mm512_permutex2var_pd(t1, odd, t3)};
+#elif ZEN_LANE_BYTES == 32
+  const __m256d l0 = _mm256_loadu_pd(r[0]), l1 = _mm256_loadu_pd(r[1]), l2 = _mm256_loadu_pd(r[2]),
+                l3 = _mm256_loadu_pd(r[3]);
+  const __m256d t0 = _mm256_unpacklo_pd(l0, l1), t1 = _mm256_unpackhi_pd(l0, l1);
+  const __m256d t2 = _mm256_unpacklo_pd(l2, l3), t3 = _mm256_unpackhi_pd(l2, l3);
+  return {(V)_mm256_permute2f128_pd(t0, t2, 0x20), (V)_mm256_permute2f128_pd(t1, t3, 0x20),
+          (V)_mm256_permute2f128_pd(t0, t2, 0x31), (V)_mm256_permute2f128_pd(t1, t3, 0x31)};
+#else
+  Neighbours y;
+  for (int e = 0; e < kWidth; ++e)
+  {
+    y.y0[e] = r[e][0];
+    y.y1[e] = r[e][1];
+    y.y2[e] = r[e][2];
+    y.y3[e] = r[e][3];
+  }
+  return y;
+#endif
 }
 
-// The columns in `moved` step on to the next segment (index i, one past
-// theirs): three neighbours are already at hand.
-inline void StepOn(const double* table, M i, M moved, Segment& s)
+// The columns in `moved` take the segment of neighbours y, at index i.
+inline void Take(const Neighbours& y, M i, M moved, Segment& s)
 {
-  const V y3 = Gather(table, Clamped(i + 2));
-  s.y0 = Select(moved, s.y1, s.y0);
-  s.y1 = Select(moved, s.y2, s.y1);
-  s.y2 = Select(moved, s.y3, s.y2);
-  s.y3 = Select(moved, y3, s.y3);
+  s.c0 = Select(moved, y.y1, s.c0);
+  s.c1 = Select(moved, 0.5 * (y.y2 - y.y0), s.c1);
+  s.c2 = Select(moved, y.y0 - 2.5 * y.y1 + 2.0 * y.y2 - 0.5 * y.y3, s.c2);
+  s.c3 = Select(moved, 0.5 * (y.y3 - y.y0) + 1.5 * (y.y1 - y.y2), s.c3);
   s.at = moved ? i : s.at;
-  Coefficients(s);
+}
+
+// The columns in `moved` take the segments at index i of table a and (if
+// given) table b.
+inline void MoveTo(const double* a, Segment& sa, const double* b, Segment* sb, M i, M moved)
+{
+  // A column at either end of the table (rare: where a stage starts or ends)
+  // reads clamped neighbours; the others load where the load is safe.
+  const M inside = (i >= 1) & (i <= kSize - 3);
+  if (Any(moved & ~inside))
+  {
+    Take(Gathered(a, i), i, moved, sa);
+    if (sb) Take(Gathered(b, i), i, moved, *sb);
+    return;
+  }
+  const M safe = moved ? i : M{} + 1;
+  int64_t at[kWidth];
+  std::memcpy(at, &safe, sizeof at);
+  Take(Loaded(a, at), i, moved, sa);
+  if (sb) Take(Loaded(b, at), i, moved, *sb);
+}
+
+// Truncation of positions within the table (0 to kSize - 1) to their index,
+// and that index as a double. Where the vectors lack a 64-bit conversion it
+// goes through 32 bits, which hold every index.
+inline void Truncate(V p, M& i, V& whole)
+{
+#if ZEN_LANE_BYTES == 64
+  i = __builtin_convertvector(p, M);
+  whole = __builtin_convertvector(i, V);
+#elif ZEN_LANE_BYTES == 32
+  const __m128i narrow = _mm256_cvttpd_epi32((__m256d)p);
+  i = (M)_mm256_cvtepi32_epi64(narrow);
+  whole = (V)_mm256_cvtepi32_pd(narrow);
+#else
+  const __m128i narrow = _mm_cvttpd_epi32((__m128d)p);
+  i = (M)_mm_unpacklo_epi32(narrow, _mm_setzero_si128()); // indices are never negative
+  whole = (V)_mm_cvtepi32_pd(narrow);
+#endif
 }
 
 // The table index and fraction of positions x, as SampleLUT has them.
@@ -95,58 +160,55 @@ inline Place PlaceOf(V x)
 {
   x = Select(x > 0, x, Splat(0.0)); // also catches NaN
   x = Select(x > 1, Splat(1.0), x);
+  M i;
+  V whole;
   const V p = x * double(kSize - 1);
-  const M i = Clamped(__builtin_convertvector(p, M));
-  return {i, p - __builtin_convertvector(i, V), x};
+  Truncate(p, i, whole); // at most kSize - 1 already
+  return {i, p - whole, x};
 }
 
-// Whether the columns in `use` need their segments read again: 0 no, 1 each
-// moved on by one segment at most, 2 some further.
-inline int Moves(const Segment& s, M i, M use, M& moved)
+// The same for positions known to lie in [0, 1], where the clamps change nothing.
+inline Place PlaceInside(V x)
 {
-  moved = (i != s.at) & use;
-  if (!Any(moved)) return 0;
-  return Any(moved & (i != s.at + 1)) ? 2 : 1;
+  M i;
+  V whole;
+  const V p = x * double(kSize - 1);
+  Truncate(p, i, whole);
+  return {i, p - whole, x};
 }
 
-inline void Refresh(const double* table, Segment& s, M i, M moved, int how)
-{
-  if (how == 2)
-    Fetch(table, i, s);
-  else if (how == 1)
-    StepOn(table, i, moved, s);
-}
+// The columns in `use` whose segment is not the one at index i.
+inline M Moved(const Segment& s, M i, M use) { return (i != s.at) & use; }
 
 inline V Curve(const Segment& s, V f) { return s.c0 + f * (s.c1 + f * (s.c2 + f * s.c3)); }
 
 // LUTEnvelope::SampleLUT on one vector of positions (a missing table reads
 // as a straight line). The table is read again only when a column in `use`
 // has moved to another segment; the other columns' results are not used.
+template <bool kInside = false>
 inline V ReadTable(const double* table, Segment& s, V x, M use)
 {
-  const Place at = PlaceOf(x);
+  const Place at = kInside ? PlaceInside(x) : PlaceOf(x);
   if (!table) return at.x;
-  M moved;
-  const int how = Moves(s, at.i, use, moved);
-  Refresh(table, s, at.i, moved, how);
+  const M moved = Moved(s, at.i, use);
+  if (Any(moved)) MoveTo(table, s, nullptr, nullptr, at.i, moved);
   return Curve(s, at.f);
 }
 
 // The decay table and its second one at the same positions: one index for
 // both, whose segments always move together.
+template <bool kInside = false>
 inline void ReadPair(const double* a, Segment& sa, const double* b, Segment& sb, V x, M use, V& ya, V& yb)
 {
   if (!a || !b)
   {
-    ya = ReadTable(a, sa, x, use);
-    yb = ReadTable(b, sb, x, use);
+    ya = ReadTable<kInside>(a, sa, x, use);
+    yb = ReadTable<kInside>(b, sb, x, use);
     return;
   }
-  const Place at = PlaceOf(x);
-  M moved;
-  const int how = Moves(sa, at.i, use, moved);
-  Refresh(a, sa, at.i, moved, how);
-  Refresh(b, sb, at.i, moved, how);
+  const Place at = kInside ? PlaceInside(x) : PlaceOf(x);
+  const M moved = Moved(sa, at.i, use);
+  if (Any(moved)) MoveTo(a, sa, b, &sb, at.i, moved);
   ya = Curve(sa, at.f);
   yb = Curve(sb, at.f);
 }
@@ -168,11 +230,13 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
             decayStartPos = Load(b.decayStartPos + j), stepA = Load(b.stepA + j), stepD = Load(b.stepD + j),
             stepR = Load(b.stepR + j), gain = Load(b.gain + j);
     // DecayLevel for the columns in `use`.
-    auto decayLevelOf = [&](M use) {
-      if (!decay2) return 1.0 - (1.0 - sustain) * ReadTable(tables[kEnvDecayTable], segment[kEnvDecayTable], pos, use);
+    auto decayLevelOf = [&](M use, auto inside) {
+      constexpr bool kInside = decltype(inside)::value;
+      if (!decay2)
+        return 1.0 - (1.0 - sustain) * ReadTable<kInside>(tables[kEnvDecayTable], segment[kEnvDecayTable], pos, use);
       V d, d2;
-      ReadPair(tables[kEnvDecayTable], segment[kEnvDecayTable], tables[kEnvDecay2Table], segment[kEnvDecay2Table], pos,
-               use, d, d2);
+      ReadPair<kInside>(tables[kEnvDecayTable], segment[kEnvDecayTable], tables[kEnvDecay2Table],
+                        segment[kEnvDecay2Table], pos, use, d, d2);
       const V mixed = d + d2 * sustain;
       return Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
     };
@@ -182,24 +246,35 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
     // Every job in one timed stage (the usual case: a chord's notes attack,
     // decay or release together): only that stage's level, until a job's
     // stage ends, which the general step below then takes.
-    auto oneStage = [&](auto kind, V step, int& ci) {
+    auto runStage = [&](auto kind, auto inside, V step, int& ci) {
       constexpr int kStage = decltype(kind)::value;
+      constexpr bool kInside = decltype(inside)::value;
       const M all = valid;
       for (; ci < n; ++ci)
       {
         V at;
         if constexpr (kStage == E::kAttack)
-          at = attackStart + attackSpan * ReadTable(tables[kEnvAttackTable], segment[kEnvAttackTable], pos, all);
+          at =
+            attackStart + attackSpan * ReadTable<kInside>(tables[kEnvAttackTable], segment[kEnvAttackTable], pos, all);
         else if constexpr (kStage == E::kDecay)
-          at = decayLevelOf(all);
+          at = decayLevelOf(all, inside);
         else
-          at = releaseFrom * (1.0 - ReadTable(tables[kEnvReleaseTable], segment[kEnvReleaseTable], pos, all));
+          at = releaseFrom * (1.0 - ReadTable<kInside>(tables[kEnvReleaseTable], segment[kEnvReleaseTable], pos, all));
         const V next = pos + step;
         if (Any(M(next >= 1.0))) return;
         pos = next;
         level = at;
         Store(out[ci] + j, gain * at);
       }
+    };
+    // Positions in [0, 1) with steps that never go back stay there until the
+    // stage ends: their reads skip the clamps.
+    auto oneStage = [&](auto kind, V step, int& ci) {
+      const M inside = M(pos >= 0.0) & M(pos < 1.0) & M(step >= 0.0);
+      if (!Any(~inside & valid))
+        runStage(kind, std::true_type{}, step, ci);
+      else
+        runStage(kind, std::false_type{}, step, ci);
     };
     for (int ci = 0; ci < n; ++ci)
     {
@@ -217,7 +292,7 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
       if (Any(attack))
         attackLevel =
           attackStart + attackSpan * ReadTable(tables[kEnvAttackTable], segment[kEnvAttackTable], pos, attack);
-      if (Any(decay)) decayLevel = decayLevelOf(decay);
+      if (Any(decay)) decayLevel = decayLevelOf(decay, std::false_type{});
       if (Any(release))
         releaseLevel =
           releaseFrom * (1.0 - ReadTable(tables[kEnvReleaseTable], segment[kEnvReleaseTable], pos, release));

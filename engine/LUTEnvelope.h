@@ -60,23 +60,44 @@ public:
 
   bool IsIdle() const { return stage == kIdle; }
 
-  // Catmull-Rom read of a 1024-entry table at x in [0, 1]; neighbours are
-  // clamped to the table. A missing table reads as a straight line.
-  static T SampleLUT(const T* table, T x)
+  // Catmull-Rom read of a 1024-entry table at x in [0, 1] that keeps its
+  // segment (index and curve coefficients): a read inside the segment of the
+  // last one touches no table, and every read rounds as the first would.
+  // Neighbours are clamped to the table; a missing table reads as a
+  // straight line.
+  struct SegmentRead
   {
-    if (!(x > 0)) x = 0; // also catches NaN
-    if (x > 1) x = 1;
-    if (!table) return x;
-    const T p = x * T(kTableSize - 1);
-    const int i = std::min(static_cast<int>(p), kTableSize - 1);
-    const T f = p - T(i);
-    const T y0 = table[std::max(i - 1, 0)];
-    const T y1 = table[i];
-    const T y2 = table[std::min(i + 1, kTableSize - 1)];
-    const T y3 = table[std::min(i + 2, kTableSize - 1)];
-    return y1 + f * (T(0.5) * (y2 - y0) + f * ((y0 - T(2.5) * y1 + T(2) * y2 - T(0.5) * y3) +
-                                               f * (T(0.5) * (y3 - y0) + T(1.5) * (y1 - y2))));
-  }
+    const T* table = nullptr;
+    int at = -1;
+    T c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+
+    T operator()(T x)
+    {
+      if (!(x > 0)) x = 0; // also catches NaN
+      if (x > 1) x = 1;
+      if (!table) return x;
+      const T p = x * T(kTableSize - 1);
+      const int i = std::min(static_cast<int>(p), kTableSize - 1);
+      if (i != at) MoveTo(i);
+      const T f = p - T(i);
+      return c0 + f * (c1 + f * (c2 + f * c3));
+    }
+
+    void MoveTo(int i)
+    {
+      const T y0 = table[std::max(i - 1, 0)];
+      const T y1 = table[i];
+      const T y2 = table[std::min(i + 1, kTableSize - 1)];
+      const T y3 = table[std::min(i + 2, kTableSize - 1)];
+      c0 = y1;
+      c1 = T(0.5) * (y2 - y0);
+      c2 = y0 - T(2.5) * y1 + T(2) * y2 - T(0.5) * y3;
+      c3 = T(0.5) * (y3 - y0) + T(1.5) * (y1 - y2);
+      at = i;
+    }
+  };
+
+  static T SampleLUT(const T* table, T x) { return SegmentRead{table}(x); }
 
   static T ClampStageMs(T ms) { return std::clamp(ms, T(kMinStageMs), T(kMaxStageMs)); }
 
@@ -172,15 +193,43 @@ public:
   // that reaches the sustain. Returns the samples done: 0 in any other stage.
   int RunAttackDecay(T sustain, T sa, T* out, std::ptrdiff_t stride, int n)
   {
+    return RunTimed(sustain, sa, T(1), out, stride, n, false);
+  }
+
+  // The same through the release as well, which stops after the sample that
+  // reaches idle; sr scales the release increment.
+  int RunTimedStages(T sustain, T sa, T sr, T* out, std::ptrdiff_t stride, int n)
+  {
+    return RunTimed(sustain, sa, sr, out, stride, n, true);
+  }
+
+  // Level of the decay curve at a position for a sustain level; the trigger
+  // logic uses it too so that the attack lands where the decay begins.
+  T DecayLevel(T position, T sustain) const
+  {
+    SegmentRead decay{decayLUT}, decay2{decay2LUT};
+    return DecayLevelOf(decay, decay2, position, sustain);
+  }
+
+private:
+  T DecayLevelOf(SegmentRead& decay, SegmentRead& decay2, T position, T sustain) const
+  {
+    if (decay2LUT) return std::clamp(decay(position) + decay2(position) * sustain, T(0), T(1));
+    return T(1) - (T(1) - sustain) * decay(position);
+  }
+
+  int RunTimed(T sustain, T sa, T sr, T* out, std::ptrdiff_t stride, int n, bool withRelease)
+  {
     int done = 0;
     T p = pos;
     T level = value;
     if (stage == kAttack)
     {
       const T step = timeScale * attackInc.Get() * sa * attackSpeed;
+      SegmentRead attack{attackLUT};
       while (done < n && stage == kAttack)
       {
-        level = attackStart + (attackEnd - attackStart) * SampleLUT(attackLUT, p);
+        level = attackStart + (attackEnd - attackStart) * attack(p);
         p += step;
         if (p >= 1)
         {
@@ -193,9 +242,10 @@ public:
     if (stage == kDecay && done < n)
     {
       const T step = timeScale * decayInc.Get() * sa;
+      SegmentRead decay{decayLUT}, decay2{decay2LUT};
       while (done < n)
       {
-        level = DecayLevel(p, sustain);
+        level = DecayLevelOf(decay, decay2, p, sustain);
         p += step;
         const bool ends = p >= 1;
         if (ends)
@@ -208,19 +258,29 @@ public:
         if (ends) break;
       }
     }
+    else if (withRelease && stage == kRelease && done < n)
+    {
+      const T step = timeScale * releaseInc.Get() * sr;
+      SegmentRead release{releaseLUT};
+      while (done < n)
+      {
+        level = releaseLevel * (T(1) - release(p));
+        p += step;
+        const bool ends = p >= 1;
+        if (ends)
+        {
+          stage = kIdle;
+          p = 0;
+          level = 0;
+        }
+        out[done++ * stride] = gain * level;
+        if (ends) break;
+      }
+    }
     if (done == 0) return 0;
     pos = p;
     value = level;
     output = gain * level;
     return done;
-  }
-
-  // Level of the decay curve at a position for a sustain level; the trigger
-  // logic uses it too so that the attack lands where the decay begins.
-  T DecayLevel(T position, T sustain) const
-  {
-    if (decay2LUT)
-      return std::clamp(SampleLUT(decayLUT, position) + SampleLUT(decay2LUT, position) * sustain, T(0), T(1));
-    return T(1) - (T(1) - sustain) * SampleLUT(decayLUT, position);
   }
 };

@@ -77,7 +77,8 @@ void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count)
     {
       // Columns past the jobs idle on finite values.
       b.stage[j] = E::kIdle;
-      b.pos[j] = b.gain[j] = 0.0;
+      b.pos[j] = b.stepA[j] = b.stepD[j] = b.stepR[j] = b.attackStart[j] = b.attackEnd[j] = b.decayStartPos[j] =
+        b.sustain[j] = b.releaseLevel[j] = b.gain[j] = b.level[j] = 0.0;
       continue;
     }
     const EnvelopeLaneJob& job = jobs[j];
@@ -94,6 +95,7 @@ void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count)
     b.sustain[j] = job.sustain;
     b.releaseLevel[j] = e.releaseLevel;
     b.gain[j] = e.gain;
+    b.level[j] = e.value;
   }
 }
 
@@ -119,7 +121,7 @@ void RunAlone(GroupState& g, int k, const EnvelopeLaneJob& job)
   LUTEnvelope<double>& e = *job.env;
   for (int ci = 0; ci < g.frames;)
   {
-    const int done = e.RunAttackDecay(job.sustain, job.sa, &g.env[k][ci][job.lane], kLanes, g.frames - ci);
+    const int done = e.RunTimedStages(job.sustain, job.sa, job.sr, &g.env[k][ci][job.lane], kLanes, g.frames - ci);
     if (done > 0)
       ci += done;
     else
@@ -166,8 +168,13 @@ void RunEnvelopeLanes(GroupState& g)
     double(*out)[kEnvelopeLanes] = inPlace ? g.env[k] : spread;
     sEnvelopeLanes.load(std::memory_order_relaxed)(block, n, out);
     if (!inPlace)
-      for (int ci = 0; ci < n; ++ci)
-        for (int j = 0; j < count; ++j) g.env[k][ci][jobs[j].lane] = out[ci][j];
+      for (int j = 0; j < count; ++j)
+      {
+        // A column at a time: the rows are a lane's row apart in both.
+        double* to = &g.env[k][0][jobs[j].lane];
+        const double* from = &out[0][j];
+        for (int ci = 0; ci < n; ++ci) to[ci * kLanes] = from[ci * kEnvelopeLanes];
+      }
     for (int j = 0; j < count; ++j)
     {
       LUTEnvelope<double>& e = *jobs[j].env;

@@ -36,7 +36,8 @@ struct Tables
 const Tables kCurves{kAttack.data(), kDecay.data(), nullptr, kRelease.data()};
 
 // How the lanes start: times scaled by `slower` (long stages read each table
-// segment for many samples, short ones move on every sample); every lane in
+// segment for many samples, short ones move on every sample or by many
+// segments a sample); every lane in
 // `stage`, or (-1) the stages spread over the lanes.
 struct Start
 {
@@ -72,6 +73,17 @@ Env LaneEnvelope(int l, const Tables& t, const Start& start)
   return e;
 }
 
+// A sounding envelope taken over by a new note: it fades out, then attacks.
+void Retrigger(Env& e)
+{
+  e.stage = Env::kRetriggerFade;
+  e.envReleased = false;
+  e.releaseLevel = e.value;
+  e.nextGain = 0.8;
+  e.ramp = 1;
+  e.pos = 0;
+}
+
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Chunks of every lane's envelope of oscillator 2 through the group, beside a
@@ -105,30 +117,46 @@ void CheckLanes(int lanes, const Tables& tables, const Tables* lastLaneTables, c
     voicegroup::RunEnvelopeLanes(*g);
     for (int l = 0; l < lanes; ++l)
     {
-      if (!noted[l]) continue;
       const double sustain = 0.1 * (l % 6), sa = 1.0 + 0.1 * (l % 2), sr = 0.9 + 0.05 * (l % 3);
       for (int ci = 0; ci < n; ++ci)
       {
         const double expected = alone[l].Process(sustain, sa, sr);
-        ASSERT_TRUE(SameBits(g->env[k][ci][l], expected))
-          << "lane " << l << " chunk " << chunk << " sample " << ci << ": " << g->env[k][ci][l] << " grouped, "
-          << expected << " alone";
+        // The voice steps what the group left alone (a retrigger fade, a sustain) itself.
+        const double got = noted[l] ? g->env[k][ci][l] : grouped[l].Process(sustain, sa, sr);
+        ASSERT_TRUE(SameBits(got, expected)) << "lane " << l << " chunk " << chunk << " sample " << ci << ": " << got
+                                             << " grouped, " << expected << " alone";
       }
-      ASSERT_TRUE(SameBits(last[l], alone[l].output)) << "lane " << l;
+      if (noted[l])
+      {
+        ASSERT_TRUE(SameBits(last[l], alone[l].output)) << "lane " << l;
+      }
       ASSERT_EQ(grouped[l].stage, alone[l].stage) << "lane " << l << " chunk " << chunk;
       ASSERT_TRUE(SameBits(grouped[l].pos, alone[l].pos)) << "lane " << l << " chunk " << chunk;
       ASSERT_TRUE(SameBits(grouped[l].value, alone[l].value)) << "lane " << l;
       ASSERT_TRUE(SameBits(grouped[l].output, alone[l].output)) << "lane " << l;
     }
-    // Release a few lanes in sustain, as note-offs do.
+    // Note-offs release a few lanes, in their sustain or mid-attack; a few
+    // others are taken over by new notes and fade out first.
     for (int l = chunk % 4; l < lanes; l += 4)
-      if (grouped[l].stage == Env::kSustain && chunk % 3 == 0)
+    {
+      const int stage = grouped[l].stage;
+      if ((stage == Env::kSustain && chunk % 3 == 0) || (stage == Env::kAttack && chunk % 7 == 3))
       {
         grouped[l].Release();
         alone[l].Release();
       }
+      else if (chunk % 11 == 5 && stage != Env::kRetriggerFade)
+      {
+        Retrigger(grouped[l]);
+        Retrigger(alone[l]);
+      }
+    }
   }
-  EXPECT_GT(stepped, lanes * 4) << "the lanes should stay in their timed stages for a while";
+  // (Stages of a fraction of a millisecond end within a chunk or two.)
+  if (start.slower >= 1)
+  {
+    EXPECT_GT(stepped, lanes * 4) << "the lanes should stay in their timed stages for a while";
+  }
 }
 
 class VoiceGroupEnvelopes : public ::testing::TestWithParam<int>
@@ -155,7 +183,7 @@ TEST_P(VoiceGroupEnvelopes, LanesStepAsTheEnvelopeAlone)
     if (lanes > 1) CheckLanes(lanes, kCurves, &other, at + ", one lane's tables differ");
     // Chords: every lane in one stage, long and short, until some end.
     for (int stage : {Env::kAttack, Env::kDecay, Env::kRelease})
-      for (double slower : {6.0, 30.0, 400.0})
+      for (double slower : {0.3, 6.0, 30.0, 400.0})
       {
         const std::string chord = at + ", all in stage " + std::to_string(stage) + ", " + std::to_string(slower) + "x";
         CheckLanes(lanes, withDecay2, nullptr, chord, {slower, stage});
