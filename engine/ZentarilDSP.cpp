@@ -362,7 +362,21 @@ void ZentarilDSP<T>::AdvanceMonoEnv(int nFrames)
   const int n = std::max(nFrames, 0);
   double* out = monoEnvBuf.Grow(n);
   const double sustain = shared.spdSustain;
-  for (int i = 0; i < n; ++i) out[i] = monoEnv.Process(sustain, 1, 1);
+  int i = 0;
+  while (i < n)
+  {
+    if (monoEnv.stage == LUTEnvelope<T>::kSustain || monoEnv.IsIdle())
+    {
+      // Held or at rest: every sample left takes the same value.
+      std::fill(out + i, out + n, monoEnv.Process(sustain, 1, 1));
+      break;
+    }
+    const int done = monoEnv.RunAttackDecay(sustain, 1, out + i, 1, n - i);
+    if (done > 0)
+      i += done;
+    else
+      out[i++] = monoEnv.Process(sustain, 1, 1);
+  }
   shared.monoEnvOut = out;
   shared.monoEnvCount = n;
 }
@@ -417,25 +431,19 @@ void ZentarilDSP<T>::PostSumChain(T** outputs, int nOutputs, int nFrames, const 
 }
 
 template <typename T>
-double ZentarilDSP<T>::EngineRouteValue(uint16_t mask, int index) const
-{
-  const double velocity = noteHeld ? lastVelocity.Get() : 0.0;
-  const double key = std::clamp(lastNote.Get() / 127.0, 0.0, 1.0);
-  // The random source adds nothing outside a voice.
-  return modsrc::SumSources(shared, mask, velocity, key, 0.0, index);
-}
-
-template <typename T>
 void ZentarilDSP<T>::PublishModMeters(int lastIndex, double lastMonoValue)
 {
   auto analysisAt = [lastIndex](const BlockBuffer& b) {
     return (lastIndex >= 0 && lastIndex < b.Count()) ? b.Data()[lastIndex] : 0.0;
   };
 
+  const double velocity = noteHeld ? lastVelocity.Get() : 0.0;
+  const double key = std::clamp(lastNote.Get() / 127.0, 0.0, 1.0);
   for (int r = 0; r < kNumModRoutes; ++r)
   {
     const ModRoute route = shared.modRoutes[r];
-    const double in = EngineRouteValue(route.sourceMask, lastIndex);
+    // The random source adds nothing outside a voice.
+    const double in = modsrc::SumSources(shared, route.sourceMask, velocity, key, 0.0, lastIndex);
     double out = in;
     switch (route.law)
     {

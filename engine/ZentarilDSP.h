@@ -220,7 +220,6 @@ private:
                     int nInputs, int nOutputs, int startIdx, int nFrames) override;
   void ReserveBuffers();
   bool AnyRouteUsesControllers() const;
-  double EngineRouteValue(uint16_t mask, int index) const;
 
   void TakeVoiceTables(const VoiceTables* tables);
 
