@@ -38,7 +38,6 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
 {
   Voice* group[voicegroup::kLanes];
   int grouped = 0;
-  ++stretchSerial;
   auto renderGroup = [&] {
     if (grouped > 0)
     {
@@ -329,7 +328,8 @@ void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
   BeginAudioCall();
   CatchUpSleptTime();
   const int channels = std::min(nOutputs, 2);
-  for (int c = 0; c < nOutputs; ++c) std::fill_n(outputs[c], nFrames, T(0));
+  // At 1x the body clears the channels it renders.
+  for (int c = oversampleFactor == 1 ? channels : 0; c < nOutputs; ++c) std::fill_n(outputs[c], nFrames, T(0));
   if (oversampleFactor == 1)
     ProcessBlockBody(outputs, channels, nFrames, smoothCoeffBase);
   else
@@ -351,6 +351,9 @@ void ZentarilDSP<T>::ProcessBlockBody(T** outputs, int nOutputs, int nFrames, do
   AdvanceMonoEnv(n);
   AdvanceModSourceSmoothersBlock(n, coeff);
   master.PublishAnalysis(shared.masterAnalysisOut);
+  // What the voices share is taken once a block: nothing the audio thread writes
+  // changes it between the block's stretches.
+  ++stretchSerial;
   synth.ProcessBlock(nullptr, outputs, 0, nOutputs, n);
   PostSumChain(outputs, nOutputs, n, monoEnvBuf.Data(), coeff);
   if (n >= 1) PublishModMeters(n - 1, monoEnvBuf.Data()[n - 1]);
