@@ -47,8 +47,10 @@ void Zentaril::ProcessBlock(iplug::sample** /*inputs*/, iplug::sample** outputs,
   if (power != 1.0 && power != mDsp.spdPowerBuiltFor) mDsp.RebuildSpdPowerLUT(power);
 
   mDsp.usePremixes = !GetRenderingOffline();
-  Silence(outputs, nFrames);
-  if (outputs && outputs[0] && outputs[1] && nFrames > 0) mDsp.ProcessBlock(outputs, 2, nFrames);
+  if (outputs && outputs[0] && outputs[1] && nFrames > 0)
+    mDsp.ProcessBlock(outputs, 2, nFrames);
+  else
+    Silence(outputs, nFrames);
 
   if (!time.mTransportIsRunning) mDsp.freeBeat.Advance(nFrames, tempo, mDsp.baseRate);
 

@@ -30,16 +30,6 @@ void RaiseMeter(std::atomic<float>& meter, double value)
   }
 }
 
-// "SoftClip": unchanged up to the threshold h, then a soft knee toward 1.
-double SoftClip(double y, double h)
-{
-  const double m = std::fabs(y);
-  if (h >= 0.9999 || m <= h) return y;
-  const double ratio = (m - h) / (1.0 - h);
-  const double out = ratio > 5.0 ? 1.0 : h + (1.0 - h) * SpdSoftSat(ratio);
-  return y < 0 ? -out : out;
-}
-
 // The resonator's note sum saturates softly above 0.01.
 double SaturateResoSum(double y)
 {
@@ -364,8 +354,28 @@ void MasterSection::Process(double** outputs, int nOutputs, int nFrames, const M
   // The key's part of the Speed amount moves only while the copies smooth.
   double keyGain = DbToGain(spdKeyFollow * keyOctaves);
   double clipMeter = 0, levelMeter = 0, reductionMeter = 0;
-  for (int i = 0; i < nFrames; ++i)
-  {
+  auto analyse = [&](int i) {
+    if (gainRuns)
+    {
+      const double level = RunGainComputer(threshold, gc);
+      levelBuf[i] = level;
+      levelMeter = std::max(levelMeter, level);
+      reductionMeter = std::max(reductionMeter, 1.0 - compGain);
+    }
+    else
+    {
+      compGain = 1.0;
+      levelBuf[i] = 0.0;
+    }
+    gainBuf[i] = compGain;
+  };
+
+  // Past the glide, with nothing routed to the master level and no resonator,
+  // the rest of the block runs as a steady stretch.
+  const ModRoute levelRoute = shared.modRoutes[kMasterStripRoute];
+  const bool steady = stereo && !resoRuns && levelRoute.sourceMask == 0 && levelRoute.law == 0;
+  const int perSample = steady ? std::clamp(smoothLength - smoothCount, 0, nFrames) : nFrames;
+  auto runSample = [&](int i) {
     const double inL = outL[i];
     const double inR = stereo ? outR[i] : 0.0;
     sumL[i] = inL;
@@ -421,31 +431,69 @@ void MasterSection::Process(double** outputs, int nOutputs, int nFrames, const M
         const double z = spd::Process(speedStages[c], x, speedSettings);
         y = SpdSoftLimit(x + (z * mixSign - x) * spdMix) * gain;
       }
-      outs[c] = SoftClip(y, softClip);
+      outs[c] = SpdSoftClip(y, softClip);
       clipMeter = std::max(clipMeter, std::fabs(y - outs[c]));
     }
     outL[i] = outs[0];
     if (stereo) outR[i] = outs[1];
 
+    analyse(i);
+    lastPeak = stereo ? std::max(std::fabs(outs[0]), std::fabs(outs[1])) : std::fabs(outs[0]);
+  };
+  for (int i = 0; i < perSample; ++i) runSample(i);
+  mastersteady::ChannelRun run;
+  run.monoEnv = in.monoEnv;
+  run.monoToAmp = monoToAmp;
+  run.stages = stages;
+  run.mixSign = mixSign;
+  const int from = perSample, n = nFrames - perSample;
+  if (n > 0 && RunSteady(outputs, sumL, sumR, from, n, run, keyGain, speedSettings, clipMeter))
+  {
+    std::fill_n(resoBuf + from, n, 0.0);
     if (gainRuns)
-    {
-      const double level = RunGainComputer(threshold, gc);
-      levelBuf[i] = level;
-      levelMeter = std::max(levelMeter, level);
-      reductionMeter = std::max(reductionMeter, 1.0 - compGain);
-    }
+      for (int i = from; i < nFrames; ++i)
+      {
+        analyse(i);
+        lastPeak = std::max(std::fabs(outL[i]), std::fabs(outR[i]));
+      }
     else
     {
       compGain = 1.0;
-      levelBuf[i] = 0.0;
+      std::fill_n(levelBuf + from, n, 0.0);
+      std::fill_n(gainBuf + from, n, 1.0);
+      lastPeak = std::max(std::fabs(outL[nFrames - 1]), std::fabs(outR[nFrames - 1]));
     }
-    gainBuf[i] = compGain;
-    lastPeak = stereo ? std::max(std::fabs(outs[0]), std::fabs(outs[1])) : std::fabs(outs[0]);
   }
+  else
+    for (int i = from; i < nFrames; ++i) runSample(i);
 
   RaiseMeter(outMeters[kMeterSoftClip], clipMeter);
   RaiseMeter(outMeters[kMeterLevel], levelMeter);
   RaiseMeter(outMeters[kMeterGainReduction], reductionMeter);
+}
+
+bool MasterSection::RunSteady(double** outputs, double* sumL, double* sumR, int from, int n,
+                              mastersteady::ChannelRun run, double keyGain, spd::Settings& speedSettings,
+                              double& clipMeter)
+{
+  // A Speed that follows the mono envelope moves each sample.
+  if (run.monoEnv && spdFollowOwn + spdFollowSpd != 0.0) return false;
+  const double fullSpeed = speed * keyGain * DbToGain(24.0 * (spdFollowOwn + spdFollowSpd) * 0.0);
+  speedSettings.speed = std::min(1.0, fullSpeed);
+  speedSettings.reso = spdReso;
+  speedSettings.passThrough = fullSpeed >= 1.0 && run.mixSign > 0 && (spdPoleSpread == 0.0 || run.stages == 1);
+  run.speed = &speedSettings;
+  run.mix = spdMix;
+  run.gain = masterLevel;
+  run.softClip = softClip;
+  if (run.monoEnv) run.monoEnv += from;
+  double* sums[2] = {sumL + from, sumR + from};
+  for (int c = 0; c < 2; ++c)
+  {
+    std::copy_n(outputs[c] + from, n, sums[c]);
+    clipMeter = std::max(clipMeter, mastersteady::RunChannel(sums[c], outputs[c] + from, n, run, speedStages[c]));
+  }
+  return true;
 }
 
 void MasterSection::PublishAnalysis(MasterAnalysisOut& out) const

@@ -5,6 +5,7 @@
 
 #include "engine/BlockBuffer.h"
 #include "engine/EngineShared.h"
+#include "engine/MasterSteadyRun.h"
 #include "engine/SpeedStages.h"
 
 // A resonator note, started and released by the MIDI handling.
@@ -136,6 +137,11 @@ private:
   void RunResonator(double inL, double inR, double feedback, double amplitude);
   double RunGainComputer(double threshold, const GainComputerCoeffs& c);
   double MasterGain(const EngineShared& shared, const MasterBlockInputs& in, int index, double mono) const;
+  // The samples from..from+n-1 of a block past its glide, with nothing routed to
+  // the level and no resonator; false, with nothing done, when they still move
+  // each sample.
+  bool RunSteady(double** outputs, double* sumL, double* sumR, int from, int n, mastersteady::ChannelRun run,
+                 double keyGain, spd::Settings& speedSettings, double& clipMeter);
   double EngineRouteValue(const EngineShared& shared, const MasterBlockInputs& in, int route, int index,
                           double mono) const;
 

@@ -21,3 +21,14 @@ inline double SpdSoftLimit(double x)
   const double y = d > 5.0 ? 2.0 : 1.0 + SpdSoftSat(d);
   return x < 0 ? -y : y;
 }
+
+// "SoftClip": unchanged up to the threshold h (and everywhere from 0.9999 on),
+// then a soft knee toward 1.
+inline double SpdSoftClip(double y, double h)
+{
+  const double m = std::fabs(y);
+  if (h >= 0.9999 || m <= h) return y;
+  const double ratio = (m - h) / (1.0 - h);
+  const double out = ratio > 5.0 ? 1.0 : h + (1.0 - h) * SpdSoftSat(ratio);
+  return y < 0 ? -out : out;
+}

@@ -38,7 +38,6 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
 {
   Voice* group[voicegroup::kLanes];
   int grouped = 0;
-  ++stretchSerial;
   auto renderGroup = [&] {
     if (grouped > 0)
     {
@@ -329,7 +328,8 @@ void ZentarilDSP<T>::ProcessBlock(T** outputs, int nOutputs, int nFrames)
   BeginAudioCall();
   CatchUpSleptTime();
   const int channels = std::min(nOutputs, 2);
-  for (int c = 0; c < nOutputs; ++c) std::fill_n(outputs[c], nFrames, T(0));
+  // At 1x the body clears the channels it renders.
+  for (int c = oversampleFactor == 1 ? channels : 0; c < nOutputs; ++c) std::fill_n(outputs[c], nFrames, T(0));
   if (oversampleFactor == 1)
     ProcessBlockBody(outputs, channels, nFrames, smoothCoeffBase);
   else
@@ -351,6 +351,9 @@ void ZentarilDSP<T>::ProcessBlockBody(T** outputs, int nOutputs, int nFrames, do
   AdvanceMonoEnv(n);
   AdvanceModSourceSmoothersBlock(n, coeff);
   master.PublishAnalysis(shared.masterAnalysisOut);
+  // What the voices share is taken once a block: nothing the audio thread writes
+  // changes it between the block's stretches.
+  ++stretchSerial;
   synth.ProcessBlock(nullptr, outputs, 0, nOutputs, n);
   PostSumChain(outputs, nOutputs, n, monoEnvBuf.Data(), coeff);
   if (n >= 1) PublishModMeters(n - 1, monoEnvBuf.Data()[n - 1]);
@@ -362,7 +365,21 @@ void ZentarilDSP<T>::AdvanceMonoEnv(int nFrames)
   const int n = std::max(nFrames, 0);
   double* out = monoEnvBuf.Grow(n);
   const double sustain = shared.spdSustain;
-  for (int i = 0; i < n; ++i) out[i] = monoEnv.Process(sustain, 1, 1);
+  int i = 0;
+  while (i < n)
+  {
+    if (monoEnv.stage == LUTEnvelope<T>::kSustain || monoEnv.IsIdle())
+    {
+      // Held or at rest: every sample left takes the same value.
+      std::fill(out + i, out + n, monoEnv.Process(sustain, 1, 1));
+      break;
+    }
+    const int done = monoEnv.RunAttackDecay(sustain, 1, out + i, 1, n - i);
+    if (done > 0)
+      i += done;
+    else
+      out[i++] = monoEnv.Process(sustain, 1, 1);
+  }
   shared.monoEnvOut = out;
   shared.monoEnvCount = n;
 }
@@ -417,25 +434,19 @@ void ZentarilDSP<T>::PostSumChain(T** outputs, int nOutputs, int nFrames, const 
 }
 
 template <typename T>
-double ZentarilDSP<T>::EngineRouteValue(uint16_t mask, int index) const
-{
-  const double velocity = noteHeld ? lastVelocity.Get() : 0.0;
-  const double key = std::clamp(lastNote.Get() / 127.0, 0.0, 1.0);
-  // The random source adds nothing outside a voice.
-  return modsrc::SumSources(shared, mask, velocity, key, 0.0, index);
-}
-
-template <typename T>
 void ZentarilDSP<T>::PublishModMeters(int lastIndex, double lastMonoValue)
 {
   auto analysisAt = [lastIndex](const BlockBuffer& b) {
     return (lastIndex >= 0 && lastIndex < b.Count()) ? b.Data()[lastIndex] : 0.0;
   };
 
+  const double velocity = noteHeld ? lastVelocity.Get() : 0.0;
+  const double key = std::clamp(lastNote.Get() / 127.0, 0.0, 1.0);
   for (int r = 0; r < kNumModRoutes; ++r)
   {
     const ModRoute route = shared.modRoutes[r];
-    const double in = EngineRouteValue(route.sourceMask, lastIndex);
+    // The random source adds nothing outside a voice.
+    const double in = modsrc::SumSources(shared, route.sourceMask, velocity, key, 0.0, lastIndex);
     double out = in;
     switch (route.law)
     {

@@ -163,6 +163,7 @@ public:
   void RenderVoice(Voice& voice, iplug::sample** outputs, int nOutputs, int startIdx, int nFrames)
   {
     iplug::SynthVoice* one = &voice;
+    ++stretchSerial;
     RenderVoices(&one, 1, nullptr, outputs, 0, nOutputs, startIdx, nFrames);
   }
   uint64_t groupedVoiceStretches = 0; // voice stretches rendered in groups so far
@@ -175,8 +176,8 @@ public:
     uint64_t version = 1;
   };
   SharedBlock sharedBlock;
-  uint64_t stretchSerial = 1; // moves with every stretch the voices start
-  // The engine values the voices' smoothing moves toward, taken once a stretch;
+  uint64_t stretchSerial = 1; // moves with every block body and every voice rendered on its own
+  // The engine values the voices' smoothing moves toward, taken once a block;
   // the version moves only when they differ from the stretch before's.
   VoiceSmoothed smoothTargets, smoothTargetsScratch;
   uint64_t smoothTargetsFor = 0;
@@ -220,7 +221,6 @@ private:
                     int nInputs, int nOutputs, int startIdx, int nFrames) override;
   void ReserveBuffers();
   bool AnyRouteUsesControllers() const;
-  double EngineRouteValue(uint16_t mask, int index) const;
 
   void TakeVoiceTables(const VoiceTables* tables);
 

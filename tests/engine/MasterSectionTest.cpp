@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -298,5 +301,154 @@ TEST_F(MasterSectionTest, EveryTypeStaysFiniteAtItsExtremes)
           ASSERT_TRUE(std::isfinite(left[i]) && std::fabs(left[i]) <= 2.0) << type << " " << brake;
       }
     }
+}
+// One chain with engine values of its own.
+struct LoneChain
+{
+  LoneChain()
+  {
+    master->Reserve(kBlock, kRate);
+    master->ApplyRate(kRate, *shared);
+  }
+  std::unique_ptr<EngineShared> shared = std::make_unique<EngineShared>();
+  std::unique_ptr<MasterSection> master = std::make_unique<MasterSection>();
+};
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// A block past its glide runs as one steady stretch; a block that glides (a
+// parameter touched, its value unchanged) takes every sample on its own. Both
+// must come out the same to the bit: outputs, analysis, meters and the stage
+// states a later change of Speed starts from.
+TEST(MasterSectionSteadyTest, SteadyBlocksMatchGlidingOnesToTheBit)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(EngineShared&)> set;
+  } cases[] = {
+    {"no stages, clip and a flipped level",
+     [](EngineShared& s) {
+       s.spdMasterPoles = 0;
+       s.softClip = 0.5;
+       s.stripLevel[kNumStrips - 1] = -0.7;
+     }},
+    {"passing stages, mix and mono amplitude",
+     [](EngineShared& s) {
+       s.spdMasterPoles = 4;
+       s.spdMix = 0.6;
+       s.spdMonoToAmp = 0.8;
+       s.softClip = 0.7;
+     }},
+    {"passing stage and key follow", [](EngineShared& s) { s.spdKeyFollow = 2.0; }},
+    {"mix flip",
+     [](EngineShared& s) {
+       s.spdMixFlip = 1;
+       s.spdMix = 0.4;
+     }},
+    {"Eco with spread",
+     [](EngineShared& s) {
+       s.spdType = 1;
+       s.spdMasterPoles = 3;
+       s.spdPoleSpread = 0.5;
+       s.speed = 0.3;
+       s.spdReso = 0.5;
+       s.spdMix = 1.0;
+     }},
+    {"SVF",
+     [](EngineShared& s) {
+       s.spdType = 2;
+       s.spdMasterPoles = 2;
+       s.speed = 0.2;
+       s.spdMix = 1.0;
+     }},
+    {"303 braked",
+     [](EngineShared& s) {
+       s.spdType = 4;
+       s.spdBrake = 1;
+       s.spdMasterPoles = 4;
+       s.speed = 0.4;
+       s.spdReso = 0.7;
+       s.spdMix = 1.0;
+     }},
+    {"Fav",
+     [](EngineShared& s) {
+       s.spdType = 5;
+       s.spdMasterPoles = 2;
+       s.speed = 0.1;
+       s.spdMix = 0.8;
+     }},
+    {"Speed following the mono envelope",
+     [](EngineShared& s) {
+       s.spdFollowOwn = 0.3;
+       s.speed = 0.5;
+       s.spdMix = 1.0;
+     }},
+    {"gain computer listened to",
+     [](EngineShared& s) {
+       ModRoute r;
+       r.sourceMask = 0;
+       r.law = kLawMVURMS;
+       s.modRoutes[3] = r;
+       s.compThresh = 0.05;
+       s.compTime = 0.02;
+     }},
+  };
+  constexpr int kBlocks = 200, kChangeAt = 40, kGlideBlocks = 0.15 * kRate / kBlock + 2;
+  for (const Case& c : cases)
+  {
+    LoneChain gliding, steady;
+    MasterBlockInputs inputs;
+    inputs.coeff = 1.0 - std::exp(-1.0 / (0.01 * kRate));
+    inputs.lastNote = 67;
+    std::vector<double> mono(kBlock);
+    inputs.monoEnv = mono.data();
+    for (LoneChain* chain : {&gliding, &steady})
+    {
+      c.set(*chain->shared);
+      chain->master->Reset(*chain->shared);
+    }
+    for (int b = 0; b < kBlocks; ++b)
+    {
+      if (b == kChangeAt)
+        for (LoneChain* chain : {&gliding, &steady})
+        {
+          chain->shared->speed = chain->shared->speed * 0.25;
+          chain->shared->BumpParamGeneration();
+        }
+      else if (b < kChangeAt || b > kChangeAt + kGlideBlocks)
+        gliding.shared->BumpParamGeneration();
+
+      // Loud blocks reach the soft limit and the clip, quiet ones neither.
+      const double level = b % 3 == 0 ? 2.5 : 0.3;
+      std::vector<double> l(kBlock), r(kBlock), gl, gr;
+      for (int i = 0; i < kBlock; ++i)
+      {
+        const int t = b * kBlock + i;
+        l[i] = level * std::sin(t * 0.05);
+        r[i] = level * std::sin(t * 0.031 + 1.0);
+        mono[i] = 0.5 + 0.5 * std::sin(t * 0.002);
+      }
+      gl = l;
+      gr = r;
+      double* glidingOuts[2] = {gl.data(), gr.data()};
+      double* steadyOuts[2] = {l.data(), r.data()};
+      gliding.master->Process(glidingOuts, 2, kBlock, inputs, *gliding.shared);
+      steady.master->Process(steadyOuts, 2, kBlock, inputs, *steady.shared);
+
+      const MasterSection &a = *gliding.master, &s = *steady.master;
+      for (int i = 0; i < kBlock; ++i)
+      {
+        ASSERT_TRUE(SameBits(gl[i], l[i]) && SameBits(gr[i], r[i])) << c.name << ", block " << b << ", sample " << i;
+        ASSERT_TRUE(SameBits(a.compLevelBuf.Data()[i], s.compLevelBuf.Data()[i]) &&
+                    SameBits(a.compGainBuf.Data()[i], s.compGainBuf.Data()[i]) &&
+                    SameBits(a.sumBufR.Data()[i], s.sumBufR.Data()[i]) &&
+                    SameBits(a.resoLevelBuf.Data()[i], s.resoLevelBuf.Data()[i]))
+          << c.name << ", block " << b << ", sample " << i;
+      }
+      for (int m = 0; m < MasterSection::kNumMeters; ++m)
+        ASSERT_EQ(gliding.master->TakeMeter(m), steady.master->TakeMeter(m)) << c.name << ", block " << b;
+    }
+  }
 }
 } // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/SpeedStages.h"
+
+// One channel of the master section's samples once its smoothed copies stand
+// on their targets and nothing routed moves the gain: the values the section
+// would take each sample are then the same for the whole stretch, and the
+// stretch runs as one loop. Each sample comes out as the per-sample chain
+// makes it, to the bit.
+namespace mastersteady
+{
+struct ChannelRun
+{
+  const double* monoEnv = nullptr; // the stretch's mono-envelope values, or null for 0
+  double monoToAmp = 0;
+  int stages = 0;                       // 0: no filter, mix or soft limit
+  const spd::Settings* speed = nullptr; // the stretch's settings, its speed already set
+  double mixSign = 1, mix = 0, gain = 1, softClip = 1;
+};
+
+// Runs n samples of the voice sum in into out (which may not be in) and moves the
+// channel's Speed stages; returns the largest soft-clip amount |y - out|.
+double RunChannel(const double* in, double* out, int n, const ChannelRun& run, spd::Channel& ch);
+} // namespace mastersteady
