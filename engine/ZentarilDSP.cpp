@@ -39,6 +39,7 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
   Voice* group[voicegroup::kLanes];
   int grouped = 0;
   ++stretchSerial;
+  mGroup->oversampleFactor = oversampleFactor;
   auto renderGroup = [&] {
     if (grouped > 0)
     {
