@@ -213,6 +213,10 @@ struct GroupState
   alignas(64) Lanes outR[kChunk] = {};
   // Envelopes the voices noted for the group to step side by side.
   EnvelopeLaneJobs envLanes;
+  // The run rate over the base rate, and how many samples the chunk starts
+  // past a base-rate sample (where every oversampled block starts).
+  int oversampleFactor = 1;
+  int gridPhase = 0;
 };
 
 // Gathers the cells of every row from the lanes' amounts (after every lane is loaded).

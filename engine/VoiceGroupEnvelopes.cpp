@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/CpuLevels.h"
+#include "engine/EnvelopeGrid.h"
 #include "engine/VoiceGroup.h"
 
 namespace voicegroup
@@ -166,7 +167,7 @@ void RunEnvelopeLanes(GroupState& g)
     bool inPlace = count == g.lanes || count == kLanes;
     for (int j = 0; j < count && inPlace; ++j) inPlace = jobs[j].lane == j;
     double(*out)[kEnvelopeLanes] = inPlace ? g.env[k] : spread;
-    sEnvelopeLanes.load(std::memory_order_relaxed)(block, n, out);
+    StepEnvelopeLanes(sEnvelopeLanes.load(std::memory_order_relaxed), g, block, n, out);
     if (!inPlace)
       for (int j = 0; j < count; ++j)
       {

@@ -38,6 +38,7 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
 {
   Voice* group[voicegroup::kLanes];
   int grouped = 0;
+  mGroup->oversampleFactor = oversampleFactor;
   auto renderGroup = [&] {
     if (grouped > 0)
     {

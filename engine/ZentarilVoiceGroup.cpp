@@ -992,6 +992,7 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
       for (int l = 0; l < count; ++l)
         for (int k = 0; k <= kNumOscs; ++k) before[k][l] = voices[l]->lastEnvValues[k];
     for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start, first);
+    g.gridPhase = start % std::max(g.oversampleFactor, 1);
     voicegroup::RunEnvelopeLanes(g);
     voicegroup::SettleHeldRows(g);
     if (g.anyRouteMoves) GroupRoutes(voices, count, g, start, before);

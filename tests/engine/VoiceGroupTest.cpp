@@ -534,6 +534,20 @@ const Patch kPatches[] = {
    kToleranceDb,
    0,
    {45.0, 120.0, 70.0}},
+  // The same at 8x, the stages long enough that the lanes join base-rate
+  // samples with straight lines between the stage ends.
+  {"LongEnvelopesAt8x",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     for (int k = 0; k < kNumOscs; ++k) s.osc[k].sustain = k % 3 == 0 ? 0.0 : 0.2 * k;
+     s.osc[1].sineDyn = -0.5;
+     s.modRoutes[6 * 1 + 1] = LawRoute(kLawAdsr1 + 4);
+   },
+   3,
+   false,
+   kToleranceDb,
+   0,
+   {150.0, 1200.0, 600.0}},
 };
 
 // An engine playing the patch, its voices side by side or one by one.

@@ -1,0 +1,3 @@
+#define ZEN_ENVELOPE_ISA avx2grid
+#include "engine/EnvelopeLanesBody.h"
+#include "engine/EnvelopeGridBody.h"

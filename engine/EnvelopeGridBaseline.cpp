@@ -1,0 +1,3 @@
+#define ZEN_ENVELOPE_ISA baselinegrid
+#include "engine/EnvelopeLanesBody.h"
+#include "engine/EnvelopeGridBody.h"
