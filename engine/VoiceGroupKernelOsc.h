@@ -14,26 +14,43 @@ namespace voicegroup::ZEN_GROUP_ISA
 {
 namespace
 {
+// Which of its reads oscillator k's wave needs, from its blends and its
+// cosine level cosLevel.
+struct WaveNeeds
+{
+  bool cosines, third;
+};
+template <int N>
+ZEN_INLINE WaveNeeds WaveNeedsOf(const GroupState& g, int k, const W<N>& ab, const W<N>& mix, const W<N>& cosLevel)
+{
+  const uint8_t wave = g.wave[k];
+  // Drawn frames mixed in whole (the default) leave nothing of the cosines.
+  bool cosines = true;
+  if (wave == 1 || wave == 2)
+  {
+    const W<N>& amount = wave == 2 ? mix : ab;
+    M partly{};
+    for (int s = 0; s < N; ++s) partly |= amount.v[s] != 1.0f;
+    cosines = Any(partly);
+  }
+  // The third value only counts where its level is not 0.
+  M cosOn{};
+  for (int s = 0; s < N; ++s) cosOn |= cosLevel.v[s] != 0.0f;
+  return {cosines, Any(cosOn)};
+}
+
 // Oscillator k's values on lanes o..: w[0] and w[1] the two channels'
 // reads, w[2] the cosine's, from its wave (cosines, drawn frames or a space
-// table) at its phases p; cosLevel the cosine's level.
+// table) at its phases p.
 template <int N>
 ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<N>& wrapped, const OscPhases<N>& p,
-                          const W<N>& ab, const W<N>& mix, const W<N>& cosLevel, W<N> (&w)[3])
+                          const W<N>& ab, const W<N>& mix, WaveNeeds needs, W<N> (&w)[3])
 {
   using X = W<N>;
   const X zero = SplatW<N>(0.0);
   const uint8_t wave = g.wave[k];
   const X &p1 = p.p1, &p2 = p.p2, &pc = p.pc, &p3 = p.p3;
-  // Drawn frames mixed in whole (the default) leave nothing of the cosines.
-  bool cosines = true;
-  if (wave == 1 || wave == 2)
-  {
-    const X& amount = wave == 2 ? mix : ab;
-    M partly{};
-    for (int s = 0; s < N; ++s) partly |= amount.v[s] != 1.0f;
-    cosines = Any(partly);
-  }
+  const bool cosines = needs.cosines;
   const auto cosOf = [cosines](V f) { return cosines ? CosOfFraction(f) : V{}; };
 
   // Without a stereo phase input both channels read the same phase (and
@@ -41,11 +58,8 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   bool apart[N] = {};
   if (g.phaseCount[k] > 0)
     for (int s = 0; s < N; ++s) apart[s] = Any(p2.v[s] != p1.v[s]);
-  // The third value only counts where its level is not 0; a space table's
-  // stacked arrays make it without its cosine.
-  M cosOn{};
-  for (int s = 0; s < N; ++s) cosOn |= cosLevel.v[s] != 0.0f;
-  const bool third = Any(cosOn);
+  // A space table's stacked arrays make the third value without its cosine.
+  const bool third = needs.third;
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
   // A premix's pairs hold both values with their cosines for the vectors
   // that read them at the first value's phase: those need no cosines.
@@ -109,12 +123,15 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
 
 // What a plain chunk holds through it, worked out once a slice instead of
 // every sample: envelopes held on every lane, read and scaled by the key
-// gains, and held notes times each oscillator's ratio.
+// gains, held notes times each oscillator's ratio, the wave blends and the
+// reads they need.
 template <int N>
 struct HeldValues
 {
   W<N> env[kNumOscs], e[kNumOscs];
   D noteRatio[kNumOscs][N][2];
+  W<N> ab[kNumOscs], mix[kNumOscs];
+  WaveNeeds needs[kNumOscs];
 };
 template <int N>
 ZEN_INLINE void HoldValues(const GroupState& g, int o, HeldValues<N>& h)
@@ -133,6 +150,11 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, HeldValues<N>& h)
           const int at = o + s * kWidth + half * kHalf;
           h.noteRatio[k][s][half] = LoadD(g.noteHold + at) * LoadD(g.ratio[k] + at);
         }
+    // As Blend gives them while no route moves them.
+    const auto clamp = [](V u) { return ClampV(u, 0.0, 2.0); };
+    h.ab[k] = Each(LoadW<N>(g.mixAB[k] + o), clamp);
+    h.mix[k] = Each(LoadW<N>(g.mixABC[k] + o), clamp);
+    h.needs[k] = WaveNeedsOf<N>(g, k, h.ab[k], h.mix[k], LoadW<N>(g.cosineAmp[k] + o));
   }
 }
 
@@ -170,7 +192,12 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     MovingLevels<N>(g, o, sx, k, stripNow[k], sineAmp, cosineAmp);
 
   X ab = zero, mix = zero;
-  if (wave != 0)
+  if (Plain)
+  {
+    if (wave != 0) ab = held.ab[k];
+    if (wave >= 2) mix = held.mix[k];
+  }
+  else if (wave != 0)
   {
     ab = Blend<N, Plain>(g, o, sx, g.mixAB[k], g.mixABDyn[k], at + 4, g.smooths[k].ab, g.mixABD[k], g.mixABDynD[k]);
     if (wave >= 2)
@@ -178,7 +205,9 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
         Blend<N, Plain>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5, g.smooths[k].mix, g.mixABCD[k], g.mixABCDynD[k]);
   }
   X w[3];
-  ReadWaves<N>(g, o, k, ph, wrapped, p, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o), w);
+  const WaveNeeds needs =
+    Plain ? held.needs[k] : WaveNeedsOf<N>(g, k, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o));
+  ReadWaves<N>(g, o, k, ph, wrapped, p, ab, mix, needs, w);
 
   if (!levelsNow)
   {
