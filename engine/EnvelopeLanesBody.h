@@ -268,10 +268,11 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
       }
     };
     // Positions in [0, 1) with steps that never go back stay there until the
-    // stage ends: their reads skip the clamps.
+    // stage ends: their reads skip the clamps. Every column counts, those
+    // past the jobs too, since their indices are read as well.
     auto oneStage = [&](auto kind, V step, int& ci) {
       const M inside = M(pos >= 0.0) & M(pos < 1.0) & M(step >= 0.0);
-      if (!Any(~inside & valid))
+      if (!Any(~inside))
         runStage(kind, std::true_type{}, step, ci);
       else
         runStage(kind, std::false_type{}, step, ci);
