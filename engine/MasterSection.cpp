@@ -1,6 +1,7 @@
 #include "engine/MasterSection.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -109,6 +110,18 @@ void MasterSection::SmoothCopies(const EngineShared& s, double coeff)
     return;
   }
   ForEachCopy(s, [coeff](double& copy, double target) { copy += (target - copy) * coeff; });
+}
+
+bool MasterSection::CopiesOnTargets(const EngineShared& s)
+{
+  bool on = true;
+  // A glide step leaves a copy equal to its target as it is, apart from -0 (which
+  // it turns into +0).
+  ForEachCopy(s, [&on](double& copy, double target) {
+    on = on && copy == target && std::bit_cast<uint64_t>(copy) == std::bit_cast<uint64_t>(target) &&
+         !(copy == 0.0 && std::signbit(copy));
+  });
+  return on;
 }
 
 void MasterSection::ClearResonator(const EngineShared& s)
@@ -374,7 +387,17 @@ void MasterSection::Process(double** outputs, int nOutputs, int nFrames, const M
   // the rest of the block runs as a steady stretch.
   const ModRoute levelRoute = shared.modRoutes[kMasterStripRoute];
   const bool steady = stereo && !resoRuns && levelRoute.sourceMask == 0 && levelRoute.law == 0;
-  const int perSample = steady ? std::clamp(smoothLength - smoothCount, 0, nFrames) : nFrames;
+  int perSample = steady ? std::clamp(smoothLength - smoothCount, 0, nFrames) : nFrames;
+  if (perSample > 0 && steady && CopiesOnTargets(shared))
+  {
+    // A parameter touched elsewhere: copies on their targets stay there while
+    // the glide counts down.
+    if (nFrames >= smoothLength - smoothCount)
+      SnapCopies(shared);
+    else
+      smoothCount += nFrames;
+    perSample = 0;
+  }
   auto runSample = [&](int i) {
     const double inL = outL[i];
     const double inR = stereo ? outR[i] : 0.0;

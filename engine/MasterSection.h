@@ -130,6 +130,7 @@ private:
   void ForEachCopy(const EngineShared& shared, F&& f);
   void SnapCopies(const EngineShared& shared);
   void SmoothCopies(const EngineShared& shared, double coeff);
+  bool CopiesOnTargets(const EngineShared& shared);
   void ClearResonator(const EngineShared& shared);
   GainComputerCoeffs GainCoeffs(double coeff, double compTime) const;
   // One resonator sample: writes the delay lines, sums the notes and returns

@@ -316,11 +316,12 @@ struct LoneChain
 
 bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
-// A block past its glide runs as one steady stretch; a block that glides (a
-// parameter touched, its value unchanged) takes every sample on its own. Both
-// must come out the same to the bit: outputs, analysis, meters and the stage
-// states a later change of Speed starts from.
-TEST(MasterSectionSteadyTest, SteadyBlocksMatchGlidingOnesToTheBit)
+// A block past its glide runs as one steady stretch, as does a block whose
+// glide has nothing to move (a parameter touched elsewhere); a master level
+// routed at a scale of 0 keeps the same gain but takes every sample on its
+// own. Both must come out the same to the bit: outputs, analysis, meters and
+// the stage states a later change of Speed starts from.
+TEST(MasterSectionSteadyTest, SteadyBlocksMatchSampleBySampleOnesToTheBit)
 {
   struct Case
   {
@@ -397,27 +398,29 @@ TEST(MasterSectionSteadyTest, SteadyBlocksMatchGlidingOnesToTheBit)
   constexpr int kBlocks = 200, kChangeAt = 40, kGlideBlocks = 0.15 * kRate / kBlock + 2;
   for (const Case& c : cases)
   {
-    LoneChain gliding, steady;
+    LoneChain each, steady;
     MasterBlockInputs inputs;
     inputs.coeff = 1.0 - std::exp(-1.0 / (0.01 * kRate));
     inputs.lastNote = 67;
     std::vector<double> mono(kBlock);
     inputs.monoEnv = mono.data();
-    for (LoneChain* chain : {&gliding, &steady})
+    for (LoneChain* chain : {&each, &steady})
     {
       c.set(*chain->shared);
       chain->master->Reset(*chain->shared);
     }
+    ModRoute velocity;
+    velocity.sourceMask = 1u << kSrcVelocity;
+    each.shared->modRoutes[46] = velocity;
+    each.shared->stripModScale[kNumStrips - 1] = 0.0;
     for (int b = 0; b < kBlocks; ++b)
     {
-      if (b == kChangeAt)
-        for (LoneChain* chain : {&gliding, &steady})
-        {
-          chain->shared->speed = chain->shared->speed * 0.25;
-          chain->shared->BumpParamGeneration();
-        }
-      else if (b < kChangeAt || b > kChangeAt + kGlideBlocks)
-        gliding.shared->BumpParamGeneration();
+      for (LoneChain* chain : {&each, &steady})
+      {
+        if (b == kChangeAt) chain->shared->speed = chain->shared->speed * 0.25;
+        // Touched every block outside the glide, which then runs to its end.
+        if (b <= kChangeAt || b > kChangeAt + kGlideBlocks) chain->shared->BumpParamGeneration();
+      }
 
       // Loud blocks reach the soft limit and the clip, quiet ones neither.
       const double level = b % 3 == 0 ? 2.5 : 0.3;
@@ -431,12 +434,12 @@ TEST(MasterSectionSteadyTest, SteadyBlocksMatchGlidingOnesToTheBit)
       }
       gl = l;
       gr = r;
-      double* glidingOuts[2] = {gl.data(), gr.data()};
+      double* eachOuts[2] = {gl.data(), gr.data()};
       double* steadyOuts[2] = {l.data(), r.data()};
-      gliding.master->Process(glidingOuts, 2, kBlock, inputs, *gliding.shared);
+      each.master->Process(eachOuts, 2, kBlock, inputs, *each.shared);
       steady.master->Process(steadyOuts, 2, kBlock, inputs, *steady.shared);
 
-      const MasterSection &a = *gliding.master, &s = *steady.master;
+      const MasterSection &a = *each.master, &s = *steady.master;
       for (int i = 0; i < kBlock; ++i)
       {
         ASSERT_TRUE(SameBits(gl[i], l[i]) && SameBits(gr[i], r[i])) << c.name << ", block " << b << ", sample " << i;
@@ -447,7 +450,7 @@ TEST(MasterSectionSteadyTest, SteadyBlocksMatchGlidingOnesToTheBit)
           << c.name << ", block " << b << ", sample " << i;
       }
       for (int m = 0; m < MasterSection::kNumMeters; ++m)
-        ASSERT_EQ(gliding.master->TakeMeter(m), steady.master->TakeMeter(m)) << c.name << ", block " << b;
+        ASSERT_EQ(each.master->TakeMeter(m), steady.master->TakeMeter(m)) << c.name << ", block " << b;
     }
   }
 }
