@@ -28,12 +28,17 @@ EnvelopeGridFn EnvelopeGridFor(int isa)
   }
 }
 
+namespace
+{
+// Each copy's grid twin, so that the grid points round as the copy in use
+// rounds; looked up at load, not on the audio thread.
+const EnvelopeLanesFn kCopies[3] = {EnvelopeLanesFor(0), EnvelopeLanesFor(1), EnvelopeLanesFor(2)};
+const EnvelopeGridFn kTwins[3] = {EnvelopeGridFor(0), EnvelopeGridFor(1), EnvelopeGridFor(2)};
+} // namespace
+
 void StepEnvelopeLanes(EnvelopeLanesFn fn, const GroupState& g, EnvelopeLaneBlock& block, int n,
                        double (*out)[kEnvelopeLanes])
 {
-  // Each copy's grid twin, so that the grid points round as the copy in use rounds.
-  static const EnvelopeLanesFn kCopies[3] = {EnvelopeLanesFor(0), EnvelopeLanesFor(1), EnvelopeLanesFor(2)};
-  static const EnvelopeGridFn kTwins[3] = {EnvelopeGridFor(0), EnvelopeGridFor(1), EnvelopeGridFor(2)};
   if (g.oversampleFactor >= kEnvelopeGridFewestFactor)
     for (int isa = 2; isa >= 0; --isa)
       if (fn == kCopies[isa] && kTwins[isa])

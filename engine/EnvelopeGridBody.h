@@ -161,7 +161,7 @@ bool GridSpan(EnvelopeLaneBlock& b, const double* const* tables, GridColumns* co
     const V gain = Load(b.gain + j), from = c.levelAt, rise = ahead[v].level - from;
     Store(out[0] + j, gain * from);
     for (int r = 1; r < len; ++r) Store(out[r] + j, gain * (from + rise * (r * invFactor)));
-    Store(b.pos + j, end[v]);
+    Store(b.pos + j, Select(valid[v], end[v], pos[v])); // columns past the jobs stay where they are
     if (lastSpan)
     {
       // The level the envelope keeps (a release or a retrigger starts from

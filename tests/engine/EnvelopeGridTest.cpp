@@ -177,9 +177,13 @@ TEST_P(EnvelopeGrid, StraightLinesStayWithinTheGridErrorOfEverySample)
             ASSERT_EQ(stages[i + 2], 0.0) << "the level kept";
           }
           if (factor < voicegroup::kEnvelopeGridFewestFactor || c.expect == kPerSample)
+          {
             EXPECT_EQ(differing, 0u) << "stepped sample by sample";
+          }
           else if (c.expect == kOnGrid && !cutShort)
+          {
             EXPECT_GT(differing, exact.size() / 4) << "most samples lie on the grid's lines";
+          }
         }
 }
 
