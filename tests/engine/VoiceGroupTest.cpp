@@ -128,6 +128,15 @@ ModRoute VelocityRoute() { return ModRoute{1, kLawOff, 0}; }
 ModRoute LawRoute(int law) { return ModRoute{1, static_cast<uint8_t>(law), 0}; }
 ModRoute ModWheelRoute() { return ModRoute{1u << kSrcModWheel, kLawOff, 0}; }
 
+// Envelopes every oscillator plays, some decaying to nothing; an envelope law reads them.
+void EnvelopesALawReads(EngineShared& s)
+{
+  FullMatrices(s);
+  for (int k = 0; k < kNumOscs; ++k) s.osc[k].sustain = k % 3 == 0 ? 0.0 : 0.2 * k;
+  s.osc[1].sineDyn = -0.5;
+  s.modRoutes[6 * 1 + 1] = LawRoute(kLawAdsr1 + 4);
+}
+
 // A frame set moving from a sine to a brighter wave.
 const FrameSample* TestFrames()
 {
@@ -522,32 +531,10 @@ const Patch kPatches[] = {
    0, false, -100.0},
   // Envelopes long enough that the notes attack, decay and release across
   // many chunks, some decaying to nothing; an envelope law reads them.
-  {"AttacksDecaysAndReleases",
-   [](EngineShared& s) {
-     FullMatrices(s);
-     for (int k = 0; k < kNumOscs; ++k) s.osc[k].sustain = k % 3 == 0 ? 0.0 : 0.2 * k;
-     s.osc[1].sineDyn = -0.5;
-     s.modRoutes[6 * 1 + 1] = LawRoute(kLawAdsr1 + 4);
-   },
-   0,
-   false,
-   kToleranceDb,
-   0,
-   {45.0, 120.0, 70.0}},
+  {"AttacksDecaysAndReleases", EnvelopesALawReads, 0, false, kToleranceDb, 0, {45.0, 120.0, 70.0}},
   // The same at 8x, the stages long enough that the lanes join base-rate
   // samples with straight lines between the stage ends.
-  {"LongEnvelopesAt8x",
-   [](EngineShared& s) {
-     FullMatrices(s);
-     for (int k = 0; k < kNumOscs; ++k) s.osc[k].sustain = k % 3 == 0 ? 0.0 : 0.2 * k;
-     s.osc[1].sineDyn = -0.5;
-     s.modRoutes[6 * 1 + 1] = LawRoute(kLawAdsr1 + 4);
-   },
-   3,
-   false,
-   kToleranceDb,
-   0,
-   {150.0, 1200.0, 600.0}},
+  {"LongEnvelopesAt8x", EnvelopesALawReads, 3, false, kToleranceDb, 0, {150.0, 1200.0, 600.0}},
 };
 
 // An engine playing the patch, its voices side by side or one by one.
