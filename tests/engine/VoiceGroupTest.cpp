@@ -623,8 +623,10 @@ std::pair<double, double> PeakAndLargestDifference(const std::vector<double>& a,
 TEST_P(VoiceGroup, SoundsLikeVoicesRenderedOneByOne)
 {
   // Voices seed their random values from one sequence the process shares:
-  // each render starts from the same place in it.
-  const uint32_t sequence = zenvoice::sSpaceTriggerSeq.load();
+  // each render starts from the same place in it, the sequence's own start,
+  // so a case draws the same values whatever ran before it.
+  const uint32_t sequence = zenvoice::kSeqStep;
+  zenvoice::sSpaceTriggerSeq.store(sequence);
   std::vector<double> b;
   auto single = Make(false);
   for (int block = 0; block < 120; ++block) Play(*single, block, b);
