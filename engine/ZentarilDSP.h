@@ -182,6 +182,16 @@ public:
   VoiceSmoothed smoothTargets, smoothTargetsScratch;
   uint64_t smoothTargetsFor = 0;
   uint64_t smoothTargetsVersion = 0;
+  // The last distance to those targets a voice worked out, and from where:
+  // voices smoothing from the same values (a chord) take it as it is.
+  struct SmoothDistance
+  {
+    VoiceSmoothed from, distance;
+    uint16_t rows[VoiceSmoothed::kRows] = {};
+    int rowCount = 0;
+    uint64_t targetsVersion = ~uint64_t(0); // none yet
+  };
+  SmoothDistance lastSmoothDistance;
 
   int oversampleModeWanted = 1;
   int oversampleMode = 1;

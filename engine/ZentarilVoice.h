@@ -234,6 +234,9 @@ private:
   // and at the call's last chunk (between, only the targets, distances and
   // factor are read).
   void EndSmoothChunk(bool last);
+  // The distance from the copies to mSmoothTarget and its moving rows; with
+  // an engine, shared with the voice before when it smooths from the same values.
+  void TakeSmoothDistance();
   // Marks in g what this voice smooths in the chunk (a distance not 0).
   void NoteGroupSmooths(voicegroup::GroupState& g) const;
   // The value of a copy (a member of smoothed, not an angle) at chunk sample

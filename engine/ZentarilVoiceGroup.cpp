@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "engine/DenormalGuard.h"
+#include "engine/GroupLaneSum.h"
+#include "engine/GroupRouteRows.h"
 #include "engine/GroupRouteLaws.h"
 #include "engine/ModLaw.h"
 #include "engine/ModSources.h"
@@ -117,12 +119,10 @@ void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegrou
 template <typename T>
 int ZentarilVoice<T>::SmoothGroupChunk(voicegroup::GroupState& g, int lane, int n)
 {
+  // A lane that does not smooth has its factors cleared by the group, and
+  // only when another lane smooths (nothing reads them otherwise).
   mSmoothingChunk = paramSmoothCount < paramSmoothLength && n > 0;
-  if (!mSmoothingChunk)
-  {
-    for (int ci = 0; ci < n; ++ci) g.smoothFactor[ci][lane] = 0.0;
-    return 0;
-  }
+  if (!mSmoothingChunk) return 0;
   // The targets are the engine values as the stretch starts; new ones (a
   // change, or a value written without one) start from where the copies are.
   // Targets this voice has compared already stand.
@@ -155,8 +155,7 @@ int ZentarilVoice<T>::SmoothGroupChunk(voicegroup::GroupState& g, int lane, int 
   if (!seen && (!mSmoothAnchored || std::memcmp(&mSmoothTarget, targets, sizeof mSmoothTarget) != 0))
   {
     mSmoothTarget = *targets;
-    smoothed.DistanceTo(mSmoothTarget, mSmoothDistance);
-    mSmoothRowCount = mSmoothDistance.MovingRows(mSmoothRows);
+    TakeSmoothDistance();
     mSmoothFactor = 1.0;
     mSmoothAnchored = true;
     ++mCopiesSerial;
@@ -179,6 +178,28 @@ int ZentarilVoice<T>::SmoothGroupChunk(voicegroup::GroupState& g, int lane, int 
   for (int ci = steps; ci < n; ++ci) g.smoothFactor[ci][lane] = 0.0;
   mSmoothFactor = factor;
   return steps;
+}
+
+template <typename T>
+void ZentarilVoice<T>::TakeSmoothDistance()
+{
+  auto* last = engine ? &engine->lastSmoothDistance : nullptr;
+  if (last && last->targetsVersion == engine->smoothTargetsVersion &&
+      std::memcmp(&last->from, &smoothed, sizeof smoothed) == 0)
+  {
+    mSmoothDistance = last->distance;
+    mSmoothRowCount = last->rowCount;
+    std::copy(last->rows, last->rows + last->rowCount, mSmoothRows);
+    return;
+  }
+  smoothed.DistanceTo(mSmoothTarget, mSmoothDistance);
+  mSmoothRowCount = mSmoothDistance.MovingRows(mSmoothRows);
+  if (!last) return;
+  last->from = smoothed;
+  last->distance = mSmoothDistance;
+  last->rowCount = mSmoothRowCount;
+  std::copy(mSmoothRows, mSmoothRows + mSmoothRowCount, last->rows);
+  last->targetsVersion = engine->smoothTargetsVersion;
 }
 
 template <typename T>
@@ -779,13 +800,6 @@ void LaneSourceParts(const Voice& v, uint16_t mask, double& pre, double& post)
 // SumSources' result from a lane's parts and the controllers' sum of a sample.
 inline double SourceSum(double pre, double controllers, double post) { return std::min(pre + controllers + post, 1.0); }
 
-// One sample's route values on the first W lanes: the sources' sum times a factor.
-template <int W>
-void RouteRow(const double* pre, double controllers, const double* post, const double* factor, float* out)
-{
-  for (int l = 0; l < W; ++l) out[l] = static_cast<float>(SourceSum(pre[l], controllers, post[l]) * factor[l]);
-}
-
 // One sample's route values on the first `width` lanes for an analysis law:
 // the sources' sum times half, times the factor, as ApplyModLaw multiplies.
 void AnalysisRow(int width, const double* pre, double controllers, const double* post, double half, double factor,
@@ -811,14 +825,34 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
   alignas(64) double pre[kLanes] = {}, post[kLanes] = {};
   alignas(64) double monoRow[kLanes], factorRow[kLanes];
   double controllers[voicegroup::kChunk];
+  // Routes with the same sources and law that read the same sample's
+  // envelopes have the same rows: the first one's are copied.
+  struct Done
+  {
+    uint16_t mask;
+    uint8_t law;
+    bool previous;
+    int route;
+  };
+  Done done[kNumModRoutes];
+  int doneCount = 0;
   for (int r = 0; r < kNumModRoutes; ++r)
   {
     if (!g.routeMoves[r]) continue;
     const ModRoute route = s.modRoutes[r];
     const int law = route.law;
+    const bool previous = ReadsPreviousEnvelopes(r);
+    const Done* same = nullptr;
+    for (int j = 0; j < doneCount && !same; ++j)
+      if (done[j].mask == route.sourceMask && done[j].law == route.law && done[j].previous == previous) same = &done[j];
+    if (same)
+    {
+      std::memcpy(g.routePre[r], g.routePre[same->route], sizeof(voicegroup::Lanes) * size_t(n));
+      continue;
+    }
+    done[doneCount++] = {route.sourceMask, route.law, previous, r};
     for (int l = 0; l < count; ++l) LaneSourceParts(*voices[l], route.sourceMask, pre[l], post[l]);
     modsrc::ControllerSums(s, route.sourceMask & kControllerSourceMask, start, n, controllers);
-    const bool previous = ReadsPreviousEnvelopes(r);
     const bool envLaw = law >= kLawAdsr1 && law <= kLawAdsr7;
     const bool oscLaw = law >= kLawOsc1 && law < kLawOsc1 + kNumOscs;
     const bool analysis = grouproutelaw::ReadsAnalysis(law);
@@ -862,12 +896,7 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
         continue;
       }
       lastE = e;
-      if (width == 8)
-        RouteRow<8>(pre, c, post, e, out);
-      else if (width == 16)
-        RouteRow<16>(pre, c, post, e, out);
-      else
-        RouteRow<kLanes>(pre, c, post, e, out);
+      grouprouterows::Row(width, pre, c, post, e, out);
     }
   }
 }
@@ -917,17 +946,7 @@ void AddLanes(const voicegroup::Lanes* lanes, int count, int frames, iplug::samp
     }
     return;
   }
-  constexpr int kPartials = 8;
-  const int whole = count / kPartials * kPartials;
-  for (int ci = 0; ci < frames; ++ci)
-  {
-    const float* row = lanes[ci];
-    double part[kPartials] = {};
-    for (int l = 0; l < whole; l += kPartials)
-      for (int j = 0; j < kPartials; ++j) part[j] += row[l + j];
-    for (int l = whole; l < count; ++l) part[l - whole] += row[l];
-    out[ci] += ((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7]));
-  }
+  grouplanesum::AddLanes(lanes, count, frames, out);
 }
 } // namespace
 
@@ -954,7 +973,13 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     int smoothSteps = 0;
     for (int l = 0; l < count; ++l) smoothSteps = std::max(smoothSteps, voices[l]->SmoothGroupChunk(g, l, frames));
     const bool smoothing = smoothSteps > 0;
-    if (smoothing) frames = smoothSteps;
+    if (smoothing)
+    {
+      frames = smoothSteps;
+      for (int l = 0; l < count; ++l)
+        if (!voices[l]->mSmoothingChunk)
+          for (int ci = 0; ci < frames; ++ci) g.smoothFactor[ci][l] = 0.0;
+    }
     g.frames = frames;
     g.smoothing = smoothing;
     if (first || smoothing != wasSmoothing)

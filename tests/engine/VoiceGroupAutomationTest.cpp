@@ -26,6 +26,8 @@ constexpr double kRate = 48000.0;
 constexpr int kLength = 16800; // 0.35 s at the host rate
 // The second change lands while the first one still smooths (0.15 s).
 constexpr int kFirstChange = 4800, kSecondChange = 5500;
+// A note that starts between them, in the turns that ask for one.
+constexpr int kLateNote = 5100;
 constexpr int kHostBlocks[] = {1, 7, 64, 100, 256, 4096};
 constexpr double kToleranceDb = -100.0;
 
@@ -66,6 +68,7 @@ struct Turn
   // Cells feed oscillators back: the host blocks' renders agree within
   // rounding rather than bit for bit.
   bool feedback = false;
+  bool lateNote = false;
 };
 void PrintTo(const Turn& t, std::ostream* os) { *os << t.name; }
 
@@ -126,6 +129,14 @@ const Turn kTurns[] = {
        s.fmMaster = 1.4;
      }
    }},
+  // A fourth note starts while the first change glides, so at the second
+  // the voices smooth from different values: each works out its own way.
+  {"RatioAndLevelWithALateNote", [](EngineShared&) {},
+   [](EngineShared& s, int step) {
+     s.osc[0].ratio = step == 0 ? 2.0 : 1.5;
+     s.stripLevel[1] = step == 0 ? 0.2 : 0.9;
+   },
+   kToleranceDb, false, true},
   // A/B of a table wave and AB/C of a morph turned.
   {"WaveBlends",
    [](EngineShared& s) {
@@ -233,9 +244,9 @@ std::unique_ptr<DSP> MakeEngine(const Turn& turn, int oversampleMode, bool group
   return dsp;
 }
 
-// Three notes from the first sample, the changes at their samples; the host
-// cuts its blocks every `block` samples and where a change comes (a change
-// is delivered before the block it starts).
+// Three notes from the first sample (and a late one), the changes at their
+// samples; the host cuts its blocks every `block` samples and where a change
+// or the late note comes (each is delivered before the block it starts).
 std::vector<double> Render(const Turn& turn, int oversampleMode, bool groups, int block)
 {
   auto dsp = MakeEngine(turn, oversampleMode, groups);
@@ -255,8 +266,14 @@ std::vector<double> Render(const Turn& turn, int oversampleMode, bool groups, in
       turn.change(dsp->shared, at == kFirstChange ? 0 : 1);
       dsp->shared.BumpParamGeneration();
     }
+    if (at == kLateNote && turn.lateNote)
+    {
+      iplug::IMidiMsg msg;
+      msg.MakeNoteOnMsg(64, 90, 0);
+      dsp->QueueMidiMsg(msg);
+    }
     int n = std::min(block, kLength - at);
-    for (int change : {kFirstChange, kSecondChange})
+    for (int change : {kFirstChange, kSecondChange, kLateNote})
       if (change > at) n = std::min(n, change - at);
     dsp->ProcessBlock(outs, 2, n);
     std::copy_n(left.data(), n, out.begin() + at);

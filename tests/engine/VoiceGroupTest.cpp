@@ -529,6 +529,31 @@ const Patch kPatches[] = {
      s.modRoutes[37] = LawRoute(kLawRandom);
    },
    0, false, -100.0},
+  // Moving routes alike and not: level routes with one source and law, the
+  // FM amount's with the same but reading the sample before, phases from
+  // the wheel, and the same law from another source.
+  {"RoutesAlikeAndNot",
+   [](EngineShared& s) {
+     EnvelopesALawReads(s);
+     for (int k = 0; k < kNumOscs; k += 2)
+     {
+       s.osc[k].sineDyn = 0.4 - 0.1 * k;
+       s.modRoutes[6 * k + 1] = LawRoute(kLawAdsr1);
+     }
+     s.fmDyn = 0.5;
+     s.modRoutes[37] = LawRoute(kLawAdsr1);
+     s.osc[1].phaseDyn = 40.0;
+     s.modRoutes[6 * 1] = ModWheelRoute();
+     s.osc[3].phaseDyn = -30.0;
+     s.modRoutes[6 * 3] = ModWheelRoute();
+     s.osc[5].cosineDyn = 0.3;
+     s.modRoutes[6 * 5 + 2] = ModRoute{uint16_t(1u << kSrcKey), kLawAdsr1, 0};
+   },
+   0,
+   false,
+   kToleranceDb,
+   0,
+   {45.0, 120.0, 70.0}},
   // Envelopes long enough that the notes attack, decay and release across
   // many chunks, some decaying to nothing; an envelope law reads them.
   {"AttacksDecaysAndReleases", EnvelopesALawReads, 0, false, kToleranceDb, 0, {45.0, 120.0, 70.0}},

@@ -1,0 +1,34 @@
+// Picks the route row's copy for the widest vectors this processor has.
+#include "engine/GroupRouteRows.h"
+
+#include "engine/CpuLevels.h"
+
+namespace grouprouterows
+{
+namespace baseline
+{
+void Row(int width, const double* pre, double controllers, const double* post, const double* factor, float* out);
+}
+namespace avx2
+{
+void Row(int width, const double* pre, double controllers, const double* post, const double* factor, float* out);
+}
+namespace avx512
+{
+void Row(int width, const double* pre, double controllers, const double* post, const double* factor, float* out);
+}
+
+namespace
+{
+using RowFn = void (*)(int, const double*, double, const double*, const double*, float*);
+// Chosen while the library loads, never on the audio thread.
+const RowFn sRow = cpulevels::DefaultAllowsAvx512() ? avx512::Row
+                   : cpulevels::DefaultAllowsAvx2() ? avx2::Row
+                                                    : baseline::Row;
+} // namespace
+
+void Row(int width, const double* pre, double controllers, const double* post, const double* factor, float* out)
+{
+  sRow(width, pre, controllers, post, factor, out);
+}
+} // namespace grouprouterows

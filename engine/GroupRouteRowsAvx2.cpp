@@ -1,0 +1,2 @@
+#define ZEN_ROUTE_ROWS_ISA avx2
+#include "engine/GroupRouteRowsBody.h"
