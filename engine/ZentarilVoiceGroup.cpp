@@ -696,7 +696,6 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
 
   // Restarts, and LFOs that start on the host's beat (at a note's first
   // sample or at a restart).
-  const double beatsPerSample = (b.tempo / 60.0) * b.invRate;
   for (int k = 0; k < kNumOscs; ++k)
   {
     const int restart = mGroupRestart[k];
@@ -712,6 +711,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
     g.lfoLockAt[k][lane] = lock ? lockAt : -1;
     if (lock)
     {
+      const double beatsPerSample = (b.tempo / 60.0) * b.invRate;
       g.lfoLock[k] = true;
       g.lfoLockPhase[k][lane] = zlut::PhaseFraction((b.beatPos + beatsPerSample * (start + lockAt)) *
                                                     SmoothedAt(smoothed.ratio[k], g, lockAt, lane));
