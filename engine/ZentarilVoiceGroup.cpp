@@ -800,6 +800,17 @@ void LaneSourceParts(const Voice& v, uint16_t mask, double& pre, double& post)
 // SumSources' result from a lane's parts and the controllers' sum of a sample.
 inline double SourceSum(double pre, double controllers, double post) { return std::min(pre + controllers + post, 1.0); }
 
+// The first `width` lanes of a row, as many as the rows computed hold.
+void CopyRow(const float* from, int width, float* to)
+{
+  if (width == 8)
+    std::memcpy(to, from, 8 * sizeof(float));
+  else if (width == 16)
+    std::memcpy(to, from, 16 * sizeof(float));
+  else
+    std::memcpy(to, from, sizeof(voicegroup::Lanes));
+}
+
 // One sample's route values on the first `width` lanes for an analysis law:
 // the sources' sum times half, times the factor, as ApplyModLaw multiplies.
 void AnalysisRow(int width, const double* pre, double controllers, const double* post, double half, double factor,
@@ -892,7 +903,7 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
       // Held envelopes and still controllers: the sample before's values.
       if (e == lastE && e != monoRow && c == controllers[ci - 1])
       {
-        std::memcpy(out, g.routePre[r][ci - 1], sizeof(voicegroup::Lanes));
+        CopyRow(g.routePre[r][ci - 1], width, out);
         continue;
       }
       lastE = e;
