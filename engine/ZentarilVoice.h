@@ -227,9 +227,12 @@ private:
   // The Speed stages that follow at once, for a chunk of one sample.
   void LoadGroupSpeedStages(voicegroup::GroupState& g, int lane) const;
   void StoreGroupLane(const voicegroup::GroupState& g, int lane);
-  // Steps the smoothing over up to n samples of a chunk: the lane's factor
-  // of each sample, and the samples it smooths (0 once it has ended).
-  int SmoothGroupChunk(voicegroup::GroupState& g, int lane, int n);
+  // Steps the smoothing over up to n samples of a chunk: the samples it
+  // smooths (0 once it has ended).
+  int SmoothGroupChunk(int n);
+  // The smoothing factors of a chunk of `frames` samples on every lane, once
+  // each voice's SmoothGroupChunk has counted its steps.
+  static void FillSmoothFactors(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g, int frames);
   // The copies where the chunk's smoothing left them: at the smoothing's end
   // and at the call's last chunk (between, only the targets, distances and
   // factor are read).
@@ -396,6 +399,8 @@ private:
   uint16_t mSmoothRows[VoiceSmoothed::kRows] = {}; // the copies the distance moves
   int mSmoothRowCount = 0;
   double mSmoothFactor = 0;
+  int mSmoothSteps = 0;      // the steps of this chunk's smoothing
+  bool mSmoothLands = false; // and whether its last lands on the targets
   bool mSmoothAnchored = false;
   uint64_t mSmoothTargetsSeen = 0; // the engine's targets last compared (smoothTargetsVersion)
   bool mSmoothingChunk = false;    // this voice smooths in the group's current chunk

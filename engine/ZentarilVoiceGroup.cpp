@@ -117,10 +117,8 @@ void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegrou
 }
 
 template <typename T>
-int ZentarilVoice<T>::SmoothGroupChunk(voicegroup::GroupState& g, int lane, int n)
+int ZentarilVoice<T>::SmoothGroupChunk(int n)
 {
-  // A lane that does not smooth has its factors cleared by the group, and
-  // only when another lane smooths (nothing reads them otherwise).
   mSmoothingChunk = paramSmoothCount < paramSmoothLength && n > 0;
   if (!mSmoothingChunk) return 0;
   // The targets are the engine values as the stretch starts; new ones (a
@@ -164,20 +162,49 @@ int ZentarilVoice<T>::SmoothGroupChunk(voicegroup::GroupState& g, int lane, int 
                         d.spdPoleSpread != 0.0 || d.spdFollowOwn != 0.0 || d.spdFollowSpd != 0.0 ||
                         d.spdSrcMaster != 0.0;
   }
-  // One step a sample, as the voice's own loop takes them; the last one lands on the targets.
-  const double keep = 1.0 - paramSmoothCoeff;
+  // The steps the chunk takes (FillSmoothFactors writes them); the last one
+  // lands on the targets.
   const int steps = std::min(n, paramSmoothLength - paramSmoothCount);
-  double factor = mSmoothFactor;
-  for (int ci = 0; ci < steps; ++ci)
-  {
-    factor *= keep;
-    g.smoothFactor[ci][lane] = factor;
-  }
   paramSmoothCount += steps;
-  if (paramSmoothCount >= paramSmoothLength) factor = g.smoothFactor[steps - 1][lane] = 0.0;
-  for (int ci = steps; ci < n; ++ci) g.smoothFactor[ci][lane] = 0.0;
-  mSmoothFactor = factor;
+  mSmoothSteps = steps;
+  mSmoothLands = paramSmoothCount >= paramSmoothLength;
   return steps;
+}
+
+template <typename T>
+void ZentarilVoice<T>::FillSmoothFactors(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g, int frames)
+{
+  // Every lane's factor a sample, one step a sample as the voice's own loop
+  // takes them, all lanes side by side (each lane's products in its own
+  // order); a lane that does not smooth, or past its steps, takes 0.
+  using voicegroup::kLanes;
+  alignas(64) double factor[kLanes], keep[kLanes], steps[kLanes];
+  for (int l = 0; l < count; ++l)
+  {
+    const ZentarilVoice& v = *voices[l];
+    const bool smooths = v.mSmoothingChunk;
+    factor[l] = smooths ? v.mSmoothFactor : 0.0;
+    keep[l] = smooths ? 1.0 - v.paramSmoothCoeff : 0.0;
+    steps[l] = smooths ? v.mSmoothSteps : 0;
+  }
+  for (int ci = 0; ci < frames; ++ci)
+  {
+    double* row = g.smoothFactor[ci];
+    const double at = ci;
+    for (int l = 0; l < count; ++l)
+    {
+      factor[l] *= keep[l];
+      row[l] = at < steps[l] ? factor[l] : 0.0;
+    }
+  }
+  for (int l = 0; l < count; ++l)
+  {
+    ZentarilVoice& v = *voices[l];
+    if (!v.mSmoothingChunk) continue;
+    double& last = g.smoothFactor[v.mSmoothSteps - 1][l];
+    if (v.mSmoothLands) last = 0.0;
+    v.mSmoothFactor = last;
+  }
 }
 
 template <typename T>
@@ -975,21 +1002,22 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
   // voice's smoothing ends, so the values are loaded again at the very
   // sample they settle, whatever the blocks.
   iplug::sample* right = (nOutputs >= 2 && outputs[1]) ? outputs[1] : nullptr;
-  alignas(64) LaneEnvs before = {};
+  // Cleared once, for a group whose routes move: lanes past the last voice
+  // keep finite values.
+  alignas(64) LaneEnvs before;
+  bool beforeCleared = false;
   bool wasSmoothing = false;
   for (int start = startIdx; start < startIdx + nFrames; start += g.frames)
   {
     const bool first = start == startIdx;
     int frames = std::min(voicegroup::kChunk, startIdx + nFrames - start);
     int smoothSteps = 0;
-    for (int l = 0; l < count; ++l) smoothSteps = std::max(smoothSteps, voices[l]->SmoothGroupChunk(g, l, frames));
+    for (int l = 0; l < count; ++l) smoothSteps = std::max(smoothSteps, voices[l]->SmoothGroupChunk(frames));
     const bool smoothing = smoothSteps > 0;
     if (smoothing)
     {
       frames = smoothSteps;
-      for (int l = 0; l < count; ++l)
-        if (!voices[l]->mSmoothingChunk)
-          for (int ci = 0; ci < frames; ++ci) g.smoothFactor[ci][l] = 0.0;
+      FillSmoothFactors(voices, count, g, frames);
     }
     g.frames = frames;
     g.smoothing = smoothing;
@@ -1025,8 +1053,12 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     // Moving routes that read the previous sample's envelopes start from the
     // lanes' values before the chunk.
     if (g.anyRouteMoves)
+    {
+      if (!beforeCleared) std::memset(before, 0, sizeof before);
+      beforeCleared = true;
       for (int l = 0; l < count; ++l)
         for (int k = 0; k <= kNumOscs; ++k) before[k][l] = voices[l]->lastEnvValues[k];
+    }
     for (int l = 0; l < count; ++l) voices[l]->PrepareGroupChunk(g, l, start, first);
     g.gridPhase = start % std::max(g.oversampleFactor, 1);
     voicegroup::RunEnvelopeLanes(g);
