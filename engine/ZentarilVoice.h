@@ -230,6 +230,8 @@ private:
   // Steps the smoothing over up to n samples of a chunk: the samples it
   // smooths (0 once it has ended).
   int SmoothGroupChunk(int n);
+  // The rest of it, with this stretch's targets (`seen`: compared already).
+  int SmoothToward(const VoiceSmoothed& targets, bool seen, int n);
   // The smoothing factors of a chunk of `frames` samples on every lane, once
   // each voice's SmoothGroupChunk has counted its steps.
   static void FillSmoothFactors(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g, int frames);

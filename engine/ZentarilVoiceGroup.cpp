@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <optional>
 
 #include "engine/DenormalGuard.h"
 #include "engine/GroupLaneSum.h"
@@ -124,35 +123,34 @@ int ZentarilVoice<T>::SmoothGroupChunk(int n)
   // The targets are the engine values as the stretch starts; new ones (a
   // change, or a value written without one) start from where the copies are.
   // Targets this voice has compared already stand.
-  std::optional<VoiceSmoothed> own;
-  const VoiceSmoothed* targets = nullptr;
-  bool seen = false;
-  if (engine)
+  if (!engine)
   {
-    if (engine->smoothTargetsFor != engine->stretchSerial)
+    VoiceSmoothed own;
+    own.SnapTo(*shared);
+    return SmoothToward(own, false, n);
+  }
+  if (engine->smoothTargetsFor != engine->stretchSerial)
+  {
+    VoiceSmoothed& fresh = engine->smoothTargetsScratch;
+    fresh.SnapTo(*shared);
+    if (std::memcmp(&fresh, &engine->smoothTargets, sizeof fresh) != 0)
     {
-      VoiceSmoothed& fresh = engine->smoothTargetsScratch;
-      fresh.SnapTo(*shared);
-      if (std::memcmp(&fresh, &engine->smoothTargets, sizeof fresh) != 0)
-      {
-        engine->smoothTargets = fresh;
-        ++engine->smoothTargetsVersion;
-      }
-      engine->smoothTargetsFor = engine->stretchSerial;
+      engine->smoothTargets = fresh;
+      ++engine->smoothTargetsVersion;
     }
-    targets = &engine->smoothTargets;
-    seen = mSmoothAnchored && mSmoothTargetsSeen == engine->smoothTargetsVersion;
-    mSmoothTargetsSeen = engine->smoothTargetsVersion;
+    engine->smoothTargetsFor = engine->stretchSerial;
   }
-  else
+  const bool seen = mSmoothAnchored && mSmoothTargetsSeen == engine->smoothTargetsVersion;
+  mSmoothTargetsSeen = engine->smoothTargetsVersion;
+  return SmoothToward(engine->smoothTargets, seen, n);
+}
+
+template <typename T>
+int ZentarilVoice<T>::SmoothToward(const VoiceSmoothed& targets, bool seen, int n)
+{
+  if (!seen && (!mSmoothAnchored || std::memcmp(&mSmoothTarget, &targets, sizeof mSmoothTarget) != 0))
   {
-    own.emplace();
-    own->SnapTo(*shared);
-    targets = &*own;
-  }
-  if (!seen && (!mSmoothAnchored || std::memcmp(&mSmoothTarget, targets, sizeof mSmoothTarget) != 0))
-  {
-    mSmoothTarget = *targets;
+    mSmoothTarget = targets;
     TakeSmoothDistance();
     mSmoothFactor = 1.0;
     mSmoothAnchored = true;
