@@ -44,7 +44,7 @@ struct StageRead
   M index;
 };
 
-ZEN_INLINE StageRead ReadStages(const EnvelopeLaneBlock& b, int j, const double* const* tables, GridColumns& c, V x,
+ZEN_INLINE StageRead ReadStages(const EnvelopeLaneBlock& b, int j, const TableRef* tables, GridColumns& c, V x,
                                 M attack, M decay, M release)
 {
   const V zero = Splat(0.0);
@@ -94,7 +94,7 @@ ZEN_INLINE StageRead ReadStages(const EnvelopeLaneBlock& b, int j, const double*
 // grid points' exact levels lies within kEnvelopeGridError of each sample's
 // own level; then the rows get that line and the state moves on exactly as
 // per-sample steps move it. Returns false, with the state unchanged, otherwise.
-bool GridSpan(EnvelopeLaneBlock& b, const double* const* tables, GridColumns* columns, int factor, int len,
+bool GridSpan(EnvelopeLaneBlock& b, const TableRef* tables, GridColumns* columns, int factor, int len,
               double (*out)[kColumns], bool lastSpan)
 {
   using E = LUTEnvelope<double>;
@@ -185,8 +185,8 @@ void RunLanesOnGrid(EnvelopeLaneBlock& b, int n, double (*out)[kColumns], int fa
     RunLanes(b, n, out);
     return;
   }
-  const double* tables[4];
-  for (int t = 0; t < 4; ++t) tables[t] = b.has[t] ? b.table[t] : nullptr;
+  TableRef tables[4];
+  for (int t = 0; t < 4; ++t) tables[t] = b.has[t] ? TableRef{b.table[t], b.rows[t]} : TableRef{};
   // Left unset but for what is read before it is written (an aggregate, so
   // the storage holds the objects): clearing the segments costs more than
   // the span reads themselves.

@@ -35,7 +35,8 @@ struct EnvelopeLaneJobs
 struct EnvelopeLaneBlock
 {
   int count = 0;
-  const double* table[4] = {}; // attack, decay, second decay, release
+  const double* table[4] = {};            // attack, decay, second decay, release
+  LUTEnvelope<double>::Rows rows[4] = {}; // their rows where built (null where missing)
   bool has[4] = {};
   alignas(64) double stage[kEnvelopeLanes];
   alignas(64) double pos[kEnvelopeLanes];

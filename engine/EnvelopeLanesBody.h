@@ -42,6 +42,15 @@ struct Neighbours
   V y0, y1, y2, y3;
 };
 
+// A stage table and its rows where built; a missing table reads as a
+// straight line.
+struct TableRef
+{
+  const double* values = nullptr;
+  LUTEnvelope<double>::Rows rows = nullptr;
+  explicit operator bool() const { return values != nullptr; }
+};
+
 inline V Gather(const double* table, M i)
 {
 #if defined(__AVX512F__)
@@ -64,12 +73,9 @@ inline Neighbours Gathered(const double* table, M i)
           Gather(table, Clamped(i + 2))};
 }
 
-// Indices from 1 to kSize - 3, whose neighbours lie inside the table: one
-// load of four a column, turned into a vector of each neighbour.
-inline Neighbours Loaded(const double* table, const int64_t (&at)[kWidth])
+// Four doubles from each column's address, turned into a vector of each.
+inline Neighbours Transposed(const double* const (&r)[kWidth])
 {
-  const double* r[kWidth];
-  for (int e = 0; e < kWidth; ++e) r[e] = table + at[e] - 1;
 #if ZEN_LANE_BYTES == 64
   auto pair = [&](int e) {
     return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(r[e])), _mm256_loadu_pd(r[e + 4]), 1);
@@ -98,6 +104,32 @@ inline Neighbours Loaded(const double* table, const int64_t (&at)[kWidth])
   }
   return y;
 #endif
+}
+
+// Indices from 1 to kSize - 3, whose neighbours lie inside the table: one
+// load of four a column.
+inline Neighbours Loaded(const double* table, const int64_t (&at)[kWidth])
+{
+  const double* r[kWidth];
+  for (int e = 0; e < kWidth; ++e) r[e] = table + at[e] - 1;
+  return Transposed(r);
+}
+
+// Every column takes its segment at index i (0 to kSize - 1) from the rows,
+// a load a column: a column whose segment was already there gets the same
+// bits again.
+inline void TakeRows(LUTEnvelope<double>::Rows rows, M i, Segment& s)
+{
+  int64_t at[kWidth];
+  std::memcpy(at, &i, sizeof at);
+  const double* r[kWidth];
+  for (int e = 0; e < kWidth; ++e) r[e] = rows[at[e]];
+  const Neighbours c = Transposed(r);
+  s.c0 = c.y0;
+  s.c1 = c.y1;
+  s.c2 = c.y2;
+  s.c3 = c.y3;
+  s.at = i;
 }
 
 // The columns in `moved` take the segment of neighbours y, at index i.
@@ -186,19 +218,25 @@ inline V Curve(const Segment& s, V f) { return s.c0 + f * (s.c1 + f * (s.c2 + f 
 // as a straight line). The table is read again only when a column in `use`
 // has moved to another segment; the other columns' results are not used.
 template <bool kInside = false>
-inline V ReadTable(const double* table, Segment& s, V x, M use)
+inline V ReadTable(TableRef table, Segment& s, V x, M use)
 {
   const Place at = kInside ? PlaceInside(x) : PlaceOf(x);
   if (!table) return at.x;
   const M moved = Moved(s, at.i, use);
-  if (Any(moved)) MoveTo(table, s, nullptr, nullptr, at.i, moved);
+  if (Any(moved))
+  {
+    if (table.rows)
+      TakeRows(table.rows, at.i, s);
+    else
+      MoveTo(table.values, s, nullptr, nullptr, at.i, moved);
+  }
   return Curve(s, at.f);
 }
 
 // The decay table and its second one at the same positions: one index for
 // both, whose segments always move together.
 template <bool kInside = false>
-inline void ReadPair(const double* a, Segment& sa, const double* b, Segment& sb, V x, M use, V& ya, V& yb)
+inline void ReadPair(TableRef a, Segment& sa, TableRef b, Segment& sb, V x, M use, V& ya, V& yb)
 {
   if (!a || !b)
   {
@@ -208,7 +246,16 @@ inline void ReadPair(const double* a, Segment& sa, const double* b, Segment& sb,
   }
   const Place at = kInside ? PlaceInside(x) : PlaceOf(x);
   const M moved = Moved(sa, at.i, use);
-  if (Any(moved)) MoveTo(a, sa, b, &sb, at.i, moved);
+  if (Any(moved))
+  {
+    if (a.rows && b.rows)
+    {
+      TakeRows(a.rows, at.i, sa);
+      TakeRows(b.rows, at.i, sb);
+    }
+    else
+      MoveTo(a.values, sa, b.values, &sb, at.i, moved);
+  }
   ya = Curve(sa, at.f);
   yb = Curve(sb, at.f);
 }
@@ -216,8 +263,8 @@ inline void ReadPair(const double* a, Segment& sa, const double* b, Segment& sb,
 void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
 {
   using E = LUTEnvelope<double>;
-  const double* tables[4];
-  for (int t = 0; t < 4; ++t) tables[t] = b.has[t] ? b.table[t] : nullptr;
+  TableRef tables[4];
+  for (int t = 0; t < 4; ++t) tables[t] = b.has[t] ? TableRef{b.table[t], b.rows[t]} : TableRef{};
   const bool decay2 = b.has[kEnvDecay2Table];
   const V zero = Splat(0.0), one = Splat(1.0);
   for (int j = 0; j < b.count; j += kWidth)

@@ -55,6 +55,13 @@ public:
   const T* decayLUT = nullptr;
   const T* decay2LUT = nullptr;
   const T* releaseLUT = nullptr;
+  // Each table's segments worked out ahead (BuildRows), or null: a read then
+  // takes a segment's four coefficients as they are, with no arithmetic.
+  using Rows = const T (*)[4];
+  Rows attackRows = nullptr;
+  Rows decayRows = nullptr;
+  Rows decay2Rows = nullptr;
+  Rows releaseRows = nullptr;
   RestartFn onRestart = nullptr;
   void* onRestartContext = nullptr;
 
@@ -64,10 +71,11 @@ public:
   // segment (index and curve coefficients): a read inside the segment of the
   // last one touches no table, and every read rounds as the first would.
   // Neighbours are clamped to the table; a missing table reads as a
-  // straight line.
+  // straight line. With the table's rows, a segment is one row.
   struct SegmentRead
   {
     const T* table = nullptr;
+    Rows rows = nullptr;
     int at = -1;
     T c0 = 0, c1 = 0, c2 = 0, c3 = 0;
 
@@ -85,6 +93,15 @@ public:
 
     void MoveTo(int i)
     {
+      at = i;
+      if (rows)
+      {
+        c0 = rows[i][0];
+        c1 = rows[i][1];
+        c2 = rows[i][2];
+        c3 = rows[i][3];
+        return;
+      }
       const T y0 = table[std::max(i - 1, 0)];
       const T y1 = table[i];
       const T y2 = table[std::min(i + 1, kTableSize - 1)];
@@ -93,11 +110,25 @@ public:
       c1 = T(0.5) * (y2 - y0);
       c2 = y0 - T(2.5) * y1 + T(2) * y2 - T(0.5) * y3;
       c3 = T(0.5) * (y3 - y0) + T(1.5) * (y1 - y2);
-      at = i;
     }
   };
 
   static T SampleLUT(const T* table, T x) { return SegmentRead{table}(x); }
+  static T SampleLUT(const T* table, Rows rows, T x) { return SegmentRead{table, rows}(x); }
+
+  // Every segment of a table, each row as a read works it out: c0 to c3.
+  static void BuildRows(const T* table, T (*rows)[4])
+  {
+    SegmentRead read{table};
+    for (int i = 0; i < kTableSize; ++i)
+    {
+      read.MoveTo(i);
+      rows[i][0] = read.c0;
+      rows[i][1] = read.c1;
+      rows[i][2] = read.c2;
+      rows[i][3] = read.c3;
+    }
+  }
 
   static T ClampStageMs(T ms) { return std::clamp(ms, T(kMinStageMs), T(kMaxStageMs)); }
 
@@ -140,7 +171,7 @@ public:
     switch (stage)
     {
       case kAttack:
-        level = attackStart + (attackEnd - attackStart) * SampleLUT(attackLUT, pos);
+        level = attackStart + (attackEnd - attackStart) * SampleLUT(attackLUT, attackRows, pos);
         pos += timeScale * attackInc.Get() * sa * attackSpeed;
         if (pos >= 1)
         {
@@ -160,7 +191,7 @@ public:
         break;
       case kSustain: level = sustain; break;
       case kRelease:
-        level = releaseLevel * (T(1) - SampleLUT(releaseLUT, pos));
+        level = releaseLevel * (T(1) - SampleLUT(releaseLUT, releaseRows, pos));
         pos += timeScale * releaseInc.Get() * sr;
         if (pos >= 1)
         {
@@ -207,7 +238,7 @@ public:
   // logic uses it too so that the attack lands where the decay begins.
   T DecayLevel(T position, T sustain) const
   {
-    SegmentRead decay{decayLUT}, decay2{decay2LUT};
+    SegmentRead decay{decayLUT, decayRows}, decay2{decay2LUT, decay2Rows};
     return DecayLevelOf(decay, decay2, position, sustain);
   }
 
@@ -226,7 +257,7 @@ private:
     if (stage == kAttack)
     {
       const T step = timeScale * attackInc.Get() * sa * attackSpeed;
-      SegmentRead attack{attackLUT};
+      SegmentRead attack{attackLUT, attackRows};
       while (done < n && stage == kAttack)
       {
         level = attackStart + (attackEnd - attackStart) * attack(p);
@@ -242,7 +273,7 @@ private:
     if (stage == kDecay && done < n)
     {
       const T step = timeScale * decayInc.Get() * sa;
-      SegmentRead decay{decayLUT}, decay2{decay2LUT};
+      SegmentRead decay{decayLUT, decayRows}, decay2{decay2LUT, decay2Rows};
       while (done < n)
       {
         level = DecayLevelOf(decay, decay2, p, sustain);
@@ -261,7 +292,7 @@ private:
     else if (withRelease && stage == kRelease && done < n)
     {
       const T step = timeScale * releaseInc.Get() * sr;
-      SegmentRead release{releaseLUT};
+      SegmentRead release{releaseLUT, releaseRows};
       while (done < n)
       {
         level = releaseLevel * (T(1) - release(p));

@@ -1,6 +1,7 @@
 // The group's envelope lanes: each oscillator's noted jobs stepped side by
 // side in the copy for the instruction set the group render uses.
 #include <atomic>
+#include <new>
 
 #include "engine/CpuLevels.h"
 #include "engine/EnvelopeGrid.h"
@@ -49,7 +50,8 @@ bool SharedTables(const EnvelopeLaneJob* jobs, int count)
   {
     const LUTEnvelope<double>& e = *jobs[j].env;
     if (e.attackLUT != first.attackLUT || e.decayLUT != first.decayLUT || e.decay2LUT != first.decay2LUT ||
-        e.releaseLUT != first.releaseLUT)
+        e.releaseLUT != first.releaseLUT || e.attackRows != first.attackRows || e.decayRows != first.decayRows ||
+        e.decay2Rows != first.decay2Rows || e.releaseRows != first.releaseRows)
       return false;
   }
   return true;
@@ -66,11 +68,13 @@ void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count)
   using E = LUTEnvelope<double>;
   const E& first = *jobs[0].env;
   const double* tables[4] = {first.attackLUT, first.decayLUT, first.decay2LUT, first.releaseLUT};
+  const E::Rows rows[4] = {first.attackRows, first.decayRows, first.decay2Rows, first.releaseRows};
   b.count = count;
   for (int t = 0; t < 4; ++t)
   {
     b.has[t] = tables[t] != nullptr;
     b.table[t] = tables[t] ? tables[t] : kNoTable;
+    b.rows[t] = tables[t] ? rows[t] : nullptr;
   }
   for (int j = 0; j < kEnvelopeLanes; ++j)
   {
@@ -157,8 +161,10 @@ void RunEnvelopeLanes(GroupState& g)
       }
       continue;
     }
-    EnvelopeLaneJob byStage[kEnvelopeLanes];
-    jobs = ByStage(jobs, count, byStage);
+    // Left unset (an aggregate, so the storage holds the jobs): ByStage
+    // writes each one it reads, and clearing them all costs more.
+    alignas(EnvelopeLaneJob) unsigned char byStage[sizeof(EnvelopeLaneJob) * kEnvelopeLanes];
+    jobs = ByStage(jobs, count, std::launder(reinterpret_cast<EnvelopeLaneJob*>(byStage)));
     alignas(64) EnvelopeLaneBlock block;
     alignas(64) double spread[kChunk][kEnvelopeLanes];
     Load(block, jobs, count);

@@ -75,15 +75,27 @@ void ZentarilDSP<T>::TakeVoiceTables(const VoiceTables* tables)
 {
   static_assert(zlut::kEnvLUTSize == LUTEnvelope<T>::kTableSize);
   mTakenTables = tables;
-  for (Voice* v : voices)
-    for (int k = 0; k < kNumOscs; ++k)
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const T* attack = tables ? tables->osc[k][0] : nullptr;
+    const T* decay = tables ? tables->osc[k][1] : nullptr;
+    const T* decay2 = tables ? tables->decay2[k] : nullptr;
+    const T* release = tables ? tables->osc[k][2] : nullptr;
+    const auto attackRows = mEnvelopeRows.For(4 * k, attack), decayRows = mEnvelopeRows.For(4 * k + 1, decay),
+               releaseRows = mEnvelopeRows.For(4 * k + 2, release), decay2Rows = mEnvelopeRows.For(4 * k + 3, decay2);
+    for (Voice* v : voices)
     {
       LUTEnvelope<T>& e = v->envs[k];
-      e.attackLUT = tables ? tables->osc[k][0] : nullptr;
-      e.decayLUT = tables ? tables->osc[k][1] : nullptr;
-      e.decay2LUT = tables ? tables->decay2[k] : nullptr;
-      e.releaseLUT = tables ? tables->osc[k][2] : nullptr;
+      e.attackLUT = attack;
+      e.decayLUT = decay;
+      e.decay2LUT = decay2;
+      e.releaseLUT = release;
+      e.attackRows = attackRows;
+      e.decayRows = decayRows;
+      e.decay2Rows = decay2Rows;
+      e.releaseRows = releaseRows;
     }
+  }
   monoEnv.attackLUT = tables ? tables->mono[0] : nullptr;
   monoEnv.decayLUT = tables ? tables->mono[1] : nullptr;
   monoEnv.decay2LUT = nullptr;

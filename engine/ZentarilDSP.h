@@ -6,6 +6,7 @@
 
 #include "engine/BlockBuffer.h"
 #include "engine/EngineShared.h"
+#include "engine/EnvelopeRows.h"
 #include "engine/FreeBeatClock.h"
 #include "engine/LUTEnvelope.h"
 #include "engine/MasterSection.h"
@@ -235,6 +236,8 @@ private:
   void TakeVoiceTables(const VoiceTables* tables);
 
   const VoiceTables* mTakenTables = nullptr;
+  // The oscillators' stage tables' rows: attack, decay, release, second decay.
+  EnvelopeRows mEnvelopeRows{kNumOscs * 4};
   // The key-scaling gains the voices read while rows rebuilt on the audio
   // thread are newer than the published ones.
   double mAudioKls[kNumOscs][kKlsTableSize] = {};

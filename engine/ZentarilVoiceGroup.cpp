@@ -26,6 +26,32 @@ double MonoEnvAt(const EngineShared& s, int i)
   return (s.monoEnvOut && i >= 0 && i < s.monoEnvCount) ? s.monoEnvOut[i] : 0.0;
 }
 
+// After the last lane's values: what the group works out from every lane's.
+void FinishGroupValues(voicegroup::GroupState& g)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const int at = voiceroute::kPerOsc * k;
+    if (g.routeMoves[at + 4] || g.routeMoves[at + 5]) g.premix[k] = nullptr;
+    // Oscillators whose premixes hold the same values read one of them: the
+    // voices' reads then share the cache.
+    const SpacePremix* p = g.premix[k];
+    for (int j = 0; p && j < k; ++j)
+      if (g.premix[j] && spacepremix::Matches(*g.premix[j], *p->table, p->ab, p->mix, p->cosPhase))
+      {
+        g.premix[k] = g.premix[j];
+        break;
+      }
+  }
+  g.anyRouteMoves = g.anyOscLaw = false;
+  for (int r = 0; r < kNumModRoutes; ++r)
+    if (g.routeMoves[r])
+    {
+      g.anyRouteMoves = true;
+      g.anyOscLaw = g.anyOscLaw || g.routeOscLaw[r] >= 0;
+    }
+}
+
 // The amounts' routes (AM, FM, Speed) read the previous sample's envelopes,
 // an oscillator's routes its own sample's.
 bool ReadsPreviousEnvelopes(int route)
@@ -488,30 +514,7 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     g.keyGain[k][lane] = b.keyGain[k];
     if (!speedAtOnce && g.stages[k] > 0) g.speedInVoice[k] = true;
   }
-  if (lane == g.lanes - 1)
-  {
-    for (int k = 0; k < kNumOscs; ++k)
-    {
-      const int at = voiceroute::kPerOsc * k;
-      if (g.routeMoves[at + 4] || g.routeMoves[at + 5]) g.premix[k] = nullptr;
-      // Oscillators whose premixes hold the same values read one of them: the
-      // voices' reads then share the cache.
-      const SpacePremix* p = g.premix[k];
-      for (int j = 0; p && j < k; ++j)
-        if (g.premix[j] && spacepremix::Matches(*g.premix[j], *p->table, p->ab, p->mix, p->cosPhase))
-        {
-          g.premix[k] = g.premix[j];
-          break;
-        }
-    }
-    g.anyRouteMoves = g.anyOscLaw = false;
-    for (int r = 0; r < kNumModRoutes; ++r)
-      if (g.routeMoves[r])
-      {
-        g.anyRouteMoves = true;
-        g.anyOscLaw = g.anyOscLaw || g.routeOscLaw[r] >= 0;
-      }
-  }
+  if (lane == g.lanes - 1) FinishGroupValues(g);
   NoteGroupValuesLoaded(decideSpeed && !g.smoothing, g, lane);
 }
 
@@ -1024,11 +1027,31 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
       // The lanes hold the same voices' values from unchanged inputs: the
       // last load stands (cells included).
       bool current = first && g.loadedLanes == count;
+      uint32_t stale = 0; // settled lanes whose values changed (a note started there)
       for (int l = 0; l < count && current; ++l)
-        current = g.voices[l] == voices[l] &&
-                  (smoothing ? voices[l]->GroupSmoothValuesCurrent() : voices[l]->GroupValuesCurrent());
-      if (current)
+      {
+        current = g.voices[l] == voices[l];
+        if (current && !(smoothing ? voices[l]->GroupSmoothValuesCurrent() : voices[l]->GroupValuesCurrent()))
+        {
+          if (smoothing) current = false;
+          stale |= 1u << l;
+        }
+      }
+      if (current && stale == 0)
         for (int l = 0; l < count; ++l) voices[l]->RestoreGroupValues(g, l);
+      else if (current && !(stale & 1u))
+      {
+        // Only those lanes load again, lane 0 (which sets what the lanes
+        // share) standing: what the group gathers from its lanes' values
+        // keeps the other lanes' share and adds theirs.
+        for (int l = 0; l < count; ++l)
+          if ((stale >> l) & 1u)
+            voices[l]->LoadGroupValues(g, l, true);
+          else
+            voices[l]->RestoreGroupValues(g, l);
+        if (!((stale >> (count - 1)) & 1u)) FinishGroupValues(g);
+        voicegroup::BuildCells(g);
+      }
       else
       {
         // What smooths on some lane (the last load's marks stand for a restore).

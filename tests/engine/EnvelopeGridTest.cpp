@@ -5,10 +5,12 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/EnvelopeGrid.h"
@@ -99,6 +101,25 @@ EnvelopeLaneBlock MakeBlock(int lanes, const Case& c)
   return b;
 }
 
+// The block reading its tables' rows (built once per table for the run).
+EnvelopeLaneBlock WithRows(EnvelopeLaneBlock b)
+{
+  static std::vector<std::pair<const double*, std::unique_ptr<double[][4]>>> built;
+  for (int t = 0; t < 4; ++t)
+  {
+    if (!b.has[t]) continue;
+    auto it = std::find_if(built.begin(), built.end(), [&](const auto& r) { return r.first == b.table[t]; });
+    if (it == built.end())
+    {
+      built.emplace_back(b.table[t], std::make_unique<double[][4]>(Env::kTableSize));
+      Env::BuildRows(b.table[t], built.back().second.get());
+      it = built.end() - 1;
+    }
+    b.rows[t] = it->second.get();
+  }
+  return b;
+}
+
 // Steps `chunks` of 32 samples (every fifth 7, starting off the grid) of the
 // same block sample by sample and on the grid; both outputs, row after row,
 // and after each chunk the differences of each lane's stage, position and level.
@@ -185,6 +206,38 @@ TEST_P(EnvelopeGrid, StraightLinesStayWithinTheGridErrorOfEverySample)
             EXPECT_GT(differing, exact.size() / 4) << "most samples lie on the grid's lines";
           }
         }
+}
+
+// Segments taken whole from the tables' rows: the same bits on the grid as
+// worked out from the tables.
+TEST_P(EnvelopeGrid, RowsGiveTheSameSamples)
+{
+  const voicegroup::EnvelopeLanesFn fine = voicegroup::EnvelopeLanesFor(GetParam());
+  const voicegroup::EnvelopeGridFn grid = voicegroup::EnvelopeGridFor(GetParam());
+  if (!fine || !grid) GTEST_SKIP() << "the processor lacks this copy";
+  const Case cases[] = {
+    {"long decay, second table", 2000.0, Env::kDecay, true, false, false, kOnGrid},
+    {"long attack into decay", 600.0, Env::kAttack, true, false, true, kEither},
+    {"long release to idle", 900.0, Env::kRelease, false, false, true, kEither},
+    {"short stages", 0.5, Env::kAttack, true, false, false, kPerSample},
+    {"a table's corner", 4.0, Env::kDecay, false, true, false, kEither},
+  };
+  for (const Case& c : cases)
+    for (int factor : {4, 16})
+      for (int lanes : {5, 29})
+      {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(factor) + "x, " + std::to_string(lanes) + " lanes");
+        std::vector<double> exact, gridded, stages, exactRows, griddedRows, stagesRows;
+        StepBoth(fine, grid, MakeBlock(lanes, c), factor, 200, true, exact, gridded, stages);
+        StepBoth(fine, grid, WithRows(MakeBlock(lanes, c)), factor, 200, true, exactRows, griddedRows, stagesRows);
+        ASSERT_EQ(exact.size(), exactRows.size());
+        for (size_t i = 0; i < exact.size(); ++i)
+        {
+          ASSERT_EQ(std::memcmp(&exact[i], &exactRows[i], sizeof(double)), 0) << "sample by sample, at " << i;
+          ASSERT_EQ(std::memcmp(&gridded[i], &griddedRows[i], sizeof(double)), 0) << "on the grid, at " << i;
+        }
+        EXPECT_EQ(stages, stagesRows);
+      }
 }
 
 // The same envelope in chunks cut on the grid at different places gives the

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/VoiceGroup.h"
@@ -32,8 +33,29 @@ struct Tables
   const double* decay;
   const double* decay2;
   const double* release;
+  bool rows = false; // the grouped envelopes read the tables' rows; the ones alone never do
 };
 const Tables kCurves{kAttack.data(), kDecay.data(), nullptr, kRelease.data()};
+
+// A table's rows, built once per table for the whole run.
+Env::Rows RowsOf(const double* table)
+{
+  if (!table) return nullptr;
+  static std::vector<std::pair<const double*, std::unique_ptr<double[][4]>>> built;
+  for (const auto& [t, rows] : built)
+    if (t == table) return rows.get();
+  built.emplace_back(table, std::make_unique<double[][4]>(Env::kTableSize));
+  Env::BuildRows(table, built.back().second.get());
+  return built.back().second.get();
+}
+
+void UseRows(Env& e)
+{
+  e.attackRows = RowsOf(e.attackLUT);
+  e.decayRows = RowsOf(e.decayLUT);
+  e.decay2Rows = RowsOf(e.decay2LUT);
+  e.releaseRows = RowsOf(e.releaseLUT);
+}
 
 // How the lanes start: times scaled by `slower` (long stages read each table
 // segment for many samples, short ones move on every sample or by many
@@ -99,6 +121,9 @@ void CheckLanes(int lanes, const Tables& tables, const Tables* lastLaneTables, c
   for (int l = 0; l < lanes; ++l)
     grouped.push_back(LaneEnvelope(l, l == lanes - 1 && lastLaneTables ? *lastLaneTables : tables, start));
   alone = grouped;
+  if (tables.rows)
+    for (int l = 0; l < lanes; ++l)
+      if (l < lanes - 1 || !lastLaneTables) UseRows(grouped[l]);
   std::vector<double> last(lanes, -1.0);
   int stepped = 0;
   for (int chunk = 0; chunk < 40; ++chunk)
@@ -190,6 +215,16 @@ TEST_P(VoiceGroupEnvelopes, LanesStepAsTheEnvelopeAlone)
         CheckLanes(lanes, kCurves, nullptr, chord + ", one decay table", {slower, stage});
       }
     CheckLanes(lanes, withDecay2, nullptr, at + ", long stages", {400.0});
+    // Segments taken whole from the tables' rows, in every stage mix and speed.
+    Tables rows = withDecay2;
+    rows.rows = true;
+    CheckLanes(lanes, rows, nullptr, at + ", rows");
+    CheckLanes(lanes, {kAttack.data(), kDecay.data(), nullptr, kRelease.data(), true}, nullptr,
+               at + ", rows, one decay table");
+    if (lanes > 1) CheckLanes(lanes, rows, &other, at + ", rows, one lane's tables differ and have none");
+    for (int stage : {Env::kAttack, Env::kDecay, Env::kRelease})
+      for (double slower : {0.3, 6.0, 400.0})
+        CheckLanes(lanes, rows, nullptr, at + ", rows, all in stage " + std::to_string(stage), {slower, stage});
   }
 }
 

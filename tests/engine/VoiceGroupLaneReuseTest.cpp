@@ -21,6 +21,25 @@ constexpr double kToleranceDb = -100.0;
 
 ModRoute VelocityRoute() { return ModRoute{1, kLawOff, 0}; }
 
+// Three oscillators whose FM amounts and first sine level follow the velocity.
+void VelocityPatch(EngineShared& s)
+{
+  for (int k = 0; k < 3; ++k)
+  {
+    s.osc[k].on = 1;
+    s.osc[k].sine = 0.8;
+    s.osc[k].cosine = 0.2;
+    s.osc[k].ratio = 1.0 + k;
+  }
+  s.pmGrid[0][1] = 0.3;
+  s.pmGrid[0][2] = 0.2;
+  s.pmGrid[1][2] = 0.25;
+  s.fmDyn = 0.9;
+  s.modRoutes[voiceroute::kFmDyn] = VelocityRoute();
+  s.osc[0].sineDyn = -0.6;
+  s.modRoutes[voiceroute::kPerOsc * 0 + 1] = VelocityRoute();
+}
+
 // The engine's busy voices in the order its voice synth gives them.
 std::vector<int> BusyVoices(DSP& dsp)
 {
@@ -37,22 +56,7 @@ std::vector<int> BusyVoices(DSP& dsp)
 // of a block wait where they are, in both engines alike.
 TEST(VoiceGroupLaneReuse, VoicesChangingLanesBringTheirOwnValues)
 {
-  GroupAndOracle r({[](EngineShared& s) {
-    for (int k = 0; k < 3; ++k)
-    {
-      s.osc[k].on = 1;
-      s.osc[k].sine = 0.8;
-      s.osc[k].cosine = 0.2;
-      s.osc[k].ratio = 1.0 + k;
-    }
-    s.pmGrid[0][1] = 0.3;
-    s.pmGrid[0][2] = 0.2;
-    s.pmGrid[1][2] = 0.25;
-    s.fmDyn = 0.9;
-    s.modRoutes[voiceroute::kFmDyn] = VelocityRoute();
-    s.osc[0].sineDyn = -0.6;
-    s.modRoutes[voiceroute::kPerOsc * 0 + 1] = VelocityRoute();
-  }});
+  GroupAndOracle r({VelocityPatch});
   // Two voices alike, the third played softly.
   r.Note(true, 50, 110, 0);
   r.Note(true, 57, 110, 0);
@@ -70,6 +74,28 @@ TEST(VoiceGroupLaneReuse, VoicesChangingLanesBringTheirOwnValues)
     EXPECT_LT(r.DifferenceDb(block, block + 1), kToleranceDb) << "order " << order[0] << order[1];
   }
   EXPECT_GT(r.Peak(), 0.01);
+}
+
+// An arpeggio: each block a note ends and another starts on a lane of a
+// group that is otherwise settled, at a new velocity (which the FM amounts
+// and a sine level follow), and with four voices the new note takes over a
+// sounding one. The lanes whose notes started load their values again.
+TEST(VoiceGroupLaneReuse, NotesStartingInASettledGroupBringTheirOwnValues)
+{
+  GroupAndOracle r({VelocityPatch, 48000.0, 128, 4});
+  int keys[4] = {48, 55, 60, 67};
+  for (int v = 0; v < 4; ++v) r.Note(true, keys[v], 100, 0);
+  r.Block();
+  for (int block = 1; block < 48; ++block)
+  {
+    const int i = (block * 3) % 4;
+    r.Note(false, keys[i], 0, 5 * block % 100);
+    keys[i] = 40 + (block * 11) % 40;
+    r.Note(true, keys[i], 20 + (block * 37) % 107, 5 * block % 100 + 1);
+    r.Block();
+  }
+  EXPECT_GT(r.Peak(), 0.01);
+  EXPECT_LT(r.DifferenceDb(), kToleranceDb);
 }
 
 // A turned strip level, on an oscillator whose sine level a route moves:
