@@ -28,26 +28,39 @@ ZEN_INLINE FramePoint FramePointAt(V f)
 template <int N>
 ZEN_INLINE void FrameReads(const FrameSample* frames, const I32 (&frame)[N], const FramePoint (&at)[N], V (&out)[N])
 {
+#if ZEN_LANE_BYTES == 64
   I32 i[N];
   for (int s = 0; s < N; ++s) i[s] = frame[s] + at[s].i;
   V e[N][4];
   FourRows<N>(frames, i, e);
   for (int s = 0; s < N; ++s) out[s] = Interpolate(at[s].w, e[s][0], e[s][1], e[s][2], e[s][3]);
+#else
+  // Sixteen registers hold one vector's rows and points, not four vectors':
+  // one vector at a time keeps them out of the stack.
+  for (int s = 0; s < N; ++s)
+  {
+    V e[1][4];
+    FourRows<1>(frames, {frame[s] + at[s].i}, e);
+    out[s] = Interpolate(at[s].w, e[0][0], e[0][1], e[0][2], e[0][3]);
+  }
+#endif
 }
 
-// wavesources::DrawnWave on every lane of N vectors: c the cosine reads, f their
-// phases' fractions; without apart the second channel reads the first one's
-// phase, so it shares its value. Frames taken whole (an amount of 1 on every
-// lane) need no cosines.
+// The frames each lane of N vectors reads for its A/B and how far it blends
+// from the first to the second: it moves only with the A/B, so a chunk that
+// holds the A/B works it out once.
 template <int N>
-ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab, const W<N>& amount, const W<N> (&c)[3],
-                          const W<N> (&f)[3], const bool (&apart)[N], bool third, bool whole, W<N> (&out)[3])
+struct DrawnFrames
 {
-  // The frames each lane reads and how far it blends from the first to the second.
   I32 f0[N], f1[N];
   V w[N];
   M blend[N];
-  bool anyBlend = false, anyApart = false;
+  bool anyBlend;
+};
+template <int N>
+ZEN_INLINE void DrawnFramesOf(bool morph, const W<N>& ab, DrawnFrames<N>& d)
+{
+  d.anyBlend = false;
   for (int s = 0; s < N; ++s)
   {
     const V mixed = morph ? Select(Splat(1.0) < ab.v[s], Splat(1.0), ab.v[s]) : ab.v[s];
@@ -55,13 +68,28 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab,
     I32 j = __builtin_convertvector(q, I32);
     j = SelectI(j < 0, I32{}, j);
     j = SelectI(j > kMorphFrameCount - 1, I32{} + (kMorphFrameCount - 1), j);
-    w[s] = q - __builtin_convertvector(j, V);
-    f0[s] = j * kWaveFrameLength;
-    f1[s] = (SelectI(j < kMorphFrameCount - 2, j, I32{} + (kMorphFrameCount - 2)) + 1) * kWaveFrameLength;
-    blend[s] = w[s] > 0.0;
-    anyBlend = anyBlend || Any(blend[s]);
-    anyApart = anyApart || apart[s];
+    d.w[s] = q - __builtin_convertvector(j, V);
+    d.f0[s] = j * kWaveFrameLength;
+    // The next frame; the last frame blends with itself.
+    d.f1[s] = d.f0[s] + SelectI(j < kMorphFrameCount - 1, I32{} + kWaveFrameLength, I32{});
+    d.blend[s] = d.w[s] > 0.0;
+    d.anyBlend = d.anyBlend || Any(d.blend[s]);
   }
+}
+
+// wavesources::DrawnWave on every lane of N vectors at the frames d: c0..c2
+// the cosine reads, f0..f2 their phases' fractions; without apart the second
+// channel reads the first one's phase, so it shares its value. Frames taken
+// whole (an amount of 1 on every lane) need no cosines.
+template <int N>
+ZEN_INLINE void DrawnWaveAt(const FrameSample* frames, const DrawnFrames<N>& d, const W<N>& amount, const W<N>& c0,
+                            const W<N>& c1, const W<N>& c2, const W<N>& f0, const W<N>& f1, const W<N>& f2,
+                            const bool (&apart)[N], bool third, bool whole, W<N> (&out)[3])
+{
+  bool anyApart = false;
+  for (int s = 0; s < N; ++s) anyApart = anyApart || apart[s];
+  const W<N>* const c[3] = {&c0, &c1, &c2};
+  const W<N>* const f[3] = {&f0, &f1, &f2};
   for (int n = 0; n < 3; ++n)
   {
     if (n == 1 && !anyApart)
@@ -75,20 +103,38 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab,
       continue;
     }
     FramePoint at[N];
-    for (int s = 0; s < N; ++s) at[s] = FramePointAt(f[n].v[s]);
+    for (int s = 0; s < N; ++s) at[s] = FramePointAt(f[n]->v[s]);
     V a[N], b[N];
-    FrameReads<N>(frames, f0, at, a);
-    if (anyBlend)
+    FrameReads<N>(frames, d.f0, at, a);
+    if (d.anyBlend)
     {
-      FrameReads<N>(frames, f1, at, b);
-      for (int s = 0; s < N; ++s) a[s] = Select(blend[s], a[s] + (b[s] - a[s]) * w[s], a[s]);
+      FrameReads<N>(frames, d.f1, at, b);
+      for (int s = 0; s < N; ++s) a[s] = Select(d.blend[s], a[s] + (b[s] - a[s]) * d.w[s], a[s]);
     }
     for (int s = 0; s < N; ++s)
     {
-      out[n].v[s] = whole ? a[s] : c[n].v[s] + (a[s] - c[n].v[s]) * amount.v[s];
+      out[n].v[s] = whole ? a[s] : c[n]->v[s] + (a[s] - c[n]->v[s]) * amount.v[s];
       if (n == 1 && !apart[s]) out[1].v[s] = out[0].v[s];
     }
   }
+}
+
+// Three of the caller's vectors, by reference: a braced list of them binds
+// here without the copies an array of them would take.
+template <int N>
+struct ThreeW
+{
+  const W<N>&a, &b, &c;
+};
+
+// The same, working out the frames from the lanes' A/B.
+template <int N>
+ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab, const W<N>& amount, ThreeW<N> c,
+                          ThreeW<N> f, const bool (&apart)[N], bool third, bool whole, W<N> (&out)[3])
+{
+  DrawnFrames<N> d;
+  DrawnFramesOf<N>(morph, ab, d);
+  DrawnWaveAt<N>(frames, d, amount, c.a, c.b, c.c, f.a, f.b, f.c, apart, third, whole, out);
 }
 } // namespace
 } // namespace voicegroup::ZEN_GROUP_ISA

@@ -118,12 +118,29 @@ using Octet = float __attribute__((vector_size(8 * sizeof(float))));
 ZEN_INLINE Quad LoadQuad(const float* a) { return LoadVector<Quad>(a); }
 ZEN_INLINE Octet LoadOctet(const float* a) { return LoadVector<Octet>(a); }
 
+// The lanes' indices of N vectors in memory, for reads at each: one store and
+// a load per lane take fewer steps than moving each lane out of the vector.
+template <int N>
+struct LaneIndices
+{
+  alignas(64) int32_t at[N][kWidth];
+};
+template <int N>
+ZEN_INLINE void StoreIndices(const I32 (&i)[N], LaneIndices<N>& x)
+{
+  for (int s = 0; s < N; ++s) std::memcpy(x.at[s], &i[s], sizeof(I32));
+  // Keeps the compiler from taking the lanes out of the vectors again.
+  __asm__ volatile("" : "+m"(x.at));
+}
+
 // The four floats from base + i[l] on every lane of N vectors, one vector per
 // float. Each step runs for every vector before the next: their chains of
 // latency overlap.
 template <int N>
 ZEN_INLINE void FourRows(const float* base, const I32 (&i)[N], V (&e)[N][4])
 {
+  LaneIndices<N> x;
+  StoreIndices<N>(i, x);
   // Block b of z[s][q] holds the row of lane q + 4b.
   V z[N][4];
 #pragma GCC unroll 4
@@ -131,7 +148,7 @@ ZEN_INLINE void FourRows(const float* base, const I32 (&i)[N], V (&e)[N][4])
 #pragma GCC unroll 4
     for (int s = 0; s < N; ++s)
     {
-      const auto row = [base, &i, q, s](int b) { return LoadQuad(base + i[s][q + 4 * b]); };
+      const auto row = [base, &x, q, s](int b) { return LoadQuad(base + x.at[s][q + 4 * b]); };
 #if ZEN_LANE_BYTES == 64
       z[s][q] = __builtin_shufflevector(__builtin_shufflevector(row(0), row(1), 0, 1, 2, 3, 4, 5, 6, 7),
                                         __builtin_shufflevector(row(2), row(3), 0, 1, 2, 3, 4, 5, 6, 7), 0, 1, 2, 3, 4,

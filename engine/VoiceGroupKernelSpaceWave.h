@@ -109,6 +109,7 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const Spa
   }
   if (Any(outside)) [[unlikely]]
     return false;
+#if ZEN_LANE_BYTES == 64
   V e[N][8];
   PairRows<N>(pairs, rows, e);
   for (int s = 0; s < N; ++s)
@@ -116,6 +117,16 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const Spa
     first[s] = Interpolate(at[s].first.w, e[s][0], e[s][2], e[s][4], e[s][6]);
     third[s] = Interpolate(at[s].first.w, e[s][1], e[s][3], e[s][5], e[s][7]);
   }
+#else
+  // Sixteen registers hold one vector's rows, not four vectors': one at a time.
+  for (int s = 0; s < N; ++s)
+  {
+    V e[1][8];
+    PairRows<1>(pairs, {rows[s]}, e);
+    first[s] = Interpolate(at[s].first.w, e[0][0], e[0][2], e[0][4], e[0][6]);
+    third[s] = Interpolate(at[s].first.w, e[0][1], e[0][3], e[0][5], e[0][7]);
+  }
+#endif
   return true;
 }
 
