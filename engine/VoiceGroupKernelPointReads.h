@@ -172,11 +172,11 @@ struct PairRowsAt
 };
 
 // The eight floats from base + 2 * first[l] (a premix's four pairs) on every
-// lane of N vectors, one vector per float, blended toward those from
+// lane of the N vectors at[0..N), one vector per float, blended toward those from
 // base + 2 * second[l] by the lane's weight where the vector fades. Each step
 // runs for every vector before the next: their chains of latency overlap.
 template <int N>
-ZEN_INLINE void PairRows(const float* base, const PairRowsAt (&at)[N], V (&e)[N][8])
+ZEN_INLINE void PairRows(const float* base, const PairRowsAt* at, V (&e)[N][8])
 {
 #if ZEN_LANE_BYTES >= 32
   // z[s][r] holds the row of lane r and, with sixteen lanes, of lane r + 8.

@@ -122,7 +122,7 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const Spa
   for (int s = 0; s < N; ++s)
   {
     V e[1][8];
-    PairRows<1>(pairs, {rows[s]}, e);
+    PairRows<1>(pairs, &rows[s], e);
     first[s] = Interpolate(at[s].first.w, e[0][0], e[0][2], e[0][4], e[0][6]);
     third[s] = Interpolate(at[s].first.w, e[0][1], e[0][3], e[0][5], e[0][7]);
   }
