@@ -49,6 +49,24 @@ struct PhaseCellLanes
   alignas(64) Lanes d = {}; // while smoothing: the amount's distance, times the factor
 };
 
+// What a group's cells were last gathered from, and where each row's cell
+// went (-1: unused), so a gather rewrites only the rows whose amounts moved.
+struct CellSources
+{
+  bool valid = false;
+  int lanes = 0;
+  uint8_t isLFO[kNumOscs] = {};
+  uint8_t phaseScale[kNumOscs][kMatrixSources] = {};
+  uint8_t ampMode[kNumOscs][kMatrixSources] = {};
+  int8_t phaseSlot[kNumOscs][kMatrixSources] = {};
+  int8_t ampSlot[kNumOscs][kMatrixSources] = {};
+  // The amounts and, while smoothing, their distances (0 otherwise).
+  alignas(64) WideLanes phaseAmount[kNumOscs][kMatrixSources] = {};
+  alignas(64) WideLanes ampAmount[kNumOscs][kMatrixSources] = {};
+  alignas(64) WideLanes phaseAmountD[kNumOscs][kMatrixSources] = {};
+  alignas(64) WideLanes ampAmountD[kNumOscs][kMatrixSources] = {};
+};
+
 struct GroupState;
 // Runs lane `lane`'s Speed section of oscillator k on its voice's own state.
 using OscSpeedFn = void (*)(void* voice, int k, int ci, const GroupState& g, int lane, double env, double& l,
@@ -182,6 +200,7 @@ struct GroupState
   alignas(64) WideLanes ampAmountD[kNumOscs][kMatrixSources] = {};
   uint8_t phaseScale[kNumOscs][kMatrixSources] = {};
   uint8_t ampMode[kNumOscs][kMatrixSources] = {};
+  CellSources cellSources; // BuildCells' own
 
   // Each lane's running state.
   alignas(64) WideLanes phase[kNumOscs] = {};

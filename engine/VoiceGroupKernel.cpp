@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/CpuLevels.h"
 #include "engine/MatrixCells.h"
@@ -141,62 +142,123 @@ void SettleHeldRows(GroupState& g)
   if (!g.noteHeld) spread(g.noteFreq, g.noteHold, g.noteHoldLanes);
 }
 
+namespace
+{
+const WideLanes kNoDistances = {};
+
+// Keeps `now` in `was`; false when it was already there bit for bit.
+bool Keep(const WideLanes& now, WideLanes& was)
+{
+  if (std::memcmp(now, was, sizeof(WideLanes)) == 0) return false;
+  std::memcpy(was, now, sizeof(WideLanes));
+  return true;
+}
+
+// A row's spread, its distances counted while smoothing (a cell on its way
+// to or from 0 is used); `smooths` when some lane's distance is not 0.
+Spread RowSpread(const GroupState& g, const WideLanes& amount, const WideLanes& distance, bool& smooths)
+{
+  const Spread a = SpreadOf(amount, g.lanes);
+  smooths = false;
+  if (!g.smoothing) return a;
+  const Spread d = SpreadOf(distance, g.lanes);
+  smooths = d.used;
+  return {a.used || d.used, a.uniform && d.uniform};
+}
+
+// Gathers row j's phase cell of oscillator k into slot n; false when no lane uses it.
+bool GatherPhaseCell(GroupState& g, int k, int j, int n)
+{
+  bool phaseSmooths = false;
+  const Spread phase = RowSpread(g, g.phaseAmount[k][j], g.phaseAmountD[k][j], phaseSmooths);
+  if (!phase.used) return false;
+  PhaseCellLanes& c = g.phaseCells[k][n];
+  c.source = j;
+  c.scale = g.phaseScale[k][j];
+  c.lfo = j < kNumOscs && g.isLFO[j];
+  c.uniform = phase.uniform;
+  c.smooths = phaseSmooths;
+  const int lanes = c.uniform ? 1 : kLanes;
+  for (int l = 0; l < lanes; ++l)
+  {
+    c.a[l] = g.phaseAmount[k][j][l];
+    c.d[l] = phaseSmooths ? g.phaseAmountD[k][j][l] : 0.0;
+  }
+  return true;
+}
+
+// The same for the amplitude cell.
+bool GatherAmpCell(GroupState& g, int k, int j, int n)
+{
+  bool ampSmooths = false;
+  const Spread amp = RowSpread(g, g.ampAmount[k][j], g.ampAmountD[k][j], ampSmooths);
+  if (!amp.used) return false;
+  AmpCellLanes& c = g.ampCells[k][n];
+  c.source = j;
+  c.mode = g.ampMode[k][j];
+  // The cell's figures follow from its amount: one set serves every
+  // lane when the amounts agree.
+  c.uniform = amp.uniform;
+  c.smooths = ampSmooths;
+  const int lanes = c.uniform ? 1 : kLanes;
+  for (int l = 0; l < lanes; ++l)
+  {
+    const matrixcell::AmpCell cell = matrixcell::MakeAmpCell(c.mode, g.ampAmount[k][j][l]);
+    c.a[l] = cell.a;
+    c.base[l] = cell.base;
+    c.slope[l] = cell.slope;
+    c.d[l] = ampSmooths ? g.ampAmountD[k][j][l] : 0.0;
+    // The mode's, the same on every lane: its high half masks a float.
+    c.sourceMask = static_cast<uint32_t>(cell.sourceMask >> 32);
+  }
+  return true;
+}
+
+// Where row j's cell goes now (`count`, then one further on) or -1, from
+// its last slot while its sources stand, gathered again otherwise.
+template <typename Gather>
+int8_t Place(bool moved, int8_t was, int& count, Gather gather)
+{
+  // A cell whose sources stand holds its slot's figures still when it
+  // keeps the slot (the cells change nowhere else).
+  if (!moved && (was < 0 || was == count)) return was < 0 ? was : static_cast<int8_t>(count++);
+  return gather(count) ? static_cast<int8_t>(count++) : int8_t{-1};
+}
+} // namespace
+
 void BuildCells(GroupState& g)
 {
+  // A cell follows from its row's amounts, its distances while smoothing
+  // (as 0 otherwise: the same cell), the row's mode or scale, the source's
+  // LFO switch and the lanes in use: with those standing, so does the cell.
+  CellSources& was = g.cellSources;
+  const bool shared = was.valid && was.lanes == g.lanes && std::memcmp(was.isLFO, g.isLFO, sizeof(g.isLFO)) == 0 &&
+                      std::memcmp(was.phaseScale, g.phaseScale, sizeof(g.phaseScale)) == 0 &&
+                      std::memcmp(was.ampMode, g.ampMode, sizeof(g.ampMode)) == 0;
+  if (!shared)
+  {
+    was.valid = true;
+    was.lanes = g.lanes;
+    std::memcpy(was.isLFO, g.isLFO, sizeof(g.isLFO));
+    std::memcpy(was.phaseScale, g.phaseScale, sizeof(g.phaseScale));
+    std::memcpy(was.ampMode, g.ampMode, sizeof(g.ampMode));
+  }
   for (int k = 0; k < kNumOscs; ++k)
   {
     int phaseCount = 0, ampCount = 0;
     for (int j = 0; j < kMatrixSources; ++j)
     {
-      Spread phase = SpreadOf(g.phaseAmount[k][j], g.lanes);
-      Spread amp = SpreadOf(g.ampAmount[k][j], g.lanes);
-      bool phaseSmooths = false, ampSmooths = false;
-      if (g.smoothing)
-      {
-        // A cell on its way to or from 0 is used; its distances spread too.
-        const Spread phaseD = SpreadOf(g.phaseAmountD[k][j], g.lanes);
-        const Spread ampD = SpreadOf(g.ampAmountD[k][j], g.lanes);
-        phaseSmooths = phaseD.used;
-        ampSmooths = ampD.used;
-        phase = {phase.used || phaseD.used, phase.uniform && phaseD.uniform};
-        amp = {amp.used || ampD.used, amp.uniform && ampD.uniform};
-      }
-      if (phase.used)
-      {
-        PhaseCellLanes& c = g.phaseCells[k][phaseCount++];
-        c.source = j;
-        c.scale = g.phaseScale[k][j];
-        c.lfo = j < kNumOscs && g.isLFO[j];
-        c.uniform = phase.uniform;
-        c.smooths = phaseSmooths;
-        const int lanes = c.uniform ? 1 : kLanes;
-        for (int l = 0; l < lanes; ++l)
-        {
-          c.a[l] = g.phaseAmount[k][j][l];
-          c.d[l] = phaseSmooths ? g.phaseAmountD[k][j][l] : 0.0;
-        }
-      }
-      if (amp.used)
-      {
-        AmpCellLanes& c = g.ampCells[k][ampCount++];
-        c.source = j;
-        c.mode = g.ampMode[k][j];
-        // The cell's figures follow from its amount: one set serves every
-        // lane when the amounts agree.
-        c.uniform = amp.uniform;
-        c.smooths = ampSmooths;
-        const int lanes = c.uniform ? 1 : kLanes;
-        for (int l = 0; l < lanes; ++l)
-        {
-          const matrixcell::AmpCell cell = matrixcell::MakeAmpCell(c.mode, g.ampAmount[k][j][l]);
-          c.a[l] = cell.a;
-          c.base[l] = cell.base;
-          c.slope[l] = cell.slope;
-          c.d[l] = ampSmooths ? g.ampAmountD[k][j][l] : 0.0;
-          // The mode's, the same on every lane: its high half masks a float.
-          c.sourceMask = static_cast<uint32_t>(cell.sourceMask >> 32);
-        }
-      }
+      const WideLanes& phaseD = g.smoothing ? g.phaseAmountD[k][j] : kNoDistances;
+      const WideLanes& ampD = g.smoothing ? g.ampAmountD[k][j] : kNoDistances;
+      // Both kept, whichever differs.
+      const bool phaseAmountMoved = Keep(g.phaseAmount[k][j], was.phaseAmount[k][j]);
+      const bool phaseMoved = Keep(phaseD, was.phaseAmountD[k][j]) || phaseAmountMoved || !shared;
+      const bool ampAmountMoved = Keep(g.ampAmount[k][j], was.ampAmount[k][j]);
+      const bool ampMoved = Keep(ampD, was.ampAmountD[k][j]) || ampAmountMoved || !shared;
+      was.phaseSlot[k][j] =
+        Place(phaseMoved, was.phaseSlot[k][j], phaseCount, [&](int n) { return GatherPhaseCell(g, k, j, n); });
+      was.ampSlot[k][j] =
+        Place(ampMoved, was.ampSlot[k][j], ampCount, [&](int n) { return GatherAmpCell(g, k, j, n); });
     }
     g.phaseCount[k] = phaseCount;
     g.ampCount[k] = ampCount;
