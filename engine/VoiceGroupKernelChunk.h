@@ -99,7 +99,11 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
     }
     if (anyRestart) Restarts<N>(g, o, ci, outs, lfoOuts);
     if (!Plain && g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
-    for (int k = kNumOscs - 1; k >= 0; --k) RenderOsc<N, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+    for (int k = kNumOscs - 1; k >= 0; --k)
+      if (Plain && held.lean[k])
+        RenderOsc<N, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+      else
+        RenderOsc<N, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
     W<N> left = SplatW<N>(0.0), right = SplatW<N>(0.0);
     for (int k = 0; k < kNumOscs; ++k)
     {

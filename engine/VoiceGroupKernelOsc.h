@@ -41,14 +41,14 @@ ZEN_INLINE WaveNeeds WaveNeedsOf(const GroupState& g, int k, const W<N>& ab, con
 
 // Oscillator k's values on lanes o..: w[0] and w[1] the two channels'
 // reads, w[2] the cosine's, from its wave (cosines, drawn frames or a space
-// table) at its phases p.
-template <int N>
+// table) at its phases p. Sine: the wave is known to be the cosines.
+template <int N, bool Sine = false>
 ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<N>& wrapped, const OscPhases<N>& p,
                           const W<N>& ab, const W<N>& mix, WaveNeeds needs, W<N> (&w)[3])
 {
   using X = W<N>;
   const X zero = SplatW<N>(0.0);
-  const uint8_t wave = g.wave[k];
+  const uint8_t wave = Sine ? 0 : g.wave[k];
   const X &p1 = p.p1, &p2 = p.p2, &pc = p.pc, &p3 = p.p3;
   const bool cosines = needs.cosines;
   const auto cosOf = [cosines](V f) { return cosines ? CosOfFraction(f) : V{}; };
@@ -123,16 +123,33 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
 
 // What a plain chunk holds through it, worked out once a slice instead of
 // every sample: envelopes held on every lane, read and scaled by the key
-// gains, held notes times each oscillator's ratio, the wave blends and the
-// reads they need.
+// gains, held notes' phase steps, the wave blends and the reads they need,
+// and which oscillators are lean: sines on a held note and a held envelope
+// without phase routes, whose steps stay within a turn.
 template <int N>
 struct HeldValues
 {
   W<N> env[kNumOscs], e[kNumOscs];
-  D noteRatio[kNumOscs][N][2];
+  D inc[kNumOscs][N][2];
   W<N> ab[kNumOscs], mix[kNumOscs];
   WaveNeeds needs[kNumOscs];
+  bool lean[kNumOscs];
 };
+// Whether every lane's phase and step lie in 0..1 (below 1), so a step
+// passes at most one turn and needs no more than one subtraction.
+template <int N>
+ZEN_INLINE bool StepsWithinTurn(const GroupState& g, int o, int k, const D (&inc)[N][2])
+{
+  DM inside{};
+  for (int s = 0; s < N; ++s)
+    for (int half = 0; half < 2; ++half)
+    {
+      const int at = o + s * kWidth + half * kHalf;
+      const D p = LoadD(g.phase[k] + at), i = inc[s][half];
+      inside |= ~((p >= 0.0) & (p < 1.0) & (i >= 0.0) & (i < 1.0));
+    }
+  return !AnyD(inside);
+}
 template <int N>
 ZEN_INLINE void HoldValues(const GroupState& g, int o, HeldValues<N>& h)
 {
@@ -143,45 +160,50 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, HeldValues<N>& h)
       h.env[k] = LoadW<N>(g.envHold[k] + o);
       h.e[k] = h.env[k] * LoadW<N>(g.keyGain[k] + o);
     }
-    if (g.noteHeld && !g.fixed[k])
+    const bool heldNote = g.noteHeld && !g.fixed[k];
+    if (heldNote)
       for (int s = 0; s < N; ++s)
         for (int half = 0; half < 2; ++half)
         {
           const int at = o + s * kWidth + half * kHalf;
-          h.noteRatio[k][s][half] = LoadD(g.noteHold + at) * LoadD(g.ratio[k] + at);
+          h.inc[k][s][half] = LoadD(g.noteHold + at) * LoadD(g.ratio[k] + at) * g.invRate;
         }
     // As Blend gives them while no route moves them.
     const auto clamp = [](V u) { return ClampV(u, 0.0, 2.0); };
     h.ab[k] = Each(LoadW<N>(g.mixAB[k] + o), clamp);
     h.mix[k] = Each(LoadW<N>(g.mixABC[k] + o), clamp);
     h.needs[k] = WaveNeedsOf<N>(g, k, h.ab[k], h.mix[k], LoadW<N>(g.cosineAmp[k] + o));
+    h.lean[k] = g.on[k] && g.wave[k] == 0 && heldNote && g.envHeld[k] && !g.phaseDynOn[k] && !g.cosPhaseDynOn[k] &&
+                StepsWithinTurn<N>(g, o, k, h.inc[k]);
   }
 }
 
 // One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
-template <int N, bool Plain>
+// Lean: a plain chunk's lean oscillator (see HeldValues), its tests left out.
+template <int N, bool Plain, bool Lean = false>
 ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
                           W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held)
 {
   using X = W<N>;
   const int ci = sx.ci;
   const X zero = SplatW<N>(0.0);
-  if (!g.on[k])
+  static_assert(Plain || !Lean);
+  if (!Lean && !g.on[k])
   {
     outs[0][k] = outs[1][k] = zero;
     if (!Plain) lfoOuts[0][k] = lfoOuts[1][k] = zero;
     return;
   }
-  const bool envHeld = g.envHeld[k];
+  const bool envHeld = Lean || g.envHeld[k];
   const X env = Plain && envHeld ? held.env[k] : LoadW<N>((envHeld ? g.envHold[k] : g.env[k][ci]) + o);
   const int at = voiceroute::kPerOsc * k;
-  const uint8_t wave = g.wave[k];
+  const uint8_t wave = Lean ? 0 : g.wave[k];
 
   const PhaseInputs<N> in = PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
   // Set and read only for space waves; zeroed so that gcc sees it set on every path.
   WM<N> wrapped{};
-  const X ph = StepPhase<N, Plain>(g, o, k, ci, in, wrapped, Plain && g.noteHeld ? held.noteRatio[k] : nullptr);
-  const OscPhases<N> p = PhasesOf<N, Plain>(g, o, k, sx, ph, env, in);
+  const X ph = StepPhase<N, Plain, Lean>(g, o, k, ci, in, wrapped, Plain && g.noteHeld ? held.inc[k] : nullptr);
+  const OscPhases<N> p = PhasesOf<N, Plain, Lean>(g, o, k, sx, ph, env, in);
 
   // Fixed levels are loaded where they are used: held through the wave reads, they crowd the registers.
   X sineAmp, cosineAmp;
@@ -205,9 +227,10 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
         Blend<N, Plain>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5, g.smooths[k].mix, g.mixABCD[k], g.mixABCDynD[k]);
   }
   X w[3];
-  const WaveNeeds needs =
-    Plain ? held.needs[k] : WaveNeedsOf<N>(g, k, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o));
-  ReadWaves<N>(g, o, k, ph, wrapped, p, ab, mix, needs, w);
+  const WaveNeeds needs = Lean    ? WaveNeeds{true, held.needs[k].third}
+                          : Plain ? held.needs[k]
+                                  : WaveNeedsOf<N>(g, k, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o));
+  ReadWaves<N, Lean>(g, o, k, ph, wrapped, p, ab, mix, needs, w);
 
   if (!levelsNow)
   {
@@ -223,6 +246,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   else if (!Plain)
     lfoOuts[0][k] = lfoOuts[1][k] = zero;
   X l, r;
+  // Through the cosine modulation's test even where it is off: the branch
+  // decides which products the compiler fuses, so every path sounds the same.
   OscChannels<N, Plain>(g, o, k, sx, sineAmp, cosineAmp, w, e, l, r);
   SpeedSection<N, Plain>(g, o, k, ci, env, l, r);
   AmpCells<N, Plain>(g, o, k, sx, outs, l, r);

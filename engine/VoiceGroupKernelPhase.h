@@ -13,12 +13,30 @@ namespace
 // Steps oscillator k's phase on lanes o.. by one sample and gives it in
 // float. It steps in double, so pitch stays exact; a lane without LFO input
 // steps by exactly its increment. wrapped: the lanes that passed a turn
-// (set for space waves only). heldRatio: where a plain chunk holds the
-// note, its frequency times the ratio, worked out once a slice (or null).
-template <int N, bool Plain>
+// (set for space waves only). heldInc: where a plain chunk holds the note,
+// its step, worked out once a slice (or null). Lean: a held note whose
+// phases and steps lie within a turn, so one subtraction wraps it.
+template <int N, bool Plain, bool Lean = false>
 ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs<N>& in, WM<N>& wrapped,
-                          const D (*heldRatio)[2])
+                          const D (*heldInc)[2])
 {
+  if constexpr (Lean)
+  {
+    W<N> ph;
+    for (int s = 0; s < N; ++s)
+    {
+      D p[2];
+      for (int h = 0; h < 2; ++h)
+      {
+        const int at = o + s * kWidth + h * kHalf;
+        const D q = LoadD(g.phase[k] + at) + heldInc[s][h];
+        p[h] = SelectD(q >= 1.0, q - 1.0, q);
+        StoreD(g.phase[k] + at, p[h]);
+      }
+      ph.v[s] = Narrow(p[0], p[1]);
+    }
+    return ph;
+  }
   using X = W<N>;
   const bool lfoRate = !Plain && in.lfoRate;
   const W<N>& lfoFm = in.lfoFm;
@@ -46,8 +64,8 @@ ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs
                            : LoadD(g.lfoInc[k] + at);
       else if (g.fixed[k])
         inc = LoadD(g.fixedInc[k] + at);
-      else if (Plain && heldRatio)
-        inc = heldRatio[s][h] * g.invRate;
+      else if (Plain && heldInc)
+        inc = heldInc[s][h];
       else
       {
         // The ratio of this very sample: the phase sums the smoothing's steps.
@@ -85,7 +103,7 @@ struct OscPhases
 {
   W<N> p1, p2, pc, p3;
 };
-template <int N, bool Plain>
+template <int N, bool Plain, bool Lean = false>
 ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const SampleCtx<N>& sx, const W<N>& ph,
                                  const W<N>& env, const PhaseInputs<N>& in)
 {
@@ -106,7 +124,7 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
     x = ph + LoadW<N>(g.phaseAdd[k] + o);
     if (!Plain && g.phaseDynOn[k] && g.routeMoves[at])
       x += LoadW<N>(g.phaseDyn[k] + o) * RouteNow<N>(g, o, sx, at) * env / 360.0;
-    else if (g.phaseDynOn[k])
+    else if (!Lean && g.phaseDynOn[k])
       x += LoadW<N>(g.phaseDynRoute[k] + o) * env / 360.0;
   }
   const X p1 = x + in.s1;
@@ -119,7 +137,7 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
     if (g.cosPhaseDynOn[k])
       p3 += SmoothedNow<N>(g.cosPhaseDyn[k], g.cosPhaseDynD[k], o, sx) * RouteOf<N>(g, o, sx, at + 3) / 360.0;
   }
-  else if (g.cosPhaseDynOn[k])
+  else if (!Lean && g.cosPhaseDynOn[k])
   {
     if (!Plain && g.routeMoves[at + 3])
       p3 += LoadW<N>(g.cosPhaseDyn[k] + o) * RouteNow<N>(g, o, sx, at + 3) / 360.0;

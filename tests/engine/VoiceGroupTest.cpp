@@ -554,6 +554,20 @@ const Patch kPatches[] = {
    kToleranceDb,
    0,
    {45.0, 120.0, 70.0}},
+  // Held notes on oscillators stepping a turn or more a sample (the higher
+  // keys) beside ones stepping less, on lanes of the same vectors.
+  {"StepsOfATurnOrMore",
+   [](EngineShared& s) {
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       s.osc[k].on = 1;
+       s.osc[k].sine = 0.8;
+       s.osc[k].ratio = 1.0 + k;
+     }
+     s.osc[2].ratio = 150.0;
+     s.osc[4].ratio = 103.5;
+     s.pmGrid[1][2] = 0.3;
+   }},
   // Envelopes long enough that the notes attack, decay and release across
   // many chunks, some decaying to nothing; an envelope law reads them.
   {"AttacksDecaysAndReleases", EnvelopesALawReads, 0, false, kToleranceDb, 0, {45.0, 120.0, 70.0}},
