@@ -58,26 +58,13 @@ ZEN_INLINE void SumPairs(const W<N> (&outs)[2][kNumOscs], W<N> (&sum)[kNumOscs])
   for (int j = 0; j < kNumOscs; ++j) sum[j] = outs[0][j] + outs[1][j];
 }
 
-// Lanes o .. o + N x kWidth through the chunk. Plain: the chunk holds
-// still (see PlainChunk), so its copy leaves out every test of what moves.
+// The chunk's samples on lanes o... A plain chunk runs its lean oscillators
+// (see HeldValues) through their own copies. One loop serves chunks with and
+// without them: a loop of its own for the latter fuses other products.
 template <int N, bool Plain>
-ZEN_INLINE void RenderSlice(GroupState& g, int o)
+ZEN_INLINE void RenderSamples(GroupState& g, int o, W<N> (&outs)[2][kNumOscs], W<N> (&lfoOuts)[2][kNumOscs],
+                              W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held, bool anyRestart)
 {
-  W<N> outs[2][kNumOscs], lfoOuts[2][kNumOscs], stripNow[kNumOscs];
-  for (int ch = 0; ch < 2; ++ch)
-    for (int k = 0; k < kNumOscs; ++k)
-    {
-      outs[ch][k] = LoadW<N>(g.oscOut[ch][k] + o);
-      // Without LFOs every oscillator's LFO pair is 0 from the first sample on.
-      lfoOuts[ch][k] = Plain ? SplatW<N>(0.0) : LoadW<N>(g.lfoOut[ch][k] + o);
-    }
-  for (int k = 0; k < kNumOscs; ++k) stripNow[k] = LoadW<N>(g.stripLevel[k] + o);
-
-  bool anyRestart = false;
-  if (!Plain)
-    for (bool r : g.restartInChunk) anyRestart = anyRestart || r;
-  HeldValues<N> held{};
-  if (Plain) HoldValues<N>(g, o, held);
   SampleCtx<N> sx;
   for (int ci = 0; ci < g.frames; ++ci)
   {
@@ -100,7 +87,9 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
     if (anyRestart) Restarts<N>(g, o, ci, outs, lfoOuts);
     if (!Plain && g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
     for (int k = kNumOscs - 1; k >= 0; --k)
-      if (Plain && held.lean[k])
+      if (Plain && held.kind[k] == kLeanSine)
+        RenderOsc<N, Plain, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+      else if (Plain && held.kind[k] == kLean)
         RenderOsc<N, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
       else
         RenderOsc<N, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
@@ -114,6 +103,29 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
     StoreW<N>(g.outL[ci] + o, left);
     StoreW<N>(g.outR[ci] + o, right);
   }
+}
+
+// Lanes o .. o + N x kWidth through the chunk. Plain: the chunk holds
+// still (see PlainChunk), so its copy leaves out every test of what moves.
+template <int N, bool Plain>
+ZEN_INLINE void RenderSlice(GroupState& g, int o)
+{
+  W<N> outs[2][kNumOscs], lfoOuts[2][kNumOscs], stripNow[kNumOscs];
+  for (int ch = 0; ch < 2; ++ch)
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      outs[ch][k] = LoadW<N>(g.oscOut[ch][k] + o);
+      // Without LFOs every oscillator's LFO pair is 0 from the first sample on.
+      lfoOuts[ch][k] = Plain ? SplatW<N>(0.0) : LoadW<N>(g.lfoOut[ch][k] + o);
+    }
+  for (int k = 0; k < kNumOscs; ++k) stripNow[k] = LoadW<N>(g.stripLevel[k] + o);
+
+  bool anyRestart = false;
+  if (!Plain)
+    for (bool r : g.restartInChunk) anyRestart = anyRestart || r;
+  HeldValues<N> held{};
+  if (Plain) HoldValues<N>(g, o, held);
+  RenderSamples<N, Plain>(g, o, outs, lfoOuts, stripNow, held, anyRestart);
 
   for (int ch = 0; ch < 2; ++ch)
     for (int k = 0; k < kNumOscs; ++k)

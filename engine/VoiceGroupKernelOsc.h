@@ -42,9 +42,10 @@ ZEN_INLINE WaveNeeds WaveNeedsOf(const GroupState& g, int k, const W<N>& ab, con
 // Oscillator k's values on lanes o..: w[0] and w[1] the two channels'
 // reads, w[2] the cosine's, from its wave (cosines, drawn frames or a space
 // table) at its phases p. Sine: the wave is known to be the cosines.
+// frames: drawn frames chosen once for the chunk (or null: chosen here).
 template <int N, bool Sine = false>
 ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<N>& wrapped, const OscPhases<N>& p,
-                          const W<N>& ab, const W<N>& mix, WaveNeeds needs, W<N> (&w)[3])
+                          const W<N>& ab, const W<N>& mix, WaveNeeds needs, const DrawnFrames<N>* frames, W<N> (&w)[3])
 {
   using X = W<N>;
   const X zero = SplatW<N>(0.0);
@@ -110,8 +111,11 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   {
     // Drawn frames turn the three cosine reads into the wave.
     W<N> out[3];
-    DrawnWave<N>(g.frameSet[k], wave == 2, ab, wave == 2 ? mix : ab, {w0, w1, w2}, {f1, f2, f3}, apart, third, !cosines,
-                 out);
+    if (frames)
+      DrawnWaveAt<N>(g.frameSet[k], *frames, wave == 2 ? mix : ab, w0, w1, w2, f1, f2, f3, apart, third, !cosines, out);
+    else
+      DrawnWave<N>(g.frameSet[k], wave == 2, ab, wave == 2 ? mix : ab, {w0, w1, w2}, {f1, f2, f3}, apart, third,
+                   !cosines, out);
     w0 = out[0];
     w1 = out[1];
     w2 = out[2];
@@ -124,8 +128,8 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
 // What a plain chunk holds through it, worked out once a slice instead of
 // every sample: envelopes held on every lane, read and scaled by the key
 // gains, held notes' phase steps, the wave blends and the reads they need,
-// and which oscillators are lean: sines on a held note and a held envelope
-// without phase routes, whose steps stay within a turn.
+// and which oscillators are lean: on a held note without phase routes, their
+// steps within a turn (kLeanSine: a sine on a held envelope besides).
 template <int N>
 struct HeldValues
 {
@@ -133,7 +137,14 @@ struct HeldValues
   D inc[kNumOscs][N][2];
   W<N> ab[kNumOscs], mix[kNumOscs];
   WaveNeeds needs[kNumOscs];
-  bool lean[kNumOscs];
+  DrawnFrames<N> frames[kNumOscs];
+  uint8_t kind[kNumOscs];
+};
+enum OscKind : uint8_t
+{
+  kFull,
+  kLean,
+  kLeanSine
 };
 // Whether every lane's phase and step lie in 0..1 (below 1), so a step
 // passes at most one turn and needs no more than one subtraction.
@@ -173,31 +184,34 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, HeldValues<N>& h)
     h.ab[k] = Each(LoadW<N>(g.mixAB[k] + o), clamp);
     h.mix[k] = Each(LoadW<N>(g.mixABC[k] + o), clamp);
     h.needs[k] = WaveNeedsOf<N>(g, k, h.ab[k], h.mix[k], LoadW<N>(g.cosineAmp[k] + o));
-    h.lean[k] = g.on[k] && g.wave[k] == 0 && heldNote && g.envHeld[k] && !g.phaseDynOn[k] && !g.cosPhaseDynOn[k] &&
-                StepsWithinTurn<N>(g, o, k, h.inc[k]);
+    if (g.wave[k] == 1 || g.wave[k] == 2) DrawnFramesOf<N>(g.wave[k] == 2, h.ab[k], h.frames[k]);
+    const bool lean =
+      g.on[k] && heldNote && !g.phaseDynOn[k] && !g.cosPhaseDynOn[k] && StepsWithinTurn<N>(g, o, k, h.inc[k]);
+    h.kind[k] = !lean ? kFull : g.wave[k] == 0 && g.envHeld[k] ? kLeanSine : kLean;
   }
 }
 
 // One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
-// Lean: a plain chunk's lean oscillator (see HeldValues), its tests left out.
-template <int N, bool Plain, bool Lean = false>
+// Lean: a plain chunk's lean oscillator (see HeldValues), its tests left out;
+// Sine: a lean sine.
+template <int N, bool Plain, bool Lean = false, bool Sine = false>
 ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
                           W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held)
 {
   using X = W<N>;
   const int ci = sx.ci;
   const X zero = SplatW<N>(0.0);
-  static_assert(Plain || !Lean);
+  static_assert((Plain || !Lean) && (Lean || !Sine));
   if (!Lean && !g.on[k])
   {
     outs[0][k] = outs[1][k] = zero;
     if (!Plain) lfoOuts[0][k] = lfoOuts[1][k] = zero;
     return;
   }
-  const bool envHeld = Lean || g.envHeld[k];
+  const bool envHeld = Sine || g.envHeld[k];
   const X env = Plain && envHeld ? held.env[k] : LoadW<N>((envHeld ? g.envHold[k] : g.env[k][ci]) + o);
   const int at = voiceroute::kPerOsc * k;
-  const uint8_t wave = Lean ? 0 : g.wave[k];
+  const uint8_t wave = Sine ? 0 : g.wave[k];
 
   const PhaseInputs<N> in = PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
   // Set and read only for space waves; zeroed so that gcc sees it set on every path.
@@ -227,10 +241,10 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
         Blend<N, Plain>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5, g.smooths[k].mix, g.mixABCD[k], g.mixABCDynD[k]);
   }
   X w[3];
-  const WaveNeeds needs = Lean    ? WaveNeeds{true, held.needs[k].third}
+  const WaveNeeds needs = Sine    ? WaveNeeds{true, held.needs[k].third}
                           : Plain ? held.needs[k]
                                   : WaveNeedsOf<N>(g, k, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o));
-  ReadWaves<N, Lean>(g, o, k, ph, wrapped, p, ab, mix, needs, w);
+  ReadWaves<N, Sine>(g, o, k, ph, wrapped, p, ab, mix, needs, Plain ? &held.frames[k] : nullptr, w);
 
   if (!levelsNow)
   {

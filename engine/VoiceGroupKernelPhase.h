@@ -22,18 +22,22 @@ ZEN_INLINE W<N> StepPhase(GroupState& g, int o, int k, int ci, const PhaseInputs
 {
   if constexpr (Lean)
   {
+    const bool space = g.wave[k] == 3;
     W<N> ph;
     for (int s = 0; s < N; ++s)
     {
       D p[2];
+      DM wraps[2];
       for (int h = 0; h < 2; ++h)
       {
         const int at = o + s * kWidth + h * kHalf;
         const D q = LoadD(g.phase[k] + at) + heldInc[s][h];
-        p[h] = SelectD(q >= 1.0, q - 1.0, q);
+        wraps[h] = q >= 1.0;
+        p[h] = SelectD(wraps[h], q - 1.0, q);
         StoreD(g.phase[k] + at, p[h]);
       }
       ph.v[s] = Narrow(p[0], p[1]);
+      if (space) wrapped.m[s] = NarrowMask(wraps[0], wraps[1]);
     }
     return ph;
   }
