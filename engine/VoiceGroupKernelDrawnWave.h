@@ -96,6 +96,15 @@ ZEN_INLINE void DrawnChannel(const FrameSample* frames, const DrawnFrames<N>& d,
   for (int s = 0; s < N; ++s) out.v[s] = whole ? a[s] : c.v[s] + (a[s] - c.v[s]) * amount.v[s];
 }
 
+// Whether every lane of a and b holds the same bits: reads from them give the same values.
+template <int N>
+ZEN_INLINE bool SameBits(const W<N>& a, const W<N>& b)
+{
+  M differ{};
+  for (int s = 0; s < N; ++s) differ |= (M)a.v[s] != (M)b.v[s];
+  return !Any(differ);
+}
+
 // wavesources::DrawnWave on every lane of N vectors at the frames d: c0..c2
 // the cosine reads, f0..f2 their phases' fractions; without apart the second
 // channel reads the first one's phase, so it shares its value. Frames taken
@@ -118,10 +127,12 @@ ZEN_INLINE void DrawnWaveAt(const FrameSample* frames, const DrawnFrames<N>& d, 
   }
   else
     out[1] = out[0];
-  if (third)
-    DrawnChannel<N>(frames, d, amount, c2, f2, whole, out[2]);
-  else
+  if (!third)
     out[2] = W<N>{};
+  else if (SameBits<N>(f2, f0) && SameBits<N>(c2, c0))
+    out[2] = out[0]; // read at the first channel's phase (no cosine phase offset)
+  else
+    DrawnChannel<N>(frames, d, amount, c2, f2, whole, out[2]);
 }
 
 // Three of the caller's vectors, by reference: a braced list of them binds
