@@ -77,10 +77,40 @@ ZEN_INLINE void DrawnFramesOf(bool morph, const W<N>& ab, DrawnFrames<N>& d)
   }
 }
 
+// One channel of wavesources::DrawnWave on every lane of N vectors at the
+// frames d: the frames read at the fractions f, blended from the cosines c
+// by amount (taken whole without them).
+template <int N>
+ZEN_INLINE void DrawnChannel(const FrameSample* frames, const DrawnFrames<N>& d, const W<N>& amount, const W<N>& c,
+                             const W<N>& f, bool whole, W<N>& out)
+{
+  FramePoint at[N];
+  for (int s = 0; s < N; ++s) at[s] = FramePointAt(f.v[s]);
+  V a[N], b[N];
+  FrameReads<N>(frames, d.f0, at, a);
+  if (d.anyBlend)
+  {
+    FrameReads<N>(frames, d.f1, at, b);
+    for (int s = 0; s < N; ++s) a[s] = Select(d.blend[s], a[s] + (b[s] - a[s]) * d.w[s], a[s]);
+  }
+  for (int s = 0; s < N; ++s) out.v[s] = whole ? a[s] : c.v[s] + (a[s] - c.v[s]) * amount.v[s];
+}
+
+// Whether every lane of a and b holds the same bits: reads from them give the same values.
+template <int N>
+ZEN_INLINE bool SameBits(const W<N>& a, const W<N>& b)
+{
+  M differ{};
+  for (int s = 0; s < N; ++s) differ |= (M)a.v[s] != (M)b.v[s];
+  return !Any(differ);
+}
+
 // wavesources::DrawnWave on every lane of N vectors at the frames d: c0..c2
 // the cosine reads, f0..f2 their phases' fractions; without apart the second
 // channel reads the first one's phase, so it shares its value. Frames taken
-// whole (an amount of 1 on every lane) need no cosines.
+// whole (an amount of 1 on every lane) need no cosines. The channels are
+// written out one by one: a loop over pointers to them stays a loop, its
+// tests and loads paid every sample.
 template <int N>
 ZEN_INLINE void DrawnWaveAt(const FrameSample* frames, const DrawnFrames<N>& d, const W<N>& amount, const W<N>& c0,
                             const W<N>& c1, const W<N>& c2, const W<N>& f0, const W<N>& f1, const W<N>& f2,
@@ -88,35 +118,21 @@ ZEN_INLINE void DrawnWaveAt(const FrameSample* frames, const DrawnFrames<N>& d, 
 {
   bool anyApart = false;
   for (int s = 0; s < N; ++s) anyApart = anyApart || apart[s];
-  const W<N>* const c[3] = {&c0, &c1, &c2};
-  const W<N>* const f[3] = {&f0, &f1, &f2};
-  for (int n = 0; n < 3; ++n)
+  DrawnChannel<N>(frames, d, amount, c0, f0, whole, out[0]);
+  if (anyApart)
   {
-    if (n == 1 && !anyApart)
-    {
-      out[1] = out[0];
-      continue;
-    }
-    if (n == 2 && !third)
-    {
-      out[2] = W<N>{};
-      continue;
-    }
-    FramePoint at[N];
-    for (int s = 0; s < N; ++s) at[s] = FramePointAt(f[n]->v[s]);
-    V a[N], b[N];
-    FrameReads<N>(frames, d.f0, at, a);
-    if (d.anyBlend)
-    {
-      FrameReads<N>(frames, d.f1, at, b);
-      for (int s = 0; s < N; ++s) a[s] = Select(d.blend[s], a[s] + (b[s] - a[s]) * d.w[s], a[s]);
-    }
+    DrawnChannel<N>(frames, d, amount, c1, f1, whole, out[1]);
     for (int s = 0; s < N; ++s)
-    {
-      out[n].v[s] = whole ? a[s] : c[n]->v[s] + (a[s] - c[n]->v[s]) * amount.v[s];
-      if (n == 1 && !apart[s]) out[1].v[s] = out[0].v[s];
-    }
+      if (!apart[s]) out[1].v[s] = out[0].v[s];
   }
+  else
+    out[1] = out[0];
+  if (!third)
+    out[2] = W<N>{};
+  else if (SameBits<N>(f2, f0) && SameBits<N>(c2, c0))
+    out[2] = out[0]; // read at the first channel's phase (no cosine phase offset)
+  else
+    DrawnChannel<N>(frames, d, amount, c2, f2, whole, out[2]);
 }
 
 // Three of the caller's vectors, by reference: a braced list of them binds
