@@ -20,6 +20,7 @@ struct EnvelopeLaneJob
   double sustain = 0;
   double sa = 1; // scales the attack and decay increments
   double sr = 1; // scales the release increment
+  int osc = 0;   // the oscillator whose rows it writes
 };
 
 // The chunk's jobs of each oscillator.

@@ -260,6 +260,33 @@ inline void ReadPair(TableRef a, Segment& sa, TableRef b, Segment& sb, V x, M us
   yb = Curve(sb, at.f);
 }
 
+// The long stages' loop, split in two: samples whose columns all stay in
+// their segments (no table access, so the table's addresses stay out of the
+// loop's registers), and the move to new segments between them, each read
+// as ReadTable and ReadPair read it.
+inline bool Leaves(TableRef t, const Segment& s, M i, M use) { return t && Any(Moved(s, i, use)); }
+
+inline void Enter(TableRef t, Segment& s, M i, M use)
+{
+  if (t.rows)
+    TakeRows(t.rows, i, s);
+  else
+    MoveTo(t.values, s, nullptr, nullptr, i, Moved(s, i, use));
+}
+
+inline void EnterPair(TableRef a, Segment& sa, TableRef b, Segment& sb, M i, M use)
+{
+  if (a.rows && b.rows)
+  {
+    TakeRows(a.rows, i, sa);
+    TakeRows(b.rows, i, sb);
+  }
+  else
+    MoveTo(a.values, sa, b.values, &sb, i, Moved(sa, i, use));
+}
+
+inline V ValueAt(TableRef t, const Segment& s, const Place& at) { return t ? Curve(s, at.f) : at.x; }
+
 void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
 {
   using E = LUTEnvelope<double>;
@@ -297,21 +324,55 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
       constexpr int kStage = decltype(kind)::value;
       constexpr bool kInside = decltype(inside)::value;
       const M all = valid;
-      for (; ci < n; ++ci)
+      constexpr int kTable = kStage == E::kAttack  ? kEnvAttackTable
+                             : kStage == E::kDecay ? kEnvDecayTable
+                                                   : kEnvReleaseTable;
+      const TableRef table = tables[kTable];
+      // The decay's second table shares the first's index (both present) or
+      // reads on its own (one missing).
+      const bool pair = kStage == E::kDecay && decay2;
+      const bool paired = pair && table && tables[kEnvDecay2Table];
+      while (ci < n)
       {
-        V at;
-        if constexpr (kStage == E::kAttack)
-          at =
-            attackStart + attackSpan * ReadTable<kInside>(tables[kEnvAttackTable], segment[kEnvAttackTable], pos, all);
-        else if constexpr (kStage == E::kDecay)
-          at = decayLevelOf(all, inside);
+        for (; ci < n; ++ci)
+        {
+          const Place place = kInside ? PlaceInside(pos) : PlaceOf(pos);
+          if (Leaves(table, segment[kTable], place.i, all) ||
+              (pair && !paired && Leaves(tables[kEnvDecay2Table], segment[kEnvDecay2Table], place.i, all)))
+            break;
+          V at;
+          if constexpr (kStage == E::kAttack)
+            at = attackStart + attackSpan * ValueAt(table, segment[kTable], place);
+          else if constexpr (kStage == E::kDecay)
+          {
+            if (!pair)
+              at = 1.0 - (1.0 - sustain) * ValueAt(table, segment[kTable], place);
+            else
+            {
+              const V mixed = ValueAt(table, segment[kTable], place) +
+                              ValueAt(tables[kEnvDecay2Table], segment[kEnvDecay2Table], place) * sustain;
+              at = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
+            }
+          }
+          else
+            at = releaseFrom * (1.0 - ValueAt(table, segment[kTable], place));
+          const V next = pos + step;
+          if (Any(M(next >= 1.0))) return;
+          pos = next;
+          level = at;
+          Store(out[ci] + j, gain * at);
+        }
+        if (ci == n) return;
+        // Some column left its segment: the new ones, then on.
+        const M i = (kInside ? PlaceInside(pos) : PlaceOf(pos)).i;
+        if (paired)
+          EnterPair(table, segment[kTable], tables[kEnvDecay2Table], segment[kEnvDecay2Table], i, all);
         else
-          at = releaseFrom * (1.0 - ReadTable<kInside>(tables[kEnvReleaseTable], segment[kEnvReleaseTable], pos, all));
-        const V next = pos + step;
-        if (Any(M(next >= 1.0))) return;
-        pos = next;
-        level = at;
-        Store(out[ci] + j, gain * at);
+        {
+          if (Leaves(table, segment[kTable], i, all)) Enter(table, segment[kTable], i, all);
+          if (pair && Leaves(tables[kEnvDecay2Table], segment[kEnvDecay2Table], i, all))
+            Enter(tables[kEnvDecay2Table], segment[kEnvDecay2Table], i, all);
+        }
       }
     };
     // Positions in [0, 1) with steps that never go back stay there until the

@@ -234,6 +234,31 @@ public:
     return RunTimed(sustain, sa, sr, out, stride, n, true);
   }
 
+  // Up to n retrigger-fade samples into out (a value every stride), each as
+  // Process gives it, stopping before the sample that ends the fade: Process
+  // takes that one, since it restarts the oscillator. Returns the samples
+  // done: 0 in any other stage.
+  int RunFade(T* out, std::ptrdiff_t stride, int n)
+  {
+    if (stage != kRetriggerFade) return 0;
+    int done = 0;
+    T r = ramp;
+    T level = value;
+    while (done < n)
+    {
+      const T next = r - retriggerStep;
+      if (next <= 0) break;
+      r = next;
+      level = releaseLevel * r;
+      out[done++ * stride] = gain * level;
+    }
+    if (done == 0) return 0;
+    ramp = r;
+    value = level;
+    output = gain * level;
+    return done;
+  }
+
   // Level of the decay curve at a position for a sustain level; the trigger
   // logic uses it too so that the attack lands where the decay begins.
   T DecayLevel(T position, T sustain) const

@@ -252,7 +252,7 @@ inline double EnvAt(const GroupState& g, int k, int ci, int lane)
 inline void NoteEnvelopeLane(GroupState& g, int k, int lane, LUTEnvelope<double>& env, double& last, double sustain,
                              double sa, double sr)
 {
-  g.envLanes.jobs[k][g.envLanes.count[k]++] = EnvelopeLaneJob{&env, &last, lane, sustain, sa, sr};
+  g.envLanes.jobs[k][g.envLanes.count[k]++] = EnvelopeLaneJob{&env, &last, lane, sustain, sa, sr, k};
 }
 
 // After every lane has prepared the chunk: the noted envelopes' rows of the

@@ -1,5 +1,6 @@
 // The group's envelope lanes: each oscillator's noted jobs stepped side by
 // side in the copy for the instruction set the group render uses.
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -42,22 +43,23 @@ int WidestEnvelopeIsa()
 }
 std::atomic<EnvelopeLanesFn> sEnvelopeLanes{EnvelopeLanesFor(WidestEnvelopeIsa())};
 
+bool SameTables(const LUTEnvelope<double>& a, const LUTEnvelope<double>& b)
+{
+  return a.attackLUT == b.attackLUT && a.decayLUT == b.decayLUT && a.decay2LUT == b.decay2LUT &&
+         a.releaseLUT == b.releaseLUT && a.attackRows == b.attackRows && a.decayRows == b.decayRows &&
+         a.decay2Rows == b.decay2Rows && a.releaseRows == b.releaseRows;
+}
+
 // The copy steps jobs whose envelopes read the same tables.
 bool SharedTables(const EnvelopeLaneJob* jobs, int count)
 {
-  const LUTEnvelope<double>& first = *jobs[0].env;
   for (int j = 1; j < count; ++j)
-  {
-    const LUTEnvelope<double>& e = *jobs[j].env;
-    if (e.attackLUT != first.attackLUT || e.decayLUT != first.decayLUT || e.decay2LUT != first.decay2LUT ||
-        e.releaseLUT != first.releaseLUT || e.attackRows != first.attackRows || e.decayRows != first.decayRows ||
-        e.decay2Rows != first.decay2Rows || e.releaseRows != first.releaseRows)
-      return false;
-  }
+    if (!SameTables(*jobs[j].env, *jobs[0].env)) return false;
   return true;
 }
 
 constexpr int kFewestInLanes = 3;
+constexpr int kWidestColumns = 8; // doubles in the widest copy's vector
 static_assert(kEnvelopeLanes == kLanes, "a job's column can be its lane");
 
 // Read where a table is missing: its flag picks the straight line instead.
@@ -76,7 +78,10 @@ void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count)
     b.table[t] = tables[t] ? tables[t] : kNoTable;
     b.rows[t] = tables[t] ? rows[t] : nullptr;
   }
-  for (int j = 0; j < kEnvelopeLanes; ++j)
+  // The copies step whole vectors: the columns up to the widest vector's
+  // end past the last job are read, the others never.
+  const int read = std::min(kEnvelopeLanes, (count + kWidestColumns - 1) / kWidestColumns * kWidestColumns);
+  for (int j = 0; j < read; ++j)
   {
     if (j >= count)
     {
@@ -121,16 +126,61 @@ const EnvelopeLaneJob* ByStage(const EnvelopeLaneJob* jobs, int count, EnvelopeL
 }
 
 // One job alone, as the voice would step it.
-void RunAlone(GroupState& g, int k, const EnvelopeLaneJob& job)
+void RunAlone(GroupState& g, const EnvelopeLaneJob& job)
 {
   LUTEnvelope<double>& e = *job.env;
+  double(*rows)[kLanes] = g.env[job.osc];
   for (int ci = 0; ci < g.frames;)
   {
-    const int done = e.RunTimedStages(job.sustain, job.sa, job.sr, &g.env[k][ci][job.lane], kLanes, g.frames - ci);
+    const int done = e.RunTimedStages(job.sustain, job.sa, job.sr, &rows[ci][job.lane], kLanes, g.frames - ci);
     if (done > 0)
       ci += done;
     else
-      g.env[k][ci++][job.lane] = e.Process(job.sustain, job.sa, job.sr);
+      rows[ci++][job.lane] = e.Process(job.sustain, job.sa, job.sr);
+  }
+  *job.last = rows[g.frames - 1][job.lane];
+}
+
+// Jobs reading the same tables, of one oscillator or several, side by side.
+void RunBlock(GroupState& g, const EnvelopeLaneJob* jobs, int count)
+{
+  const int n = g.frames;
+  // A lane or two step faster alone than a vector carrying empty columns.
+  if (count < kFewestInLanes)
+  {
+    for (int j = 0; j < count; ++j) RunAlone(g, jobs[j]);
+    return;
+  }
+  // Left unset (an aggregate, so the storage holds the jobs): ByStage
+  // writes each one it reads, and clearing them all costs more.
+  alignas(EnvelopeLaneJob) unsigned char byStage[sizeof(EnvelopeLaneJob) * kEnvelopeLanes];
+  jobs = ByStage(jobs, count, std::launder(reinterpret_cast<EnvelopeLaneJob*>(byStage)));
+  alignas(64) EnvelopeLaneBlock block;
+  alignas(64) double spread[kChunk][kEnvelopeLanes];
+  Load(block, jobs, count);
+  // One oscillator's jobs noted lane by lane from the first write the
+  // group's rows directly (the columns past them hold lanes nobody reads).
+  const int k = jobs[0].osc;
+  bool inPlace = count == g.lanes || count == kLanes;
+  for (int j = 0; j < count && inPlace; ++j) inPlace = jobs[j].lane == j && jobs[j].osc == k;
+  double(*out)[kEnvelopeLanes] = inPlace ? g.env[k] : spread;
+  StepEnvelopeLanes(sEnvelopeLanes.load(std::memory_order_relaxed), g, block, n, out);
+  if (!inPlace)
+    for (int j = 0; j < count; ++j)
+    {
+      // A column at a time: the rows are a lane's row apart in both.
+      double* to = &g.env[jobs[j].osc][0][jobs[j].lane];
+      const double* from = &out[0][j];
+      for (int ci = 0; ci < n; ++ci) to[ci * kLanes] = from[ci * kEnvelopeLanes];
+    }
+  for (int j = 0; j < count; ++j)
+  {
+    LUTEnvelope<double>& e = *jobs[j].env;
+    e.stage = static_cast<int>(block.stage[j]);
+    e.pos = block.pos[j];
+    e.value = block.level[j];
+    e.output = e.gain * block.level[j];
+    *jobs[j].last = out[n - 1][j];
   }
 }
 } // namespace
@@ -144,6 +194,12 @@ void UseEnvelopeLanes(int isa)
 void RunEnvelopeLanes(GroupState& g)
 {
   const int n = g.frames;
+  // Oscillators whose envelopes read the same tables step together while
+  // their jobs fit a block: a few voices' six envelopes fill vectors that
+  // each oscillator's alone would leave mostly empty.
+  alignas(EnvelopeLaneJob) unsigned char storage[sizeof(EnvelopeLaneJob) * kEnvelopeLanes];
+  EnvelopeLaneJob* const joined = std::launder(reinterpret_cast<EnvelopeLaneJob*>(storage));
+  int joinedCount = 0;
   for (int k = 0; k < kNumOscs; ++k)
   {
     const int count = g.envLanes.count[k];
@@ -151,46 +207,25 @@ void RunEnvelopeLanes(GroupState& g)
     g.envLanes.count[k] = 0;
     const EnvelopeLaneJob* jobs = g.envLanes.jobs[k];
     if (n <= 0) continue;
-    // A lane or two step faster alone than a vector carrying empty columns.
-    if (count < kFewestInLanes || !SharedTables(jobs, count))
+    if (!SharedTables(jobs, count))
     {
-      for (int j = 0; j < count; ++j)
-      {
-        RunAlone(g, k, jobs[j]);
-        *jobs[j].last = g.env[k][n - 1][jobs[j].lane];
-      }
+      for (int j = 0; j < count; ++j) RunAlone(g, jobs[j]);
       continue;
     }
-    // Left unset (an aggregate, so the storage holds the jobs): ByStage
-    // writes each one it reads, and clearing them all costs more.
-    alignas(EnvelopeLaneJob) unsigned char byStage[sizeof(EnvelopeLaneJob) * kEnvelopeLanes];
-    jobs = ByStage(jobs, count, std::launder(reinterpret_cast<EnvelopeLaneJob*>(byStage)));
-    alignas(64) EnvelopeLaneBlock block;
-    alignas(64) double spread[kChunk][kEnvelopeLanes];
-    Load(block, jobs, count);
-    // Jobs noted lane by lane from the first write the group's rows directly
-    // (the columns past them hold lanes nobody reads).
-    bool inPlace = count == g.lanes || count == kLanes;
-    for (int j = 0; j < count && inPlace; ++j) inPlace = jobs[j].lane == j;
-    double(*out)[kEnvelopeLanes] = inPlace ? g.env[k] : spread;
-    StepEnvelopeLanes(sEnvelopeLanes.load(std::memory_order_relaxed), g, block, n, out);
-    if (!inPlace)
-      for (int j = 0; j < count; ++j)
-      {
-        // A column at a time: the rows are a lane's row apart in both.
-        double* to = &g.env[k][0][jobs[j].lane];
-        const double* from = &out[0][j];
-        for (int ci = 0; ci < n; ++ci) to[ci * kLanes] = from[ci * kEnvelopeLanes];
-      }
-    for (int j = 0; j < count; ++j)
+    if (joinedCount > 0 && (joinedCount + count > kEnvelopeLanes || !SameTables(*joined[0].env, *jobs[0].env)))
     {
-      LUTEnvelope<double>& e = *jobs[j].env;
-      e.stage = static_cast<int>(block.stage[j]);
-      e.pos = block.pos[j];
-      e.value = block.level[j];
-      e.output = e.gain * block.level[j];
-      *jobs[j].last = out[n - 1][j];
+      RunBlock(g, joined, joinedCount);
+      joinedCount = 0;
     }
+    if (joinedCount == 0 && 2 * count > kEnvelopeLanes)
+    {
+      // Half a block or more: nothing to gain from a copy.
+      RunBlock(g, jobs, count);
+      continue;
+    }
+    std::copy(jobs, jobs + count, joined + joinedCount);
+    joinedCount += count;
   }
+  if (joinedCount > 0) RunBlock(g, joined, joinedCount);
 }
 } // namespace voicegroup

@@ -18,40 +18,12 @@
 // Here, the chunk's sample loop over slices of lanes.
 #pragma once
 #include "engine/VoiceGroupKernelOsc.h"
+#include "engine/VoiceGroupKernelRestart.h"
 
 namespace voicegroup::ZEN_GROUP_ISA
 {
 namespace
 {
-// A retrigger fade's end restarts an oscillator before the sample's routes
-// and oscillators read it: phase, outputs and following stages cleared.
-template <int N>
-ZEN_INLINE void Restarts(GroupState& g, int o, int ci, W<N> (&outs)[2][kNumOscs], W<N> (&lfoOuts)[2][kNumOscs])
-{
-  for (int k = 0; k < kNumOscs; ++k)
-  {
-    if (!g.restartInChunk[k]) continue;
-    for (int s = 0; s < N; ++s)
-    {
-      const int at = o + s * kWidth;
-      const M now = Load(g.restartAt[k] + at) == float(ci);
-      if (!Any(now)) continue;
-      for (int ch = 0; ch < 2; ++ch)
-      {
-        outs[ch][k].v[s] = Select(now, V{}, outs[ch][k].v[s]);
-        lfoOuts[ch][k].v[s] = Select(now, V{}, lfoOuts[ch][k].v[s]);
-        for (int j = 0; j < g.stages[k]; ++j)
-        {
-          Store(g.spdPos[k][ch][j] + at, Select(now, V{}, Load(g.spdPos[k][ch][j] + at)));
-          Store(g.spdVel[k][ch][j] + at, Select(now, V{}, Load(g.spdVel[k][ch][j] + at)));
-        }
-      }
-      for (int w = 0; w < kWidth; ++w)
-        if (now[w]) g.phase[k][at + w] = 0.0;
-    }
-  }
-}
-
 template <int N>
 ZEN_INLINE void SumPairs(const W<N> (&outs)[2][kNumOscs], W<N> (&sum)[kNumOscs])
 {
@@ -120,9 +92,7 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
     }
   for (int k = 0; k < kNumOscs; ++k) stripNow[k] = LoadW<N>(g.stripLevel[k] + o);
 
-  bool anyRestart = false;
-  if (!Plain)
-    for (bool r : g.restartInChunk) anyRestart = anyRestart || r;
+  const bool anyRestart = AnyRestart(g);
   HeldValues<N> held{};
   if (Plain) HoldValues<N>(g, o, held);
   RenderSamples<N, Plain>(g, o, outs, lfoOuts, stripNow, held, anyRestart);
@@ -138,16 +108,16 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
       if (g.levelsMove[k] || g.smooths[k].levels) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
 }
 
-// Whether nothing in the chunk moves or smooths, no LFO runs, no lane
-// restarts and every Speed section follows at once: what a held note plays.
+// Whether nothing in the chunk moves or smooths, no LFO runs and every
+// Speed section follows at once: what a held note plays (a lane may restart).
 bool PlainChunk(const GroupState& g)
 {
   if (g.smoothing || g.cellsMove || g.anyRouteMoves || g.anyOscLaw || g.keepPrevSum) return false;
   for (int k = 0; k < kNumOscs; ++k)
   {
     const GroupState::OscSmooths& m = g.smooths[k];
-    if (g.isLFO[k] || g.lfoLock[k] || g.speedInVoice[k] || g.levelsMove[k] || g.restartInChunk[k] || m.ratio ||
-        m.phase || m.cosPhase || m.levels || m.ab || m.mix || m.cosineMod)
+    if (g.isLFO[k] || g.lfoLock[k] || g.speedInVoice[k] || g.levelsMove[k] || m.ratio || m.phase || m.cosPhase ||
+        m.levels || m.ab || m.mix || m.cosineMod)
       return false;
     for (int n = 0; n < g.phaseCount[k]; ++n)
       if (g.phaseCells[k][n].lfo) return false;

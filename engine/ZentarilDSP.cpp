@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/ModLaw.h"
 #include "engine/ModSources.h"
@@ -75,14 +76,35 @@ void ZentarilDSP<T>::TakeVoiceTables(const VoiceTables* tables)
 {
   static_assert(zlut::kEnvLUTSize == LUTEnvelope<T>::kTableSize);
   mTakenTables = tables;
+  using Rows = typename LUTEnvelope<T>::Rows;
+  const T* taken[kNumOscs][4] = {};
+  Rows takenRows[kNumOscs][4] = {};
   for (int k = 0; k < kNumOscs; ++k)
   {
     const T* attack = tables ? tables->osc[k][0] : nullptr;
     const T* decay = tables ? tables->osc[k][1] : nullptr;
     const T* decay2 = tables ? tables->decay2[k] : nullptr;
     const T* release = tables ? tables->osc[k][2] : nullptr;
-    const auto attackRows = mEnvelopeRows.For(4 * k, attack), decayRows = mEnvelopeRows.For(4 * k + 1, decay),
-               releaseRows = mEnvelopeRows.For(4 * k + 2, release), decay2Rows = mEnvelopeRows.For(4 * k + 3, decay2);
+    Rows attackRows = mEnvelopeRows.For(4 * k, attack), decayRows = mEnvelopeRows.For(4 * k + 1, decay),
+         releaseRows = mEnvelopeRows.For(4 * k + 2, release), decay2Rows = mEnvelopeRows.For(4 * k + 3, decay2);
+    // A table holding an earlier oscillator's values bit for bit reads that
+    // one and its rows: the group then steps both envelopes side by side.
+    auto share = [&](int t, const T*& table, Rows& rows) {
+      for (int j = 0; j < k && table; ++j)
+        if (taken[j][t] &&
+            (taken[j][t] == table || std::memcmp(taken[j][t], table, sizeof(T) * LUTEnvelope<T>::kTableSize) == 0))
+        {
+          table = taken[j][t];
+          rows = takenRows[j][t];
+          break;
+        }
+      taken[k][t] = table;
+      takenRows[k][t] = rows;
+    };
+    share(0, attack, attackRows);
+    share(1, decay, decayRows);
+    share(2, decay2, decay2Rows);
+    share(3, release, releaseRows);
     for (Voice* v : voices)
     {
       LUTEnvelope<T>& e = v->envs[k];

@@ -695,8 +695,8 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       }
       g.envHoldLanes[k] &= ~(1u << lane);
       auto& out = g.env[k];
-      // Attack and decay run in one go; the other stages (a retrigger fade
-      // notes its end) a sample at a time.
+      // A retrigger fade, attack and decay run in one go; the fade's last
+      // sample (which notes the restart) and the other stages a sample at a time.
       const double sa = b.invRateScale[k] * invTime;
       if (!envPitch && !speedInVoice && voicegroup::EnvelopeRunsInLanes(envs[k]))
       {
@@ -707,9 +707,9 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       }
       for (int ci = 0; ci < n;)
       {
-        const int done =
-          sustainSmooths ? 0
-                         : envs[k].RunAttackDecay(smoothed.sustain[k], sa, &out[ci][lane], voicegroup::kLanes, n - ci);
+        int done = envs[k].RunFade(&out[ci][lane], voicegroup::kLanes, n - ci);
+        if (done == 0 && !sustainSmooths)
+          done = envs[k].RunAttackDecay(smoothed.sustain[k], sa, &out[ci][lane], voicegroup::kLanes, n - ci);
         if (done > 0)
           ci += done;
         else

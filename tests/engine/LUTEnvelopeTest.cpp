@@ -202,14 +202,23 @@ TEST(LUTEnvelope, RunAttackDecayGivesWhatProcessGives)
 {
   // Runs of several lengths through the attack, the decay and the sustain
   // (a short attack and decay cross from one into the next within a run),
-  // with a speed factor, against the same envelope a sample at a time.
+  // with a speed factor, against the same envelope a sample at a time; from
+  // a retrigger fade, whose runs stop before its last sample (Process takes
+  // that one and restarts with the next gain).
   const auto squares = Squares();
+  struct Counter
+  {
+    int restarts = 0;
+    static void OnRestart(void* ctx, double, double) { ++static_cast<Counter*>(ctx)->restarts; }
+  };
   const struct
   {
     int run;
     double sa;
     bool secondTable;
-  } cases[] = {{32, 1.0, false}, {7, 1.37, false}, {1, 0.5, true}, {32, 2.0, true}};
+    bool fromFade;
+  } cases[] = {{32, 1.0, false, false}, {7, 1.37, false, false}, {1, 0.5, true, false},
+               {32, 2.0, true, false},  {32, 1.0, false, true},  {5, 0.8, true, true}};
   for (const auto& c : cases)
   {
     Env one = MakeEnv(squares, 0.3, 0.5, 5.0);
@@ -219,17 +228,31 @@ TEST(LUTEnvelope, RunAttackDecayGivesWhatProcessGives)
     if (c.secondTable) one.decay2LUT = squares.data();
     StartAttack(one);
     one.gain = 0.7;
+    if (c.fromFade)
+    {
+      one.stage = Env::kRetriggerFade;
+      one.releaseLevel = 0.6;
+      one.value = 0.6;
+      one.ramp = 1;
+      one.nextGain = 0.9;
+    }
     Env run = one;
+    Counter oneCount, runCount;
+    one.onRestart = run.onRestart = &Counter::OnRestart;
+    one.onRestartContext = &oneCount;
+    run.onRestartContext = &runCount;
     constexpr double kSustain = 0.4;
-    constexpr int kSamples = 200;
+    constexpr int kSamples = 400;
     std::vector<double> byRun(size_t(kSamples) * 2, -1.0);
     int at = 0;
     while (at < kSamples)
     {
-      const int done = run.RunAttackDecay(kSustain, c.sa, &byRun[size_t(at) * 2], 2, std::min(c.run, kSamples - at));
+      const int left = std::min(c.run, kSamples - at);
+      int done = run.RunFade(&byRun[size_t(at) * 2], 2, left);
+      if (done == 0) done = run.RunAttackDecay(kSustain, c.sa, &byRun[size_t(at) * 2], 2, left);
       if (done == 0)
       {
-        ASSERT_EQ(run.stage, Env::kSustain) << "at " << at;
+        ASSERT_TRUE(run.stage == Env::kSustain || run.stage == Env::kRetriggerFade) << "at " << at;
         byRun[size_t(at) * 2] = run.Process(kSustain, c.sa, 1.0);
         ++at;
       }
@@ -242,5 +265,7 @@ TEST(LUTEnvelope, RunAttackDecayGivesWhatProcessGives)
     EXPECT_EQ(run.pos, one.pos);
     EXPECT_EQ(run.value, one.value);
     EXPECT_EQ(run.output, one.output);
+    EXPECT_EQ(runCount.restarts, c.fromFade ? 1 : 0);
+    EXPECT_EQ(oneCount.restarts, runCount.restarts);
   }
 }

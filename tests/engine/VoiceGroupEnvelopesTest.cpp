@@ -108,79 +108,91 @@ void Retrigger(Env& e)
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Chunks of every lane's envelope of oscillator 2 through the group, beside a
-// copy stepped by Process; lanes whose envelope left the lane stages step on
+// Chunks of every lane's envelope of the oscillators `oscs` (those reading
+// the same tables step side by side) through the group, beside a copy
+// stepped by Process; lanes whose envelope left the lane stages step on
 // their own, as the voices do.
 void CheckLanes(int lanes, const Tables& tables, const Tables* lastLaneTables, const std::string& what,
-                const Start& start = {})
+                const Start& start = {}, const std::vector<int>& oscs = {2})
 {
   SCOPED_TRACE(what);
-  constexpr int k = 2;
   auto g = std::make_unique<voicegroup::GroupState>();
+  const int count = lanes * int(oscs.size());
+  // Envelope e: oscillator oscs[e / lanes], lane e % lanes, each its own times and levels.
   std::vector<Env> grouped, alone;
-  for (int l = 0; l < lanes; ++l)
-    grouped.push_back(LaneEnvelope(l, l == lanes - 1 && lastLaneTables ? *lastLaneTables : tables, start));
+  auto laneOf = [&](int e) { return e % lanes; };
+  auto lastLane = [&](int e) { return laneOf(e) == lanes - 1 && lastLaneTables; };
+  for (int e = 0; e < count; ++e)
+    grouped.push_back(LaneEnvelope(e % 32, lastLane(e) ? *lastLaneTables : tables, start));
   alone = grouped;
   if (tables.rows)
-    for (int l = 0; l < lanes; ++l)
-      if (l < lanes - 1 || !lastLaneTables) UseRows(grouped[l]);
-  std::vector<double> last(lanes, -1.0);
+    for (int e = 0; e < count; ++e)
+      if (!lastLane(e)) UseRows(grouped[e]);
+  std::vector<double> last(count, -1.0);
   int stepped = 0;
+  auto inputs = [](int e, double& sustain, double& sa, double& sr) {
+    sustain = 0.1 * (e % 6);
+    sa = 1.0 + 0.1 * (e % 2);
+    sr = 0.9 + 0.05 * (e % 3);
+  };
   for (int chunk = 0; chunk < 40; ++chunk)
   {
     const int n = chunk % 5 == 4 ? 7 : voicegroup::kChunk; // short chunks too
     g->frames = n;
-    std::vector<bool> noted(lanes);
-    for (int l = 0; l < lanes; ++l)
+    std::vector<bool> noted(count);
+    for (int e = 0; e < count; ++e)
     {
-      const double sustain = 0.1 * (l % 6), sa = 1.0 + 0.1 * (l % 2), sr = 0.9 + 0.05 * (l % 3);
-      if (!voicegroup::EnvelopeRunsInLanes(grouped[l])) continue;
-      voicegroup::NoteEnvelopeLane(*g, k, l, grouped[l], last[l], sustain, sa, sr);
-      noted[l] = true;
+      double sustain, sa, sr;
+      inputs(e, sustain, sa, sr);
+      if (!voicegroup::EnvelopeRunsInLanes(grouped[e])) continue;
+      voicegroup::NoteEnvelopeLane(*g, oscs[e / lanes], laneOf(e), grouped[e], last[e], sustain, sa, sr);
+      noted[e] = true;
       ++stepped;
     }
     voicegroup::RunEnvelopeLanes(*g);
-    for (int l = 0; l < lanes; ++l)
+    for (int e = 0; e < count; ++e)
     {
-      const double sustain = 0.1 * (l % 6), sa = 1.0 + 0.1 * (l % 2), sr = 0.9 + 0.05 * (l % 3);
+      double sustain, sa, sr;
+      inputs(e, sustain, sa, sr);
+      const int k = oscs[e / lanes], l = laneOf(e);
       for (int ci = 0; ci < n; ++ci)
       {
-        const double expected = alone[l].Process(sustain, sa, sr);
+        const double expected = alone[e].Process(sustain, sa, sr);
         // The voice steps what the group left alone (a retrigger fade, a sustain) itself.
-        const double got = noted[l] ? g->env[k][ci][l] : grouped[l].Process(sustain, sa, sr);
-        ASSERT_TRUE(SameBits(got, expected)) << "lane " << l << " chunk " << chunk << " sample " << ci << ": " << got
-                                             << " grouped, " << expected << " alone";
+        const double got = noted[e] ? g->env[k][ci][l] : grouped[e].Process(sustain, sa, sr);
+        ASSERT_TRUE(SameBits(got, expected)) << "oscillator " << k << " lane " << l << " chunk " << chunk << " sample "
+                                             << ci << ": " << got << " grouped, " << expected << " alone";
       }
-      if (noted[l])
+      if (noted[e])
       {
-        ASSERT_TRUE(SameBits(last[l], alone[l].output)) << "lane " << l;
+        ASSERT_TRUE(SameBits(last[e], alone[e].output)) << "oscillator " << k << " lane " << l;
       }
-      ASSERT_EQ(grouped[l].stage, alone[l].stage) << "lane " << l << " chunk " << chunk;
-      ASSERT_TRUE(SameBits(grouped[l].pos, alone[l].pos)) << "lane " << l << " chunk " << chunk;
-      ASSERT_TRUE(SameBits(grouped[l].value, alone[l].value)) << "lane " << l;
-      ASSERT_TRUE(SameBits(grouped[l].output, alone[l].output)) << "lane " << l;
+      ASSERT_EQ(grouped[e].stage, alone[e].stage) << "oscillator " << k << " lane " << l << " chunk " << chunk;
+      ASSERT_TRUE(SameBits(grouped[e].pos, alone[e].pos)) << "oscillator " << k << " lane " << l;
+      ASSERT_TRUE(SameBits(grouped[e].value, alone[e].value)) << "oscillator " << k << " lane " << l;
+      ASSERT_TRUE(SameBits(grouped[e].output, alone[e].output)) << "oscillator " << k << " lane " << l;
     }
     // Note-offs release a few lanes, in their sustain or mid-attack; a few
     // others are taken over by new notes and fade out first.
-    for (int l = chunk % 4; l < lanes; l += 4)
+    for (int e = chunk % 4; e < count; e += 4)
     {
-      const int stage = grouped[l].stage;
+      const int stage = grouped[e].stage;
       if ((stage == Env::kSustain && chunk % 3 == 0) || (stage == Env::kAttack && chunk % 7 == 3))
       {
-        grouped[l].Release();
-        alone[l].Release();
+        grouped[e].Release();
+        alone[e].Release();
       }
       else if (chunk % 11 == 5 && stage != Env::kRetriggerFade)
       {
-        Retrigger(grouped[l]);
-        Retrigger(alone[l]);
+        Retrigger(grouped[e]);
+        Retrigger(alone[e]);
       }
     }
   }
   // (Stages of a fraction of a millisecond end within a chunk or two.)
   if (start.slower >= 1)
   {
-    EXPECT_GT(stepped, lanes * 4) << "the lanes should stay in their timed stages for a while";
+    EXPECT_GT(stepped, count * 4) << "the lanes should stay in their timed stages for a while";
   }
 }
 
@@ -215,6 +227,12 @@ TEST_P(VoiceGroupEnvelopes, LanesStepAsTheEnvelopeAlone)
         CheckLanes(lanes, kCurves, nullptr, chord + ", one decay table", {slower, stage});
       }
     CheckLanes(lanes, withDecay2, nullptr, at + ", long stages", {400.0});
+    // Several oscillators' envelopes on the same tables: a few voices' share
+    // a block, more fill blocks of their own; one lane's other tables step alone.
+    CheckLanes(lanes, withDecay2, nullptr, at + ", three oscillators", {}, {0, 3, 5});
+    CheckLanes(lanes, {kAttack.data(), kDecay.data(), nullptr, kRelease.data(), true}, nullptr,
+               at + ", six oscillators, rows", {6.0}, {0, 1, 2, 3, 4, 5});
+    if (lanes > 1) CheckLanes(lanes, kCurves, &other, at + ", two oscillators, one lane's tables differ", {}, {1, 4});
     // Segments taken whole from the tables' rows, in every stage mix and speed.
     Tables rows = withDecay2;
     rows.rows = true;
