@@ -57,8 +57,9 @@ inline double SumSources(const EngineShared& shared, uint16_t mask, double veloc
   double sum = 0.0;
   if (mask & (1u << kSrcVelocity)) sum += velocity;
   if (mask & (1u << kSrcKey)) sum += key;
-  for (int bit = kSrcModWheel; bit <= kSrcUser3; ++bit)
-    if (mask & (1u << bit)) sum += ControllerValue(shared, bit, index);
+  if (mask & kControllerSourceMask)
+    for (int bit = kSrcModWheel; bit <= kSrcUser3; ++bit)
+      if (mask & (1u << bit)) sum += ControllerValue(shared, bit, index);
   if (mask & (1u << kSrcRandom)) sum += random;
   return std::min(sum, 1.0);
 }

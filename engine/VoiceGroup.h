@@ -67,6 +67,31 @@ struct CellSources
   alignas(64) WideLanes ampAmountD[kNumOscs][kMatrixSources] = {};
 };
 
+// The cells of one oscillator in their plain form, where each of them is:
+// the same amount on every lane, not smoothing, an "x1" phase cell from an
+// oscillator that is no LFO or an AM or Ring amplitude cell. A sample reads
+// them with no test per cell.
+struct PlainPhaseCell
+{
+  int source = 0;
+  float a = 0;
+};
+
+struct PlainAmpCell
+{
+  int source = 0;
+  uint32_t sourceMask = 0;
+  float base = 1, slope = 0;
+};
+
+struct PlainCells
+{
+  bool phase[kNumOscs] = {}; // every phase cell of oscillator k is plain
+  bool amp[kNumOscs] = {};
+  PlainPhaseCell phaseCells[kNumOscs][kMatrixSources];
+  PlainAmpCell ampCells[kNumOscs][kMatrixSources];
+};
+
 struct GroupState;
 // Runs lane `lane`'s Speed section of oscillator k on its voice's own state.
 using OscSpeedFn = void (*)(void* voice, int k, int ci, const GroupState& g, int lane, double env, double& l,
@@ -201,6 +226,7 @@ struct GroupState
   uint8_t phaseScale[kNumOscs][kMatrixSources] = {};
   uint8_t ampMode[kNumOscs][kMatrixSources] = {};
   CellSources cellSources; // BuildCells' own
+  PlainCells plainCells;   // BuildCells' plain copies of the cells
 
   // Each lane's running state.
   alignas(64) WideLanes phase[kNumOscs] = {};

@@ -224,6 +224,26 @@ int8_t Place(bool moved, int8_t was, int& count, Gather gather)
   if (!moved && (was < 0 || was == count)) return was < 0 ? was : static_cast<int8_t>(count++);
   return gather(count) ? static_cast<int8_t>(count++) : int8_t{-1};
 }
+
+// Oscillator k's cells in their plain form, where every one has it.
+void KeepPlainCells(GroupState& g, int k)
+{
+  PlainCells& plain = g.plainCells;
+  plain.phase[k] = true;
+  for (int n = 0; n < g.phaseCount[k] && plain.phase[k]; ++n)
+  {
+    const PhaseCellLanes& c = g.phaseCells[k][n];
+    plain.phase[k] = c.uniform && !c.smooths && !c.lfo && c.scale == matrixcell::kScaleOne;
+    plain.phaseCells[k][n] = {c.source, c.a[0]};
+  }
+  plain.amp[k] = true;
+  for (int n = 0; n < g.ampCount[k] && plain.amp[k]; ++n)
+  {
+    const AmpCellLanes& c = g.ampCells[k][n];
+    plain.amp[k] = c.uniform && !c.smooths && c.mode != matrixcell::kModePong;
+    plain.ampCells[k][n] = {c.source, c.sourceMask, c.base[0], c.slope[0]};
+  }
+}
 } // namespace
 
 void BuildCells(GroupState& g)
@@ -262,6 +282,7 @@ void BuildCells(GroupState& g)
     }
     g.phaseCount[k] = phaseCount;
     g.ampCount[k] = ampCount;
+    KeepPlainCells(g, k);
   }
 }
 } // namespace voicegroup

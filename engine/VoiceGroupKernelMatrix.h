@@ -72,6 +72,39 @@ ZEN_INLINE const W<N>& Source(const W<N>* outs, const W<N>& master, int source)
   return source < kNumOscs ? outs[source] : master;
 }
 
+// Cells are gathered in source order, so a master cell comes last: the
+// plain cells index the oscillators' outputs without a test per cell.
+template <typename Cell>
+ZEN_INLINE int OscSourceCells(const Cell* cells, int count)
+{
+  return count > 0 && cells[count - 1].source >= kNumOscs ? count - 1 : count;
+}
+
+// A plain phase cell on a channel's sum.
+template <int N>
+ZEN_INLINE void AddPlainPhase(const PlainPhaseCell& c, const W<N>& u1, const W<N>& u2, W<N>& s1, W<N>& s2)
+{
+  const W<N> a = SplatW<N>(c.a);
+  s1 += a * u1;
+  s2 += a * u2;
+}
+
+// A plain amplitude cell on both channels: AmpGain's AM and Ring gain.
+template <int N>
+ZEN_INLINE void ApplyPlainAmp(const PlainAmpCell& c, const W<N>& m1, const W<N>& m2, W<N>& l, W<N>& r)
+{
+  const M mask = M{} + static_cast<int32_t>(c.sourceMask);
+  const W<N> base = SplatW<N>(c.base), slope = SplatW<N>(c.slope);
+  W<N> g1, g2;
+  for (int s = 0; s < N; ++s)
+  {
+    g1.v[s] = base.v[s] + slope.v[s] * (V)((M)m1.v[s] & mask);
+    g2.v[s] = base.v[s] + slope.v[s] * (V)((M)m2.v[s] & mask);
+  }
+  l *= g1;
+  r *= g2;
+}
+
 // An amplitude cell whose amount moves: matrixcell::MakeAmpCell and its gain
 // on lanes o.., for the amount a (the cell's value times the AM amount, clamped).
 template <int N>
@@ -117,6 +150,15 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
   const X(&master)[2] = sx.master;
   X s1 = zero, s2 = zero, lfoFm = zero;
   bool lfoRate = false;
+  if ((Plain || !g.cellsMove) && g.plainCells.phase[k])
+  {
+    const PlainPhaseCell* cells = g.plainCells.phaseCells[k];
+    const int count = g.phaseCount[k], oscCells = OscSourceCells(cells, count);
+    for (int n = 0; n < oscCells; ++n)
+      AddPlainPhase<N>(cells[n], outs[0][cells[n].source], outs[1][cells[n].source], s1, s2);
+    if (oscCells < count) AddPlainPhase<N>(cells[oscCells], master[0], master[1], s1, s2);
+    return {s1, s2, lfoFm, lfoRate};
+  }
   const bool smoothing = !Plain && g.smoothing;
   const PhaseCellLanes* phaseCells = g.phaseCells[k];
   for (int n = 0; n < g.phaseCount[k]; ++n)
@@ -160,6 +202,15 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
 {
   using X = W<N>;
   const X(&master)[2] = sx.master;
+  if ((Plain || !g.cellsMove) && g.plainCells.amp[k])
+  {
+    const PlainAmpCell* cells = g.plainCells.ampCells[k];
+    const int count = g.ampCount[k], oscCells = OscSourceCells(cells, count);
+    for (int n = 0; n < oscCells; ++n)
+      ApplyPlainAmp<N>(cells[n], outs[0][cells[n].source], outs[1][cells[n].source], l, r);
+    if (oscCells < count) ApplyPlainAmp<N>(cells[oscCells], master[0], master[1], l, r);
+    return;
+  }
   const AmpCellLanes* ampCells = g.ampCells[k];
   const bool smoothing = !Plain && g.smoothing;
   if (!Plain && g.cellsMove)

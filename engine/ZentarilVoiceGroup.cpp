@@ -755,7 +755,7 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
     {
       const double* sum = ch == 0 ? b.masterL : b.masterR;
       const int reach = sum && start >= 0 ? inside : 0;
-      for (int ci = 0; ci < reach; ++ci) g.master[ch][ci] = sum[start + ci];
+      if (reach > 0) std::copy_n(sum + start, reach, g.master[ch]);
       std::fill(g.master[ch] + reach, g.master[ch] + n, 0.0);
     }
   }

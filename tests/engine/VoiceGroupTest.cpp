@@ -459,6 +459,17 @@ const Patch kPatches[] = {
      for (int k = 0; k < kNumOscs; ++k)
        for (int j = 0; j < kMatrixSources; ++j) s.ampMode[k][j] = static_cast<uint8_t>((k + 2 * j) % 3);
    }},
+  // Rows whose cells are all plain (one amount, "x1", AM or Ring) beside rows
+  // that are not, each with its master column cell last.
+  {"PlainAndOtherCellRows",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     s.ampMode[1][3] = 2;    // a Pong cell in an otherwise plain row
+     s.phaseScale[3][5] = 0; // an "x0.1" phase cell
+     s.phaseScale[4][kNumOscs] = 0;
+     s.ampMode[4][kNumOscs] = 1; // Ring stays plain
+     s.ampMode[2][kNumOscs] = 2;
+   }},
   // Laws read for all lanes at once from the engine's analysis: the
   // limiter's level and gain, the resonator's level.
   {"AnalysisLaws",
