@@ -39,6 +39,7 @@ struct EnvelopeLaneBlock
   const double* table[4] = {};            // attack, decay, second decay, release
   LUTEnvelope<double>::Rows rows[4] = {}; // their rows where built (null where missing)
   bool has[4] = {};
+  uint32_t jobColumns = ~0u; // bit c: column c holds a job (the others idle, unread)
   alignas(64) double stage[kEnvelopeLanes];
   alignas(64) double pos[kEnvelopeLanes];
   alignas(64) double stepA[kEnvelopeLanes];

@@ -316,7 +316,7 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
     };
     // The columns that hold jobs (the others idle on values nobody reads).
     M valid;
-    for (int e = 0; e < kWidth; ++e) valid[e] = j + e < b.count ? -1 : 0;
+    for (int e = 0; e < kWidth; ++e) valid[e] = j + e < b.count && ((b.jobColumns >> (j + e)) & 1u) ? -1 : 0;
     // Every job in one timed stage (the usual case: a chord's notes attack,
     // decay or release together): only that stage's level, until a job's
     // stage ends, which the general step below then takes.

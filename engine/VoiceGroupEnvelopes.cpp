@@ -42,6 +42,9 @@ int WidestEnvelopeIsa()
   return 0;
 }
 std::atomic<EnvelopeLanesFn> sEnvelopeLanes{EnvelopeLanesFor(WidestEnvelopeIsa())};
+// Doubles in a vector of each copy, and of the copy in use.
+int WidthOf(int isa) { return isa == 2 ? 8 : isa == 1 ? 4 : 2; }
+std::atomic<int> sEnvelopeWidth{WidthOf(WidestEnvelopeIsa())};
 
 bool SameTables(const LUTEnvelope<double>& a, const LUTEnvelope<double>& b)
 {
@@ -65,13 +68,14 @@ static_assert(kEnvelopeLanes == kLanes, "a job's column can be its lane");
 // Read where a table is missing: its flag picks the straight line instead.
 alignas(64) const double kNoTable[LUTEnvelope<double>::kTableSize] = {};
 
-void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count)
+// Job j into column column[j] of `columns`; the others idle.
+void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count, const int* column, int columns)
 {
   using E = LUTEnvelope<double>;
   const E& first = *jobs[0].env;
   const double* tables[4] = {first.attackLUT, first.decayLUT, first.decay2LUT, first.releaseLUT};
   const E::Rows rows[4] = {first.attackRows, first.decayRows, first.decay2Rows, first.releaseRows};
-  b.count = count;
+  b.count = columns;
   for (int t = 0; t < 4; ++t)
   {
     b.has[t] = tables[t] != nullptr;
@@ -79,34 +83,53 @@ void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count)
     b.rows[t] = tables[t] ? rows[t] : nullptr;
   }
   // The copies step whole vectors: the columns up to the widest vector's
-  // end past the last job are read, the others never.
-  const int read = std::min(kEnvelopeLanes, (count + kWidestColumns - 1) / kWidestColumns * kWidestColumns);
-  for (int j = 0; j < read; ++j)
+  // end past the last job are read, the others never. Columns without a job
+  // idle on finite values.
+  const int read = std::min(kEnvelopeLanes, (columns + kWidestColumns - 1) / kWidestColumns * kWidestColumns);
+  for (int c = count < columns ? 0 : count; c < read; ++c)
   {
-    if (j >= count)
-    {
-      // Columns past the jobs idle on finite values.
-      b.stage[j] = E::kIdle;
-      b.pos[j] = b.stepA[j] = b.stepD[j] = b.stepR[j] = b.attackStart[j] = b.attackEnd[j] = b.decayStartPos[j] =
-        b.sustain[j] = b.releaseLevel[j] = b.gain[j] = b.level[j] = 0.0;
-      continue;
-    }
+    b.stage[c] = E::kIdle;
+    b.pos[c] = b.stepA[c] = b.stepD[c] = b.stepR[c] = b.attackStart[c] = b.attackEnd[c] = b.decayStartPos[c] =
+      b.sustain[c] = b.releaseLevel[c] = b.gain[c] = b.level[c] = 0.0;
+  }
+  b.jobColumns = 0;
+  for (int j = 0; j < count; ++j)
+  {
     const EnvelopeLaneJob& job = jobs[j];
     const E& e = *job.env;
-    b.stage[j] = e.stage;
-    b.pos[j] = e.pos;
+    const int c = column[j];
+    b.jobColumns |= 1u << c;
+    b.stage[c] = e.stage;
+    b.pos[c] = e.pos;
     // The increments read once a chunk, multiplied in Process's order.
-    b.stepA[j] = e.timeScale * e.attackInc.Get() * job.sa * e.attackSpeed;
-    b.stepD[j] = e.timeScale * e.decayInc.Get() * job.sa;
-    b.stepR[j] = e.timeScale * e.releaseInc.Get() * job.sr;
-    b.attackStart[j] = e.attackStart;
-    b.attackEnd[j] = e.attackEnd;
-    b.decayStartPos[j] = e.decayStartPos;
-    b.sustain[j] = job.sustain;
-    b.releaseLevel[j] = e.releaseLevel;
-    b.gain[j] = e.gain;
-    b.level[j] = e.value;
+    b.stepA[c] = e.timeScale * e.attackInc.Get() * job.sa * e.attackSpeed;
+    b.stepD[c] = e.timeScale * e.decayInc.Get() * job.sa;
+    b.stepR[c] = e.timeScale * e.releaseInc.Get() * job.sr;
+    b.attackStart[c] = e.attackStart;
+    b.attackEnd[c] = e.attackEnd;
+    b.decayStartPos[c] = e.decayStartPos;
+    b.sustain[c] = job.sustain;
+    b.releaseLevel[c] = e.releaseLevel;
+    b.gain[c] = e.gain;
+    b.level[c] = e.value;
   }
+}
+
+// Each job's column: in order, each stage's first job at the start of a
+// vector of the copy's width where the columns suffice, so that a vector
+// holds one stage (idle columns beside it) and takes the quicker path.
+// Returns the columns used.
+int Columns(const EnvelopeLaneJob* jobs, int count, int width, bool align, int* column)
+{
+  int at = 0;
+  for (int j = 0; j < count; ++j)
+  {
+    if (align && j > 0 && jobs[j].env->stage != jobs[j - 1].env->stage) at = (at + width - 1) / width * width;
+    column[j] = at++;
+  }
+  if (at <= kEnvelopeLanes) return at;
+  for (int j = 0; j < count; ++j) column[j] = j;
+  return count;
 }
 
 // The jobs with those in one stage side by side (decay, attack, release), so
@@ -157,11 +180,15 @@ void RunBlock(GroupState& g, const EnvelopeLaneJob* jobs, int count)
   jobs = ByStage(jobs, count, std::launder(reinterpret_cast<EnvelopeLaneJob*>(byStage)));
   alignas(64) EnvelopeLaneBlock block;
   alignas(64) double spread[kChunk][kEnvelopeLanes];
-  Load(block, jobs, count);
+  // On the grid the spans take vectors of every stage alike.
+  int column[kEnvelopeLanes];
+  const int columns = Columns(jobs, count, sEnvelopeWidth.load(std::memory_order_relaxed),
+                              g.oversampleFactor < kEnvelopeGridFewestFactor, column);
+  Load(block, jobs, count, column, columns);
   // One oscillator's jobs noted lane by lane from the first write the
   // group's rows directly (the columns past them hold lanes nobody reads).
   const int k = jobs[0].osc;
-  bool inPlace = count == g.lanes || count == kLanes;
+  bool inPlace = columns == count && (count == g.lanes || count == kLanes);
   for (int j = 0; j < count && inPlace; ++j) inPlace = jobs[j].lane == j && jobs[j].osc == k;
   double(*out)[kEnvelopeLanes] = inPlace ? g.env[k] : spread;
   StepEnvelopeLanes(sEnvelopeLanes.load(std::memory_order_relaxed), g, block, n, out);
@@ -170,25 +197,30 @@ void RunBlock(GroupState& g, const EnvelopeLaneJob* jobs, int count)
     {
       // A column at a time: the rows are a lane's row apart in both.
       double* to = &g.env[jobs[j].osc][0][jobs[j].lane];
-      const double* from = &out[0][j];
+      const double* from = &out[0][column[j]];
       for (int ci = 0; ci < n; ++ci) to[ci * kLanes] = from[ci * kEnvelopeLanes];
     }
   for (int j = 0; j < count; ++j)
   {
     LUTEnvelope<double>& e = *jobs[j].env;
-    e.stage = static_cast<int>(block.stage[j]);
-    e.pos = block.pos[j];
-    e.value = block.level[j];
-    e.output = e.gain * block.level[j];
-    *jobs[j].last = out[n - 1][j];
+    const int c = column[j];
+    e.stage = static_cast<int>(block.stage[c]);
+    e.pos = block.pos[c];
+    e.value = block.level[c];
+    e.output = e.gain * block.level[c];
+    *jobs[j].last = out[n - 1][c];
   }
 }
 } // namespace
 
 void UseEnvelopeLanes(int isa)
 {
-  if (EnvelopeLanesFn fn = EnvelopeLanesFor(isa < 0 ? WidestEnvelopeIsa() : isa))
+  const int use = isa < 0 ? WidestEnvelopeIsa() : isa;
+  if (EnvelopeLanesFn fn = EnvelopeLanesFor(use))
+  {
     sEnvelopeLanes.store(fn, std::memory_order_relaxed);
+    sEnvelopeWidth.store(WidthOf(use), std::memory_order_relaxed);
+  }
 }
 
 void RunEnvelopeLanes(GroupState& g)
