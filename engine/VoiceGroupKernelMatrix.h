@@ -147,6 +147,7 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
 {
   using X = W<N>;
   const X zero = SplatW<N>(0.0);
+  if (g.phaseCount[k] == 0) return {zero, zero, zero, false};
   const X(&master)[2] = sx.master;
   X s1 = zero, s2 = zero, lfoFm = zero;
   bool lfoRate = false;
@@ -201,6 +202,7 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
                          W<N>& l, W<N>& r)
 {
   using X = W<N>;
+  if (g.ampCount[k] == 0) return;
   const X(&master)[2] = sx.master;
   if ((Plain || !g.cellsMove) && g.plainCells.amp[k])
   {
