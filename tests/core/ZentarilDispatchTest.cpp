@@ -75,7 +75,10 @@ TEST(ZentarilConstruction, NonParameterStateStartsAtItsInitialValues)
     const VoiceTables& tables = p->Tables();
     EXPECT_NEAR(tables.osc[0][0][1023], 1.0, 1e-6);
     p->AudioCall([] {});
-    EXPECT_EQ(ZentarilTestAccess::Dsp(z).GetVoice(31)->envs[5].attackLUT, &tables.osc[5][0][0]);
+    // A voice may read an earlier oscillator's table where it holds the same values.
+    const double* attack = ZentarilTestAccess::Dsp(z).GetVoice(31)->envs[5].attackLUT;
+    ASSERT_NE(attack, nullptr);
+    EXPECT_TRUE(std::equal(attack, attack + LUTEnvelope<double>::kTableSize, &tables.osc[5][0][0]));
     EXPECT_EQ(ZentarilTestAccess::Dsp(z).monoEnv.releaseLUT, &tables.mono[2][0]);
   }
   const ZentarilTuning::Table major = ZentarilTuning::JustTable(false), minor = ZentarilTuning::JustTable(true);
