@@ -38,6 +38,7 @@ ZEN_INLINE void RenderSamples(GroupState& g, int o, W<N> (&outs)[2][kNumOscs], W
                               W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held, bool anyRestart)
 {
   SampleCtx<N> sx;
+  sx.live = LiveLanes<N>(g.lanes, o);
   for (int ci = 0; ci < g.frames; ++ci)
   {
     sx.ci = ci;
@@ -94,7 +95,7 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
 
   const bool anyRestart = AnyRestart(g);
   HeldValues<N> held{};
-  if (Plain) HoldValues<N>(g, o, held);
+  if (Plain) HoldValues<N>(g, o, LiveLanes<N>(g.lanes, o), held);
   RenderSamples<N, Plain>(g, o, outs, lfoOuts, stripNow, held, anyRestart);
 
   for (int ch = 0; ch < 2; ++ch)

@@ -243,6 +243,18 @@ ZEN_INLINE V Reciprocal(V x)
   return r * (2.0f - x * r);
 }
 
+// The lanes of the N vectors from lane o that hold one of the group's voices:
+// the others keep whatever an earlier voice left there.
+template <int N>
+ZEN_INLINE WM<N> LiveLanes(int lanes, int o)
+{
+  I32 index{};
+  for (int w = 0; w < kWidth; ++w) index[w] = w;
+  WM<N> live;
+  for (int s = 0; s < N; ++s) live.m[s] = index + (o + s * kWidth) < lanes;
+  return live;
+}
+
 // Bit l set where lane l of m is.
 ZEN_INLINE unsigned LaneBits(M m)
 {

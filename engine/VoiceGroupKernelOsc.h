@@ -15,13 +15,16 @@ namespace voicegroup::ZEN_GROUP_ISA
 namespace
 {
 // Which of its reads oscillator k's wave needs, from its blends and its
-// cosine level cosLevel.
+// cosine level cosLevel on the live lanes: lanes without a voice hold an
+// earlier voice's values (or none), so a slice with a few voices decides as
+// a full one with the same voices would.
 struct WaveNeeds
 {
   bool cosines, third;
 };
 template <int N>
-ZEN_INLINE WaveNeeds WaveNeedsOf(const GroupState& g, int k, const W<N>& ab, const W<N>& mix, const W<N>& cosLevel)
+ZEN_INLINE WaveNeeds WaveNeedsOf(const GroupState& g, int k, const W<N>& ab, const W<N>& mix, const W<N>& cosLevel,
+                                 const WM<N>& live)
 {
   const uint8_t wave = g.wave[k];
   // Drawn frames mixed in whole (the default) leave nothing of the cosines.
@@ -30,12 +33,12 @@ ZEN_INLINE WaveNeeds WaveNeedsOf(const GroupState& g, int k, const W<N>& ab, con
   {
     const W<N>& amount = wave == 2 ? mix : ab;
     M partly{};
-    for (int s = 0; s < N; ++s) partly |= amount.v[s] != 1.0f;
+    for (int s = 0; s < N; ++s) partly |= (amount.v[s] != 1.0f) & live.m[s];
     cosines = Any(partly);
   }
   // The third value only counts where its level is not 0.
   M cosOn{};
-  for (int s = 0; s < N; ++s) cosOn |= cosLevel.v[s] != 0.0f;
+  for (int s = 0; s < N; ++s) cosOn |= (cosLevel.v[s] != 0.0f) & live.m[s];
   return {cosines, Any(cosOn)};
 }
 
@@ -162,7 +165,7 @@ ZEN_INLINE bool StepsWithinTurn(const GroupState& g, int o, int k, const D (&inc
   return !AnyD(inside);
 }
 template <int N>
-ZEN_INLINE void HoldValues(const GroupState& g, int o, HeldValues<N>& h)
+ZEN_INLINE void HoldValues(const GroupState& g, int o, const WM<N>& live, HeldValues<N>& h)
 {
   for (int k = 0; k < kNumOscs; ++k)
   {
@@ -183,7 +186,7 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, HeldValues<N>& h)
     const auto clamp = [](V u) { return ClampV(u, 0.0, 2.0); };
     h.ab[k] = Each(LoadW<N>(g.mixAB[k] + o), clamp);
     h.mix[k] = Each(LoadW<N>(g.mixABC[k] + o), clamp);
-    h.needs[k] = WaveNeedsOf<N>(g, k, h.ab[k], h.mix[k], LoadW<N>(g.cosineAmp[k] + o));
+    h.needs[k] = WaveNeedsOf<N>(g, k, h.ab[k], h.mix[k], LoadW<N>(g.cosineAmp[k] + o), live);
     if (g.wave[k] == 1 || g.wave[k] == 2) DrawnFramesOf<N>(g.wave[k] == 2, h.ab[k], h.frames[k]);
     const bool lean =
       g.on[k] && heldNote && !g.phaseDynOn[k] && !g.cosPhaseDynOn[k] && StepsWithinTurn<N>(g, o, k, h.inc[k]);
@@ -241,9 +244,10 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
         Blend<N, Plain>(g, o, sx, g.mixABC[k], g.mixABCDyn[k], at + 5, g.smooths[k].mix, g.mixABCD[k], g.mixABCDynD[k]);
   }
   X w[3];
-  const WaveNeeds needs = Sine    ? WaveNeeds{true, held.needs[k].third}
-                          : Plain ? held.needs[k]
-                                  : WaveNeedsOf<N>(g, k, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o));
+  const WaveNeeds needs =
+    Sine    ? WaveNeeds{true, held.needs[k].third}
+    : Plain ? held.needs[k]
+            : WaveNeedsOf<N>(g, k, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o), sx.live);
   ReadWaves<N, Sine>(g, o, k, ph, wrapped, p, ab, mix, needs, Plain ? &held.frames[k] : nullptr, w);
 
   if (!levelsNow)
