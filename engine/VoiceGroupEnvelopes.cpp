@@ -2,6 +2,7 @@
 // side in the copy for the instruction set the group render uses.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include "engine/CpuLevels.h"
@@ -164,6 +165,22 @@ void RunAlone(GroupState& g, const EnvelopeLaneJob& job)
   *job.last = rows[g.frames - 1][job.lane];
 }
 
+// Columns from.. of n rows into lanes at.., run of each: in fours, then one
+// by one (a string copy's start-up costs more than a few lanes).
+void CopyRun(const double (*out)[kEnvelopeLanes], int from, double (*to)[kLanes], int at, int run, int n)
+{
+  for (int ci = 0; ci < n; ++ci)
+  {
+    const double* src = &out[ci][from];
+    double* dst = &to[ci][at];
+    int x = 0;
+    for (; x + 4 <= run; x += 4) std::memcpy(dst + x, src + x, 4 * sizeof(double));
+    if (x < run) dst[x] = src[x];
+    if (x + 1 < run) dst[x + 1] = src[x + 1];
+    if (x + 2 < run) dst[x + 2] = src[x + 2];
+  }
+}
+
 // Jobs reading the same tables, of one oscillator or several, side by side.
 void RunBlock(GroupState& g, const EnvelopeLaneJob* jobs, int count)
 {
@@ -193,12 +210,16 @@ void RunBlock(GroupState& g, const EnvelopeLaneJob* jobs, int count)
   double(*out)[kEnvelopeLanes] = inPlace ? g.env[k] : spread;
   StepEnvelopeLanes(sEnvelopeLanes.load(std::memory_order_relaxed), g, block, n, out);
   if (!inPlace)
-    for (int j = 0; j < count; ++j)
+    for (int j = 0; j < count;)
     {
-      // A column at a time: the rows are a lane's row apart in both.
-      double* to = &g.env[jobs[j].osc][0][jobs[j].lane];
-      const double* from = &out[0][column[j]];
-      for (int ci = 0; ci < n; ++ci) to[ci * kLanes] = from[ci * kEnvelopeLanes];
+      // Jobs of one oscillator on neighbouring lanes in neighbouring
+      // columns (the usual case) copy as one run a row.
+      int run = 1;
+      while (j + run < count && jobs[j + run].osc == jobs[j].osc && jobs[j + run].lane == jobs[j].lane + run &&
+             column[j + run] == column[j] + run)
+        ++run;
+      CopyRun(out, column[j], g.env[jobs[j].osc], jobs[j].lane, run, n);
+      j += run;
     }
   for (int j = 0; j < count; ++j)
   {
