@@ -165,10 +165,17 @@ void RunAlone(GroupState& g, const EnvelopeLaneJob& job)
   *job.last = rows[g.frames - 1][job.lane];
 }
 
-// Columns from.. of n rows into lanes at.., run of each: in fours, then one
-// by one (a string copy's start-up costs more than a few lanes).
+// Columns from.. of n rows into lanes at.., run of each: a row's run in
+// fours where it has four (a string copy's start-up costs more than a few
+// lanes), a shorter run a column at a time.
 void CopyRun(const double (*out)[kEnvelopeLanes], int from, double (*to)[kLanes], int at, int run, int n)
 {
+  if (run < 4)
+  {
+    for (int x = 0; x < run; ++x)
+      for (int ci = 0; ci < n; ++ci) to[ci][at + x] = out[ci][from + x];
+    return;
+  }
   for (int ci = 0; ci < n; ++ci)
   {
     const double* src = &out[ci][from];
