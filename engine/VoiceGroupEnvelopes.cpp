@@ -253,13 +253,18 @@ void UseEnvelopeLanes(int isa)
 
 void RunEnvelopeLanes(GroupState& g)
 {
+  using E = LUTEnvelope<double>;
   const int n = g.frames;
-  // Oscillators whose envelopes read the same tables step together while
-  // their jobs fit a block: a few voices' six envelopes fill vectors that
-  // each oscillator's alone would leave mostly empty.
-  alignas(EnvelopeLaneJob) unsigned char storage[sizeof(EnvelopeLaneJob) * kEnvelopeLanes];
-  EnvelopeLaneJob* const joined = std::launder(reinterpret_cast<EnvelopeLaneJob*>(storage));
-  int joinedCount = 0;
+  // Jobs whose envelopes read the same tables step together, each stage in
+  // blocks of its own, while they fit: a few voices' six envelopes fill
+  // vectors that each oscillator's alone would leave mostly empty, and the
+  // few notes starting in a chord of decaying ones share their vectors
+  // across the oscillators instead of taking one in each.
+  constexpr int kStages[3] = {E::kDecay, E::kAttack, E::kRelease};
+  alignas(EnvelopeLaneJob) unsigned char storage[3][sizeof(EnvelopeLaneJob) * kEnvelopeLanes];
+  EnvelopeLaneJob* pools[3];
+  int pooled[3] = {};
+  for (int s = 0; s < 3; ++s) pools[s] = std::launder(reinterpret_cast<EnvelopeLaneJob*>(storage[s]));
   for (int k = 0; k < kNumOscs; ++k)
   {
     const int count = g.envLanes.count[k];
@@ -272,20 +277,29 @@ void RunEnvelopeLanes(GroupState& g)
       for (int j = 0; j < count; ++j) RunAlone(g, jobs[j]);
       continue;
     }
-    if (joinedCount > 0 && (joinedCount + count > kEnvelopeLanes || !SameTables(*joined[0].env, *jobs[0].env)))
+    int inStage[3] = {};
+    for (int j = 0; j < count; ++j)
+      for (int s = 0; s < 3; ++s) inStage[s] += jobs[j].env->stage == kStages[s];
+    for (int s = 0; s < 3; ++s)
     {
-      RunBlock(g, joined, joinedCount);
-      joinedCount = 0;
+      const int m = inStage[s];
+      if (m == 0) continue;
+      if (pooled[s] > 0 && (pooled[s] + m > kEnvelopeLanes || !SameTables(*pools[s][0].env, *jobs[0].env)))
+      {
+        RunBlock(g, pools[s], pooled[s]);
+        pooled[s] = 0;
+      }
+      if (m == count && pooled[s] == 0 && 2 * count > kEnvelopeLanes)
+      {
+        // Half a block or more in one stage: nothing to gain from a copy.
+        RunBlock(g, jobs, count);
+        break;
+      }
+      for (int j = 0; j < count; ++j)
+        if (jobs[j].env->stage == kStages[s]) pools[s][pooled[s]++] = jobs[j];
     }
-    if (joinedCount == 0 && 2 * count > kEnvelopeLanes)
-    {
-      // Half a block or more: nothing to gain from a copy.
-      RunBlock(g, jobs, count);
-      continue;
-    }
-    std::copy(jobs, jobs + count, joined + joinedCount);
-    joinedCount += count;
   }
-  if (joinedCount > 0) RunBlock(g, joined, joinedCount);
+  for (int s = 0; s < 3; ++s)
+    if (pooled[s] > 0) RunBlock(g, pools[s], pooled[s]);
 }
 } // namespace voicegroup
