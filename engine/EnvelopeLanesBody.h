@@ -118,13 +118,18 @@ inline Neighbours Loaded(const double* table, const int64_t (&at)[kWidth])
 // Every column takes its segment at index i (0 to kSize - 1) from the rows,
 // a load a column: a column whose segment was already there gets the same
 // bits again.
-inline void TakeRows(LUTEnvelope<double>::Rows rows, M i, Segment& s)
+inline Neighbours RowsAt(LUTEnvelope<double>::Rows rows, M i)
 {
   int64_t at[kWidth];
   std::memcpy(at, &i, sizeof at);
   const double* r[kWidth];
   for (int e = 0; e < kWidth; ++e) r[e] = rows[at[e]];
-  const Neighbours c = Transposed(r);
+  return Transposed(r);
+}
+
+inline void TakeRows(LUTEnvelope<double>::Rows rows, M i, Segment& s)
+{
+  const Neighbours c = RowsAt(rows, i);
   s.c0 = c.y0;
   s.c1 = c.y1;
   s.c2 = c.y2;
@@ -213,6 +218,8 @@ inline Place PlaceInside(V x)
 inline M Moved(const Segment& s, M i, M use) { return (i != s.at) & use; }
 
 inline V Curve(const Segment& s, V f) { return s.c0 + f * (s.c1 + f * (s.c2 + f * s.c3)); }
+// The same from a row's coefficients as RowsAt gives them.
+inline V Curve(const Neighbours& c, V f) { return c.y0 + f * (c.y1 + f * (c.y2 + f * c.y3)); }
 
 // LUTEnvelope::SampleLUT on one vector of positions (a missing table reads
 // as a straight line). The table is read again only when a column in `use`
@@ -287,6 +294,17 @@ inline void EnterPair(TableRef a, Segment& sa, TableRef b, Segment& sb, M i, M u
 
 inline V ValueAt(TableRef t, const Segment& s, const Place& at) { return t ? Curve(s, at.f) : at.x; }
 
+// Whether the columns in `use`, stepping `step`, together move to another
+// segment on about every other sample or more: a short stage, or a chord's
+// columns each crossing its segments at its own sample.
+inline bool MovesOften(V step, M use)
+{
+  const V moves = Select(use, step * double(kSize - 1), Splat(0.0));
+  double sum = 0;
+  for (int e = 0; e < kWidth; ++e) sum += moves[e];
+  return sum >= 0.5;
+}
+
 void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
 {
   using E = LUTEnvelope<double>;
@@ -332,6 +350,50 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
       // reads on its own (one missing).
       const bool pair = kStage == E::kDecay && decay2;
       const bool paired = pair && table && tables[kEnvDecay2Table];
+      const bool rowsOnly = table.rows && (!pair || (paired && tables[kEnvDecay2Table].rows));
+      if (rowsOnly && MovesOften(step, all))
+      {
+        // Some column takes a new segment on most samples: every sample
+        // reads each column's row, with no test and no leaving the loop (the
+        // segments kept stand: each still holds its own index's curve).
+        // The loop's state and inputs in locals: the lambda's captures would
+        // go through memory on every sample.
+        const LUTEnvelope<double>::Rows rows = table.rows, second = tables[kEnvDecay2Table].rows;
+        const V from = attackStart, span = attackSpan, held = sustain, rest = 1.0 - sustain, fading = releaseFrom,
+                scale = gain;
+        double(*const to)[kEnvelopeLanes] = out;
+        V p = pos, now = level;
+        int c = ci;
+        for (; c < n; ++c)
+        {
+          const Place place = kInside ? PlaceInside(p) : PlaceOf(p);
+          const V curve = Curve(RowsAt(rows, place.i), place.f);
+          V at;
+          if constexpr (kStage == E::kAttack)
+            at = from + span * curve;
+          else if constexpr (kStage == E::kDecay)
+          {
+            if (!pair)
+              at = 1.0 - rest * curve;
+            else
+            {
+              const V mixed = curve + Curve(RowsAt(second, place.i), place.f) * held;
+              at = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
+            }
+          }
+          else
+            at = fading * (1.0 - curve);
+          const V next = p + step;
+          if (Any(M(next >= 1.0))) break;
+          p = next;
+          now = at;
+          Store(to[c] + j, scale * at);
+        }
+        pos = p;
+        level = now;
+        ci = c;
+        return;
+      }
       while (ci < n)
       {
         for (; ci < n; ++ci)

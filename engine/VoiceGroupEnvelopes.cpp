@@ -2,6 +2,7 @@
 // side in the copy for the instruction set the group render uses.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include "engine/CpuLevels.h"
@@ -164,6 +165,29 @@ void RunAlone(GroupState& g, const EnvelopeLaneJob& job)
   *job.last = rows[g.frames - 1][job.lane];
 }
 
+// Columns from.. of n rows into lanes at.., run of each: a row's run in
+// fours where it has four (a string copy's start-up costs more than a few
+// lanes), a shorter run a column at a time.
+void CopyRun(const double (*out)[kEnvelopeLanes], int from, double (*to)[kLanes], int at, int run, int n)
+{
+  if (run < 4)
+  {
+    for (int x = 0; x < run; ++x)
+      for (int ci = 0; ci < n; ++ci) to[ci][at + x] = out[ci][from + x];
+    return;
+  }
+  for (int ci = 0; ci < n; ++ci)
+  {
+    const double* src = &out[ci][from];
+    double* dst = &to[ci][at];
+    int x = 0;
+    for (; x + 4 <= run; x += 4) std::memcpy(dst + x, src + x, 4 * sizeof(double));
+    if (x < run) dst[x] = src[x];
+    if (x + 1 < run) dst[x + 1] = src[x + 1];
+    if (x + 2 < run) dst[x + 2] = src[x + 2];
+  }
+}
+
 // Jobs reading the same tables, of one oscillator or several, side by side.
 void RunBlock(GroupState& g, const EnvelopeLaneJob* jobs, int count)
 {
@@ -193,12 +217,16 @@ void RunBlock(GroupState& g, const EnvelopeLaneJob* jobs, int count)
   double(*out)[kEnvelopeLanes] = inPlace ? g.env[k] : spread;
   StepEnvelopeLanes(sEnvelopeLanes.load(std::memory_order_relaxed), g, block, n, out);
   if (!inPlace)
-    for (int j = 0; j < count; ++j)
+    for (int j = 0; j < count;)
     {
-      // A column at a time: the rows are a lane's row apart in both.
-      double* to = &g.env[jobs[j].osc][0][jobs[j].lane];
-      const double* from = &out[0][column[j]];
-      for (int ci = 0; ci < n; ++ci) to[ci * kLanes] = from[ci * kEnvelopeLanes];
+      // Jobs of one oscillator on neighbouring lanes in neighbouring
+      // columns (the usual case) copy as one run a row.
+      int run = 1;
+      while (j + run < count && jobs[j + run].osc == jobs[j].osc && jobs[j + run].lane == jobs[j].lane + run &&
+             column[j + run] == column[j] + run)
+        ++run;
+      CopyRun(out, column[j], g.env[jobs[j].osc], jobs[j].lane, run, n);
+      j += run;
     }
   for (int j = 0; j < count; ++j)
   {
@@ -225,13 +253,18 @@ void UseEnvelopeLanes(int isa)
 
 void RunEnvelopeLanes(GroupState& g)
 {
+  using E = LUTEnvelope<double>;
   const int n = g.frames;
-  // Oscillators whose envelopes read the same tables step together while
-  // their jobs fit a block: a few voices' six envelopes fill vectors that
-  // each oscillator's alone would leave mostly empty.
-  alignas(EnvelopeLaneJob) unsigned char storage[sizeof(EnvelopeLaneJob) * kEnvelopeLanes];
-  EnvelopeLaneJob* const joined = std::launder(reinterpret_cast<EnvelopeLaneJob*>(storage));
-  int joinedCount = 0;
+  // Jobs whose envelopes read the same tables step together, each stage in
+  // blocks of its own, while they fit: a few voices' six envelopes fill
+  // vectors that each oscillator's alone would leave mostly empty, and the
+  // few notes starting in a chord of decaying ones share their vectors
+  // across the oscillators instead of taking one in each.
+  constexpr int kStages[3] = {E::kDecay, E::kAttack, E::kRelease};
+  alignas(EnvelopeLaneJob) unsigned char storage[3][sizeof(EnvelopeLaneJob) * kEnvelopeLanes];
+  EnvelopeLaneJob* pools[3];
+  int pooled[3] = {};
+  for (int s = 0; s < 3; ++s) pools[s] = std::launder(reinterpret_cast<EnvelopeLaneJob*>(storage[s]));
   for (int k = 0; k < kNumOscs; ++k)
   {
     const int count = g.envLanes.count[k];
@@ -244,20 +277,29 @@ void RunEnvelopeLanes(GroupState& g)
       for (int j = 0; j < count; ++j) RunAlone(g, jobs[j]);
       continue;
     }
-    if (joinedCount > 0 && (joinedCount + count > kEnvelopeLanes || !SameTables(*joined[0].env, *jobs[0].env)))
+    int inStage[3] = {};
+    for (int j = 0; j < count; ++j)
+      for (int s = 0; s < 3; ++s) inStage[s] += jobs[j].env->stage == kStages[s];
+    for (int s = 0; s < 3; ++s)
     {
-      RunBlock(g, joined, joinedCount);
-      joinedCount = 0;
+      const int m = inStage[s];
+      if (m == 0) continue;
+      if (pooled[s] > 0 && (pooled[s] + m > kEnvelopeLanes || !SameTables(*pools[s][0].env, *jobs[0].env)))
+      {
+        RunBlock(g, pools[s], pooled[s]);
+        pooled[s] = 0;
+      }
+      if (m == count && pooled[s] == 0 && 2 * count > kEnvelopeLanes)
+      {
+        // Half a block or more in one stage: nothing to gain from a copy.
+        RunBlock(g, jobs, count);
+        break;
+      }
+      for (int j = 0; j < count; ++j)
+        if (jobs[j].env->stage == kStages[s]) pools[s][pooled[s]++] = jobs[j];
     }
-    if (joinedCount == 0 && 2 * count > kEnvelopeLanes)
-    {
-      // Half a block or more: nothing to gain from a copy.
-      RunBlock(g, jobs, count);
-      continue;
-    }
-    std::copy(jobs, jobs + count, joined + joinedCount);
-    joinedCount += count;
   }
-  if (joinedCount > 0) RunBlock(g, joined, joinedCount);
+  for (int s = 0; s < 3; ++s)
+    if (pooled[s] > 0) RunBlock(g, pools[s], pooled[s]);
 }
 } // namespace voicegroup

@@ -241,7 +241,7 @@ TEST_P(VoiceGroupEnvelopes, LanesStepAsTheEnvelopeAlone)
                at + ", rows, one decay table");
     if (lanes > 1) CheckLanes(lanes, rows, &other, at + ", rows, one lane's tables differ and have none");
     for (int stage : {Env::kAttack, Env::kDecay, Env::kRelease})
-      for (double slower : {0.3, 6.0, 400.0})
+      for (double slower : {0.3, 6.0, 30.0, 400.0}) // 30x: some vectors move segments on most samples, some not
         CheckLanes(lanes, rows, nullptr, at + ", rows, all in stage " + std::to_string(stage), {slower, stage});
   }
 }
