@@ -1,6 +1,7 @@
 #include "engine/VoiceSmoothed.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -131,6 +132,27 @@ static_assert(kCopies == VoiceSmoothed::kRows);
 inline const double* Row(const VoiceSmoothed& v) { return reinterpret_cast<const double*>(&v); }
 inline double* Row(VoiceSmoothed& v) { return reinterpret_cast<double*>(&v); }
 } // namespace
+
+bool VoiceSmoothed::CellRow(int row)
+{
+  constexpr int am = offsetof(VoiceSmoothed, amGrid) / sizeof(double);
+  constexpr int pm = offsetof(VoiceSmoothed, pmGrid) / sizeof(double);
+  constexpr int cells = kNumOscs * kMatrixSources;
+  return (row >= am && row < am + cells) || (row >= pm && row < pm + cells);
+}
+
+bool VoiceSmoothed::SameOutsideCells(const VoiceSmoothed& a, const VoiceSmoothed& b)
+{
+  static_assert(offsetof(VoiceSmoothed, strip) == offsetof(VoiceSmoothed, amGrid) + sizeof a.amGrid);
+  static_assert(offsetof(VoiceSmoothed, pmGrid) == offsetof(VoiceSmoothed, strip) + sizeof a.strip);
+  static_assert(offsetof(VoiceSmoothed, amMaster) == offsetof(VoiceSmoothed, pmGrid) + sizeof a.pmGrid);
+  const auto* x = reinterpret_cast<const unsigned char*>(&a);
+  const auto* y = reinterpret_cast<const unsigned char*>(&b);
+  constexpr size_t am = offsetof(VoiceSmoothed, amGrid), strip = offsetof(VoiceSmoothed, strip);
+  constexpr size_t pm = offsetof(VoiceSmoothed, pmGrid), rest = offsetof(VoiceSmoothed, amMaster);
+  return std::memcmp(x, y, am) == 0 && std::memcmp(x + strip, y + strip, pm - strip) == 0 &&
+         std::memcmp(x + rest, y + rest, sizeof(VoiceSmoothed) - rest) == 0;
+}
 
 void VoiceSmoothed::DistanceTo(const VoiceSmoothed& targets, VoiceSmoothed& distance) const
 {

@@ -48,4 +48,9 @@ struct VoiceSmoothed
   int MovingRows(uint16_t (&rows)[kRows]) const;
   void SetAlong(const VoiceSmoothed& targets, const VoiceSmoothed& distance, double factor, const uint16_t* rows,
                 int count);
+
+  // The matrix cells' amounts (amGrid, pmGrid): whether a row is one of
+  // theirs, and whether two sets differ in nothing else.
+  static bool CellRow(int row);
+  static bool SameOutsideCells(const VoiceSmoothed& a, const VoiceSmoothed& b);
 };

@@ -183,6 +183,8 @@ public:
   VoiceSmoothed smoothTargets, smoothTargetsScratch;
   uint64_t smoothTargetsFor = 0;
   uint64_t smoothTargetsVersion = 0;
+  // Moves when they move outside the matrix cells' amounts.
+  uint64_t smoothTargetsOutsideCells = 0;
   // The last distance to those targets a voice worked out, and from where:
   // voices smoothing from the same values (a chord) take it as it is.
   struct SmoothDistance

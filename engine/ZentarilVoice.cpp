@@ -200,6 +200,7 @@ template <typename T>
 void ZentarilVoice<T>::ApplyVoiceLimit(int voiceLimit)
 {
   if (voiceIndex >= voiceLimit) SetTriggerStamp(std::numeric_limits<int64_t>::max());
+  SetResting(false);
   monoMode = voiceLimit == 1;
   for (Envelope& e : envs) e.monoMode = monoMode;
 }
@@ -221,6 +222,8 @@ bool ZentarilVoice<T>::StartStretch(iplug::sample** outputs, int nFrames)
   {
     bool allIdle = true;
     for (const Envelope& e : envs) allIdle = allIdle && e.IsIdle();
+    // Nothing starts a parked voice: it rests until the voice limit changes.
+    SetResting(allIdle);
     if (allIdle) return false;
   }
   return BeginStretch(outputs, nFrames);

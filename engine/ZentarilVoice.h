@@ -223,6 +223,9 @@ private:
   // stretch's start, and where the smoothing starts or ends; `decideSpeed`
   // chooses how the Speed section runs), its running state, and back.
   void LoadGroupValues(voicegroup::GroupState& g, int lane, bool decideSpeed);
+  void LoadGroupCells(voicegroup::GroupState& g, int lane);
+  void CellAmounts(const VoiceSmoothed& v, double& am, double& fm) const;
+  void WriteGroupCells(voicegroup::GroupState& g, int lane, const VoiceSmoothed& v, const VoiceSmoothed& d) const;
   void LoadGroupState(voicegroup::GroupState& g, int lane);
   // The Speed stages that follow at once, for a chunk of one sample.
   void LoadGroupSpeedStages(voicegroup::GroupState& g, int lane) const;
@@ -365,6 +368,9 @@ private:
   // The same while smoothing: the lanes were loaded in a smoothing chunk from
   // the very targets and distances (or copies) this voice has now.
   bool GroupSmoothValuesCurrent() const;
+  // Or only the matrix cells' amounts moved since (a knob smoothing): then
+  // only the lane's cells load again (LoadGroupCells).
+  bool GroupSmoothCellsAloneMoved() const;
   void NoteGroupValuesLoaded(bool settled, const voicegroup::GroupState& g, int lane);
   void RestoreGroupValues(voicegroup::GroupState& g, int lane) const;
   uint64_t mBlockVersion = 0; // the engine's part of mBlock; 0: not shared
@@ -404,9 +410,12 @@ private:
   int mSmoothSteps = 0;      // the steps of this chunk's smoothing
   bool mSmoothLands = false; // and whether its last lands on the targets
   bool mSmoothAnchored = false;
-  uint64_t mSmoothTargetsSeen = 0; // the engine's targets last compared (smoothTargetsVersion)
-  bool mSmoothingChunk = false;    // this voice smooths in the group's current chunk
-  bool mSmoothSpeedMoves = false;  // and its Speed section's values move
+  uint64_t mSmoothTargetsSeen = 0;  // the engine's targets last compared (smoothTargetsVersion)
+  bool mSmoothingChunk = false;     // this voice smooths in the group's current chunk
+  bool mSmoothSpeedMoves = false;   // and its Speed section's values move
+  bool mSmoothCellsAlone = false;   // and the distance moves matrix cells alone
+  bool mLoadedCellsAlone = false;   // as it did when the lanes were last loaded,
+  uint64_t mLoadedOutsideCells = 0; // from the engine's targets of that serial
 
   RestartContext mRestart[kNumOscs];
 };

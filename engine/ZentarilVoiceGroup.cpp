@@ -161,6 +161,7 @@ int ZentarilVoice<T>::SmoothGroupChunk(int n)
     fresh.SnapTo(*shared);
     if (std::memcmp(&fresh, &engine->smoothTargets, sizeof fresh) != 0)
     {
+      if (!VoiceSmoothed::SameOutsideCells(fresh, engine->smoothTargets)) ++engine->smoothTargetsOutsideCells;
       engine->smoothTargets = fresh;
       ++engine->smoothTargetsVersion;
     }
@@ -185,6 +186,9 @@ int ZentarilVoice<T>::SmoothToward(const VoiceSmoothed& targets, bool seen, int 
     mSmoothSpeedMoves = d.speed != 0.0 || d.spdMix != 0.0 || d.spdReso != 0.0 || d.spdKeyFollow != 0.0 ||
                         d.spdPoleSpread != 0.0 || d.spdFollowOwn != 0.0 || d.spdFollowSpd != 0.0 ||
                         d.spdSrcMaster != 0.0;
+    mSmoothCellsAlone = true;
+    for (int i = 0; i < mSmoothRowCount && mSmoothCellsAlone; ++i)
+      mSmoothCellsAlone = VoiceSmoothed::CellRow(mSmoothRows[i]);
   }
   // The steps the chunk takes (FillSmoothFactors writes them); the last one
   // lands on the targets.
@@ -358,11 +362,8 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     }
   }
 
-  // The FM and AM amounts: fixed, or a base the moving route adds to.
-  double amAmount = v.amMaster;
-  if (amDyn != 0.0 && !moves(voiceroute::kAmDyn)) amAmount += amDyn * route(voiceroute::kAmDyn);
-  double fmAmount = v.fmMaster;
-  if (fmDyn != 0.0 && !moves(voiceroute::kFmDyn)) fmAmount += fmDyn * route(voiceroute::kFmDyn);
+  double amAmount, fmAmount;
+  CellAmounts(v, amAmount, fmAmount);
   g.amMaster[lane] = amAmount;
   g.amDyn[lane] = amDyn;
   g.fmMaster[lane] = fmAmount;
@@ -373,25 +374,11 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
     g.fmMasterD[lane] = static_cast<float>(d.fmMaster);
     for (int r = 0; r < kNumModRoutes; ++r) g.routeValue[r][lane] = static_cast<float>(b.routeValue[r]);
   }
-  amAmount = ClampTo(amAmount, 0.0, 2.0);
-  fmAmount = ClampTo(fmAmount, 0.0, 2.0);
+  WriteGroupCells(g, lane, v, d);
   const double beatsPerSample = (b.tempo / 60.0) * b.invRate;
 
   for (int k = 0; k < kNumOscs; ++k)
   {
-    for (int j = 0; j < kMatrixSources; ++j)
-    {
-      // With a moving amount the cells keep the matrix value and scale it per
-      // sample; otherwise it is scaled here, and a smoothing amplitude cell is
-      // clamped per sample.
-      const double fm = g.cellsMove ? 1.0 : fmAmount, am = g.cellsMove ? 1.0 : amAmount;
-      const double pmD = d.pmGrid[k][j], amD = d.amGrid[k][j];
-      g.phaseAmount[k][j][lane] = v.pmGrid[k][j] * fm;
-      g.phaseAmountD[k][j][lane] = pmD * fm;
-      const double amp = v.amGrid[k][j] * am;
-      g.ampAmount[k][j][lane] = g.cellsMove || amD != 0.0 ? amp : ClampTo(amp, -1.0, 1.0);
-      g.ampAmountD[k][j][lane] = amD * am;
-    }
     const int at = voiceroute::kPerOsc * k;
     const bool on = b.on[k];
     // A route an oscillator uses that moves within the stretch.
@@ -519,6 +506,61 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
 }
 
 template <typename T>
+void ZentarilVoice<T>::CellAmounts(const VoiceSmoothed& v, double& am, double& fm) const
+{
+  // The FM and AM amounts: fixed, or a base the moving route adds to.
+  const EngineShared& s = *shared;
+  const double amDyn = s.amDyn.Get(), fmDyn = s.fmDyn.Get();
+  const bool amMoves = !mBlock.routeStatic[voiceroute::kAmDyn], fmMoves = !mBlock.routeStatic[voiceroute::kFmDyn];
+  am = v.amMaster;
+  if (amDyn != 0.0 && !amMoves) am += amDyn * mBlock.routeValue[voiceroute::kAmDyn];
+  fm = v.fmMaster;
+  if (fmDyn != 0.0 && !fmMoves) fm += fmDyn * mBlock.routeValue[voiceroute::kFmDyn];
+}
+
+template <typename T>
+void ZentarilVoice<T>::WriteGroupCells(voicegroup::GroupState& g, int lane, const VoiceSmoothed& v,
+                                       const VoiceSmoothed& d) const
+{
+  double amAmount, fmAmount;
+  CellAmounts(v, amAmount, fmAmount);
+  amAmount = ClampTo(amAmount, 0.0, 2.0);
+  fmAmount = ClampTo(fmAmount, 0.0, 2.0);
+  // With a moving amount the cells keep the matrix value and scale it per
+  // sample; otherwise it is scaled here, and a smoothing amplitude cell is
+  // clamped per sample.
+  const double fm = g.cellsMove ? 1.0 : fmAmount, am = g.cellsMove ? 1.0 : amAmount;
+  for (int k = 0; k < kNumOscs; ++k)
+    for (int j = 0; j < kMatrixSources; ++j)
+    {
+      const double pmD = d.pmGrid[k][j], amD = d.amGrid[k][j];
+      g.phaseAmount[k][j][lane] = v.pmGrid[k][j] * fm;
+      g.phaseAmountD[k][j][lane] = pmD * fm;
+      const double amp = v.amGrid[k][j] * am;
+      g.ampAmount[k][j][lane] = g.cellsMove || amD != 0.0 ? amp : ClampTo(amp, -1.0, 1.0);
+      g.ampAmountD[k][j][lane] = amD * am;
+    }
+}
+
+template <typename T>
+void ZentarilVoice<T>::LoadGroupCells(voicegroup::GroupState& g, int lane)
+{
+  WriteGroupCells(g, lane, mSmoothTarget, mSmoothDistance);
+  mLoadedCopies = mCopiesSerial;
+}
+
+template <typename T>
+bool ZentarilVoice<T>::GroupSmoothCellsAloneMoved() const
+{
+  // Both loads smoothing toward targets equal outside the cells, every other
+  // copy at its target (the Speed values the load takes from the copies
+  // included): the rest of the lane stands.
+  if (!engine || !mLoadedWhileSmoothing || !mLoadedSmoothing || !mSmoothingChunk) return false;
+  if (mBlockVersion == 0 || mBlockVersion != mLoadedBlockVersion || mOwnValuesSerial != mLoadedOwnSerial) return false;
+  return mLoadedCellsAlone && mSmoothCellsAlone && mLoadedOutsideCells == engine->smoothTargetsOutsideCells;
+}
+
+template <typename T>
 bool ZentarilVoice<T>::GroupValuesCurrent() const
 {
   if (!mLoadedSettled || paramSmoothCount < paramSmoothLength) return false;
@@ -541,6 +583,8 @@ void ZentarilVoice<T>::NoteGroupValuesLoaded(bool settled, const voicegroup::Gro
   mLoadedWhileSmoothing = g.smoothing;
   mLoadedSmoothing = mSmoothingChunk;
   mLoadedCopies = mCopiesSerial;
+  mLoadedCellsAlone = mSmoothingChunk && mSmoothCellsAlone;
+  mLoadedOutsideCells = engine ? engine->smoothTargetsOutsideCells : 0;
   if (!settled && !g.smoothing) return;
   mLoadedBlockVersion = mBlockVersion;
   mLoadedOwnSerial = mOwnValuesSerial;
@@ -1028,17 +1072,31 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
       // last load stands (cells included).
       bool current = first && g.loadedLanes == count;
       uint32_t stale = 0; // settled lanes whose values changed (a note started there)
+      uint32_t cells = 0; // smoothing lanes whose cells alone moved (a knob)
       for (int l = 0; l < count && current; ++l)
       {
         current = g.voices[l] == voices[l];
         if (current && !(smoothing ? voices[l]->GroupSmoothValuesCurrent() : voices[l]->GroupValuesCurrent()))
         {
-          if (smoothing) current = false;
-          stale |= 1u << l;
+          if (smoothing && voices[l]->GroupSmoothCellsAloneMoved())
+            cells |= 1u << l;
+          else if (smoothing)
+            current = false;
+          else
+            stale |= 1u << l;
         }
       }
-      if (current && stale == 0)
+      if (current && stale == 0 && cells == 0)
         for (int l = 0; l < count; ++l) voices[l]->RestoreGroupValues(g, l);
+      else if (current && cells != 0)
+      {
+        for (int l = 0; l < count; ++l)
+        {
+          voices[l]->RestoreGroupValues(g, l);
+          if ((cells >> l) & 1u) voices[l]->LoadGroupCells(g, l);
+        }
+        voicegroup::BuildCells(g);
+      }
       else if (current && !(stale & 1u))
       {
         // Only those lanes load again, lane 0 (which sets what the lanes

@@ -65,12 +65,18 @@ public:
 
   const VoiceInputs& GetInputs() const { return mInputs; }
 
+  // A voice busy only so that it is never taken, with nothing to render (one
+  // put out of use at rest), is left out of the stretches until it clears this.
+  bool IsResting() const { return mResting; }
+  void SetResting(bool resting) { mResting = resting; }
+
 protected:
   VoiceInputs mInputs;
 
 private:
   friend class VoiceAllocator;
   int64_t mTriggerStamp = std::numeric_limits<int64_t>::max();
+  bool mResting = false;
 };
 
 // Renders one stretch for all busy voices at once, so an engine can run

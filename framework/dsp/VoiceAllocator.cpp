@@ -196,13 +196,13 @@ void VoiceAllocator::ProcessVoices(sample** inputs, sample** outputs, int nInput
   {
     int count = 0;
     for (auto& slot : mSlots)
-      if (slot.voice->GetBusy()) mBusyVoices[count++] = slot.voice.get();
+      if (!slot.voice->IsResting() && slot.voice->GetBusy()) mBusyVoices[count++] = slot.voice.get();
     if (count > 0)
       mBatchRenderer->RenderVoices(mBusyVoices.data(), count, inputs, outputs, nInputs, nOutputs, startIdx, nFrames);
     return;
   }
   for (auto& slot : mSlots)
-    if (slot.voice->GetBusy())
+    if (!slot.voice->IsResting() && slot.voice->GetBusy())
       slot.voice->ProcessSamplesAccumulating(inputs, outputs, nInputs, nOutputs, startIdx, nFrames);
 }
 

@@ -169,6 +169,34 @@ TEST_F(EngineFixture, VoiceLimits)
   for (int i = 0; i < DSP::kNumVoices; ++i) EXPECT_FALSE(dsp->GetVoice(i)->GetBusy());
 }
 
+TEST_F(EngineFixture, VoicesOutOfUseRenderTheirSoundThenRestUntilTheLimitRises)
+{
+  SetTimes(50.0, 50.0, 50.0);
+  for (int k = 0; k < 8; ++k) NoteOn(40 + k);
+  Run();
+  dsp->SetMaxVoices(4);
+  // Still sounding: rendered on.
+  auto* parked = dsp->GetVoice(6);
+  const double pos = parked->envs[0].pos;
+  Run();
+  EXPECT_GT(parked->envs[0].pos, pos);
+  // Silent: every voice past the limit rests.
+  for (int i = 4; i < 8; ++i) dsp->GetVoice(i)->HardReset();
+  Run();
+  for (int i = 4; i < DSP::kNumVoices; ++i) EXPECT_TRUE(dsp->GetVoice(i)->IsResting()) << i;
+  // A raised limit brings them back: a new note on one of them renders.
+  dsp->SetMaxVoices(32);
+  NoteOn(60);
+  Run();
+  const int index = VoiceOf(60);
+  ASSERT_GE(index, 4);
+  auto* woken = dsp->GetVoice(index);
+  const double started = woken->envs[0].pos;
+  Run();
+  EXPECT_GT(woken->envs[0].pos, started);
+  EXPECT_FALSE(woken->IsResting());
+}
+
 TEST_F(EngineFixture, MaxVoicesOneGlidesLegato)
 {
   SetTimes(50.0, 50.0, 50.0);

@@ -129,6 +129,22 @@ const Turn kTurns[] = {
        s.fmMaster = 1.4;
      }
    }},
+  // Cells alone turned, the second time while the first still glides: the
+  // lanes load only their cells again, the rest standing.
+  {"MatrixCellsAlone", [](EngineShared&) {},
+   [](EngineShared& s, int step) {
+     if (step == 0)
+     {
+       s.pmGrid[1][2] = 0.6;
+       s.amGrid[0][4] = -0.3;
+     }
+     else
+     {
+       s.pmGrid[1][2] = 0.3;
+       s.pmGrid[0][2] = 0.0;
+       s.amGrid[2][5] = 0.4;
+     }
+   }},
   // A fourth note starts while the first change glides, so at the second
   // the voices smooth from different values: each works out its own way.
   {"RatioAndLevelWithALateNote", [](EngineShared&) {},
