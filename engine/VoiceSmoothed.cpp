@@ -141,6 +141,13 @@ bool VoiceSmoothed::CellRow(int row)
   return (row >= am && row < am + cells) || (row >= pm && row < pm + cells);
 }
 
+int VoiceSmoothed::CellIndex(int row)
+{
+  constexpr int am = offsetof(VoiceSmoothed, amGrid) / sizeof(double);
+  constexpr int pm = offsetof(VoiceSmoothed, pmGrid) / sizeof(double);
+  return row >= pm ? row - pm : row - am;
+}
+
 bool VoiceSmoothed::SameOutsideCells(const VoiceSmoothed& a, const VoiceSmoothed& b)
 {
   static_assert(offsetof(VoiceSmoothed, strip) == offsetof(VoiceSmoothed, amGrid) + sizeof a.amGrid);

@@ -52,5 +52,7 @@ struct VoiceSmoothed
   // The matrix cells' amounts (amGrid, pmGrid): whether a row is one of
   // theirs, and whether two sets differ in nothing else.
   static bool CellRow(int row);
+  // A cell row's cell: k * kMatrixSources + j in either grid.
+  static int CellIndex(int row);
   static bool SameOutsideCells(const VoiceSmoothed& a, const VoiceSmoothed& b);
 };

@@ -226,6 +226,10 @@ private:
   void LoadGroupCells(voicegroup::GroupState& g, int lane);
   void CellAmounts(const VoiceSmoothed& v, double& am, double& fm) const;
   void WriteGroupCells(voicegroup::GroupState& g, int lane, const VoiceSmoothed& v, const VoiceSmoothed& d) const;
+  static void WriteGroupCell(voicegroup::GroupState& g, int lane, const VoiceSmoothed& v, const VoiceSmoothed& d, int k,
+                             int j, double am, double fm);
+  void CellScales(const voicegroup::GroupState& g, const VoiceSmoothed& v, double& am, double& fm) const;
+  void NoteLoadedCellRows();
   void LoadGroupState(voicegroup::GroupState& g, int lane);
   // The Speed stages that follow at once, for a chunk of one sample.
   void LoadGroupSpeedStages(voicegroup::GroupState& g, int lane) const;
@@ -416,6 +420,9 @@ private:
   bool mSmoothCellsAlone = false;   // and the distance moves matrix cells alone
   bool mLoadedCellsAlone = false;   // as it did when the lanes were last loaded,
   uint64_t mLoadedOutsideCells = 0; // from the engine's targets of that serial
+  // The cells that distance moved: with the ones moving now, all that can differ.
+  uint16_t mLoadedCellRows[2 * kNumOscs * kMatrixSources] = {};
+  int mLoadedCellRowCount = 0;
 
   RestartContext mRestart[kNumOscs];
 };

@@ -519,33 +519,61 @@ void ZentarilVoice<T>::CellAmounts(const VoiceSmoothed& v, double& am, double& f
 }
 
 template <typename T>
+void ZentarilVoice<T>::CellScales(const voicegroup::GroupState& g, const VoiceSmoothed& v, double& am, double& fm) const
+{
+  // With a moving amount the cells keep the matrix value and scale it per
+  // sample; otherwise it is scaled here.
+  CellAmounts(v, am, fm);
+  am = g.cellsMove ? 1.0 : ClampTo(am, 0.0, 2.0);
+  fm = g.cellsMove ? 1.0 : ClampTo(fm, 0.0, 2.0);
+}
+
+template <typename T>
 void ZentarilVoice<T>::WriteGroupCells(voicegroup::GroupState& g, int lane, const VoiceSmoothed& v,
                                        const VoiceSmoothed& d) const
 {
-  double amAmount, fmAmount;
-  CellAmounts(v, amAmount, fmAmount);
-  amAmount = ClampTo(amAmount, 0.0, 2.0);
-  fmAmount = ClampTo(fmAmount, 0.0, 2.0);
-  // With a moving amount the cells keep the matrix value and scale it per
-  // sample; otherwise it is scaled here, and a smoothing amplitude cell is
-  // clamped per sample.
-  const double fm = g.cellsMove ? 1.0 : fmAmount, am = g.cellsMove ? 1.0 : amAmount;
+  double am, fm;
+  CellScales(g, v, am, fm);
   for (int k = 0; k < kNumOscs; ++k)
-    for (int j = 0; j < kMatrixSources; ++j)
-    {
-      const double pmD = d.pmGrid[k][j], amD = d.amGrid[k][j];
-      g.phaseAmount[k][j][lane] = v.pmGrid[k][j] * fm;
-      g.phaseAmountD[k][j][lane] = pmD * fm;
-      const double amp = v.amGrid[k][j] * am;
-      g.ampAmount[k][j][lane] = g.cellsMove || amD != 0.0 ? amp : ClampTo(amp, -1.0, 1.0);
-      g.ampAmountD[k][j][lane] = amD * am;
-    }
+    for (int j = 0; j < kMatrixSources; ++j) WriteGroupCell(g, lane, v, d, k, j, am, fm);
+}
+
+template <typename T>
+void ZentarilVoice<T>::WriteGroupCell(voicegroup::GroupState& g, int lane, const VoiceSmoothed& v,
+                                      const VoiceSmoothed& d, int k, int j, double am, double fm)
+{
+  // A smoothing amplitude cell is clamped per sample.
+  const double pmD = d.pmGrid[k][j], amD = d.amGrid[k][j];
+  g.phaseAmount[k][j][lane] = v.pmGrid[k][j] * fm;
+  g.phaseAmountD[k][j][lane] = pmD * fm;
+  const double amp = v.amGrid[k][j] * am;
+  g.ampAmount[k][j][lane] = g.cellsMove || amD != 0.0 ? amp : ClampTo(amp, -1.0, 1.0);
+  g.ampAmountD[k][j][lane] = amD * am;
+}
+
+template <typename T>
+void ZentarilVoice<T>::NoteLoadedCellRows()
+{
+  mLoadedCellRowCount = 0;
+  if (!mSmoothingChunk || !mSmoothCellsAlone) return;
+  std::copy(mSmoothRows, mSmoothRows + mSmoothRowCount, mLoadedCellRows);
+  mLoadedCellRowCount = mSmoothRowCount;
 }
 
 template <typename T>
 void ZentarilVoice<T>::LoadGroupCells(voicegroup::GroupState& g, int lane)
 {
-  WriteGroupCells(g, lane, mSmoothTarget, mSmoothDistance);
+  // A cell moving neither then nor now kept its target and its distance of 0:
+  // only the cells either distance moves load again.
+  double am, fm;
+  CellScales(g, mSmoothTarget, am, fm);
+  auto write = [&](int row) {
+    const int cell = VoiceSmoothed::CellIndex(row);
+    WriteGroupCell(g, lane, mSmoothTarget, mSmoothDistance, cell / kMatrixSources, cell % kMatrixSources, am, fm);
+  };
+  for (int i = 0; i < mLoadedCellRowCount; ++i) write(mLoadedCellRows[i]);
+  for (int i = 0; i < mSmoothRowCount; ++i) write(mSmoothRows[i]);
+  NoteLoadedCellRows();
   mLoadedCopies = mCopiesSerial;
 }
 
@@ -585,6 +613,7 @@ void ZentarilVoice<T>::NoteGroupValuesLoaded(bool settled, const voicegroup::Gro
   mLoadedCopies = mCopiesSerial;
   mLoadedCellsAlone = mSmoothingChunk && mSmoothCellsAlone;
   mLoadedOutsideCells = engine ? engine->smoothTargetsOutsideCells : 0;
+  NoteLoadedCellRows();
   if (!settled && !g.smoothing) return;
   mLoadedBlockVersion = mBlockVersion;
   mLoadedOwnSerial = mOwnValuesSerial;
