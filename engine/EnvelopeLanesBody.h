@@ -305,6 +305,58 @@ inline bool MovesOften(V step, M use)
   return sum >= 0.5;
 }
 
+// A vector of columns' fixed inputs through one stage.
+struct StageInputs
+{
+  V attackStart, attackSpan, sustain, releaseFrom, gain, step;
+};
+
+// One stage of every column from sample ci on, each sample's segments read
+// from the rows (`second`: the second decay table's, or null), as ReadTable
+// and ReadPair give them; stops before the sample that ends a column's
+// stage. Its own function, with its state in registers: inlined, it would
+// keep the stage lambda below from being inlined, whose other loops then
+// reach their captures through memory.
+template <int kStage, bool kInside>
+__attribute__((noinline)) void RunRows(LUTEnvelope<double>::Rows rows, LUTEnvelope<double>::Rows second,
+                                       const StageInputs& in, V& pos, V& level, double (*out)[kEnvelopeLanes], int j,
+                                       int& ci, int n)
+{
+  using E = LUTEnvelope<double>;
+  const V from = in.attackStart, span = in.attackSpan, held = in.sustain, rest = 1.0 - in.sustain,
+          fading = in.releaseFrom, scale = in.gain, step = in.step, zero = Splat(0.0), one = Splat(1.0);
+  V p = pos, now = level;
+  int c = ci;
+  for (; c < n; ++c)
+  {
+    const Place place = kInside ? PlaceInside(p) : PlaceOf(p);
+    const V curve = Curve(RowsAt(rows, place.i), place.f);
+    V at;
+    if constexpr (kStage == E::kAttack)
+      at = from + span * curve;
+    else if constexpr (kStage == E::kDecay)
+    {
+      if (!second)
+        at = 1.0 - rest * curve;
+      else
+      {
+        const V mixed = curve + Curve(RowsAt(second, place.i), place.f) * held;
+        at = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
+      }
+    }
+    else
+      at = fading * (1.0 - curve);
+    const V next = p + step;
+    if (Any(M(next >= 1.0))) break;
+    p = next;
+    now = at;
+    Store(out[c] + j, scale * at);
+  }
+  pos = p;
+  level = now;
+  ci = c;
+}
+
 void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
 {
   using E = LUTEnvelope<double>;
@@ -350,50 +402,6 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
       // reads on its own (one missing).
       const bool pair = kStage == E::kDecay && decay2;
       const bool paired = pair && table && tables[kEnvDecay2Table];
-      const bool rowsOnly = table.rows && (!pair || (paired && tables[kEnvDecay2Table].rows));
-      if (rowsOnly && MovesOften(step, all))
-      {
-        // Some column takes a new segment on most samples: every sample
-        // reads each column's row, with no test and no leaving the loop (the
-        // segments kept stand: each still holds its own index's curve).
-        // The loop's state and inputs in locals: the lambda's captures would
-        // go through memory on every sample.
-        const LUTEnvelope<double>::Rows rows = table.rows, second = tables[kEnvDecay2Table].rows;
-        const V from = attackStart, span = attackSpan, held = sustain, rest = 1.0 - sustain, fading = releaseFrom,
-                scale = gain;
-        double(*const to)[kEnvelopeLanes] = out;
-        V p = pos, now = level;
-        int c = ci;
-        for (; c < n; ++c)
-        {
-          const Place place = kInside ? PlaceInside(p) : PlaceOf(p);
-          const V curve = Curve(RowsAt(rows, place.i), place.f);
-          V at;
-          if constexpr (kStage == E::kAttack)
-            at = from + span * curve;
-          else if constexpr (kStage == E::kDecay)
-          {
-            if (!pair)
-              at = 1.0 - rest * curve;
-            else
-            {
-              const V mixed = curve + Curve(RowsAt(second, place.i), place.f) * held;
-              at = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
-            }
-          }
-          else
-            at = fading * (1.0 - curve);
-          const V next = p + step;
-          if (Any(M(next >= 1.0))) break;
-          p = next;
-          now = at;
-          Store(to[c] + j, scale * at);
-        }
-        pos = p;
-        level = now;
-        ci = c;
-        return;
-      }
       while (ci < n)
       {
         for (; ci < n; ++ci)
@@ -447,14 +455,44 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
       else
         runStage(kind, std::false_type{}, step, ci);
     };
+    // The same where the columns together move to another segment on most
+    // samples (a short stage, or a chord's columns each crossing at its own
+    // sample): every sample reads each column's row (see RunRows), the
+    // segments kept standing (each still holds its own index's curve).
+    auto rowsEverySample = [&](auto kind, V step, int& ci) {
+      constexpr int kStage = decltype(kind)::value;
+      const TableRef table = tables[kStage == E::kAttack  ? kEnvAttackTable
+                                    : kStage == E::kDecay ? kEnvDecayTable
+                                                          : kEnvReleaseTable];
+      const bool pair = kStage == E::kDecay && decay2;
+      const TableRef second = tables[kEnvDecay2Table];
+      if (!table.rows || (pair && !second.rows) || !MovesOften(step, valid)) return false;
+      const StageInputs in{attackStart, attackSpan, sustain, releaseFrom, gain, step};
+      const LUTEnvelope<double>::Rows secondRows = pair ? second.rows : nullptr;
+      const M inside = M(pos >= 0.0) & M(pos < 1.0) & M(step >= 0.0);
+      if (!Any(~inside))
+        RunRows<kStage, true>(table.rows, secondRows, in, pos, level, out, j, ci, n);
+      else
+        RunRows<kStage, false>(table.rows, secondRows, in, pos, level, out, j, ci, n);
+      return true;
+    };
     for (int ci = 0; ci < n; ++ci)
     {
+      using Attack = std::integral_constant<int, E::kAttack>;
+      using Decay = std::integral_constant<int, E::kDecay>;
+      using Release = std::integral_constant<int, E::kRelease>;
       if (!Any(M(stage != double(E::kAttack)) & valid))
-        oneStage(std::integral_constant<int, E::kAttack>{}, stepA, ci);
+      {
+        if (!rowsEverySample(Attack{}, stepA, ci)) oneStage(Attack{}, stepA, ci);
+      }
       else if (!Any(M(stage != double(E::kDecay)) & valid))
-        oneStage(std::integral_constant<int, E::kDecay>{}, stepD, ci);
+      {
+        if (!rowsEverySample(Decay{}, stepD, ci)) oneStage(Decay{}, stepD, ci);
+      }
       else if (!Any(M(stage != double(E::kRelease)) & valid))
-        oneStage(std::integral_constant<int, E::kRelease>{}, stepR, ci);
+      {
+        if (!rowsEverySample(Release{}, stepR, ci)) oneStage(Release{}, stepR, ci);
+      }
       if (ci == n) break;
       const M attack = stage == double(E::kAttack), decay = stage == double(E::kDecay),
               held = stage == double(E::kSustain), release = stage == double(E::kRelease);

@@ -278,8 +278,14 @@ void RunEnvelopeLanes(GroupState& g)
       continue;
     }
     int inStage[3] = {};
-    for (int j = 0; j < count; ++j)
-      for (int s = 0; s < 3; ++s) inStage[s] += jobs[j].env->stage == kStages[s];
+    const int first = jobs[0].env->stage;
+    int same = 1;
+    while (same < count && jobs[same].env->stage == first) ++same;
+    if (same == count)
+      inStage[first == E::kDecay ? 0 : first == E::kAttack ? 1 : 2] = count; // a chord: one stage
+    else
+      for (int j = 0; j < count; ++j)
+        for (int s = 0; s < 3; ++s) inStage[s] += jobs[j].env->stage == kStages[s];
     for (int s = 0; s < 3; ++s)
     {
       const int m = inStage[s];
