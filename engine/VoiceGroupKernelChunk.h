@@ -17,6 +17,8 @@
 //   VoiceGroupKernelOsc.h         one oscillator for one sample
 // Here, the chunk's sample loop over slices of lanes.
 #pragma once
+#include <utility>
+
 #include "engine/VoiceGroupKernelOsc.h"
 #include "engine/VoiceGroupKernelRestart.h"
 
@@ -28,6 +30,31 @@ template <int N>
 ZEN_INLINE void SumPairs(const W<N> (&outs)[2][kNumOscs], W<N> (&sum)[kNumOscs])
 {
   for (int j = 0; j < kNumOscs; ++j) sum[j] = outs[0][j] + outs[1][j];
+}
+
+// Oscillator k by its kind: a plain chunk's lean oscillators take their own
+// copies (see HeldValues).
+template <int N, bool Plain>
+ZEN_INLINE void RenderOscOf(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
+                            W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held)
+{
+  if (Plain && held.kind[k] == kLeanSine)
+    RenderOsc<N, Plain, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+  else if (Plain && held.kind[k] == kLean)
+    RenderOsc<N, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+  else
+    RenderOsc<N, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+}
+
+// A plain single-vector slice (a few voices) runs each oscillator through a
+// copy of its own, so its arrays' offsets are constants instead of pointers
+// stepped on the stack.
+template <int N, int... I>
+ZEN_INLINE void RenderOscsDown(GroupState& g, int o, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
+                               W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held,
+                               std::integer_sequence<int, I...>)
+{
+  (RenderOscOf<N, true>(g, o, kNumOscs - 1 - I, sx, outs, lfoOuts, stripNow, held), ...);
 }
 
 // The chunk's samples on lanes o... A plain chunk runs its lean oscillators
@@ -59,13 +86,10 @@ ZEN_INLINE void RenderSamples(GroupState& g, int o, W<N> (&outs)[2][kNumOscs], W
     }
     if (anyRestart) Restarts<N>(g, o, ci, outs, lfoOuts);
     if (!Plain && g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
-    for (int k = kNumOscs - 1; k >= 0; --k)
-      if (Plain && held.kind[k] == kLeanSine)
-        RenderOsc<N, Plain, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
-      else if (Plain && held.kind[k] == kLean)
-        RenderOsc<N, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
-      else
-        RenderOsc<N, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+    if constexpr (Plain && N == 1)
+      RenderOscsDown<N>(g, o, sx, outs, lfoOuts, stripNow, held, std::make_integer_sequence<int, kNumOscs>{});
+    else
+      for (int k = kNumOscs - 1; k >= 0; --k) RenderOscOf<N, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
     W<N> left = SplatW<N>(0.0), right = SplatW<N>(0.0);
     for (int k = 0; k < kNumOscs; ++k)
     {
