@@ -133,14 +133,12 @@ ZEN_INLINE void StoreIndices(const I32 (&i)[N], LaneIndices<N>& x)
   __asm__ volatile("" : "+m"(x.at));
 }
 
-// The four floats from base + i[l] on every lane of N vectors, one vector per
-// float. Each step runs for every vector before the next: their chains of
-// latency overlap.
-template <int N>
-ZEN_INLINE void FourRows(const float* base, const I32 (&i)[N], V (&e)[N][4])
+// Lane l of N vectors' rows, row(s, l) for lane l of vector s, transposed
+// into one vector per float. Each step runs for every vector before the
+// next: their chains of latency overlap.
+template <int N, typename Row>
+ZEN_INLINE void RowsTransposed(const Row& row, V (&e)[N][4])
 {
-  LaneIndices<N> x;
-  StoreIndices<N>(i, x);
   // Block b of z[s][q] holds the row of lane q + 4b.
   V z[N][4];
 #pragma GCC unroll 4
@@ -148,18 +146,49 @@ ZEN_INLINE void FourRows(const float* base, const I32 (&i)[N], V (&e)[N][4])
 #pragma GCC unroll 4
     for (int s = 0; s < N; ++s)
     {
-      const auto row = [base, &x, q, s](int b) { return LoadQuad(base + x.at[s][q + 4 * b]); };
 #if ZEN_LANE_BYTES == 64
-      z[s][q] = __builtin_shufflevector(__builtin_shufflevector(row(0), row(1), 0, 1, 2, 3, 4, 5, 6, 7),
-                                        __builtin_shufflevector(row(2), row(3), 0, 1, 2, 3, 4, 5, 6, 7), 0, 1, 2, 3, 4,
-                                        5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      z[s][q] = __builtin_shufflevector(__builtin_shufflevector(row(s, q), row(s, q + 4), 0, 1, 2, 3, 4, 5, 6, 7),
+                                        __builtin_shufflevector(row(s, q + 8), row(s, q + 12), 0, 1, 2, 3, 4, 5, 6, 7),
+                                        0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 #elif ZEN_LANE_BYTES == 32
-      z[s][q] = __builtin_shufflevector(row(0), row(1), 0, 1, 2, 3, 4, 5, 6, 7);
+      z[s][q] = __builtin_shufflevector(row(s, q), row(s, q + 4), 0, 1, 2, 3, 4, 5, 6, 7);
 #else
-      z[s][q] = row(0);
+      z[s][q] = row(s, q);
 #endif
     }
   for (int s = 0; s < N; ++s) TransposeBlocks(z[s], e[s]);
+}
+
+// The four floats from base + i[l] on every lane of N vectors, one vector per
+// float.
+template <int N>
+ZEN_INLINE void FourRows(const float* base, const I32 (&i)[N], V (&e)[N][4])
+{
+  LaneIndices<N> x;
+  StoreIndices<N>(i, x);
+  RowsTransposed<N>([base, &x](int s, int l) { return LoadQuad(base + x.at[s][l]); }, e);
+}
+
+// The same from base + first[l], blended toward the floats from
+// base + second[l] by the lane's weight on the lanes in `fading`: the read is
+// linear in its points, so a cross-fade of two reads at one fraction takes
+// one interpolation, and the lanes out of it load one row.
+ZEN_INLINE void FadedRows(const float* base, I32 first, I32 second, V weight, unsigned fading, V (&e)[4])
+{
+  LaneIndices<2> x;
+  StoreIndices<2>({first, second}, x);
+  alignas(64) float w[kWidth];
+  std::memcpy(w, &weight, sizeof(V));
+  V rows[1][4];
+  RowsTransposed<1>(
+    [base, &x, &w, fading](int, int l) {
+      Quad r = LoadQuad(base + x.at[0][l]);
+      // Which lanes fade changes only as they wrap: the test predicts well.
+      if (fading & (1u << l)) r += (LoadQuad(base + x.at[1][l]) - r) * w[l];
+      return r;
+    },
+    rows);
+  for (int n = 0; n < 4; ++n) e[n] = rows[0][n];
 }
 
 // Where the lanes of one vector read a premix's pairs: each lane's element

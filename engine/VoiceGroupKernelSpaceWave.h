@@ -59,15 +59,41 @@ ZEN_INLINE SpaceReadAt SpaceReadAtPhase(const SpaceLanes& r, V x)
   return at;
 }
 
+// Both points' reads, then the cross-fade of the two.
+template <typename T>
+ZEN_INLINE V SpaceFadeOfReads(const T* arr, const SpaceLanes& r, const SpaceReadAt& at, M fading)
+{
+  const V first = ReadRows(arr, at.first.j, at.first.w);
+  const V second = ReadRows(arr, at.second.j, at.second.w, GatherLanes(fading));
+  return Select(fading, first + (second - first) * r.weight, first);
+}
+#if ZEN_LANE_BYTES == 64
+// Kept out of line: rare, and inlined it crowds the kernel.
+[[gnu::noinline]] V SpaceFadeOfReadsApart(const float* arr, const SpaceLanes& r, const SpaceReadAt& at, M fading)
+{
+  return SpaceFadeOfReads(arr, r, at, fading);
+}
+#endif
+
 template <typename T>
 ZEN_INLINE V SpaceArrayRead(const T* arr, const SpaceLanes& r, const SpaceReadAt& at)
 {
-  const V first = ReadRows(arr, at.first.j, at.first.w);
-  if (!r.fade) return first;
+  if (!r.fade) return ReadRows(arr, at.first.j, at.first.w);
   // Only the lanes in the cross-fade read its second point.
   const M fading = r.weight > 0.0f;
-  const V second = ReadRows(arr, at.second.j, at.second.w, GatherLanes(fading));
-  return Select(fading, first + (second - first) * r.weight, first);
+#if ZEN_LANE_BYTES == 64
+  // Sixteen lanes: a narrower copy's per-lane tests cost more than its second read.
+  if constexpr (sizeof(T) == 4)
+  {
+    // Both points share a fraction (and its weights) unless one of them falls outside.
+    if (Any(fading & (at.first.in ^ at.second.in))) [[unlikely]]
+      return SpaceFadeOfReadsApart(arr, r, at, fading);
+    V e[4];
+    FadedRows(arr, at.first.j, at.second.j, r.weight, LaneBits(fading), e);
+    return Interpolate(at.first.w, e[0], e[1], e[2], e[3]);
+  }
+#endif
+  return SpaceFadeOfReads(arr, r, at, fading);
 }
 // Array n of the table, from its single-precision copy where it has one.
 ZEN_INLINE V SpaceTableRead(const SpaceTableView& table, int n, const SpaceLanes& r, const SpaceReadAt& at)
