@@ -68,13 +68,15 @@ struct CellSources
 };
 
 // The cells of one oscillator in their plain form, where each of them is:
-// the same amount on every lane, not smoothing, an "x1" phase cell from an
-// oscillator that is no LFO or an AM or Ring amplitude cell. A sample reads
-// them with no test per cell.
+// the same amount and distance on every lane, an "x1" phase cell from an
+// oscillator that is no LFO or an AM or Ring amplitude cell (any mode while
+// it smooths). A sample reads them with no test per cell, unless one smooths.
 struct PlainPhaseCell
 {
   int source = 0;
   float a = 0;
+  float d = 0; // while smoothing: the amount's distance
+  bool smooths = false;
 };
 
 struct PlainAmpCell
@@ -82,6 +84,10 @@ struct PlainAmpCell
   int source = 0;
   uint32_t sourceMask = 0;
   float base = 1, slope = 0;
+  // While smoothing: the cell's amount and distance, and its mode.
+  float a = 0, d = 0;
+  uint8_t mode = 0;
+  bool smooths = false;
 };
 
 struct PlainCells
@@ -90,6 +96,8 @@ struct PlainCells
   bool amp[kNumOscs] = {};
   PlainPhaseCell phaseCells[kNumOscs][kMatrixSources];
   PlainAmpCell ampCells[kNumOscs][kMatrixSources];
+  bool phaseSmooths[kNumOscs] = {}; // some plain phase cell of oscillator k smooths
+  bool ampSmooths[kNumOscs] = {};
 };
 
 struct GroupState;

@@ -230,18 +230,23 @@ void KeepPlainCells(GroupState& g, int k)
 {
   PlainCells& plain = g.plainCells;
   plain.phase[k] = true;
+  plain.phaseSmooths[k] = false;
   for (int n = 0; n < g.phaseCount[k] && plain.phase[k]; ++n)
   {
     const PhaseCellLanes& c = g.phaseCells[k][n];
-    plain.phase[k] = c.uniform && !c.smooths && !c.lfo && c.scale == matrixcell::kScaleOne;
-    plain.phaseCells[k][n] = {c.source, c.a[0]};
+    plain.phase[k] = c.uniform && !c.lfo && c.scale == matrixcell::kScaleOne;
+    plain.phaseCells[k][n] = {c.source, c.a[0], c.d[0], c.smooths};
+    plain.phaseSmooths[k] = plain.phaseSmooths[k] || c.smooths;
   }
   plain.amp[k] = true;
+  plain.ampSmooths[k] = false;
   for (int n = 0; n < g.ampCount[k] && plain.amp[k]; ++n)
   {
     const AmpCellLanes& c = g.ampCells[k][n];
-    plain.amp[k] = c.uniform && !c.smooths && c.mode != matrixcell::kModePong;
-    plain.ampCells[k][n] = {c.source, c.sourceMask, c.base[0], c.slope[0]};
+    // A smoothing cell takes its gain from each sample's amount, Pong's too.
+    plain.amp[k] = c.uniform && (c.smooths || c.mode != matrixcell::kModePong);
+    plain.ampCells[k][n] = {c.source, c.sourceMask, c.base[0], c.slope[0], c.a[0], c.d[0], c.mode, c.smooths};
+    plain.ampSmooths[k] = plain.ampSmooths[k] || c.smooths;
   }
 }
 } // namespace

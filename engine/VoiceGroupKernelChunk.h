@@ -77,7 +77,8 @@ ZEN_INLINE void RenderSamples(GroupState& g, int o, W<N> (&outs)[2][kNumOscs], W
       SumPairs<N>(outs, sx.prevSum);
       for (int j = 0; j < kNumOscs; ++j) StoreW<N>(g.prevSum[j] + o, sx.prevSum[j]);
     }
-    if (!Plain && g.smoothing) sx.f = LoadW<N>(g.smoothFactor[ci] + o);
+    // A plain chunk smooths only its cells.
+    if (g.smoothing) sx.f = LoadW<N>(g.smoothFactor[ci] + o);
     if (!Plain && g.cellsMove)
     {
       if (g.anyOscLaw) SumPairs<N>(outs, sx.prevSum);
@@ -133,11 +134,12 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
       if (g.levelsMove[k] || g.smooths[k].levels) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
 }
 
-// Whether nothing in the chunk moves or smooths, no LFO runs and every
-// Speed section follows at once: what a held note plays (a lane may restart).
+// Whether nothing in the chunk moves or smooths but matrix cells, no LFO
+// runs and every Speed section follows at once: what a held note plays (a
+// lane may restart, a knob may turn a cell).
 bool PlainChunk(const GroupState& g)
 {
-  if (g.smoothing || g.cellsMove || g.anyRouteMoves || g.anyOscLaw || g.keepPrevSum) return false;
+  if (g.cellsMove || g.anyRouteMoves || g.anyOscLaw || g.keepPrevSum) return false;
   for (int k = 0; k < kNumOscs; ++k)
   {
     const GroupState::OscSmooths& m = g.smooths[k];

@@ -80,31 +80,6 @@ ZEN_INLINE int OscSourceCells(const Cell* cells, int count)
   return count > 0 && cells[count - 1].source >= kNumOscs ? count - 1 : count;
 }
 
-// A plain phase cell on a channel's sum.
-template <int N>
-ZEN_INLINE void AddPlainPhase(const PlainPhaseCell& c, const W<N>& u1, const W<N>& u2, W<N>& s1, W<N>& s2)
-{
-  const W<N> a = SplatW<N>(c.a);
-  s1 += a * u1;
-  s2 += a * u2;
-}
-
-// A plain amplitude cell on both channels: AmpGain's AM and Ring gain.
-template <int N>
-ZEN_INLINE void ApplyPlainAmp(const PlainAmpCell& c, const W<N>& m1, const W<N>& m2, W<N>& l, W<N>& r)
-{
-  const M mask = M{} + static_cast<int32_t>(c.sourceMask);
-  const W<N> base = SplatW<N>(c.base), slope = SplatW<N>(c.slope);
-  W<N> g1, g2;
-  for (int s = 0; s < N; ++s)
-  {
-    g1.v[s] = base.v[s] + slope.v[s] * (V)((M)m1.v[s] & mask);
-    g2.v[s] = base.v[s] + slope.v[s] * (V)((M)m2.v[s] & mask);
-  }
-  l *= g1;
-  r *= g2;
-}
-
 // An amplitude cell whose amount moves: matrixcell::MakeAmpCell and its gain
 // on lanes o.., for the amount a (the cell's value times the AM amount, clamped).
 template <int N>
@@ -133,6 +108,65 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
   return r;
 }
 
+// A plain phase cell on a channel's sum. Smooth: some cell of the
+// oscillator smooths, and this sample's amount is the general loop's.
+template <int N, bool Smooth>
+ZEN_INLINE void AddPlainPhase(const PlainPhaseCell& c, const SampleCtx<N>& sx, const W<N>& u1, const W<N>& u2, W<N>& s1,
+                              W<N>& s2)
+{
+  W<N> a = SplatW<N>(c.a);
+  if (Smooth && c.smooths) a += SplatW<N>(c.d) * sx.f;
+  s1 += a * u1;
+  s2 += a * u2;
+}
+
+// An oscillator's plain phase cells.
+template <int N, bool Smooth>
+ZEN_INLINE void AddPlainPhases(const PlainPhaseCell* cells, int count, const SampleCtx<N>& sx,
+                               const W<N> (&outs)[2][kNumOscs], W<N>& s1, W<N>& s2)
+{
+  const int oscCells = OscSourceCells(cells, count);
+  for (int n = 0; n < oscCells; ++n)
+    AddPlainPhase<N, Smooth>(cells[n], sx, outs[0][cells[n].source], outs[1][cells[n].source], s1, s2);
+  if (oscCells < count) AddPlainPhase<N, Smooth>(cells[oscCells], sx, sx.master[0], sx.master[1], s1, s2);
+}
+
+// A plain amplitude cell on both channels: AmpGain's AM and Ring gain, or
+// while the cell smooths the general loop's gain at this sample's amount.
+template <int N, bool Smooth>
+ZEN_INLINE void ApplyPlainAmp(const PlainAmpCell& c, const SampleCtx<N>& sx, const W<N>& m1, const W<N>& m2, W<N>& l,
+                              W<N>& r)
+{
+  if (Smooth && c.smooths)
+  {
+    const W<N> a = Each(SplatW<N>(c.a) + SplatW<N>(c.d) * sx.f, [](V u) { return ClampV(u, -1.0, 1.0); });
+    l *= MovingAmpGain<N>(c.mode, a, l, m1);
+    r *= MovingAmpGain<N>(c.mode, a, r, m2);
+    return;
+  }
+  const M mask = M{} + static_cast<int32_t>(c.sourceMask);
+  const W<N> base = SplatW<N>(c.base), slope = SplatW<N>(c.slope);
+  W<N> g1, g2;
+  for (int s = 0; s < N; ++s)
+  {
+    g1.v[s] = base.v[s] + slope.v[s] * (V)((M)m1.v[s] & mask);
+    g2.v[s] = base.v[s] + slope.v[s] * (V)((M)m2.v[s] & mask);
+  }
+  l *= g1;
+  r *= g2;
+}
+
+// An oscillator's plain amplitude cells.
+template <int N, bool Smooth>
+ZEN_INLINE void ApplyPlainAmps(const PlainAmpCell* cells, int count, const SampleCtx<N>& sx,
+                               const W<N> (&outs)[2][kNumOscs], W<N>& l, W<N>& r)
+{
+  const int oscCells = OscSourceCells(cells, count);
+  for (int n = 0; n < oscCells; ++n)
+    ApplyPlainAmp<N, Smooth>(cells[n], sx, outs[0][cells[n].source], outs[1][cells[n].source], l, r);
+  if (oscCells < count) ApplyPlainAmp<N, Smooth>(cells[oscCells], sx, sx.master[0], sx.master[1], l, r);
+}
+
 // The phase cells into oscillator k on lanes o..: each channel's phase input,
 // and the LFOs' input to the rate where some LFO feeds it.
 template <int N>
@@ -154,13 +188,13 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
   if ((Plain || !g.cellsMove) && g.plainCells.phase[k])
   {
     const PlainPhaseCell* cells = g.plainCells.phaseCells[k];
-    const int count = g.phaseCount[k], oscCells = OscSourceCells(cells, count);
-    for (int n = 0; n < oscCells; ++n)
-      AddPlainPhase<N>(cells[n], outs[0][cells[n].source], outs[1][cells[n].source], s1, s2);
-    if (oscCells < count) AddPlainPhase<N>(cells[oscCells], master[0], master[1], s1, s2);
+    if (g.smoothing && g.plainCells.phaseSmooths[k])
+      AddPlainPhases<N, true>(cells, g.phaseCount[k], sx, outs, s1, s2);
+    else
+      AddPlainPhases<N, false>(cells, g.phaseCount[k], sx, outs, s1, s2);
     return {s1, s2, lfoFm, lfoRate};
   }
-  const bool smoothing = !Plain && g.smoothing;
+  const bool smoothing = g.smoothing;
   const PhaseCellLanes* phaseCells = g.phaseCells[k];
   for (int n = 0; n < g.phaseCount[k]; ++n)
   {
@@ -206,15 +240,14 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
   const X(&master)[2] = sx.master;
   if ((Plain || !g.cellsMove) && g.plainCells.amp[k])
   {
-    const PlainAmpCell* cells = g.plainCells.ampCells[k];
-    const int count = g.ampCount[k], oscCells = OscSourceCells(cells, count);
-    for (int n = 0; n < oscCells; ++n)
-      ApplyPlainAmp<N>(cells[n], outs[0][cells[n].source], outs[1][cells[n].source], l, r);
-    if (oscCells < count) ApplyPlainAmp<N>(cells[oscCells], master[0], master[1], l, r);
+    if (g.smoothing && g.plainCells.ampSmooths[k])
+      ApplyPlainAmps<N, true>(g.plainCells.ampCells[k], g.ampCount[k], sx, outs, l, r);
+    else
+      ApplyPlainAmps<N, false>(g.plainCells.ampCells[k], g.ampCount[k], sx, outs, l, r);
     return;
   }
   const AmpCellLanes* ampCells = g.ampCells[k];
-  const bool smoothing = !Plain && g.smoothing;
+  const bool smoothing = g.smoothing;
   if (!Plain && g.cellsMove)
   {
     for (int n = 0; n < g.ampCount[k]; ++n)

@@ -145,6 +145,20 @@ const Turn kTurns[] = {
        s.amGrid[2][5] = 0.4;
      }
    }},
+  // Cells alone turned, a Pong and a Ring cell among them, with a late note:
+  // its lane glides from other amounts than the first three, so the cells
+  // smooth with a distance of their own on each lane.
+  {"MatrixCellsWithALateNote",
+   [](EngineShared& s) {
+     s.ampMode[1][3] = 2;
+     s.ampMode[0][4] = 1;
+   },
+   [](EngineShared& s, int step) {
+     s.pmGrid[1][2] = step == 0 ? 0.9 : 0.2;
+     s.amGrid[1][3] = step == 0 ? -0.5 : 0.4;
+     s.amGrid[0][4] = step == 0 ? 0.6 : -0.2;
+   },
+   kToleranceDb, false, true},
   // A fourth note starts while the first change glides, so at the second
   // the voices smooth from different values: each works out its own way.
   {"RatioAndLevelWithALateNote", [](EngineShared&) {},
