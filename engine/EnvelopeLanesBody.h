@@ -74,25 +74,40 @@ inline Neighbours Gathered(const double* table, M i)
 }
 
 // Four doubles from each column's address, turned into a vector of each.
-inline Neighbours Transposed(const double* const (&r)[kWidth])
+ZEN_INLINE Neighbours Transposed(const double* const (&r)[kWidth])
 {
 #if ZEN_LANE_BYTES == 64
+  // Each column's four and those of the column four on side by side, the
+  // second four inserted from memory. gcc's intrinsics for these start from
+  // undefined registers, which it reports as read uninitialised: its
+  // builtins with every input given instead, and plain vector shuffles.
   auto pair = [&](int e) {
-    return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(r[e])), _mm256_loadu_pd(r[e + 4]), 1);
+#if defined(__clang__)
+    return V(_mm512_insertf64x4(_mm512_zextpd256_pd512(_mm256_loadu_pd(r[e])), _mm256_loadu_pd(r[e + 4]), 1));
+#else
+    const __v8df zero = (__v8df)_mm512_setzero_pd();
+    const __v8df low = __builtin_ia32_insertf64x4_mask(zero, (__v4df)_mm256_loadu_pd(r[e]), 0, zero, 0xFF);
+    return V(__builtin_ia32_insertf64x4_mask(low, (__v4df)_mm256_loadu_pd(r[e + 4]), 1, low, 0xFF));
+#endif
   };
-  const __m512d z0 = pair(0), z1 = pair(1), z2 = pair(2), z3 = pair(3);
-  const __m512d t0 = _mm512_unpacklo_pd(z0, z1), t1 = _mm512_unpackhi_pd(z0, z1);
-  const __m512d t2 = _mm512_unpacklo_pd(z2, z3), t3 = _mm512_unpackhi_pd(z2, z3);
-  const __m512i even = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0), odd = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
-  return {(V)_mm512_permutex2var_pd(t0, even, t2), (V)_mm512_permutex2var_pd(t1, even, t3),
-          (V)_mm512_permutex2var_pd(t0, odd, t2), (V)_mm512_permutex2var_pd(t1, odd, t3)};
+  const V z0 = pair(0), z1 = pair(1), z2 = pair(2), z3 = pair(3);
+  const V t0 = __builtin_shufflevector(z0, z1, 0, 8, 2, 10, 4, 12, 6, 14),
+          t1 = __builtin_shufflevector(z0, z1, 1, 9, 3, 11, 5, 13, 7, 15),
+          t2 = __builtin_shufflevector(z2, z3, 0, 8, 2, 10, 4, 12, 6, 14),
+          t3 = __builtin_shufflevector(z2, z3, 1, 9, 3, 11, 5, 13, 7, 15);
+  return {__builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13),
+          __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13),
+          __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15),
+          __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15)};
 #elif ZEN_LANE_BYTES == 32
-  const __m256d l0 = _mm256_loadu_pd(r[0]), l1 = _mm256_loadu_pd(r[1]), l2 = _mm256_loadu_pd(r[2]),
-                l3 = _mm256_loadu_pd(r[3]);
-  const __m256d t0 = _mm256_unpacklo_pd(l0, l1), t1 = _mm256_unpackhi_pd(l0, l1);
-  const __m256d t2 = _mm256_unpacklo_pd(l2, l3), t3 = _mm256_unpackhi_pd(l2, l3);
-  return {(V)_mm256_permute2f128_pd(t0, t2, 0x20), (V)_mm256_permute2f128_pd(t1, t3, 0x20),
-          (V)_mm256_permute2f128_pd(t0, t2, 0x31), (V)_mm256_permute2f128_pd(t1, t3, 0x31)};
+  // Halves of columns 0 and 2 (1 and 3) side by side, taken from memory into
+  // place, so that one shuffle within the halves finishes each vector.
+  auto halves = [&](int e, int at) {
+    return V(_mm256_insertf128_pd(_mm256_zextpd128_pd256(_mm_loadu_pd(r[e] + at)), _mm_loadu_pd(r[e + 2] + at), 1));
+  };
+  const V t0 = halves(0, 0), t1 = halves(1, 0), t2 = halves(0, 2), t3 = halves(1, 2);
+  return {__builtin_shufflevector(t0, t1, 0, 4, 2, 6), __builtin_shufflevector(t0, t1, 1, 5, 3, 7),
+          __builtin_shufflevector(t2, t3, 0, 4, 2, 6), __builtin_shufflevector(t2, t3, 1, 5, 3, 7)};
 #else
   Neighbours y;
   for (int e = 0; e < kWidth; ++e)
@@ -118,12 +133,14 @@ inline Neighbours Loaded(const double* table, const int64_t (&at)[kWidth])
 // Every column takes its segment at index i (0 to kSize - 1) from the rows,
 // a load a column: a column whose segment was already there gets the same
 // bits again.
-inline Neighbours RowsAt(LUTEnvelope<double>::Rows rows, M i)
+ZEN_INLINE Neighbours RowsAt(LUTEnvelope<double>::Rows rows, M i)
 {
+  // Byte offsets worked out in the vector: one shift instead of one a column.
+  const M bytes = i * int64_t(sizeof rows[0]);
   int64_t at[kWidth];
-  std::memcpy(at, &i, sizeof at);
+  std::memcpy(at, &bytes, sizeof at);
   const double* r[kWidth];
-  for (int e = 0; e < kWidth; ++e) r[e] = rows[at[e]];
+  for (int e = 0; e < kWidth; ++e) r[e] = reinterpret_cast<const double*>(reinterpret_cast<const char*>(rows) + at[e]);
   return Transposed(r);
 }
 
@@ -311,46 +328,54 @@ struct StageInputs
   V attackStart, attackSpan, sustain, releaseFrom, gain, step;
 };
 
-// One stage of every column from sample ci on, each sample's segments read
-// from the rows (`second`: the second decay table's, or null), as ReadTable
-// and ReadPair give them; stops before the sample that ends a column's
-// stage. Its own function, with its state in registers: inlined, it would
-// keep the stage lambda below from being inlined, whose other loops then
-// reach their captures through memory.
-template <int kStage, bool kInside>
+// One stage of every column from sample ci on, its segments taken from the
+// rows (`second`: the second decay table's, or null), as ReadTable and
+// ReadPair give them; stops before the sample that ends a column's stage.
+// kEvery reads every column's row every sample (the columns together move
+// on most samples), with no test; otherwise the segments stay in registers
+// until a column in `use` moves. kPair: a decay with its second table. Its
+// own function, with its state in registers: inlined, it would keep the
+// stage lambda below from being inlined, whose other loops then reach their
+// captures through memory.
+template <int kStage, bool kInside, bool kEvery, bool kPair>
 __attribute__((noinline)) void RunRows(LUTEnvelope<double>::Rows rows, LUTEnvelope<double>::Rows second,
                                        const StageInputs& in, V& pos, V& level, double (*out)[kEnvelopeLanes], int j,
-                                       int& ci, int n)
+                                       int& ci, int n, M use)
 {
   using E = LUTEnvelope<double>;
   const V from = in.attackStart, span = in.attackSpan, held = in.sustain, rest = 1.0 - in.sustain,
           fading = in.releaseFrom, scale = in.gain, step = in.step, zero = Splat(0.0), one = Splat(1.0);
   V p = pos, now = level;
+  Neighbours a{}, b{};
+  M at = M{} - 2; // read nowhere yet
   int c = ci;
   for (; c < n; ++c)
   {
     const Place place = kInside ? PlaceInside(p) : PlaceOf(p);
-    const V curve = Curve(RowsAt(rows, place.i), place.f);
-    V at;
-    if constexpr (kStage == E::kAttack)
-      at = from + span * curve;
-    else if constexpr (kStage == E::kDecay)
+    if (kEvery || Any(M((place.i != at) & use)))
     {
-      if (!second)
-        at = 1.0 - rest * curve;
-      else
-      {
-        const V mixed = curve + Curve(RowsAt(second, place.i), place.f) * held;
-        at = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
-      }
+      a = RowsAt(rows, place.i);
+      if constexpr (kPair) b = RowsAt(second, place.i);
+      at = place.i;
     }
+    const V curve = Curve(a, place.f);
+    V value;
+    if constexpr (kStage == E::kAttack)
+      value = from + span * curve;
+    else if constexpr (kPair)
+    {
+      const V mixed = curve + Curve(b, place.f) * held;
+      value = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
+    }
+    else if constexpr (kStage == E::kDecay)
+      value = 1.0 - rest * curve;
     else
-      at = fading * (1.0 - curve);
+      value = fading * (1.0 - curve);
     const V next = p + step;
     if (Any(M(next >= 1.0))) break;
     p = next;
-    now = at;
-    Store(out[c] + j, scale * at);
+    now = value;
+    Store(out[c] + j, scale * value);
   }
   pos = p;
   level = now;
@@ -364,11 +389,14 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
   for (int t = 0; t < 4; ++t) tables[t] = b.has[t] ? TableRef{b.table[t], b.rows[t]} : TableRef{};
   const bool decay2 = b.has[kEnvDecay2Table];
   const V zero = Splat(0.0), one = Splat(1.0);
+  // Cleared once: each vector only marks them read nowhere (a clearing of
+  // all four for every vector cost more than some vectors' samples).
+  Segment segment[4];
   for (int j = 0; j < b.count; j += kWidth)
   {
     // One vector of columns through the chunk, its state in registers.
     V stage = Load(b.stage + j), pos = Load(b.pos + j), level = Load(b.level + j);
-    Segment segment[4];
+    for (Segment& s : segment) s.at = M{} - 2;
     const V sustain = Load(b.sustain + j), attackStart = Load(b.attackStart + j),
             attackSpan = Load(b.attackEnd + j) - attackStart, releaseFrom = Load(b.releaseLevel + j),
             decayStartPos = Load(b.decayStartPos + j), stepA = Load(b.stepA + j), stepD = Load(b.stepD + j),
@@ -387,13 +415,16 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
     // The columns that hold jobs (the others idle on values nobody reads).
     M valid;
     for (int e = 0; e < kWidth; ++e) valid[e] = j + e < b.count && ((b.jobColumns >> (j + e)) & 1u) ? -1 : 0;
-    // Every job in one timed stage (the usual case: a chord's notes attack,
-    // decay or release together): only that stage's level, until a job's
-    // stage ends, which the general step below then takes.
+    // The jobs still in a timed stage: one whose stage ended in the chunk
+    // (sustain, idle) holds its level, which the loops below leave to the end.
+    M live = valid;
+    // Every live job in one timed stage (the usual case: a chord's notes
+    // attack, decay or release together): only that stage's level, until a
+    // job's stage ends, which the general step below then takes.
     auto runStage = [&](auto kind, auto inside, V step, int& ci) {
       constexpr int kStage = decltype(kind)::value;
       constexpr bool kInside = decltype(inside)::value;
-      const M all = valid;
+      const M all = live;
       constexpr int kTable = kStage == E::kAttack  ? kEnvAttackTable
                              : kStage == E::kDecay ? kEnvDecayTable
                                                    : kEnvReleaseTable;
@@ -455,25 +486,41 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
       else
         runStage(kind, std::false_type{}, step, ci);
     };
-    // The same where the columns together move to another segment on most
-    // samples (a short stage, or a chord's columns each crossing at its own
-    // sample): every sample reads each column's row (see RunRows), the
-    // segments kept standing (each still holds its own index's curve).
-    auto rowsEverySample = [&](auto kind, V step, int& ci) {
+    // The same where the stage's tables have rows (as the voices' do): its
+    // own loop (see RunRows), which reads every column's row every sample
+    // where the columns together move to another segment on most samples
+    // (a short stage, or a chord's columns each crossing at its own sample).
+    auto stageRows = [&](auto kind, V step, int& ci) {
       constexpr int kStage = decltype(kind)::value;
       const TableRef table = tables[kStage == E::kAttack  ? kEnvAttackTable
                                     : kStage == E::kDecay ? kEnvDecayTable
                                                           : kEnvReleaseTable];
       const bool pair = kStage == E::kDecay && decay2;
       const TableRef second = tables[kEnvDecay2Table];
-      if (!table.rows || (pair && !second.rows) || !MovesOften(step, valid)) return false;
+      if (!table.rows || (pair && !second.rows)) return false;
       const StageInputs in{attackStart, attackSpan, sustain, releaseFrom, gain, step};
       const LUTEnvelope<double>::Rows secondRows = pair ? second.rows : nullptr;
+      auto run = [&](auto inside, auto every) {
+        constexpr bool kInside = decltype(inside)::value, kEvery = decltype(every)::value;
+        if (secondRows)
+          RunRows<kStage, kInside, kEvery, kStage == E::kDecay>(table.rows, secondRows, in, pos, level, out, j, ci, n,
+                                                                live);
+        else
+          RunRows<kStage, kInside, kEvery, false>(table.rows, nullptr, in, pos, level, out, j, ci, n, live);
+      };
       const M inside = M(pos >= 0.0) & M(pos < 1.0) & M(step >= 0.0);
+      const bool often = MovesOften(step, live);
       if (!Any(~inside))
-        RunRows<kStage, true>(table.rows, secondRows, in, pos, level, out, j, ci, n);
+      {
+        if (often)
+          run(std::true_type{}, std::true_type{});
+        else
+          run(std::true_type{}, std::false_type{});
+      }
+      else if (often)
+        run(std::false_type{}, std::true_type{});
       else
-        RunRows<kStage, false>(table.rows, secondRows, in, pos, level, out, j, ci, n);
+        run(std::false_type{}, std::false_type{});
       return true;
     };
     for (int ci = 0; ci < n; ++ci)
@@ -481,17 +528,36 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
       using Attack = std::integral_constant<int, E::kAttack>;
       using Decay = std::integral_constant<int, E::kDecay>;
       using Release = std::integral_constant<int, E::kRelease>;
-      if (!Any(M(stage != double(E::kAttack)) & valid))
+      const M holding = M(stage == double(E::kSustain)), resting = (holding | M(stage == double(E::kIdle))) & valid;
+      live = valid & ~resting;
+      // What a resting job gives on every sample, as the general step has it.
+      const V rest = Select(holding, sustain, zero);
+      if (!Any(live))
       {
-        if (!rowsEverySample(Attack{}, stepA, ci)) oneStage(Attack{}, stepA, ci);
+        for (; ci < n; ++ci) Store(out[ci] + j, gain * rest);
+        level = Select(resting, rest, level);
+        break;
       }
-      else if (!Any(M(stage != double(E::kDecay)) & valid))
+      const int from = ci;
+      const V posBefore = pos;
+      if (!Any(M(stage != double(E::kAttack)) & live))
       {
-        if (!rowsEverySample(Decay{}, stepD, ci)) oneStage(Decay{}, stepD, ci);
+        if (!stageRows(Attack{}, stepA, ci)) oneStage(Attack{}, stepA, ci);
       }
-      else if (!Any(M(stage != double(E::kRelease)) & valid))
+      else if (!Any(M(stage != double(E::kDecay)) & live))
       {
-        if (!rowsEverySample(Release{}, stepR, ci)) oneStage(Release{}, stepR, ci);
+        if (!stageRows(Decay{}, stepD, ci)) oneStage(Decay{}, stepD, ci);
+      }
+      else if (!Any(M(stage != double(E::kRelease)) & live))
+      {
+        if (!stageRows(Release{}, stepR, ci)) oneStage(Release{}, stepR, ci);
+      }
+      if (ci > from && Any(resting))
+      {
+        // The stage's loop stepped the resting jobs too: theirs again.
+        for (int c = from; c < ci; ++c) Store(out[c] + j, Select(resting, gain * rest, Load(out[c] + j)));
+        pos = Select(resting, posBefore, pos);
+        level = Select(resting, rest, level);
       }
       if (ci == n) break;
       const M attack = stage == double(E::kAttack), decay = stage == double(E::kDecay),
