@@ -64,6 +64,22 @@ ZEN_INLINE V PhaseFraction(V x)
 #endif
 }
 
+#if ZEN_LANE_BYTES == 64 || defined(__SSE4_1__)
+// x rounded down on every lane (NaN stays NaN).
+ZEN_INLINE V FloorOf(V x)
+{
+#if ZEN_LANE_BYTES == 64
+  // Masked over a zero vector: gcc's unmasked form starts from an undefined one.
+  return (V)_mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, (__m512)x,
+                                      _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+#elif ZEN_LANE_BYTES == 32
+  return (V)_mm256_round_ps((__m256)x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+#else
+  return (V)_mm_round_ps((__m128)x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+#endif
+}
+#endif
+
 // zlut::CatmullRom as the weights of its four points at the fraction t:
 // reads at one fraction share them, and they are ready before the points
 // load, which then take a short sum instead of a chain of products.
@@ -228,7 +244,11 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt* at, V (&e)[N][8])
       };
 #else
       const auto rows = [base, r](I32 i) { return LoadOctet(base + 2 * i[r]); };
-      const auto weights = [&at, r, s] { return Splat(at[s].weight[r]); };
+      // Broadcast as it is (Splat adds it to 0).
+      const auto weights = [&at, r, s] {
+        const float w = at[s].weight[r];
+        return V{w, w, w, w, w, w, w, w};
+      };
 #endif
       z[s][r] = rows(at[s].first);
       // Which lanes fade changes only as they wrap: the test predicts well.

@@ -49,9 +49,17 @@ ZEN_INLINE SpaceReadAt SpaceReadAtPhase(const SpaceLanes& r, V x)
 {
   // The phase's samples split into whole ones (rounded down) and the fraction.
   const V s = x * float(SpaceTableView::kFrameSamples);
+#if ZEN_LANE_BYTES == 64 || defined(__SSE4_1__)
+  // Rounded down in one step. Past the integers' range the lane falls
+  // outside the table, which leaves its fraction unread.
+  const V below = FloorOf(s);
+  const I32 whole = __builtin_convertvector(below, I32);
+  const V t = s - below;
+#else
   I32 whole = __builtin_convertvector(s, I32);
   whole = SelectI(__builtin_convertvector(whole, V) > s, whole - 1, whole);
   const V t = s - __builtin_convertvector(whole, V);
+#endif
   const I32 a = r.pos * SpaceTableView::kFrameSamples + whole;
   SpaceReadAt at;
   at.first = SpacePointAt(r, a, t);
@@ -260,10 +268,10 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpacePremix* premix
 // (they loop into the cross-fade) and tells where the lanes stand in its table.
 ZEN_INLINE SpaceLanes SpaceStep(GroupState& g, int k, int at, M wrapped, V ph)
 {
-  const int frames = g.space[k]->frames, xfade = g.spaceXfade[k];
+  const SpaceLoop& loop = g.spaceLoop[k];
   SpaceLanes r;
-  r.length = frames * SpaceTableView::kFrameSamples;
-  r.offset = (frames - xfade) * SpaceTableView::kFrameSamples;
+  r.length = loop.length;
+  r.offset = loop.offset;
   float* counter = g.spaceCounter[k] + at;
   V cnt = Load(counter);
   // Most samples no lane wraps or starts.
@@ -271,18 +279,18 @@ ZEN_INLINE SpaceLanes SpaceStep(GroupState& g, int k, int at, M wrapped, V ph)
   {
     const M step = ~fresh & wrapped;
     cnt = Select(step, cnt + 1.0f, cnt);
-    cnt = Select(step & (cnt >= float(frames)), Splat(float(xfade)), cnt);
+    cnt = Select(step & (cnt >= loop.frames), Splat(loop.xfadeFrames), cnt);
     cnt = Select(fresh, Load(g.spaceCounterInit[k] + at), cnt);
     Store(counter, cnt);
   }
   r.pos = __builtin_convertvector(cnt, I32);
   r.weight = V{};
   r.fade = false;
-  if (xfade >= 1)
+  if (loop.xfade >= 1)
   {
     // How far into the cross-fade, from its start (whole frames exact).
-    const V through = (cnt - float(frames - xfade)) + ph;
-    const V w = through * (1.0f / float(xfade));
+    const V through = (cnt - loop.fadeStart) + ph;
+    const V w = through * loop.fadeScale;
     r.weight = Select(through > 0.0f, Select(w < 1.0f, w, Splat(1.0f)), V{});
     r.fade = Any(r.weight > 0.0f);
   }
