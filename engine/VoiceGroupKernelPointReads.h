@@ -207,8 +207,9 @@ ZEN_INLINE void FadedRows(const float* base, I32 first, I32 second, V weight, un
   for (int n = 0; n < 4; ++n) e[n] = rows[0][n];
 }
 
-// Where the lanes of one vector read a premix's pairs: each lane's element
-// and, where the cross-fade runs, its second element and the lane's weight.
+// Where the lanes of one vector read a premix's pairs: each lane's row (twice
+// its element) and, where the cross-fade runs, its second row and the lane's
+// weight.
 struct PairRowsAt
 {
   I32 first, second;
@@ -216,9 +217,9 @@ struct PairRowsAt
   unsigned fading; // bit l: lane l cross-fades
 };
 
-// The eight floats from base + 2 * first[l] (a premix's four pairs) on every
+// The eight floats from base + first[l] (a premix's four pairs) on every
 // lane of the N vectors at[0..N), one vector per float, blended toward those from
-// base + 2 * second[l] by the lane's weight where the vector fades. Each step
+// base + second[l] by the lane's weight where the vector fades. Each step
 // runs for every vector before the next: their chains of latency overlap.
 template <int N>
 ZEN_INLINE void PairRows(const float* base, const PairRowsAt* at, V (&e)[N][8])
@@ -233,8 +234,8 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt* at, V (&e)[N][8])
     {
 #if ZEN_LANE_BYTES == 64
       const auto rows = [base, r](I32 i) {
-        return __builtin_shufflevector(LoadOctet(base + 2 * i[r]), LoadOctet(base + 2 * i[r + 8]), 0, 1, 2, 3, 4, 5, 6,
-                                       7, 8, 9, 10, 11, 12, 13, 14, 15);
+        return __builtin_shufflevector(LoadOctet(base + i[r]), LoadOctet(base + i[r + 8]), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                       10, 11, 12, 13, 14, 15);
       };
       // Lanes r and r + 8's weights, each across its row.
       const auto weights = [&at, r, s] {
@@ -243,7 +244,7 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt* at, V (&e)[N][8])
           (__m512)at[s].weight);
       };
 #else
-      const auto rows = [base, r](I32 i) { return LoadOctet(base + 2 * i[r]); };
+      const auto rows = [base, r](I32 i) { return LoadOctet(base + i[r]); };
       // Broadcast as it is (Splat adds it to 0).
       const auto weights = [&at, r, s] {
         const float w = at[s].weight[r];
@@ -287,9 +288,8 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt* at, V (&e)[N][8])
       V z[4];
       for (int r = 0; r < 4; ++r)
       {
-        z[r] = LoadQuad(base + 2 * at[s].first[r] + 4 * half);
-        if (at[s].fading & (1u << r))
-          z[r] += (LoadQuad(base + 2 * at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
+        z[r] = LoadQuad(base + at[s].first[r] + 4 * half);
+        if (at[s].fading & (1u << r)) z[r] += (LoadQuad(base + at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
       }
       V t[4];
       TransposeBlocks(z, t);
