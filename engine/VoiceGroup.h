@@ -3,6 +3,7 @@
 
 #include "engine/EngineShared.h"
 #include "engine/EnvelopeLanes.h"
+#include "engine/SpaceLoop.h"
 #include "engine/SpacePremix.h"
 #include "engine/SpaceTableView.h"
 #include "engine/SpeedStages.h"
@@ -139,6 +140,8 @@ struct GroupState
   // for and no route moves them (null: the lanes mix both arrays).
   const SpacePremix* premix[kNumOscs] = {};
   int spaceXfade[kNumOscs] = {}; // cross-fade frames
+  // The table's loop with that cross-fade.
+  SpaceLoop spaceLoop[kNumOscs] = {};
 
   // Routes that move within the stretch (a law or a controller), each lane's
   // value per sample before an oscillator law's factor; routeOscLaw is the

@@ -64,6 +64,22 @@ ZEN_INLINE V PhaseFraction(V x)
 #endif
 }
 
+#if ZEN_LANE_BYTES == 64 || defined(__SSE4_1__)
+// x rounded down on every lane (NaN stays NaN).
+ZEN_INLINE V FloorOf(V x)
+{
+#if ZEN_LANE_BYTES == 64
+  // Masked over a zero vector: gcc's unmasked form starts from an undefined one.
+  return (V)_mm512_mask_roundscale_ps(_mm512_setzero_ps(), 0xFFFF, (__m512)x,
+                                      _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+#elif ZEN_LANE_BYTES == 32
+  return (V)_mm256_round_ps((__m256)x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+#else
+  return (V)_mm_round_ps((__m128)x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+#endif
+}
+#endif
+
 // zlut::CatmullRom as the weights of its four points at the fraction t:
 // reads at one fraction share them, and they are ready before the points
 // load, which then take a short sum instead of a chain of products.
@@ -191,8 +207,9 @@ ZEN_INLINE void FadedRows(const float* base, I32 first, I32 second, V weight, un
   for (int n = 0; n < 4; ++n) e[n] = rows[0][n];
 }
 
-// Where the lanes of one vector read a premix's pairs: each lane's element
-// and, where the cross-fade runs, its second element and the lane's weight.
+// Where the lanes of one vector read a premix's pairs: each lane's row (twice
+// its element) and, where the cross-fade runs, its second row and the lane's
+// weight.
 struct PairRowsAt
 {
   I32 first, second;
@@ -200,9 +217,9 @@ struct PairRowsAt
   unsigned fading; // bit l: lane l cross-fades
 };
 
-// The eight floats from base + 2 * first[l] (a premix's four pairs) on every
+// The eight floats from base + first[l] (a premix's four pairs) on every
 // lane of the N vectors at[0..N), one vector per float, blended toward those from
-// base + 2 * second[l] by the lane's weight where the vector fades. Each step
+// base + second[l] by the lane's weight where the vector fades. Each step
 // runs for every vector before the next: their chains of latency overlap.
 template <int N>
 ZEN_INLINE void PairRows(const float* base, const PairRowsAt* at, V (&e)[N][8])
@@ -217,8 +234,8 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt* at, V (&e)[N][8])
     {
 #if ZEN_LANE_BYTES == 64
       const auto rows = [base, r](I32 i) {
-        return __builtin_shufflevector(LoadOctet(base + 2 * i[r]), LoadOctet(base + 2 * i[r + 8]), 0, 1, 2, 3, 4, 5, 6,
-                                       7, 8, 9, 10, 11, 12, 13, 14, 15);
+        return __builtin_shufflevector(LoadOctet(base + i[r]), LoadOctet(base + i[r + 8]), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                       10, 11, 12, 13, 14, 15);
       };
       // Lanes r and r + 8's weights, each across its row.
       const auto weights = [&at, r, s] {
@@ -227,8 +244,12 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt* at, V (&e)[N][8])
           (__m512)at[s].weight);
       };
 #else
-      const auto rows = [base, r](I32 i) { return LoadOctet(base + 2 * i[r]); };
-      const auto weights = [&at, r, s] { return Splat(at[s].weight[r]); };
+      const auto rows = [base, r](I32 i) { return LoadOctet(base + i[r]); };
+      // Broadcast as it is (Splat adds it to 0).
+      const auto weights = [&at, r, s] {
+        const float w = at[s].weight[r];
+        return V{w, w, w, w, w, w, w, w};
+      };
 #endif
       z[s][r] = rows(at[s].first);
       // Which lanes fade changes only as they wrap: the test predicts well.
@@ -267,9 +288,8 @@ ZEN_INLINE void PairRows(const float* base, const PairRowsAt* at, V (&e)[N][8])
       V z[4];
       for (int r = 0; r < 4; ++r)
       {
-        z[r] = LoadQuad(base + 2 * at[s].first[r] + 4 * half);
-        if (at[s].fading & (1u << r))
-          z[r] += (LoadQuad(base + 2 * at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
+        z[r] = LoadQuad(base + at[s].first[r] + 4 * half);
+        if (at[s].fading & (1u << r)) z[r] += (LoadQuad(base + at[s].second[r] + 4 * half) - z[r]) * at[s].weight[r];
       }
       V t[4];
       TransposeBlocks(z, t);

@@ -31,12 +31,51 @@ struct SpacePoint
   CubicWeights w;
   M in; // within the array after one wrap (the others read its first sample)
 };
-ZEN_INLINE SpacePoint SpacePointAt(const SpaceLanes& r, I32 a, V t)
+// The element a wrapped once into the array, and whether it falls within.
+struct SpaceElement
+{
+  I32 a;
+  M in;
+};
+ZEN_INLINE SpaceElement SpaceElementAt(const SpaceLanes& r, I32 a)
 {
   a = SelectI(a >= r.length, a - r.length, a);
   a = SelectI(a < 0, a + r.length, a);
-  const M in = (a >= 0) & (a < r.length);
-  return {SelectI(in, a, I32{}), CatmullRomWeights(Select(in, t, V{})), in};
+  return {a, (a >= 0) & (a < r.length)};
+}
+ZEN_INLINE SpacePoint SpacePointAt(SpaceElement e, V t)
+{
+  return {SelectI(e.in, e.a, I32{}), CatmullRomWeights(Select(e.in, t, V{})), e.in};
+}
+
+// A read's elements at phase x and their fraction, before the lanes outside
+// the array are set to read its first sample.
+struct SpaceElements
+{
+  SpaceElement first, second;
+  V t;
+};
+ZEN_INLINE SpaceElements SpaceElementsAt(const SpaceLanes& r, V x)
+{
+  // The phase's samples split into whole ones (rounded down) and the fraction.
+  const V s = x * float(SpaceTableView::kFrameSamples);
+#if ZEN_LANE_BYTES == 64 || defined(__SSE4_1__)
+  // Rounded down in one step. Past the integers' range the lane falls
+  // outside the table, which leaves its fraction unread.
+  const V below = FloorOf(s);
+  const I32 whole = __builtin_convertvector(below, I32);
+  const V t = s - below;
+#else
+  I32 whole = __builtin_convertvector(s, I32);
+  whole = SelectI(__builtin_convertvector(whole, V) > s, whole - 1, whole);
+  const V t = s - __builtin_convertvector(whole, V);
+#endif
+  const I32 a = r.pos * SpaceTableView::kFrameSamples + whole;
+  SpaceElements e;
+  e.first = SpaceElementAt(r, a);
+  if (r.fade) e.second = SpaceElementAt(r, a - r.offset);
+  e.t = t;
+  return e;
 }
 
 // The points of wavereads::SpaceTableRead at phase x: every array read at x
@@ -47,15 +86,10 @@ struct SpaceReadAt
 };
 ZEN_INLINE SpaceReadAt SpaceReadAtPhase(const SpaceLanes& r, V x)
 {
-  // The phase's samples split into whole ones (rounded down) and the fraction.
-  const V s = x * float(SpaceTableView::kFrameSamples);
-  I32 whole = __builtin_convertvector(s, I32);
-  whole = SelectI(__builtin_convertvector(whole, V) > s, whole - 1, whole);
-  const V t = s - __builtin_convertvector(whole, V);
-  const I32 a = r.pos * SpaceTableView::kFrameSamples + whole;
+  const SpaceElements e = SpaceElementsAt(r, x);
   SpaceReadAt at;
-  at.first = SpacePointAt(r, a, t);
-  if (r.fade) at.second = SpacePointAt(r, a - r.offset, t);
+  at.first = SpacePointAt(e.first, e.t);
+  if (r.fade) at.second = SpacePointAt(e.second, e.t);
   return at;
 }
 
@@ -120,8 +154,10 @@ ZEN_INLINE V PremixRead(const std::vector<float>& arr, float cosineGain, V c, co
 // cross-fade blends the points and each array takes one interpolation
 // instead of two. False (nothing read) where a lane falls outside the table:
 // it reads the first sample, where the pairs' cosine is not the lane's.
+// Every lane reads within the table here, so their elements and fractions
+// serve as they are.
 template <int N>
-ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const SpaceReadAt (&at)[N], V (&first)[N],
+ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const SpaceElements (&at)[N], V (&first)[N],
                          V (&third)[N])
 {
   M outside{};
@@ -130,8 +166,9 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const Spa
   {
     const M fading = r[s].weight > 0.0f;
     outside |= ~at[s].first.in | (r[s].fade ? fading & ~at[s].second.in : M{});
-    // Lanes out of the cross-fade blend with a weight of 0, which leaves their points as they are.
-    rows[s] = {at[s].first.j, r[s].fade ? at[s].second.j : I32{}, r[s].weight, r[s].fade ? LaneBits(fading) : 0u};
+    // Elements in pairs: the rows start at twice the element.
+    rows[s] = {at[s].first.a * 2, r[s].fade ? at[s].second.a * 2 : I32{}, r[s].weight,
+               r[s].fade ? LaneBits(fading) : 0u};
   }
   if (Any(outside)) [[unlikely]]
     return false;
@@ -140,8 +177,9 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const Spa
   PairRows<N>(pairs, rows, e);
   for (int s = 0; s < N; ++s)
   {
-    first[s] = Interpolate(at[s].first.w, e[s][0], e[s][2], e[s][4], e[s][6]);
-    third[s] = Interpolate(at[s].first.w, e[s][1], e[s][3], e[s][5], e[s][7]);
+    const CubicWeights w = CatmullRomWeights(at[s].t);
+    first[s] = Interpolate(w, e[s][0], e[s][2], e[s][4], e[s][6]);
+    third[s] = Interpolate(w, e[s][1], e[s][3], e[s][5], e[s][7]);
   }
 #else
   // Sixteen registers hold one vector's rows, not four vectors': one at a time.
@@ -149,8 +187,9 @@ ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const Spa
   {
     V e[1][8];
     PairRows<1>(pairs, &rows[s], e);
-    first[s] = Interpolate(at[s].first.w, e[0][0], e[0][2], e[0][4], e[0][6]);
-    third[s] = Interpolate(at[s].first.w, e[0][1], e[0][3], e[0][5], e[0][7]);
+    const CubicWeights w = CatmullRomWeights(at[s].t);
+    first[s] = Interpolate(w, e[0][0], e[0][2], e[0][4], e[0][6]);
+    third[s] = Interpolate(w, e[0][1], e[0][3], e[0][5], e[0][7]);
   }
 #endif
   return true;
@@ -166,12 +205,13 @@ ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V 
                            bool apart, bool third, bool folded, V (&out)[3])
 {
   using Third = SpacePremix::Third;
-  const SpaceReadAt at1 = SpaceReadAtPhase(at, p[0]);
+  const SpaceElements e1 = SpaceElementsAt(at, p[0]);
+  const SpaceReadAt at1 = {SpacePointAt(e1.first, e1.t), at.fade ? SpacePointAt(e1.second, e1.t) : SpacePoint{}};
   V c[3] = {cosines[0], cosines[1], cosines[2]};
   if (folded)
   {
     V first[1], third[1];
-    if (PairRead<1>(pm.pairs.data(), {at}, {at1}, first, third)) [[likely]]
+    if (PairRead<1>(pm.pairs.data(), {at}, {e1}, first, third)) [[likely]]
     {
       out[0] = out[1] = first[0];
       out[2] = third[0];
@@ -260,10 +300,10 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpacePremix* premix
 // (they loop into the cross-fade) and tells where the lanes stand in its table.
 ZEN_INLINE SpaceLanes SpaceStep(GroupState& g, int k, int at, M wrapped, V ph)
 {
-  const int frames = g.space[k]->frames, xfade = g.spaceXfade[k];
+  const SpaceLoop& loop = g.spaceLoop[k];
   SpaceLanes r;
-  r.length = frames * SpaceTableView::kFrameSamples;
-  r.offset = (frames - xfade) * SpaceTableView::kFrameSamples;
+  r.length = loop.length;
+  r.offset = loop.offset;
   float* counter = g.spaceCounter[k] + at;
   V cnt = Load(counter);
   // Most samples no lane wraps or starts.
@@ -271,18 +311,18 @@ ZEN_INLINE SpaceLanes SpaceStep(GroupState& g, int k, int at, M wrapped, V ph)
   {
     const M step = ~fresh & wrapped;
     cnt = Select(step, cnt + 1.0f, cnt);
-    cnt = Select(step & (cnt >= float(frames)), Splat(float(xfade)), cnt);
+    cnt = Select(step & (cnt >= loop.frames), Splat(loop.xfadeFrames), cnt);
     cnt = Select(fresh, Load(g.spaceCounterInit[k] + at), cnt);
     Store(counter, cnt);
   }
   r.pos = __builtin_convertvector(cnt, I32);
   r.weight = V{};
   r.fade = false;
-  if (xfade >= 1)
+  if (loop.xfade >= 1)
   {
     // How far into the cross-fade, from its start (whole frames exact).
-    const V through = (cnt - float(frames - xfade)) + ph;
-    const V w = through * (1.0f / float(xfade));
+    const V through = (cnt - loop.fadeStart) + ph;
+    const V w = through * loop.fadeScale;
     r.weight = Select(through > 0.0f, Select(w < 1.0f, w, Splat(1.0f)), V{});
     r.fade = Any(r.weight > 0.0f);
   }
@@ -296,8 +336,8 @@ template <int N>
 ZEN_INLINE bool FoldedSpaceWave(const SpacePremix& pm, const SpaceLanes (&r)[N], const W<N>& p, W<N>& first,
                                 W<N>& third)
 {
-  SpaceReadAt at[N];
-  for (int s = 0; s < N; ++s) at[s] = SpaceReadAtPhase(r[s], p.v[s]);
+  SpaceElements at[N];
+  for (int s = 0; s < N; ++s) at[s] = SpaceElementsAt(r[s], p.v[s]);
   return PairRead<N>(pm.pairs.data(), r, at, first.v, third.v);
 }
 } // namespace

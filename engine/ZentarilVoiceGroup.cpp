@@ -350,6 +350,7 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
       g.space[k] = b.space[k];
       g.premix[k] = g.wave[k] == 3 ? b.premix[k] : nullptr;
       g.spaceXfade[k] = b.spaceXfadeFrames[k];
+      g.spaceLoop[k] = SpaceLoopOf(b.space[k], g.spaceXfade[k]);
       g.stripRouted[k] = b.stripRouted[k];
       g.stripScaleNeg[k] = b.stripModScale[k] < 0;
       g.levelAbs[k] = b.isLFO[k] || b.muted[k];

@@ -1,6 +1,6 @@
 // States the group render meets seldom, each played through to where it
 // matters and checked against the voices rendered one by one: stolen voices
-// restarting their oscillators mid-chunk, a space read whose cross-fade
+// restarting their oscillators mid-chunk, space reads whose cross-fade
 // falls outside the table, frame counters past a table that got shorter, a
 // beat-locked LFO starting on a wrap, a third read at the first channel's
 // phase while the channels read apart, and loud stages in the soft limit.
@@ -66,6 +66,30 @@ void StealingNotes(GroupAndOracle& r, int block)
     if (n[0] == block) r.Note(true, n[1], 50 + n[1], n[2]);
 }
 
+// Oscillator 0 reading table (eight frames) through a cross-fade of four
+// frames, its phase 11.5 turns back and its cosine phase at cosPhase turns.
+void FadingReadOutsideItsCycle(EngineShared& s, const TestTable& table, double cosPhase)
+{
+  auto& o = s.osc[0];
+  o.on = 1;
+  o.sine = 0.7;
+  o.cosine = 0.5;
+  o.waveMode = 3;
+  o.mixAB = 0.6;
+  o.mixABC = 0.8;
+  o.cosPhase = cosPhase;
+  o.spaceXfade = 4 * SpaceTableView::kFrameSamples;
+  o.phase = -11.5 * 360.0;
+  s.spaceTables[0].store(&table.view);
+}
+// The premixes published, then one note.
+void PublishPremixesAndPlay(GroupAndOracle& r, int block)
+{
+  if (block != 0) return;
+  r.Both([](DSP& dsp) { grouporacle::PublishPremixes(dsp); });
+  r.Note(true, 57, 100, 0);
+}
+
 const Scene kScenes[] = {
   {"StolenVoicesRestartWithStagesFollowingAtOnce",
    {[](EngineShared& s) {
@@ -98,22 +122,21 @@ const Scene kScenes[] = {
   {"FadingPairReadOutsideItsCycle",
    {[](EngineShared& s) {
      static const TestTable table(0x27, 8);
-     auto& o = s.osc[0];
-     o.on = 1;
-     o.sine = 0.7;
-     o.cosine = 0.5;
-     o.waveMode = 3;
-     o.mixAB = 0.6;
-     o.mixABC = 0.8;
-     o.spaceXfade = 4 * SpaceTableView::kFrameSamples;
-     o.phase = -11.5 * 360.0;
-     s.spaceTables[0].store(&table.view);
+     FadingReadOutsideItsCycle(s, table, 0.25);
    }},
-   [](GroupAndOracle& r, int block) {
-     if (block != 0) return;
-     r.Both([](DSP& dsp) { grouporacle::PublishPremixes(dsp); });
-     r.Note(true, 57, 100, 0);
-   },
+   PublishPremixesAndPlay,
+   40,
+   -80.0},
+  // The same with a stacked third and the cosine a fifth of a turn on, so
+  // that the lanes read the first value at its own phase from the premix's
+  // array with its cosine mixed in: the lanes outside the table make their
+  // own cosines.
+  {"FadingCosineReadOutsideItsCycle",
+   {[](EngineShared& s) {
+     static const TestTable table(0x3F, 8);
+     FadingReadOutsideItsCycle(s, table, 0.45);
+   }},
+   PublishPremixesAndPlay,
    40,
    -80.0},
   // A table of eight frames replaced by one of four while the notes hold:
