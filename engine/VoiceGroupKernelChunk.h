@@ -33,13 +33,19 @@ ZEN_INLINE void SumPairs(const W<N> (&outs)[2][kNumOscs], W<N> (&sum)[kNumOscs])
 }
 
 // Oscillator k by its kind: a plain chunk's lean oscillators take their own
-// copies (see HeldValues).
+// copies (see HeldValues), those without phase cells (a held chord's
+// default) copies of their own again.
 template <int N, bool Plain>
 ZEN_INLINE void RenderOscOf(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
                             W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held)
 {
-  if (Plain && held.kind[k] == kLeanSine)
+  const bool bare = g.phaseCount[k] == 0;
+  if (Plain && held.kind[k] == kLeanSine && bare)
+    RenderOsc<N, Plain, Plain, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+  else if (Plain && held.kind[k] == kLeanSine)
     RenderOsc<N, Plain, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+  else if (Plain && held.kind[k] == kLean && bare)
+    RenderOsc<N, Plain, Plain, false, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
   else if (Plain && held.kind[k] == kLean)
     RenderOsc<N, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
   else
@@ -119,8 +125,13 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
   for (int k = 0; k < kNumOscs; ++k) stripNow[k] = LoadW<N>(g.stripLevel[k] + o);
 
   const bool anyRestart = AnyRestart(g);
-  HeldValues<N> held{};
-  if (Plain) HoldValues<N>(g, o, LiveLanes<N>(g.lanes, o), held);
+  // Only a plain chunk reads it: zeroing it for the others cost a string store a slice.
+  HeldValues<N> held;
+  if constexpr (Plain)
+  {
+    held = HeldValues<N>{};
+    HoldValues<N>(g, o, LiveLanes<N>(g.lanes, o), held);
+  }
   RenderSamples<N, Plain>(g, o, outs, lfoOuts, stripNow, held, anyRestart);
 
   for (int ch = 0; ch < 2; ++ch)
@@ -152,15 +163,24 @@ bool PlainChunk(const GroupState& g)
   return true;
 }
 
+// A general slice of each width in a function of its own: inlined side by
+// side in one, the three copies share one frame and one register allocation,
+// and the rare paths of one crowd the others.
+template <int N, bool Plain>
+[[gnu::noinline]] void RenderSliceApart(GroupState& g, int o)
+{
+  RenderSlice<N, Plain>(g, o);
+}
+
 template <bool Plain>
 void RenderSlices(GroupState& g)
 {
   // Four vectors at a time while the voices fill them, then two, then one;
   // lanes past the last voice are not rendered beyond that.
   int o = 0;
-  for (; g.lanes - o > 2 * kWidth; o += 4 * kWidth) RenderSlice<4, Plain>(g, o);
-  for (; g.lanes - o > kWidth; o += 2 * kWidth) RenderSlice<2, Plain>(g, o);
-  for (; o < g.lanes; o += kWidth) RenderSlice<1, Plain>(g, o);
+  for (; g.lanes - o > 2 * kWidth; o += 4 * kWidth) RenderSliceApart<4, Plain>(g, o);
+  for (; g.lanes - o > kWidth; o += 2 * kWidth) RenderSliceApart<2, Plain>(g, o);
+  for (; o < g.lanes; o += kWidth) RenderSliceApart<1, Plain>(g, o);
 }
 } // namespace
 

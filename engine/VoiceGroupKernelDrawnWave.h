@@ -105,19 +105,30 @@ ZEN_INLINE bool SameBits(const W<N>& a, const W<N>& b)
   return !Any(differ);
 }
 
+// What a slice knows of an oscillator's reads before its samples run, so
+// that the reads' tests need not run every sample: no lane reads its channels
+// at phases apart (no phase cells), or every lane reads the cosine's value at
+// the first channel's phase (bit for bit).
+struct DrawnPlan
+{
+  bool apartKnownNone = false, thirdAtFirst = false;
+};
+
 // wavesources::DrawnWave on every lane of N vectors at the frames d: c0..c2
 // the cosine reads, f0..f2 their phases' fractions; without apart the second
 // channel reads the first one's phase, so it shares its value. Frames taken
 // whole (an amount of 1 on every lane) need no cosines. The channels are
 // written out one by one: a loop over pointers to them stays a loop, its
-// tests and loads paid every sample.
+// tests and loads paid every sample. plan: what the slice knows of apart
+// and of the third read (the tests below give the same where it knows).
 template <int N>
 ZEN_INLINE void DrawnWaveAt(const FrameSample* frames, const DrawnFrames<N>& d, const W<N>& amount, const W<N>& c0,
                             const W<N>& c1, const W<N>& c2, const W<N>& f0, const W<N>& f1, const W<N>& f2,
-                            const bool (&apart)[N], bool third, bool whole, W<N> (&out)[3])
+                            const bool (&apart)[N], bool third, bool whole, DrawnPlan plan, W<N> (&out)[3])
 {
   bool anyApart = false;
-  for (int s = 0; s < N; ++s) anyApart = anyApart || apart[s];
+  if (!plan.apartKnownNone)
+    for (int s = 0; s < N; ++s) anyApart = anyApart || apart[s];
   DrawnChannel<N>(frames, d, amount, c0, f0, whole, out[0]);
   if (anyApart)
   {
@@ -129,7 +140,7 @@ ZEN_INLINE void DrawnWaveAt(const FrameSample* frames, const DrawnFrames<N>& d, 
     out[1] = out[0];
   if (!third)
     out[2] = W<N>{};
-  else if (SameBits<N>(f2, f0) && SameBits<N>(c2, c0))
+  else if (plan.thirdAtFirst || (SameBits<N>(f2, f0) && SameBits<N>(c2, c0)))
     out[2] = out[0]; // read at the first channel's phase (no cosine phase offset)
   else
     DrawnChannel<N>(frames, d, amount, c2, f2, whole, out[2]);
@@ -150,7 +161,7 @@ ZEN_INLINE void DrawnWave(const FrameSample* frames, bool morph, const W<N>& ab,
 {
   DrawnFrames<N> d;
   DrawnFramesOf<N>(morph, ab, d);
-  DrawnWaveAt<N>(frames, d, amount, c.a, c.b, c.c, f.a, f.b, f.c, apart, third, whole, out);
+  DrawnWaveAt<N>(frames, d, amount, c.a, c.b, c.c, f.a, f.b, f.c, apart, third, whole, {}, out);
 }
 } // namespace
 } // namespace voicegroup::ZEN_GROUP_ISA

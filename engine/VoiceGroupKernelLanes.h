@@ -243,16 +243,15 @@ ZEN_INLINE V Reciprocal(V x)
   return r * (2.0f - x * r);
 }
 
-// The lanes of the N vectors from lane o that hold one of the group's voices:
-// the others keep whatever an earlier voice left there.
+// Bit s * kWidth + l set where lane l of the N vectors from lane o holds one
+// of the group's voices: the others keep whatever an earlier voice left there.
 template <int N>
-ZEN_INLINE WM<N> LiveLanes(int lanes, int o)
+ZEN_INLINE uint64_t LiveLanes(int lanes, int o)
 {
-  I32 index{};
-  for (int w = 0; w < kWidth; ++w) index[w] = w;
-  WM<N> live;
-  for (int s = 0; s < N; ++s) live.m[s] = index + (o + s * kWidth) < lanes;
-  return live;
+  static_assert(N * kWidth <= 64);
+  const int count = lanes - o;
+  if (count >= N * kWidth) return ~uint64_t{} >> (64 - N * kWidth);
+  return count <= 0 ? 0 : (uint64_t{1} << count) - 1;
 }
 
 // Bit l set where lane l of m is.
@@ -265,6 +264,16 @@ ZEN_INLINE unsigned LaneBits(M m)
 #else
   return unsigned(_mm_movemask_ps((__m128)m));
 #endif
+}
+
+// Whether m holds a lane that live (as LiveLanes gives it) holds: a full
+// slice's test is the plain one.
+template <int N>
+ZEN_INLINE bool AnyLive(const WM<N>& m, uint64_t live)
+{
+  uint64_t bits = 0;
+  for (int s = 0; s < N; ++s) bits |= uint64_t{LaneBits(m.m[s])} << (s * kWidth);
+  return (bits & live) != 0;
 }
 
 // The lanes of m as the gathers' lane bits (only AVX-512 gathers skip lanes).

@@ -21,32 +21,47 @@ namespace
 struct WaveNeeds
 {
   bool cosines, third;
+  bool thirdAtFirst = false; // see ThirdAtFirst
 };
 template <int N>
 ZEN_INLINE WaveNeeds WaveNeedsOf(const GroupState& g, int k, const W<N>& ab, const W<N>& mix, const W<N>& cosLevel,
-                                 const WM<N>& live)
+                                 uint64_t live)
 {
   const uint8_t wave = g.wave[k];
   // Drawn frames mixed in whole (the default) leave nothing of the cosines.
   bool cosines = true;
   if (wave == 1 || wave == 2)
   {
-    const W<N>& amount = wave == 2 ? mix : ab;
-    M partly{};
-    for (int s = 0; s < N; ++s) partly |= (amount.v[s] != 1.0f) & live.m[s];
-    cosines = Any(partly);
+    const W<N> amount = wave == 2 ? mix : ab;
+    WM<N> partly;
+    for (int s = 0; s < N; ++s) partly.m[s] = amount.v[s] != 1.0f;
+    cosines = AnyLive<N>(partly, live);
   }
   // The third value only counts where its level is not 0.
-  M cosOn{};
-  for (int s = 0; s < N; ++s) cosOn |= (cosLevel.v[s] != 0.0f) & live.m[s];
-  return {cosines, Any(cosOn)};
+  WM<N> cosOn;
+  for (int s = 0; s < N; ++s) cosOn.m[s] = cosLevel.v[s] != 0.0f;
+  return {cosines, AnyLive<N>(cosOn, live)};
+}
+
+// Whether oscillator k's cosine reads at its first channel's phase, bit for
+// bit, on every lane of a plain chunk: without phase cells both channels and
+// the centre sit at the stepped phase, and a cosine phase of 0 adds nothing.
+template <int N>
+ZEN_INLINE bool ThirdAtFirst(const GroupState& g, int o, int k)
+{
+  if (g.phaseCount[k] != 0 || g.cosPhaseDynOn[k]) return false;
+  const W<N> offset = LoadW<N>(g.cosPhase[k] + o);
+  M moved{};
+  for (int s = 0; s < N; ++s) moved |= offset.v[s] != 0.0f;
+  return !Any(moved);
 }
 
 // Oscillator k's values on lanes o..: w[0] and w[1] the two channels'
 // reads, w[2] the cosine's, from its wave (cosines, drawn frames or a space
 // table) at its phases p. Sine: the wave is known to be the cosines.
 // frames: drawn frames chosen once for the chunk (or null: chosen here).
-template <int N, bool Sine = false>
+// Bare: known to have no phase cells.
+template <int N, bool Sine = false, bool Bare = false>
 ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<N>& wrapped, const OscPhases<N>& p,
                           const W<N>& ab, const W<N>& mix, WaveNeeds needs, const DrawnFrames<N>* frames, W<N> (&w)[3])
 {
@@ -60,10 +75,11 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   // Without a stereo phase input both channels read the same phase (and
   // without phase cells there is none).
   bool apart[N] = {};
-  if (g.phaseCount[k] > 0)
+  const bool noCells = Bare || g.phaseCount[k] == 0;
+  if (!noCells)
     for (int s = 0; s < N; ++s) apart[s] = Any(p2.v[s] != p1.v[s]);
   // A space table's stacked arrays make the third value without its cosine.
-  const bool third = needs.third;
+  const bool third = needs.third, thirdAtFirst = needs.thirdAtFirst;
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
   // A premix's pairs hold both values with their cosines for the vectors
   // that read them at the first value's phase: those need no cosines.
@@ -82,7 +98,12 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
     w0.v[s] = cosOf(f1.v[s]);
     f2.v[s] = apart[s] ? PhaseFraction(p2.v[s]) : f1.v[s];
     w1.v[s] = apart[s] ? cosOf(f2.v[s]) : w0.v[s];
-    if (third && !stackedThird)
+    if (third && !stackedThird && thirdAtFirst)
+    {
+      f3.v[s] = f1.v[s];
+      w2.v[s] = w0.v[s];
+    }
+    else if (third && !stackedThird)
     {
       f3.v[s] = PhaseFraction(p3.v[s]);
       w2.v[s] = cosOf(f3.v[s]);
@@ -112,13 +133,15 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   }
   else if (wave != 0)
   {
-    // Drawn frames turn the three cosine reads into the wave.
+    // Drawn frames turn the three cosine reads into the wave. The amount is
+    // a copy: a choice between references keeps both blends in memory.
+    const X amount = wave == 2 ? mix : ab;
     W<N> out[3];
     if (frames)
-      DrawnWaveAt<N>(g.frameSet[k], *frames, wave == 2 ? mix : ab, w0, w1, w2, f1, f2, f3, apart, third, !cosines, out);
+      DrawnWaveAt<N>(g.frameSet[k], *frames, amount, w0, w1, w2, f1, f2, f3, apart, third, !cosines,
+                     {noCells, thirdAtFirst}, out);
     else
-      DrawnWave<N>(g.frameSet[k], wave == 2, ab, wave == 2 ? mix : ab, {w0, w1, w2}, {f1, f2, f3}, apart, third,
-                   !cosines, out);
+      DrawnWave<N>(g.frameSet[k], wave == 2, ab, amount, {w0, w1, w2}, {f1, f2, f3}, apart, third, !cosines, out);
     w0 = out[0];
     w1 = out[1];
     w2 = out[2];
@@ -165,7 +188,7 @@ ZEN_INLINE bool StepsWithinTurn(const GroupState& g, int o, int k, const D (&inc
   return !AnyD(inside);
 }
 template <int N>
-ZEN_INLINE void HoldValues(const GroupState& g, int o, const WM<N>& live, HeldValues<N>& h)
+ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues<N>& h)
 {
   for (int k = 0; k < kNumOscs; ++k)
   {
@@ -187,6 +210,7 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, const WM<N>& live, HeldVa
     h.ab[k] = Each(LoadW<N>(g.mixAB[k] + o), clamp);
     h.mix[k] = Each(LoadW<N>(g.mixABC[k] + o), clamp);
     h.needs[k] = WaveNeedsOf<N>(g, k, h.ab[k], h.mix[k], LoadW<N>(g.cosineAmp[k] + o), live);
+    h.needs[k].thirdAtFirst = ThirdAtFirst<N>(g, o, k);
     if (g.wave[k] == 1 || g.wave[k] == 2) DrawnFramesOf<N>(g.wave[k] == 2, h.ab[k], h.frames[k]);
     const bool lean =
       g.on[k] && heldNote && !g.phaseDynOn[k] && !g.cosPhaseDynOn[k] && StepsWithinTurn<N>(g, o, k, h.inc[k]);
@@ -196,15 +220,16 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, const WM<N>& live, HeldVa
 
 // One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
 // Lean: a plain chunk's lean oscillator (see HeldValues), its tests left out;
-// Sine: a lean sine.
-template <int N, bool Plain, bool Lean = false, bool Sine = false>
+// Sine: a lean sine; Bare: a lean one without phase cells (its phases and
+// their tests known at compile time).
+template <int N, bool Plain, bool Lean = false, bool Sine = false, bool Bare = false>
 ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
                           W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held)
 {
   using X = W<N>;
   const int ci = sx.ci;
   const X zero = SplatW<N>(0.0);
-  static_assert((Plain || !Lean) && (Lean || !Sine));
+  static_assert((Plain || !Lean) && (Lean || !Sine) && (Lean || !Bare));
   if (!Lean && !g.on[k])
   {
     outs[0][k] = outs[1][k] = zero;
@@ -216,7 +241,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   const int at = voiceroute::kPerOsc * k;
   const uint8_t wave = Sine ? 0 : g.wave[k];
 
-  const PhaseInputs<N> in = PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
+  const PhaseInputs<N> in =
+    Bare ? PhaseInputs<N>{zero, zero, zero, false} : PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
   // Set and read only for space waves; zeroed so that gcc sees it set on every path.
   WM<N> wrapped{};
   const X ph = StepPhase<N, Plain, Lean>(g, o, k, ci, in, wrapped, Plain && g.noteHeld ? held.inc[k] : nullptr);
@@ -245,10 +271,10 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   }
   X w[3];
   const WaveNeeds needs =
-    Sine    ? WaveNeeds{true, held.needs[k].third}
+    Sine    ? WaveNeeds{true, held.needs[k].third, held.needs[k].thirdAtFirst}
     : Plain ? held.needs[k]
             : WaveNeedsOf<N>(g, k, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o), sx.live);
-  ReadWaves<N, Sine>(g, o, k, ph, wrapped, p, ab, mix, needs, Plain ? &held.frames[k] : nullptr, w);
+  ReadWaves<N, Sine, Bare>(g, o, k, ph, wrapped, p, ab, mix, needs, Plain ? &held.frames[k] : nullptr, w);
 
   if (!levelsNow)
   {

@@ -20,7 +20,7 @@ struct SampleCtx
   W<N> prevSum[kNumOscs]; // the previous sample's output pairs summed (oscillator laws)
   W<N> fm, am;            // the FM and AM amounts while their routes move or values smooth
   W<N> f;                 // while smoothing: each lane's factor of this sample
-  WM<N> live;             // the slice's lanes that hold voices (see LiveLanes)
+  uint64_t live;          // bit l: the slice's lane l holds a voice (see LiveLanes)
 };
 
 // Route r's value on lanes o.. at this sample.

@@ -396,6 +396,23 @@ const Patch kPatches[] = {
      }
    },
    0, false, kToleranceDb, 0x3F},
+  // Without phase cells a cosine phase of 0 puts the cosine's read at the
+  // channels' phase, a held one's worked out once a slice; the odd oscillators
+  // read theirs apart: sines, frames taken whole and blended with the cosines.
+  {"CosineAtTheChannelsPhase",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       auto& o = s.osc[k];
+       o.waveMode = k % 3;
+       o.mixAB = k < 3 ? 1.0 : 0.6;
+       o.mixABC = k < 3 ? 1.0 : 0.7;
+       o.cosPhase = k % 2 ? 0.3 : 0.0;
+       s.morphFrames[k].store(TestFrames());
+       for (int j = 0; j < kMatrixSources; ++j) s.pmGrid[k][j] = 0.0;
+     }
+   }},
   // Both channels read the same phase where no input sets them apart, and the
   // third value is left out while its level is 0: frames, morphs and space
   // tables beside an oscillator whose stereo output sets its target's apart
