@@ -8,7 +8,7 @@
 
 #include <immintrin.h>
 
-#include "engine/EnvelopeLanes.h"
+#include "engine/EnvelopeLanesCopy.h"
 #include "engine/LaneVectors.h"
 
 #ifndef ZEN_ENVELOPE_ISA
@@ -588,7 +588,49 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
     Store(b.level + j, level);
   }
 }
+
+// Columns from.. of n rows into lanes at.. of `to`, run of each: a row's run
+// four doubles a move (one register in the wider copies), then a pair and
+// one; runs of fewer than four (a few voices') a pair of columns at a time.
+void CopyColumns(const double (*out)[kEnvelopeLanes], int from, double (*to)[kEnvelopeLanes], int at, int run, int n)
+{
+  using Four = double __attribute__((vector_size(4 * sizeof(double))));
+  using Two = double __attribute__((vector_size(2 * sizeof(double))));
+  const auto copyTwo = [](const double* src, double* dst) {
+    Two v;
+    std::memcpy(&v, src, sizeof v);
+    std::memcpy(dst, &v, sizeof v);
+  };
+  if (run < 4)
+  {
+    int x = 0;
+    for (; x + 2 <= run; x += 2)
+      for (int ci = 0; ci < n; ++ci) copyTwo(&out[ci][from + x], &to[ci][at + x]);
+    if (x < run)
+      for (int ci = 0; ci < n; ++ci) to[ci][at + x] = out[ci][from + x];
+    return;
+  }
+  const int fours = run & ~3;
+  const bool pair = (run & 2) != 0, one = (run & 1) != 0;
+  for (int ci = 0; ci < n; ++ci)
+  {
+    const double* src = &out[ci][from];
+    double* dst = &to[ci][at];
+    for (int x = 0; x < fours; x += 4)
+      if constexpr (kWidth >= 4)
+      {
+        Four v;
+        std::memcpy(&v, src + x, sizeof v);
+        std::memcpy(dst + x, &v, sizeof v);
+      }
+      else
+        std::memcpy(dst + x, src + x, sizeof(Four)); // two moves, no register of four
+    if (pair) copyTwo(src + fours, dst + fours);
+    if (one) dst[run - 1] = src[run - 1];
+  }
+}
 } // namespace
 
 extern const EnvelopeLanesFn kEnvelopeLanes = RunLanes;
+extern const EnvelopeCopyFn kEnvelopeCopy = CopyColumns;
 } // namespace voicegroup::ZEN_ENVELOPE_ISA

@@ -7,6 +7,7 @@
 
 #include "engine/CpuLevels.h"
 #include "engine/EnvelopeGrid.h"
+#include "engine/EnvelopeLanesCopy.h"
 #include "engine/VoiceGroup.h"
 
 namespace voicegroup
@@ -14,15 +15,18 @@ namespace voicegroup
 namespace baseline
 {
 extern const EnvelopeLanesFn kEnvelopeLanes;
-}
+extern const EnvelopeCopyFn kEnvelopeCopy;
+} // namespace baseline
 namespace avx2
 {
 extern const EnvelopeLanesFn kEnvelopeLanes;
-}
+extern const EnvelopeCopyFn kEnvelopeCopy;
+} // namespace avx2
 namespace avx512
 {
 extern const EnvelopeLanesFn kEnvelopeLanes;
-}
+extern const EnvelopeCopyFn kEnvelopeCopy;
+} // namespace avx512
 
 EnvelopeLanesFn EnvelopeLanesFor(int isa)
 {
@@ -31,6 +35,16 @@ EnvelopeLanesFn EnvelopeLanesFor(int isa)
     case 2: return cpulevels::HasAvx512Level() ? avx512::kEnvelopeLanes : nullptr;
     case 1: return cpulevels::HasAvx2Level() ? avx2::kEnvelopeLanes : nullptr;
     default: return baseline::kEnvelopeLanes;
+  }
+}
+
+EnvelopeCopyFn EnvelopeCopyFor(int isa)
+{
+  switch (isa)
+  {
+    case 2: return cpulevels::HasAvx512Level() ? avx512::kEnvelopeCopy : nullptr;
+    case 1: return cpulevels::HasAvx2Level() ? avx2::kEnvelopeCopy : nullptr;
+    default: return baseline::kEnvelopeCopy;
   }
 }
 
@@ -43,6 +57,7 @@ int WidestEnvelopeIsa()
   return 0;
 }
 std::atomic<EnvelopeLanesFn> sEnvelopeLanes{EnvelopeLanesFor(WidestEnvelopeIsa())};
+std::atomic<EnvelopeCopyFn> sEnvelopeCopy{EnvelopeCopyFor(WidestEnvelopeIsa())};
 // Doubles in a vector of each copy, and of the copy in use.
 int WidthOf(int isa) { return isa == 2 ? 8 : isa == 1 ? 4 : 2; }
 std::atomic<int> sEnvelopeWidth{WidthOf(WidestEnvelopeIsa())};
@@ -165,29 +180,6 @@ void RunAlone(GroupState& g, const EnvelopeLaneJob& job)
   *job.last = rows[g.frames - 1][job.lane];
 }
 
-// Columns from.. of n rows into lanes at.., run of each: a row's run in
-// fours where it has four (a string copy's start-up costs more than a few
-// lanes), a shorter run a column at a time.
-void CopyRun(const double (*out)[kEnvelopeLanes], int from, double (*to)[kLanes], int at, int run, int n)
-{
-  if (run < 4)
-  {
-    for (int x = 0; x < run; ++x)
-      for (int ci = 0; ci < n; ++ci) to[ci][at + x] = out[ci][from + x];
-    return;
-  }
-  for (int ci = 0; ci < n; ++ci)
-  {
-    const double* src = &out[ci][from];
-    double* dst = &to[ci][at];
-    int x = 0;
-    for (; x + 4 <= run; x += 4) std::memcpy(dst + x, src + x, 4 * sizeof(double));
-    if (x < run) dst[x] = src[x];
-    if (x + 1 < run) dst[x + 1] = src[x + 1];
-    if (x + 2 < run) dst[x + 2] = src[x + 2];
-  }
-}
-
 // Jobs reading the same tables, of one oscillator or several, side by side.
 void RunBlock(GroupState& g, const EnvelopeLaneJob* jobs, int count)
 {
@@ -217,6 +209,8 @@ void RunBlock(GroupState& g, const EnvelopeLaneJob* jobs, int count)
   double(*out)[kEnvelopeLanes] = inPlace ? g.env[k] : spread;
   StepEnvelopeLanes(sEnvelopeLanes.load(std::memory_order_relaxed), g, block, n, out);
   if (!inPlace)
+  {
+    const EnvelopeCopyFn copy = sEnvelopeCopy.load(std::memory_order_relaxed);
     for (int j = 0; j < count;)
     {
       // Jobs of one oscillator on neighbouring lanes in neighbouring
@@ -225,9 +219,10 @@ void RunBlock(GroupState& g, const EnvelopeLaneJob* jobs, int count)
       while (j + run < count && jobs[j + run].osc == jobs[j].osc && jobs[j + run].lane == jobs[j].lane + run &&
              column[j + run] == column[j] + run)
         ++run;
-      CopyRun(out, column[j], g.env[jobs[j].osc], jobs[j].lane, run, n);
+      copy(out, column[j], g.env[jobs[j].osc], jobs[j].lane, run, n);
       j += run;
     }
+  }
   for (int j = 0; j < count; ++j)
   {
     LUTEnvelope<double>& e = *jobs[j].env;
@@ -247,6 +242,7 @@ void UseEnvelopeLanes(int isa)
   if (EnvelopeLanesFn fn = EnvelopeLanesFor(use))
   {
     sEnvelopeLanes.store(fn, std::memory_order_relaxed);
+    sEnvelopeCopy.store(EnvelopeCopyFor(use), std::memory_order_relaxed);
     sEnvelopeWidth.store(WidthOf(use), std::memory_order_relaxed);
   }
 }

@@ -122,6 +122,12 @@ void ZentarilDSP<T>::TakeVoiceTables(const VoiceTables* tables)
   monoEnv.decayLUT = tables ? tables->mono[1] : nullptr;
   monoEnv.decay2LUT = nullptr;
   monoEnv.releaseLUT = tables ? tables->mono[2] : nullptr;
+  // Retriggered by every note, it moves on to a new segment about every
+  // other sample of a short stage: rows spare it working each one out.
+  monoEnv.attackRows = mEnvelopeRows.For(4 * kNumOscs, monoEnv.attackLUT);
+  monoEnv.decayRows = mEnvelopeRows.For(4 * kNumOscs + 1, monoEnv.decayLUT);
+  monoEnv.decay2Rows = nullptr;
+  monoEnv.releaseRows = mEnvelopeRows.For(4 * kNumOscs + 2, monoEnv.releaseLUT);
   // Rows rebuilt on the audio thread since the set was built stay.
   const double(*published)[kKlsTableSize] = tables ? tables->klsGain : kUnityKlsGains.g;
   bool audioRows = false;

@@ -238,8 +238,9 @@ private:
   void TakeVoiceTables(const VoiceTables* tables);
 
   const VoiceTables* mTakenTables = nullptr;
-  // The oscillators' stage tables' rows: attack, decay, release, second decay.
-  EnvelopeRows mEnvelopeRows{kNumOscs * 4};
+  // The oscillators' stage tables' rows: attack, decay, release, second
+  // decay; then the mono envelope's attack, decay and release.
+  EnvelopeRows mEnvelopeRows{kNumOscs * 4 + 3};
   // The key-scaling gains the voices read while rows rebuilt on the audio
   // thread are newer than the published ones.
   double mAudioKls[kNumOscs][kKlsTableSize] = {};

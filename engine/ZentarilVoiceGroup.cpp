@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/DenormalGuard.h"
+#include "engine/EnvelopeFade.h"
 #include "engine/GroupLaneSum.h"
 #include "engine/GroupRouteRows.h"
 #include "engine/GroupRouteLaws.h"
@@ -757,6 +758,8 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
   {
     double invTime, invSqrtTime;
     timeScales(timeDyn != 0.0 ? b.routeValue[voiceroute::kTimeDyn] : 0.0, invTime, invSqrtTime);
+    // The oscillators taken over by a note fade out together, on one ramp.
+    SharedFadeRamp<T, voicegroup::kChunk> fade;
     for (int k = 0; k < kNumOscs; ++k)
     {
       const bool sustainSmooths = smooths && dist.sustain[k] != 0.0;
@@ -781,7 +784,8 @@ void ZentarilVoice<T>::PrepareGroupChunk(voicegroup::GroupState& g, int lane, in
       }
       for (int ci = 0; ci < n;)
       {
-        int done = envs[k].RunFade(&out[ci][lane], voicegroup::kLanes, n - ci);
+        int done = ci == 0 ? fade.Run(envs[k], &out[0][lane], voicegroup::kLanes, n)
+                           : envs[k].RunFade(&out[ci][lane], voicegroup::kLanes, n - ci);
         if (done == 0 && !sustainSmooths)
           done = envs[k].RunAttackDecay(smoothed.sustain[k], sa, &out[ci][lane], voicegroup::kLanes, n - ci);
         if (done > 0)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/EnvelopeFade.h"
 #include "engine/LUTEnvelope.h"
 
 namespace
@@ -268,4 +269,62 @@ TEST(LUTEnvelope, RunAttackDecayGivesWhatProcessGives)
     EXPECT_EQ(runCount.restarts, c.fromFade ? 1 : 0);
     EXPECT_EQ(oneCount.restarts, runCount.restarts);
   }
+}
+
+TEST(LUTEnvelope, FadesOnOneRampGiveWhatProcessGives)
+{
+  // A voice's fades through one shared ramp a chunk, in chunks of 32 and 7,
+  // beside the same envelopes a sample at a time: fades started together,
+  // one further down its ramp and one at another rate between them (so the
+  // ramp is worked out again, then again for the next), each to its end,
+  // which Process takes (the restart) before the attack.
+  const auto table = Ramp();
+  struct Fade
+  {
+    double rate, ramp, releaseLevel, gain;
+  } fades[] = {{44100, 1.0, 0.6, 1.0}, {44100, 0.7, 0.9, 0.5}, {44100, 1.0, 0.35, 0.8}, {96000, 1.0, 0.6, 1.0}};
+  std::vector<Env> run, one;
+  for (const Fade& f : fades)
+  {
+    Env e = MakeEnv(table, 2.0, 5.0, 5.0);
+    e.SetRate(f.rate);
+    StartAttack(e);
+    e.stage = Env::kRetriggerFade;
+    e.ramp = f.ramp;
+    e.releaseLevel = e.value = f.releaseLevel;
+    e.gain = f.gain;
+    e.nextGain = 0.9;
+    run.push_back(e);
+  }
+  one = run;
+  constexpr int kChunk = 32;
+  constexpr double kSustain = 0.4;
+  std::vector<double> out(kChunk, -1.0);
+  for (int chunk = 0; chunk < 16; ++chunk)
+  {
+    const int n = chunk % 3 == 2 ? 7 : kChunk;
+    SharedFadeRamp<double, kChunk> fade;
+    for (size_t f = 0; f < run.size(); ++f)
+    {
+      for (int ci = 0; ci < n;)
+      {
+        int done = ci == 0 ? fade.Run(run[f], out.data(), 1, n) : run[f].RunFade(&out[size_t(ci)], 1, n - ci);
+        if (done == 0) done = run[f].RunAttackDecay(kSustain, 1.0, &out[size_t(ci)], 1, n - ci);
+        if (done == 0)
+        {
+          out[size_t(ci)] = run[f].Process(kSustain, 1.0, 1.0);
+          done = 1;
+        }
+        ci += done;
+      }
+      for (int ci = 0; ci < n; ++ci)
+        ASSERT_EQ(out[size_t(ci)], one[f].Process(kSustain, 1.0, 1.0))
+          << "fade " << f << ", chunk " << chunk << ", sample " << ci;
+      EXPECT_EQ(run[f].stage, one[f].stage);
+      EXPECT_EQ(run[f].ramp, one[f].ramp);
+      EXPECT_EQ(run[f].value, one[f].value);
+      EXPECT_EQ(run[f].output, one[f].output);
+    }
+  }
+  for (const Env& e : run) EXPECT_NE(e.stage, Env::kRetriggerFade) << "every fade should have ended";
 }
