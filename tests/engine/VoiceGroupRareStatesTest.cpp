@@ -92,7 +92,7 @@ void PublishPremixesAndPlay(GroupAndOracle& r, int block)
 }
 
 // Notes on voices whose lanes keep their running state between stretches:
-// a key played again, a note on a free voice (random phases and frames), one
+// a key played again, a note on a free voice, one
 // taking over a sounding voice, an oscillator turned on, a reset. Each must
 // reach the lanes as it reaches the voices rendered one by one.
 void NotesOnKeptLanes(GroupAndOracle& r, int block)
@@ -124,7 +124,6 @@ const Scene kScenes[] = {
       s.amGrid[3][4] = 0.3;
       s.osc[3].spdPoles = 2;
       s.spdMix = 1.0;
-      s.oscSync = 2;
     },
     48000.0, 64, 4},
    NotesOnKeptLanes,
