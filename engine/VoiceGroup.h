@@ -102,6 +102,20 @@ struct PlainCells
 };
 
 struct GroupState;
+
+// What a lane's running state was left with besides its voice: the
+// oscillators that run, the LFOs, the space tables read and the Speed stages
+// the group runs itself.
+struct LaneShape
+{
+  uint8_t on[kNumOscs] = {};
+  uint8_t isLFO[kNumOscs] = {};
+  uint8_t spaceWave[kNumOscs] = {};
+  const SpaceTableView* space[kNumOscs] = {};
+  int stages[kNumOscs] = {};
+  bool operator==(const LaneShape&) const = default;
+};
+
 // Runs lane `lane`'s Speed section of oscillator k on its voice's own state.
 using OscSpeedFn = void (*)(void* voice, int k, int ci, const GroupState& g, int lane, double env, double& l,
                             double& r);
@@ -246,6 +260,11 @@ struct GroupState
   alignas(64) Lanes lfoOut[2][kNumOscs] = {};
   alignas(64) Lanes spdPos[kNumOscs][2][spd::kMaxStages] = {};
   alignas(64) Lanes spdVel[kNumOscs][2][spd::kMaxStages] = {};
+  // Lanes whose running state stays here between stretches while they hold
+  // the same voice (that voice's own copy lags until it is handed back), and
+  // the shape they were left with.
+  void* heldVoices[kLanes] = {};
+  LaneShape heldShape;
 
   // The chunk worked out ahead: envelopes, note frequencies, the voice sum
   // of the previous block; and the lanes' output.

@@ -34,31 +34,6 @@ ZEN_INLINE V PhaseScaled(uint8_t scale, V u)
   }
 }
 
-// The gain of an amplitude cell on lanes o.. of every vector.
-template <int N>
-ZEN_INLINE W<N> AmpGain(const AmpCellLanes& c, int o, const W<N>& x, const W<N>& m)
-{
-  W<N> r;
-  if (c.mode == matrixcell::kModePong)
-  {
-    const W<N> a = c.uniform ? SplatW<N>(c.a[0]) : LoadW<N>(c.a + o);
-    for (int s = 0; s < N; ++s)
-    {
-      const V xs = x.v[s], ms = m.v[s], as = a.v[s];
-      const M same = ((xs > 0.0) & (ms > 0.0)) | ((xs < 0.0) & (ms < 0.0));
-      const M opposite = ((xs > 0.0) & (ms < 0.0)) | ((xs < 0.0) & (ms > 0.0));
-      const M damp = ((as > 0.0) & same) | ((as < 0.0) & opposite);
-      r.v[s] = Select(damp, 1.0 - Abs(as) * Abs(ms), Splat(1.0));
-    }
-    return r;
-  }
-  const M mask = M{} + static_cast<int32_t>(c.sourceMask);
-  const W<N> base = c.uniform ? SplatW<N>(c.base[0]) : LoadW<N>(c.base + o);
-  const W<N> slope = c.uniform ? SplatW<N>(c.slope[0]) : LoadW<N>(c.slope + o);
-  for (int s = 0; s < N; ++s) r.v[s] = base.v[s] + slope.v[s] * (V)((M)m.v[s] & mask);
-  return r;
-}
-
 // A lane-wise value of the group: the same for every lane, or each its own.
 template <int N>
 ZEN_INLINE W<N> Lanewise(bool uniform, const float* lanes, int o)
@@ -108,6 +83,25 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
   return r;
 }
 
+// An AM or Ring cell's gain base + slope x m, where the mask keeps m's sign
+// bit or clears it (the source's magnitude).
+template <int N>
+ZEN_INLINE W<N> MaskedGain(const W<N>& base, const W<N>& slope, uint32_t sourceMask, const W<N>& m)
+{
+  const M mask = M{} + static_cast<int32_t>(sourceMask);
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = base.v[s] + slope.v[s] * (V)((M)m.v[s] & mask);
+  return r;
+}
+
+// The gain of an amplitude cell on lanes o.. of every vector.
+template <int N>
+ZEN_INLINE W<N> AmpGain(const AmpCellLanes& c, int o, const W<N>& x, const W<N>& m)
+{
+  if (c.mode == matrixcell::kModePong) return MovingAmpGain<N>(c.mode, Lanewise<N>(c.uniform, c.a, o), x, m);
+  return MaskedGain<N>(Lanewise<N>(c.uniform, c.base, o), Lanewise<N>(c.uniform, c.slope, o), c.sourceMask, m);
+}
+
 // A plain phase cell on a channel's sum. Smooth: some cell of the
 // oscillator smooths, and this sample's amount is the general loop's.
 template <int N, bool Smooth>
@@ -118,17 +112,6 @@ ZEN_INLINE void AddPlainPhase(const PlainPhaseCell& c, const SampleCtx<N>& sx, c
   if (Smooth && c.smooths) a += SplatW<N>(c.d) * sx.f;
   s1 += a * u1;
   s2 += a * u2;
-}
-
-// An oscillator's plain phase cells.
-template <int N, bool Smooth>
-ZEN_INLINE void AddPlainPhases(const PlainPhaseCell* cells, int count, const SampleCtx<N>& sx,
-                               const W<N> (&outs)[2][kNumOscs], W<N>& s1, W<N>& s2)
-{
-  const int oscCells = OscSourceCells(cells, count);
-  for (int n = 0; n < oscCells; ++n)
-    AddPlainPhase<N, Smooth>(cells[n], sx, outs[0][cells[n].source], outs[1][cells[n].source], s1, s2);
-  if (oscCells < count) AddPlainPhase<N, Smooth>(cells[oscCells], sx, sx.master[0], sx.master[1], s1, s2);
 }
 
 // A plain amplitude cell on both channels: AmpGain's AM and Ring gain, or
@@ -144,27 +127,20 @@ ZEN_INLINE void ApplyPlainAmp(const PlainAmpCell& c, const SampleCtx<N>& sx, con
     r *= MovingAmpGain<N>(c.mode, a, r, m2);
     return;
   }
-  const M mask = M{} + static_cast<int32_t>(c.sourceMask);
   const W<N> base = SplatW<N>(c.base), slope = SplatW<N>(c.slope);
-  W<N> g1, g2;
-  for (int s = 0; s < N; ++s)
-  {
-    g1.v[s] = base.v[s] + slope.v[s] * (V)((M)m1.v[s] & mask);
-    g2.v[s] = base.v[s] + slope.v[s] * (V)((M)m2.v[s] & mask);
-  }
-  l *= g1;
-  r *= g2;
+  l *= MaskedGain<N>(base, slope, c.sourceMask, m1);
+  r *= MaskedGain<N>(base, slope, c.sourceMask, m2);
 }
 
-// An oscillator's plain amplitude cells.
-template <int N, bool Smooth>
-ZEN_INLINE void ApplyPlainAmps(const PlainAmpCell* cells, int count, const SampleCtx<N>& sx,
-                               const W<N> (&outs)[2][kNumOscs], W<N>& l, W<N>& r)
+// An oscillator's plain cells of one matrix, each on its source's output
+// pair: Cell is AddPlainPhase or ApplyPlainAmp, on the pair a, b.
+template <int N, auto Cell, typename Cells>
+ZEN_INLINE void PlainCellsOn(const Cells* cells, int count, const SampleCtx<N>& sx, const W<N> (&outs)[2][kNumOscs],
+                             W<N>& a, W<N>& b)
 {
   const int oscCells = OscSourceCells(cells, count);
-  for (int n = 0; n < oscCells; ++n)
-    ApplyPlainAmp<N, Smooth>(cells[n], sx, outs[0][cells[n].source], outs[1][cells[n].source], l, r);
-  if (oscCells < count) ApplyPlainAmp<N, Smooth>(cells[oscCells], sx, sx.master[0], sx.master[1], l, r);
+  for (int n = 0; n < oscCells; ++n) Cell(cells[n], sx, outs[0][cells[n].source], outs[1][cells[n].source], a, b);
+  if (oscCells < count) Cell(cells[oscCells], sx, sx.master[0], sx.master[1], a, b);
 }
 
 // The phase cells into oscillator k on lanes o..: each channel's phase input,
@@ -189,9 +165,9 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
   {
     const PlainPhaseCell* cells = g.plainCells.phaseCells[k];
     if (g.smoothing && g.plainCells.phaseSmooths[k])
-      AddPlainPhases<N, true>(cells, g.phaseCount[k], sx, outs, s1, s2);
+      PlainCellsOn<N, AddPlainPhase<N, true>>(cells, g.phaseCount[k], sx, outs, s1, s2);
     else
-      AddPlainPhases<N, false>(cells, g.phaseCount[k], sx, outs, s1, s2);
+      PlainCellsOn<N, AddPlainPhase<N, false>>(cells, g.phaseCount[k], sx, outs, s1, s2);
     return {s1, s2, lfoFm, lfoRate};
   }
   const bool smoothing = g.smoothing;
@@ -241,9 +217,9 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
   if ((Plain || !g.cellsMove) && g.plainCells.amp[k])
   {
     if (g.smoothing && g.plainCells.ampSmooths[k])
-      ApplyPlainAmps<N, true>(g.plainCells.ampCells[k], g.ampCount[k], sx, outs, l, r);
+      PlainCellsOn<N, ApplyPlainAmp<N, true>>(g.plainCells.ampCells[k], g.ampCount[k], sx, outs, l, r);
     else
-      ApplyPlainAmps<N, false>(g.plainCells.ampCells[k], g.ampCount[k], sx, outs, l, r);
+      PlainCellsOn<N, ApplyPlainAmp<N, false>>(g.plainCells.ampCells[k], g.ampCount[k], sx, outs, l, r);
     return;
   }
   const AmpCellLanes* ampCells = g.ampCells[k];

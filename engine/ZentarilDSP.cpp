@@ -54,6 +54,7 @@ void ZentarilDSP<T>::RenderVoices(iplug::SynthVoice* const* busy, int count, ipl
     if (!voice->StartStretch(outputs, nFrames)) continue;
     if (renderAlone)
     {
+      voice->FlushGroupLane();
       renderAlone(*voice, outputs, nOutputs, startIdx, nFrames);
       continue;
     }

@@ -34,6 +34,7 @@ void ZentarilVoice<T>::OnEnvRestart(void* context, T, T)
 template <typename T>
 void ZentarilVoice<T>::ClearOsc(int osc, double phase)
 {
+  FlushGroupLane();
   startPhase[osc] = phase;
   oscState[osc].phase = phase;
   oscState[osc].speed.Clear();
@@ -96,6 +97,7 @@ void ZentarilVoice<T>::Trigger(double level, bool retrigger)
     return;
   }
 
+  FlushGroupLane();
   pitchPending = true;
   glideSamples = 0;
   velocity = std::clamp(level, 0.0, 1.0);
@@ -235,6 +237,7 @@ void ZentarilVoice<T>::ProcessSamplesAccumulating(iplug::sample**, iplug::sample
 {
   // A voice on its own renders as the engine renders its busy voices.
   if (engine) engine->RenderVoice(*this, outputs, nOutputs, startIdx, nFrames);
+  FlushGroupLane(); // the caller may read the voice's state
 }
 
 template class ZentarilVoice<double>;

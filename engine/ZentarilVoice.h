@@ -160,6 +160,9 @@ public:
   T ResolveMod(int route, int unused, const T* envValues, int i) const;
 
   bool IsParked() const { return limit && voiceIndex >= *limit; }
+  // Hands back the running state the group keeps in a lane for this voice
+  // between stretches: called before anything else reads or writes it.
+  void FlushGroupLane();
   // Back to idle at once, oscillators cleared, glide forgotten.
   void HardReset();
   // Voice parking and the mono flag for a new Max Voices limit.
@@ -234,6 +237,12 @@ private:
   // The Speed stages that follow at once, for a chunk of one sample.
   void LoadGroupSpeedStages(voicegroup::GroupState& g, int lane) const;
   void StoreGroupLane(const voicegroup::GroupState& g, int lane);
+  void StoreGroupSpeedStages(const voicegroup::GroupState& g, int lane);
+  // At a stretch's start: lanes that keep their voice and shape stay, the
+  // others hand their voice's state back and load the new one's. At its end
+  // the lanes keep what they ran.
+  static void HandOverGroupLanes(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g);
+  static void HoldGroupLanes(ZentarilVoice* const* voices, int count, voicegroup::GroupState& g);
   // Steps the smoothing over up to n samples of a chunk: the samples it
   // smooths (0 once it has ended).
   int SmoothGroupChunk(int n);
@@ -423,6 +432,9 @@ private:
   // The cells that distance moved: with the ones moving now, all that can differ.
   uint16_t mLoadedCellRows[2 * kNumOscs * kMatrixSources] = {};
   int mLoadedCellRowCount = 0;
+  // The group and lane holding this voice's running state, -1: none.
+  voicegroup::GroupState* mHeldIn = nullptr;
+  int mHeldLane = -1;
 
   RestartContext mRestart[kNumOscs];
 };

@@ -1021,26 +1021,36 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
 template <typename T>
 void ZentarilVoice<T>::StoreGroupLane(const voicegroup::GroupState& g, int lane)
 {
-  // The mirror of LoadGroupState: the group zeroes the LFO pair of an
-  // oscillator that is not an LFO, and leaves an off oscillator's phase alone.
+  // The mirror of LoadGroupState, in the shape the lane was left with: the
+  // group zeroes the LFO pair of an oscillator that is not an LFO, and leaves
+  // an off oscillator's phase alone.
+  const voicegroup::LaneShape& shape = g.heldShape;
   for (int k = 0; k < kNumOscs; ++k)
   {
     for (int ch = 0; ch < 2; ++ch)
     {
       oscOut[ch][k] = prevOscOut[ch][k] = g.oscOut[ch][k][lane];
-      lfoOut[ch][k] = prevLfoOut[ch][k] = g.isLFO[k] ? T(g.lfoOut[ch][k][lane]) : T(0);
+      lfoOut[ch][k] = prevLfoOut[ch][k] = shape.isLFO[k] ? T(g.lfoOut[ch][k][lane]) : T(0);
     }
-    if (!g.on[k]) continue;
+    if (!shape.on[k]) continue;
     oscState[k].phase = g.phase[k][lane];
-    if (g.wave[k] == 3) spaceFrameCounter[k] = static_cast<int>(g.spaceCounter[k][lane]);
-    const int stages = g.speedInVoice[k] ? 0 : g.stages[k];
+    if (shape.spaceWave[k]) spaceFrameCounter[k] = static_cast<int>(g.spaceCounter[k][lane]);
+    stripLevel[k] = g.stripLevel[k][lane];
+  }
+}
+
+template <typename T>
+void ZentarilVoice<T>::StoreGroupSpeedStages(const voicegroup::GroupState& g, int lane)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    const int stages = g.on[k] && !g.speedInVoice[k] ? g.stages[k] : 0;
     for (int ch = 0; ch < 2; ++ch)
       for (int j = 0; j < stages; ++j)
       {
         oscState[k].speed.ch[ch].pos[j] = g.spdPos[k][ch][j][lane];
         oscState[k].speed.ch[ch].vel[j] = g.spdVel[k][ch][j][lane];
       }
-    stripLevel[k] = g.stripLevel[k][lane];
   }
 }
 
@@ -1160,8 +1170,7 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
       }
     }
     wasSmoothing = smoothing;
-    if (first)
-      for (int l = 0; l < count; ++l) voices[l]->LoadGroupState(g, l);
+    if (first) HandOverGroupLanes(voices, count, g);
     for (int k = 0; k < kNumOscs; ++k) g.lfoLock[k] = g.restartInChunk[k] = false;
     // Moving routes that read the previous sample's envelopes start from the
     // lanes' values before the chunk.
@@ -1183,7 +1192,7 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     if (smoothing)
       for (int l = 0; l < count; ++l) voices[l]->EndSmoothChunk(start + g.frames >= startIdx + nFrames);
   }
-  for (int l = 0; l < count; ++l) voices[l]->StoreGroupLane(g, l);
+  HoldGroupLanes(voices, count, g);
 }
 
 template class ZentarilVoice<double>;

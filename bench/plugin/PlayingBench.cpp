@@ -7,7 +7,9 @@
 //   --peer RUN.sh       the peer's bench script (../shared/tools/peer-bench/run.sh)
 //   --cases a,b         case names (default all)
 //   --modes a,b         sine, table, morph, space (a generated table; default all)
-//   --voices 1,4        voice counts at Off (default 1,4,8,16,32; none for no rows)
+//   --voices 1,4        voice counts at Off (default 1,4,8,16,32; none for no rows);
+//                       0: no note, the instance's own work a sample (post-sum
+//                       chain, block glue) while its silence hold keeps it awake
 //   --oversample 2x,16x 16 voices at these factors (default 2x,4x,8x,16x; none)
 //   --rounds N          rounds per row (default 1): min / median when more
 //   --seconds S         audio seconds timed per round (default 2)
@@ -103,7 +105,10 @@ bool Parse(int argc, char** argv, Options& o)
         else if (list == &o.modes)
           n = IndexOf(kModeNames, kModeCount, item);
         else if (list == &o.voices)
-          n = std::atoi(item.c_str()) >= 1 && std::atoi(item.c_str()) <= 32 ? std::atoi(item.c_str()) : -1;
+        {
+          const int v = std::atoi(item.c_str());
+          n = (v >= 1 && v <= 32) || item == "0" ? v : -1;
+        }
         else
           n = IndexOf(kFactorNames, 5, item) > 0 ? IndexOf(kFactorNames, 5, item) : -1;
         if (n < 0)
@@ -128,26 +133,35 @@ bool Parse(int argc, char** argv, Options& o)
   return true;
 }
 
+// Blocks an instance with no note stays awake after a reset: fewer than its
+// silence hold (0.2 s) takes.
+constexpr int kAwakeBlocks = 64;
+
 // CPU seconds of the timed blocks (each process call and a look at every output
 // sample, as the peer times its run calls), or a negative figure when the instance
-// cannot be made.
+// cannot be made. With no voices the instance is reset every kAwakeBlocks
+// blocks (untimed, with the block after it) and the figure scaled to all blocks.
 double PlayCpu(const Options& o, Case c, int mode, int voices, int oversample)
 {
-  benchsession::Session s(o.plugin, CaseParams(c, mode, oversample, voices), CaseStateEdit(c));
+  const bool alone = voices == 0;
+  benchsession::Session s(o.plugin, CaseParams(c, mode, oversample, std::max(voices, 1)), CaseStateEdit(c));
   if (!s.ok) return -1.0;
   s.Wait(0.5); // frame-set bakes and the space table
   const CaseInfo& info = InfoOf(c);
-  Player player(c, voices);
+  Player player(c, std::max(voices, 1));
   InputEventList events(player.MaxEventsPerBlock());
   const int warmBlocks = int(info.warmSeconds * kRate / kBlock), blocks = int(o.seconds * kRate / kBlock);
   double cpu = 0, peak = 0;
+  int timed = 0;
   s.plugin.OnAudioThread([&] {
     for (int b = 0; b < warmBlocks + blocks; ++b)
     {
       events.Clear();
-      if (b == 0)
+      const bool woken = alone && b % kAwakeBlocks == 0;
+      if (woken) s.plugin.Reset();
+      if (!alone && b == 0)
         player.NoteOns(events);
-      else
+      else if (!alone)
         player.Block(b, events);
       const double start = benchprocess::ThreadCpuSeconds();
       s.plugin.Process(kBlock, events, nullptr);
@@ -157,12 +171,14 @@ double PlayCpu(const Options& o, Case c, int mode, int voices, int oversample)
           const float v = s.plugin.Output(ch)[i];
           if (std::isfinite(v) && std::fabs(v) > peak) peak = std::fabs(v);
         }
-      if (b >= warmBlocks) cpu += benchprocess::ThreadCpuSeconds() - start;
+      if (b < warmBlocks || woken) continue;
+      cpu += benchprocess::ThreadCpuSeconds() - start;
+      ++timed;
     }
   });
-  if (!(peak > 0))
+  if (!(peak > 0) && !alone)
     std::fprintf(stderr, "plugin_bench play: %s %s %d voices played silence\n", info.name, kModeNames[mode], voices);
-  return cpu;
+  return timed > 0 ? cpu * blocks / timed : cpu;
 }
 
 // The peer's ns per voice-sample playing the case the same way; negative when it fails.
@@ -225,9 +241,10 @@ bool MeasureRow(const Options& o, Case c, int mode, int voices, int oversample)
   {
     const double cpu = PlayCpu(o, c, mode, voices, oversample);
     if (cpu < 0) return false;
-    // At Off the figure per voice-sample, oversampled the real-time factor.
-    ours.push_back(oversample == 0 ? cpu * 1e9 / (audio * kRate * voices) : cpu / audio);
-    if (o.peer.empty() || oversample != 0) continue;
+    // At Off the figure per voice-sample (per sample with no voice), oversampled
+    // the real-time factor.
+    ours.push_back(oversample == 0 ? cpu * 1e9 / (audio * kRate * std::max(voices, 1)) : cpu / audio);
+    if (o.peer.empty() || oversample != 0 || voices == 0) continue;
     const double ns = PeerNs(o, c, voices);
     if (ns <= 0)
     {

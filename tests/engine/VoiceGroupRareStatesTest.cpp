@@ -1,5 +1,6 @@
 // States the group render meets seldom, each played through to where it
-// matters and checked against the voices rendered one by one: stolen voices
+// matters and checked against the voices rendered one by one: notes starting
+// on voices whose lanes keep their state between stretches, stolen voices
 // restarting their oscillators mid-chunk, space reads whose cross-fade
 // falls outside the table, frame counters past a table that got shorter, a
 // beat-locked LFO starting on a wrap, a third read at the first channel's
@@ -90,7 +91,43 @@ void PublishPremixesAndPlay(GroupAndOracle& r, int block)
   r.Note(true, 57, 100, 0);
 }
 
+// Notes on voices whose lanes keep their running state between stretches:
+// a key played again, a note on a free voice, one
+// taking over a sounding voice, an oscillator turned on, a reset. Each must
+// reach the lanes as it reaches the voices rendered one by one.
+void NotesOnKeptLanes(GroupAndOracle& r, int block)
+{
+  const int notes[][3] = {{0, 48, 0}, {0, 55, 10}, {0, 60, 20}, {8, 55, 30}, {12, 64, 5}, {16, 67, 40}, {28, 50, 0}};
+  for (const auto& n : notes)
+    if (n[0] == block) r.Note(true, n[1], 40 + n[1], n[2]);
+  if (block == 6) r.Note(false, 55, 0, 7);
+  if (block == 20)
+    r.Both([](DSP& dsp) {
+      dsp.shared.osc[4].on = 1;
+      dsp.shared.BumpParamGeneration();
+    });
+  if (block == 26) r.Both([](DSP& dsp) { dsp.HardResetAllVoices(); });
+}
+
 const Scene kScenes[] = {
+  {"NotesStartOnVoicesKeptInTheirLanes",
+   {[](EngineShared& s) {
+      static const TestTable table(0x3F, 8);
+      StackWithBeatLfo(s);
+      auto& o = s.osc[1];
+      o.waveMode = 3;
+      o.mixAB = 0.6;
+      o.mixABC = 0.8;
+      s.spaceTables[1].store(&table.view);
+      s.osc[4].sine = 0.5;
+      s.osc[4].ratio = 3.0;
+      s.amGrid[3][4] = 0.3;
+      s.osc[3].spdPoles = 2;
+      s.spdMix = 1.0;
+    },
+    48000.0, 64, 4},
+   NotesOnKeptLanes,
+   40},
   {"StolenVoicesRestartWithStagesFollowingAtOnce",
    {[](EngineShared& s) {
       StackWithBeatLfo(s);

@@ -58,6 +58,14 @@ protected:
     return index >= 0 ? dsp->GetVoice(index) : nullptr;
   }
 
+  // Engine blocks, after which the voices hold their state again (the group
+  // keeps it in its lanes between blocks): these tests read it.
+  void Run(int frames = 32)
+  {
+    EngineFixture::Run(frames);
+    for (int i = 0; i < DSP::kNumVoices; ++i) dsp->GetVoice(i)->FlushGroupLane();
+  }
+
   // Renders n samples of the voice alone into voiceL and voiceR.
   void Render(Voice* v, int n)
   {
