@@ -33,13 +33,19 @@ ZEN_INLINE void SumPairs(const W<N> (&outs)[2][kNumOscs], W<N> (&sum)[kNumOscs])
 }
 
 // Oscillator k by its kind: a plain chunk's lean oscillators take their own
-// copies (see HeldValues).
+// copies (see HeldValues), those without phase cells (a held chord's
+// default) copies of their own again.
 template <int N, bool Plain>
 ZEN_INLINE void RenderOscOf(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
                             W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held)
 {
-  if (Plain && held.kind[k] == kLeanSine)
+  const bool bare = g.phaseCount[k] == 0;
+  if (Plain && held.kind[k] == kLeanSine && bare)
+    RenderOsc<N, Plain, Plain, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+  else if (Plain && held.kind[k] == kLeanSine)
     RenderOsc<N, Plain, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+  else if (Plain && held.kind[k] == kLean && bare)
+    RenderOsc<N, Plain, Plain, false, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
   else if (Plain && held.kind[k] == kLean)
     RenderOsc<N, Plain, Plain>(g, o, k, sx, outs, lfoOuts, stripNow, held);
   else

@@ -243,6 +243,68 @@ ZEN_INLINE V Reciprocal(V x)
   return r * (2.0f - x * r);
 }
 
+// a * b + c, a * b - c and c - a * b in one rounding where the copy fuses products,
+// written out: left to the compiler, which product of a sum it fuses turns
+// on how many uses each has, so a path that shares a product (one knowing
+// its channels read alike) would round apart from the others.
+ZEN_INLINE V MulAdd(V a, V b, V c)
+{
+#if defined(__FMA__) && ZEN_LANE_BYTES == 64
+  return (V)_mm512_fmadd_ps((__m512)a, (__m512)b, (__m512)c);
+#elif defined(__FMA__) && ZEN_LANE_BYTES == 32
+  return (V)_mm256_fmadd_ps((__m256)a, (__m256)b, (__m256)c);
+#elif defined(__FMA__)
+  return (V)_mm_fmadd_ps((__m128)a, (__m128)b, (__m128)c);
+#else
+  return a * b + c;
+#endif
+}
+ZEN_INLINE V MulSub(V a, V b, V c)
+{
+#if defined(__FMA__) && ZEN_LANE_BYTES == 64
+  return (V)_mm512_fmsub_ps((__m512)a, (__m512)b, (__m512)c);
+#elif defined(__FMA__) && ZEN_LANE_BYTES == 32
+  return (V)_mm256_fmsub_ps((__m256)a, (__m256)b, (__m256)c);
+#elif defined(__FMA__)
+  return (V)_mm_fmsub_ps((__m128)a, (__m128)b, (__m128)c);
+#else
+  return a * b - c;
+#endif
+}
+ZEN_INLINE V NegMulAdd(V a, V b, V c)
+{
+#if defined(__FMA__) && ZEN_LANE_BYTES == 64
+  return (V)_mm512_fnmadd_ps((__m512)a, (__m512)b, (__m512)c);
+#elif defined(__FMA__) && ZEN_LANE_BYTES == 32
+  return (V)_mm256_fnmadd_ps((__m256)a, (__m256)b, (__m256)c);
+#elif defined(__FMA__)
+  return (V)_mm_fnmadd_ps((__m128)a, (__m128)b, (__m128)c);
+#else
+  return c - a * b;
+#endif
+}
+template <int N>
+ZEN_INLINE W<N> MulAdd(const W<N>& a, const W<N>& b, const W<N>& c)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = MulAdd(a.v[s], b.v[s], c.v[s]);
+  return r;
+}
+template <int N>
+ZEN_INLINE W<N> MulSub(const W<N>& a, const W<N>& b, const W<N>& c)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = MulSub(a.v[s], b.v[s], c.v[s]);
+  return r;
+}
+template <int N>
+ZEN_INLINE W<N> NegMulAdd(const W<N>& a, const W<N>& b, const W<N>& c)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = NegMulAdd(a.v[s], b.v[s], c.v[s]);
+  return r;
+}
+
 // Bit s * kWidth + l set where lane l of the N vectors from lane o holds one
 // of the group's voices: the others keep whatever an earlier voice left there.
 template <int N>

@@ -32,7 +32,7 @@ ZEN_INLINE WaveNeeds WaveNeedsOf(const GroupState& g, int k, const W<N>& ab, con
   bool cosines = true;
   if (wave == 1 || wave == 2)
   {
-    const W<N>& amount = wave == 2 ? mix : ab;
+    const W<N> amount = wave == 2 ? mix : ab;
     WM<N> partly;
     for (int s = 0; s < N; ++s) partly.m[s] = amount.v[s] != 1.0f;
     cosines = AnyLive<N>(partly, live);
@@ -60,7 +60,8 @@ ZEN_INLINE bool ThirdAtFirst(const GroupState& g, int o, int k)
 // reads, w[2] the cosine's, from its wave (cosines, drawn frames or a space
 // table) at its phases p. Sine: the wave is known to be the cosines.
 // frames: drawn frames chosen once for the chunk (or null: chosen here).
-template <int N, bool Sine = false>
+// Bare: known to have no phase cells.
+template <int N, bool Sine = false, bool Bare = false>
 ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<N>& wrapped, const OscPhases<N>& p,
                           const W<N>& ab, const W<N>& mix, WaveNeeds needs, const DrawnFrames<N>* frames, W<N> (&w)[3])
 {
@@ -74,7 +75,8 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   // Without a stereo phase input both channels read the same phase (and
   // without phase cells there is none).
   bool apart[N] = {};
-  if (g.phaseCount[k] > 0)
+  const bool noCells = Bare || g.phaseCount[k] == 0;
+  if (!noCells)
     for (int s = 0; s < N; ++s) apart[s] = Any(p2.v[s] != p1.v[s]);
   // A space table's stacked arrays make the third value without its cosine.
   const bool third = needs.third, thirdAtFirst = needs.thirdAtFirst;
@@ -131,14 +133,15 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   }
   else if (wave != 0)
   {
-    // Drawn frames turn the three cosine reads into the wave.
+    // Drawn frames turn the three cosine reads into the wave. The amount is
+    // a copy: a choice between references keeps both blends in memory.
+    const X amount = wave == 2 ? mix : ab;
     W<N> out[3];
     if (frames)
-      DrawnWaveAt<N>(g.frameSet[k], *frames, wave == 2 ? mix : ab, w0, w1, w2, f1, f2, f3, apart, third, !cosines,
-                     {g.phaseCount[k] == 0, thirdAtFirst}, out);
+      DrawnWaveAt<N>(g.frameSet[k], *frames, amount, w0, w1, w2, f1, f2, f3, apart, third, !cosines,
+                     {noCells, thirdAtFirst}, out);
     else
-      DrawnWave<N>(g.frameSet[k], wave == 2, ab, wave == 2 ? mix : ab, {w0, w1, w2}, {f1, f2, f3}, apart, third,
-                   !cosines, out);
+      DrawnWave<N>(g.frameSet[k], wave == 2, ab, amount, {w0, w1, w2}, {f1, f2, f3}, apart, third, !cosines, out);
     w0 = out[0];
     w1 = out[1];
     w2 = out[2];
@@ -217,15 +220,16 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues
 
 // One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
 // Lean: a plain chunk's lean oscillator (see HeldValues), its tests left out;
-// Sine: a lean sine.
-template <int N, bool Plain, bool Lean = false, bool Sine = false>
+// Sine: a lean sine; Bare: a lean one without phase cells (its phases and
+// their tests known at compile time).
+template <int N, bool Plain, bool Lean = false, bool Sine = false, bool Bare = false>
 ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
                           W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held)
 {
   using X = W<N>;
   const int ci = sx.ci;
   const X zero = SplatW<N>(0.0);
-  static_assert((Plain || !Lean) && (Lean || !Sine));
+  static_assert((Plain || !Lean) && (Lean || !Sine) && (Lean || !Bare));
   if (!Lean && !g.on[k])
   {
     outs[0][k] = outs[1][k] = zero;
@@ -237,7 +241,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   const int at = voiceroute::kPerOsc * k;
   const uint8_t wave = Sine ? 0 : g.wave[k];
 
-  const PhaseInputs<N> in = PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
+  const PhaseInputs<N> in =
+    Bare ? PhaseInputs<N>{zero, zero, zero, false} : PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
   // Set and read only for space waves; zeroed so that gcc sees it set on every path.
   WM<N> wrapped{};
   const X ph = StepPhase<N, Plain, Lean>(g, o, k, ci, in, wrapped, Plain && g.noteHeld ? held.inc[k] : nullptr);
@@ -269,7 +274,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     Sine    ? WaveNeeds{true, held.needs[k].third, held.needs[k].thirdAtFirst}
     : Plain ? held.needs[k]
             : WaveNeedsOf<N>(g, k, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o), sx.live);
-  ReadWaves<N, Sine>(g, o, k, ph, wrapped, p, ab, mix, needs, Plain ? &held.frames[k] : nullptr, w);
+  ReadWaves<N, Sine, Bare>(g, o, k, ph, wrapped, p, ab, mix, needs, Plain ? &held.frames[k] : nullptr, w);
 
   if (!levelsNow)
   {

@@ -46,19 +46,21 @@ ZEN_INLINE void OscChannels(const GroupState& g, int o, int k, const SampleCtx<N
 {
   using X = W<N>;
   const X &w0 = w[0], &w1 = w[1], &w2 = w[2];
-  const X cosPart = cosineAmp * w2;
+  // Which products fuse is written out (see MulAdd): a copy that knows its
+  // channels read alike shares their products, and would round apart.
   if (!g.cosineModOn[k])
   {
-    l = (sineAmp * w0 + cosPart) * e * kSqrtHalf;
-    r = (sineAmp * w1 - cosPart) * e * kSqrtHalf;
+    l = MulAdd(cosineAmp, w2, sineAmp * w0) * e * kSqrtHalf;
+    r = NegMulAdd(cosineAmp, w2, sineAmp * w1) * e * kSqrtHalf;
   }
   else
   {
     const X cm = !Plain && g.smooths[k].cosineMod ? SmoothedNow<N>(g.cosineMod[k], g.cosineModD[k], o, sx)
                                                   : LoadW<N>(g.cosineMod[k] + o);
     const auto abs = [](V v) { return Abs(v); };
-    l = (sineAmp * w0 + cosPart * (1.0 + cm * (Each(w0, abs) - 1.0))) * e * kSqrtHalf;
-    r = (sineAmp * w1 - cosPart * (1.0 + cm * (Each(w1, abs) - 1.0))) * e * kSqrtHalf;
+    const X cosPart = cosineAmp * w2;
+    l = MulAdd(sineAmp, w0, cosPart * (1.0 + cm * (Each(w0, abs) - 1.0))) * e * kSqrtHalf;
+    r = MulSub(sineAmp, w1, cosPart * (1.0 + cm * (Each(w1, abs) - 1.0))) * e * kSqrtHalf;
   }
 }
 
