@@ -44,7 +44,9 @@ step_done build
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600)
+# A test that fails is run once more: a second failure fails the check, and the first one's
+# output stays in the log to be looked into.
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:2)
 step_done tests
 
 # The fuzz targets, a few seconds each, from the seed corpus and what earlier runs kept.

@@ -20,6 +20,7 @@
 #include "editor/layout/ZentarilLayoutTags.h"
 #include "presets/PresetJson.h"
 #include "presets/PresetPaths.h"
+#include "presets/PresetTreeScan.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/controls/ICornerResizerControl.h"
 #include "framework/graphics/controls/IPopupMenuControl.h"
@@ -142,8 +143,14 @@ TEST_F(EditorWalk, EveryViewOfEveryPageKeepsItsControlsReachable)
          ZentarilMakeFolders(ZentarilParentDir(root + file));
          ASSERT_TRUE(SaveZentarilPresetJson((root + file).c_str(), ZentarilPreset{}, ""));
        }
-       in.ClickCentre(Labelled("M", "Load"));
-       ASSERT_TRUE(plug->PresetBrowse().State().browsing);
+       IControl* load = Labelled("M", "Load");
+       ASSERT_NE(load, nullptr);
+       const float x = load->GetRECT().MW(), y = load->GetRECT().MH();
+       ASSERT_EQ(ControlAt(x, y), load) << "Load is covered by " << Describe(ControlAt(x, y));
+       in.ClickCentre(load);
+       ASSERT_TRUE(plug->PresetBrowse().State().browsing)
+         << "first preset " << ZentarilFirstPresetInTree(root.c_str()) << ", current preset "
+         << plug->PresetFileStore().CurrentPresetPath();
      }},
     {"1", "keys", [&] { in.ClickCentre(Labelled("1", "KeyS")); }},
     {"1", "table", [&] { ShowWaveView(0, 1); }},
