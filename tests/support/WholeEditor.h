@@ -40,8 +40,10 @@ protected:
   spctest::TempHome home;
   // Before the instance, which adopts a tuning other instances shared.
   int sharedTuningReset = (ResetSharedTuning(), 0);
-  ZentarilInstance plug;
+  // Taken before the instance is made: the idle work it schedules (its space tables'
+  // first requests among it) waits for the test instead of racing the editor's opening.
   std::unique_lock<std::recursive_mutex> lock{IPlugTaskThread::Mutex};
+  ZentarilInstance plug;
   iplug::igraphics::IGraphicsCairo* ui = nullptr;
   EditorInput in;
 };

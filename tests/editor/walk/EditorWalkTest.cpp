@@ -11,6 +11,7 @@
 
 #include "presets/ZentarilParamIds.h"
 #include "editor/controls/RoutePane.h"
+#include "editor/controls/SpaceFallbackAlert.h"
 #include "editor/controls/StripModPane.h"
 #include "editor/controls/WaveBrowserControls.h"
 #include "editor/controls/WaveLibrarySheet.h"
@@ -46,6 +47,8 @@ std::string Describe(const IControl* c)
   const IRECT& r = c->GetRECT();
   out << typeid(*c).name() << " of group \"" << c->GetGroup() << "\" at (" << r.L << ", " << r.T << ", " << r.R << ", "
       << r.B << ")";
+  if (const auto* alert = dynamic_cast<const SpaceFallbackAlert*>(c))
+    out << " saying \"" << alert->Heading() << ": " << alert->Message() << "\"";
   return out.str();
 }
 
@@ -112,7 +115,8 @@ TEST_F(EditorWalk, EveryPageOpensFromItsButtonAndEveryControlTakesItsOwnClicks)
     SCOPED_TRACE(page.page);
     PageNavButton* button = NavButton(page.button);
     ASSERT_NE(button, nullptr) << "button " << page.button;
-    EXPECT_EQ(ControlAt(button->GetRECT().MW(), button->GetRECT().MH()), button);
+    IControl* atButton = ControlAt(button->GetRECT().MW(), button->GetRECT().MH());
+    EXPECT_EQ(atButton, button) << "the button is covered by " << Describe(atButton);
     in.ClickCentre(button);
     ASSERT_STREQ(Frame().CurrentPage(), page.page);
 
