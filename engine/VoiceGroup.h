@@ -337,4 +337,7 @@ enum class InstructionSet
 };
 bool UseInstructionSet(InstructionSet set);
 void UseWidestInstructionSet();
+// Tests render a lone voice's chunks on lanes (false) to compare them with
+// the same chunks laid out in time (true, the default).
+void RenderLoneVoicesInTime(bool inTime);
 } // namespace voicegroup

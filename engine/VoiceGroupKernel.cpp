@@ -15,19 +15,23 @@ namespace voicegroup
 namespace baseline
 {
 void RenderChunk(GroupState& g);
-}
+bool RenderLoneChunk(GroupState& g);
+} // namespace baseline
 namespace avx2
 {
 void RenderChunk(GroupState& g);
-}
+bool RenderLoneChunk(GroupState& g);
+} // namespace avx2
 namespace avx512
 {
 void RenderChunk(GroupState& g);
-}
+bool RenderLoneChunk(GroupState& g);
+} // namespace avx512
 namespace avx2narrow
 {
 void RenderChunk(GroupState& g);
-}
+bool RenderLoneChunk(GroupState& g);
+} // namespace avx2narrow
 
 namespace
 {
@@ -41,6 +45,19 @@ bool Supported(InstructionSet set)
     case InstructionSet::kAvx2:
     case InstructionSet::kAvx2Narrow: return cpulevels::HasAvx2Level();
     default: return true;
+  }
+}
+
+using LoneFn = bool (*)(GroupState&);
+
+LoneFn LoneFor(InstructionSet set)
+{
+  switch (set)
+  {
+    case InstructionSet::kAvx512: return avx512::RenderLoneChunk;
+    case InstructionSet::kAvx2: return avx2::RenderLoneChunk;
+    case InstructionSet::kAvx2Narrow: return avx2narrow::RenderLoneChunk;
+    default: return baseline::RenderLoneChunk;
   }
 }
 
@@ -59,26 +76,32 @@ ChunkFn ChunkFor(InstructionSet set)
 // (never on the audio thread), within the ZEN_ISA cap. A slice of lanes costs
 // about the same whatever its width, so a group takes the narrowest copy its
 // voices fill: four lanes in the AVX2 instructions (or the baseline copy), then
-// eight, then the widest. A test may pin one copy for every group.
+// eight, then the widest. A lone voice's chunk that runs in time takes eight
+// samples a vector. A test may pin one copy for every group.
 struct Copies
 {
   ChunkFn upTo4, upTo8, wider;
+  LoneFn lone;
 };
 Copies WidestCopies()
 {
-  if (!cpulevels::DefaultAllowsAvx2()) return {baseline::RenderChunk, baseline::RenderChunk, baseline::RenderChunk};
+  if (!cpulevels::DefaultAllowsAvx2())
+    return {baseline::RenderChunk, baseline::RenderChunk, baseline::RenderChunk, baseline::RenderLoneChunk};
   const ChunkFn wider = cpulevels::DefaultAllowsAvx512() ? avx512::RenderChunk : avx2::RenderChunk;
-  return {avx2narrow::RenderChunk, avx2::RenderChunk, wider};
+  return {avx2narrow::RenderChunk, avx2::RenderChunk, wider, avx2::RenderLoneChunk};
 }
 
 const Copies sWidest = WidestCopies();
 std::atomic<ChunkFn> sUpTo4{sWidest.upTo4}, sUpTo8{sWidest.upTo8}, sWider{sWidest.wider};
+std::atomic<LoneFn> sLone{sWidest.lone};
+std::atomic<bool> sLoneInTime{true};
 
 void Store(const Copies& c)
 {
   sUpTo4.store(c.upTo4, std::memory_order_relaxed);
   sUpTo8.store(c.upTo8, std::memory_order_relaxed);
   sWider.store(c.wider, std::memory_order_relaxed);
+  sLone.store(c.lone, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -86,7 +109,7 @@ bool UseInstructionSet(InstructionSet set)
 {
   if (!Supported(set)) return false;
   const ChunkFn chunk = ChunkFor(set);
-  Store({chunk, chunk, chunk});
+  Store({chunk, chunk, chunk, LoneFor(set)});
   UseEnvelopeLanes(set == InstructionSet::kAvx2Narrow ? static_cast<int>(InstructionSet::kAvx2)
                                                       : static_cast<int>(set));
   return true;
@@ -98,8 +121,11 @@ void UseWidestInstructionSet()
   UseEnvelopeLanes(-1);
 }
 
+void RenderLoneVoicesInTime(bool inTime) { sLoneInTime.store(inTime, std::memory_order_relaxed); }
+
 void RenderChunk(GroupState& g)
 {
+  if (g.lanes == 1 && sLoneInTime.load(std::memory_order_relaxed) && sLone.load(std::memory_order_relaxed)(g)) return;
   const std::atomic<ChunkFn>& copy = g.lanes <= 4 ? sUpTo4 : g.lanes <= 8 ? sUpTo8 : sWider;
   copy.load(std::memory_order_relaxed)(g);
 }

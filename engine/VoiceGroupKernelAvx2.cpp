@@ -1,2 +1,2 @@
 #define ZEN_GROUP_ISA avx2
-#include "engine/VoiceGroupKernelChunk.h"
+#include "engine/VoiceGroupKernelTimeLanes.h"

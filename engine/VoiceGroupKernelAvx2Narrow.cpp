@@ -1,3 +1,3 @@
 #define ZEN_GROUP_ISA avx2narrow
 #define ZEN_LANE_BYTES 16
-#include "engine/VoiceGroupKernelChunk.h"
+#include "engine/VoiceGroupKernelTimeLanes.h"

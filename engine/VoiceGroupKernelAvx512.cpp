@@ -1,2 +1,2 @@
 #define ZEN_GROUP_ISA avx512
-#include "engine/VoiceGroupKernelChunk.h"
+#include "engine/VoiceGroupKernelTimeLanes.h"

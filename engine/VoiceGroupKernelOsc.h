@@ -61,9 +61,11 @@ ZEN_INLINE bool ThirdAtFirst(const GroupState& g, int o, int k)
 // table) at its phases p. Sine: the wave is known to be the cosines.
 // frames: drawn frames chosen once for the chunk (or null: chosen here).
 // Bare: known to have no phase cells.
-template <int N, bool Sine = false, bool Bare = false>
+// Timed: the frame counters were stepped ahead (counters, see TimeRows).
+template <int N, bool Sine = false, bool Bare = false, bool Timed = false>
 ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<N>& wrapped, const OscPhases<N>& p,
-                          const W<N>& ab, const W<N>& mix, WaveNeeds needs, const DrawnFrames<N>* frames, W<N> (&w)[3])
+                          const W<N>& ab, const W<N>& mix, WaveNeeds needs, const DrawnFrames<N>* frames, W<N> (&w)[3],
+                          const float* counters = nullptr)
 {
   using X = W<N>;
   const X zero = SplatW<N>(0.0);
@@ -114,7 +116,9 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   {
     // A space table turns the three cosine reads into the wave.
     SpaceLanes pos[N];
-    for (int s = 0; s < N; ++s) pos[s] = SpaceStep(g, k, o + s * kWidth, wrapped.m[s], ph.v[s]);
+    for (int s = 0; s < N; ++s)
+      pos[s] = Timed ? SpaceAt(g, k, Load(counters + s * kWidth), ph.v[s])
+                     : SpaceStep(g, k, o + s * kWidth, wrapped.m[s], ph.v[s]);
     bool allFolded = true;
     for (int s = 0; s < N; ++s) allFolded = allFolded && folded[s];
     if (!allFolded || !FoldedSpaceWave<N>(*g.premix[k], pos, p1, w0, w2))
@@ -218,18 +222,36 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues
   }
 }
 
+// A lone voice's plain chunk laid out in time: lane l of a vector holds
+// sample ci + l. Its phases are stepped one by one ahead, in the same double
+// arithmetic as on a lane; its envelope rows are the voice's lane of the
+// chunk's rows; a space table's frame counters are stepped ahead with the
+// phases; l and r keep each sample's channels before the soft limit, for
+// the Speed stages' last two samples. Rows run a vector past the chunk.
+struct TimeRows
+{
+  static constexpr int kLength = kChunk + kWidth;
+  alignas(64) double phase[kNumOscs][kLength];
+  alignas(64) float counter[kNumOscs][kLength];
+  alignas(64) double env[kNumOscs][kLength];
+  alignas(64) float l[kNumOscs][kLength];
+  alignas(64) float r[kNumOscs][kLength];
+};
+
 // One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
 // Lean: a plain chunk's lean oscillator (see HeldValues), its tests left out;
 // Sine: a lean sine; Bare: a lean one without phase cells (its phases and
-// their tests known at compile time).
-template <int N, bool Plain, bool Lean = false, bool Sine = false, bool Bare = false>
+// their tests known at compile time). time: a bare one's samples laid out
+// in time (see TimeRows; null: on lanes).
+template <int N, bool Plain, bool Lean = false, bool Sine = false, bool Bare = false, bool Timed = false>
 ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
-                          W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held)
+                          W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held,
+                          TimeRows* time = nullptr)
 {
   using X = W<N>;
   const int ci = sx.ci;
   const X zero = SplatW<N>(0.0);
-  static_assert((Plain || !Lean) && (Lean || !Sine) && (Lean || !Bare));
+  static_assert((Plain || !Lean) && (Lean || !Sine) && (Lean || !Bare) && (Bare || !Timed));
   if (!Lean && !g.on[k])
   {
     outs[0][k] = outs[1][k] = zero;
@@ -237,7 +259,9 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     return;
   }
   const bool envHeld = Sine || g.envHeld[k];
-  const X env = Plain && envHeld ? held.env[k] : LoadW<N>((envHeld ? g.envHold[k] : g.env[k][ci]) + o);
+  const X env = Plain && envHeld ? held.env[k]
+                : Timed          ? LoadW<N>(time->env[k] + ci)
+                                 : LoadW<N>((envHeld ? g.envHold[k] : g.env[k][ci]) + o);
   const int at = voiceroute::kPerOsc * k;
   const uint8_t wave = Sine ? 0 : g.wave[k];
 
@@ -245,7 +269,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     Bare ? PhaseInputs<N>{zero, zero, zero, false} : PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
   // Set and read only for space waves; zeroed so that gcc sees it set on every path.
   WM<N> wrapped{};
-  const X ph = StepPhase<N, Plain, Lean>(g, o, k, ci, in, wrapped, Plain && g.noteHeld ? held.inc[k] : nullptr);
+  const X ph = Timed ? LoadW<N>(time->phase[k] + ci)
+                     : StepPhase<N, Plain, Lean>(g, o, k, ci, in, wrapped, Plain && g.noteHeld ? held.inc[k] : nullptr);
   const OscPhases<N> p = PhasesOf<N, Plain, Lean>(g, o, k, sx, ph, env, in);
 
   // Fixed levels are loaded where they are used: held through the wave reads, they crowd the registers.
@@ -274,7 +299,8 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     Sine    ? WaveNeeds{true, held.needs[k].third, held.needs[k].thirdAtFirst}
     : Plain ? held.needs[k]
             : WaveNeedsOf<N>(g, k, ab, mix, levelsNow ? cosineAmp : LoadW<N>(g.cosineAmp[k] + o), sx.live);
-  ReadWaves<N, Sine, Bare>(g, o, k, ph, wrapped, p, ab, mix, needs, Plain ? &held.frames[k] : nullptr, w);
+  ReadWaves<N, Sine, Bare, Timed>(g, o, k, ph, wrapped, p, ab, mix, needs, Plain ? &held.frames[k] : nullptr, w,
+                                  Timed ? time->counter[k] + ci : nullptr);
 
   if (!levelsNow)
   {
@@ -293,7 +319,14 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   // Through the cosine modulation's test even where it is off: the branch
   // decides which products the compiler fuses, so every path sounds the same.
   OscChannels<N, Plain>(g, o, k, sx, sineAmp, cosineAmp, w, e, l, r);
-  SpeedSection<N, Plain>(g, o, k, ci, env, l, r);
+  if constexpr (Timed)
+  {
+    StoreW<N>(time->l[k] + ci, l);
+    StoreW<N>(time->r[k] + ci, r);
+    if (g.stages[k] > 0) SoftLimit(l, r);
+  }
+  else
+    SpeedSection<N, Plain>(g, o, k, ci, env, l, r);
   AmpCells<N, Plain>(g, o, k, sx, outs, l, r);
   outs[0][k] = Each(l, Bound);
   outs[1][k] = Each(r, Bound);

@@ -296,25 +296,13 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpacePremix* premix
   out[2] = SpaceMix(a3, sa3, b3, sb3, c[2], ab, mix);
 }
 
-// Steps oscillator k's frame counters on lanes at.. on this sample's wraps
-// (they loop into the cross-fade) and tells where the lanes stand in its table.
-ZEN_INLINE SpaceLanes SpaceStep(GroupState& g, int k, int at, M wrapped, V ph)
+// Where lanes at frame counters cnt and phases ph stand in oscillator k's table.
+ZEN_INLINE SpaceLanes SpaceAt(const GroupState& g, int k, V cnt, V ph)
 {
   const SpaceLoop& loop = g.spaceLoop[k];
   SpaceLanes r;
   r.length = loop.length;
   r.offset = loop.offset;
-  float* counter = g.spaceCounter[k] + at;
-  V cnt = Load(counter);
-  // Most samples no lane wraps or starts.
-  if (const M fresh = cnt < 0.0f; Any(wrapped | fresh))
-  {
-    const M step = ~fresh & wrapped;
-    cnt = Select(step, cnt + 1.0f, cnt);
-    cnt = Select(step & (cnt >= loop.frames), Splat(loop.xfadeFrames), cnt);
-    cnt = Select(fresh, Load(g.spaceCounterInit[k] + at), cnt);
-    Store(counter, cnt);
-  }
   r.pos = __builtin_convertvector(cnt, I32);
   r.weight = V{};
   r.fade = false;
@@ -327,6 +315,25 @@ ZEN_INLINE SpaceLanes SpaceStep(GroupState& g, int k, int at, M wrapped, V ph)
     r.fade = Any(r.weight > 0.0f);
   }
   return r;
+}
+
+// Steps oscillator k's frame counters on lanes at.. on this sample's wraps
+// (they loop into the cross-fade) and tells where the lanes stand in its table.
+ZEN_INLINE SpaceLanes SpaceStep(GroupState& g, int k, int at, M wrapped, V ph)
+{
+  const SpaceLoop& loop = g.spaceLoop[k];
+  float* counter = g.spaceCounter[k] + at;
+  V cnt = Load(counter);
+  // Most samples no lane wraps or starts.
+  if (const M fresh = cnt < 0.0f; Any(wrapped | fresh))
+  {
+    const M step = ~fresh & wrapped;
+    cnt = Select(step, cnt + 1.0f, cnt);
+    cnt = Select(step & (cnt >= loop.frames), Splat(loop.xfadeFrames), cnt);
+    cnt = Select(fresh, Load(g.spaceCounterInit[k] + at), cnt);
+    Store(counter, cnt);
+  }
+  return SpaceAt(g, k, cnt, ph);
 }
 
 // Both channels' value and the third of every vector from a premix's pairs

@@ -727,6 +727,152 @@ TEST_P(VoiceGroup, SoundsLikeVoicesRenderedOneByOne)
 INSTANTIATE_TEST_SUITE_P(Patches, VoiceGroup, ::testing::ValuesIn(kPatches),
                          [](const ::testing::TestParamInfo<Patch>& info) { return info.param.name; });
 
+// A lone voice without matrix cells runs its chunks with successive samples
+// on the lanes: it must sound as on one lane, bit for bit, in every copy,
+// through held, decaying and released notes, and through chunks that stay
+// on lanes (a fixed pitch, steps of a turn, a second voice in a release).
+const Patch kLonePatches[] = {
+  {"CosinesPhasesAndStages",
+   [](EngineShared& s) {
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       auto& o = s.osc[k];
+       o.on = k != 3;
+       o.sine = 0.9 - 0.1 * k;
+       o.cosine = k % 2 ? 0.4 : 0.0;
+       o.cosPhase = 0.25 + 0.1 * k;
+       o.phase = 30.0 * k;
+       o.ratio = 0.5 + 1.25 * k;
+       o.spdPoles = k % 5;
+     }
+     s.osc[4].cosineMod = 1;
+     s.oscStripMute[2] = 1;
+   },
+   0,
+   false,
+   kToleranceDb,
+   0,
+   {20.0, 300.0, 90.0}},
+  {"TableAndMorphHeld",
+   [](EngineShared& s) {
+     const double mixes[kNumOscs][2] = {{0.3, 0}, {1.0, 0}, {1.4, 0}, {0.45, 0.6}, {1.3, 1.0}, {0.8, 0.2}};
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       auto& o = s.osc[k];
+       o.on = 1;
+       o.sine = 0.7;
+       o.cosine = k == 2 ? 0.5 : 0.0;
+       o.ratio = 1.0 + k;
+       o.waveMode = k < 3 ? 1 : 2;
+       o.mixAB = mixes[k][0];
+       o.mixABC = mixes[k][1];
+       s.morphFrames[k].store(TestFrames());
+     }
+     s.osc[0].mixABDyn = 0.5; // fixed by velocity
+     s.modRoutes[4] = VelocityRoute();
+   },
+   0,
+   false,
+   kToleranceDb,
+   0,
+   {5.0, 900.0, 60.0}},
+  // Frame counters wrapping into cross-fades, tables read mixed ahead and apart.
+  {"SpaceTablesCounting",
+   [](EngineShared& s) {
+     const TestSpace* tables[3] = {&FullSpace(), &CentreSpace(), &PlainSpace()};
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       auto& o = s.osc[k];
+       o.on = 1;
+       o.sine = 0.7;
+       o.cosine = k % 2 ? 0.3 : 0.0;
+       o.waveMode = 3;
+       o.mixAB = 0.4 + 0.25 * k;
+       o.mixABC = 1.5 - 0.2 * k;
+       o.cosPhase = k < 3 ? 0.0 : 0.25;
+       o.spaceXfade = (k % 3) * SpaceTableView::kFrameSamples;
+       o.ratio = 1.0 + 3.7 * k;
+       s.spaceTables[k].store(&tables[k % 3]->view);
+     }
+   }},
+  {"FixedPitchAndFastSteps",
+   [](EngineShared& s) {
+     for (int k = 0; k < kNumOscs; ++k)
+     {
+       s.osc[k].on = 1;
+       s.osc[k].sine = 0.6;
+       s.osc[k].ratio = 1.0 + k;
+     }
+     s.osc[1].fixed = 1;
+     s.osc[1].fixedFreq = 220.0;
+     s.osc[4].ratio = 103.5;
+   }},
+};
+
+class LoneVoice : public ::testing::TestWithParam<Patch>
+{
+protected:
+  void TearDown() override
+  {
+    voicegroup::UseWidestInstructionSet();
+    voicegroup::RenderLoneVoicesInTime(true);
+  }
+};
+
+// A bass line: notes apart, then one starting in another's release.
+struct LineNote
+{
+  int block, key, offset;
+  bool on;
+};
+constexpr LineNote kLine[] = {{0, 36, 9, true},    {20, 36, 61, false}, {80, 43, 100, true}, {100, 43, 17, false},
+                              {160, 55, 31, true}, {175, 55, 2, false}, {178, 31, 77, true}, {200, 31, 120, false}};
+void PlayLine(DSP& dsp, int block, std::vector<double>& out)
+{
+  for (const LineNote& n : kLine)
+  {
+    if (n.block != block) continue;
+    iplug::IMidiMsg msg;
+    if (n.on)
+      msg.MakeNoteOnMsg(n.key, 30 + n.key, n.offset);
+    else
+      msg.MakeNoteOffMsg(n.key, n.offset);
+    dsp.QueueMidiMsg(msg);
+  }
+  std::vector<double> left(kBlock), right(kBlock);
+  double* outs[2] = {left.data(), right.data()};
+  dsp.ProcessBlock(outs, 2, kBlock);
+  out.insert(out.end(), left.begin(), left.end());
+  out.insert(out.end(), right.begin(), right.end());
+}
+
+TEST_P(LoneVoice, SoundsTheSameLaidOutInTime)
+{
+  using Set = voicegroup::InstructionSet;
+  for (Set set : {Set::kBaseline, Set::kAvx2Narrow, Set::kAvx2, Set::kAvx512})
+  {
+    if (!voicegroup::UseInstructionSet(set)) continue;
+    std::vector<double> renders[2];
+    for (bool inTime : {false, true})
+    {
+      voicegroup::RenderLoneVoicesInTime(inTime);
+      auto dsp = MakeEngine(GetParam(), true);
+      for (int block = 0; block < 240; ++block) PlayLine(*dsp, block, renders[inTime]);
+    }
+    const std::vector<double>&lanes = renders[0], &time = renders[1];
+    double peak = 0;
+    for (double v : lanes) peak = std::max(peak, std::fabs(v));
+    ASSERT_GT(peak, 0.01) << "the patch should sound";
+    for (size_t n = 0; n < lanes.size(); ++n)
+      ASSERT_EQ(std::bit_cast<uint64_t>(lanes[n]), std::bit_cast<uint64_t>(time[n]))
+        << "copy " << static_cast<int>(set) << ", block " << n / (2 * kBlock) << ", sample " << n % (2 * kBlock) << ": "
+        << lanes[n] << " on lanes, " << time[n] << " in time";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Patches, LoneVoice, ::testing::ValuesIn(kLonePatches),
+                         [](const ::testing::TestParamInfo<Patch>& info) { return info.param.name; });
+
 // A turned knob keeps the voices in the group, which smooths sample by
 // sample as the voice's own loop does: the two agree while it runs and after.
 // (Cells only from higher oscillators: feedback would carry any difference on.)
