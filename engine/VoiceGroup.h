@@ -337,7 +337,7 @@ enum class InstructionSet
 };
 bool UseInstructionSet(InstructionSet set);
 void UseWidestInstructionSet();
-// Tests render a lone voice's chunks on lanes (false) to compare them with
-// the same chunks laid out in time (true, the default).
-void RenderLoneVoicesInTime(bool inTime);
+// Tests render up to four voices' chunks on lanes (true) to compare them
+// with the same chunks laid out in time (false, the default).
+void RenderFewVoicesOnLanes(bool onLanes);
 } // namespace voicegroup

@@ -15,22 +15,22 @@ namespace voicegroup
 namespace baseline
 {
 void RenderChunk(GroupState& g);
-bool RenderLoneChunk(GroupState& g);
+bool RenderFewVoicesInTime(GroupState& g);
 } // namespace baseline
 namespace avx2
 {
 void RenderChunk(GroupState& g);
-bool RenderLoneChunk(GroupState& g);
+bool RenderFewVoicesInTime(GroupState& g);
 } // namespace avx2
 namespace avx512
 {
 void RenderChunk(GroupState& g);
-bool RenderLoneChunk(GroupState& g);
+bool RenderFewVoicesInTime(GroupState& g);
 } // namespace avx512
 namespace avx2narrow
 {
 void RenderChunk(GroupState& g);
-bool RenderLoneChunk(GroupState& g);
+bool RenderFewVoicesInTime(GroupState& g);
 } // namespace avx2narrow
 
 namespace
@@ -48,16 +48,16 @@ bool Supported(InstructionSet set)
   }
 }
 
-using LoneFn = bool (*)(GroupState&);
+using TimeFn = bool (*)(GroupState&);
 
-LoneFn LoneFor(InstructionSet set)
+TimeFn TimeFor(InstructionSet set)
 {
   switch (set)
   {
-    case InstructionSet::kAvx512: return avx512::RenderLoneChunk;
-    case InstructionSet::kAvx2: return avx2::RenderLoneChunk;
-    case InstructionSet::kAvx2Narrow: return avx2narrow::RenderLoneChunk;
-    default: return baseline::RenderLoneChunk;
+    case InstructionSet::kAvx512: return avx512::RenderFewVoicesInTime;
+    case InstructionSet::kAvx2: return avx2::RenderFewVoicesInTime;
+    case InstructionSet::kAvx2Narrow: return avx2narrow::RenderFewVoicesInTime;
+    default: return baseline::RenderFewVoicesInTime;
   }
 }
 
@@ -76,32 +76,33 @@ ChunkFn ChunkFor(InstructionSet set)
 // (never on the audio thread), within the ZEN_ISA cap. A slice of lanes costs
 // about the same whatever its width, so a group takes the narrowest copy its
 // voices fill: four lanes in the AVX2 instructions (or the baseline copy), then
-// eight, then the widest. A lone voice's chunk that runs in time takes eight
-// samples a vector. A test may pin one copy for every group.
+// eight, then the widest. Up to four voices' chunk that runs in time (see
+// RenderFewVoicesOnLanes) takes the eight lanes. A test may pin one copy for
+// every group.
 struct Copies
 {
   ChunkFn upTo4, upTo8, wider;
-  LoneFn lone;
+  TimeFn time;
 };
 Copies WidestCopies()
 {
   if (!cpulevels::DefaultAllowsAvx2())
-    return {baseline::RenderChunk, baseline::RenderChunk, baseline::RenderChunk, baseline::RenderLoneChunk};
+    return {baseline::RenderChunk, baseline::RenderChunk, baseline::RenderChunk, baseline::RenderFewVoicesInTime};
   const ChunkFn wider = cpulevels::DefaultAllowsAvx512() ? avx512::RenderChunk : avx2::RenderChunk;
-  return {avx2narrow::RenderChunk, avx2::RenderChunk, wider, avx2::RenderLoneChunk};
+  return {avx2narrow::RenderChunk, avx2::RenderChunk, wider, avx2::RenderFewVoicesInTime};
 }
 
 const Copies sWidest = WidestCopies();
 std::atomic<ChunkFn> sUpTo4{sWidest.upTo4}, sUpTo8{sWidest.upTo8}, sWider{sWidest.wider};
-std::atomic<LoneFn> sLone{sWidest.lone};
-std::atomic<bool> sLoneInTime{true};
+std::atomic<TimeFn> sTime{sWidest.time};
+std::atomic<bool> sFewInTime{true};
 
 void Store(const Copies& c)
 {
   sUpTo4.store(c.upTo4, std::memory_order_relaxed);
   sUpTo8.store(c.upTo8, std::memory_order_relaxed);
   sWider.store(c.wider, std::memory_order_relaxed);
-  sLone.store(c.lone, std::memory_order_relaxed);
+  sTime.store(c.time, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -109,7 +110,7 @@ bool UseInstructionSet(InstructionSet set)
 {
   if (!Supported(set)) return false;
   const ChunkFn chunk = ChunkFor(set);
-  Store({chunk, chunk, chunk, LoneFor(set)});
+  Store({chunk, chunk, chunk, TimeFor(set)});
   UseEnvelopeLanes(set == InstructionSet::kAvx2Narrow ? static_cast<int>(InstructionSet::kAvx2)
                                                       : static_cast<int>(set));
   return true;
@@ -121,11 +122,11 @@ void UseWidestInstructionSet()
   UseEnvelopeLanes(-1);
 }
 
-void RenderLoneVoicesInTime(bool inTime) { sLoneInTime.store(inTime, std::memory_order_relaxed); }
+void RenderFewVoicesOnLanes(bool onLanes) { sFewInTime.store(!onLanes, std::memory_order_relaxed); }
 
 void RenderChunk(GroupState& g)
 {
-  if (g.lanes == 1 && sLoneInTime.load(std::memory_order_relaxed) && sLone.load(std::memory_order_relaxed)(g)) return;
+  if (g.lanes <= 4 && sFewInTime.load(std::memory_order_relaxed) && sTime.load(std::memory_order_relaxed)(g)) return;
   const std::atomic<ChunkFn>& copy = g.lanes <= 4 ? sUpTo4 : g.lanes <= 8 ? sUpTo8 : sWider;
   copy.load(std::memory_order_relaxed)(g);
 }

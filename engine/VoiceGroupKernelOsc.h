@@ -222,15 +222,16 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues
   }
 }
 
-// A lone voice's plain chunk laid out in time: lane l of a vector holds
-// sample ci + l. Its phases are stepped one by one ahead, in the same double
-// arithmetic as on a lane; its envelope rows are the voice's lane of the
-// chunk's rows; a space table's frame counters are stepped ahead with the
-// phases; l and r keep each sample's channels before the soft limit, for
-// the Speed stages' last two samples. Rows run a vector past the chunk.
+// A few voices' plain chunk laid out in time: a vector holds a run of
+// successive samples of each voice (see TimeLayout), a row the chunk's
+// vectors one after the other. The phases are stepped one by one ahead, in
+// the same double arithmetic as on a lane, a space table's frame counters
+// with them; the envelope rows are the voices' lanes of the chunk's rows;
+// l and r keep each sample's channels before the soft limit, for the Speed
+// stages' last two samples. Four voices at most.
 struct TimeRows
 {
-  static constexpr int kLength = kChunk + kWidth;
+  static constexpr int kLength = 4 * kChunk;
   alignas(64) double phase[kNumOscs][kLength];
   alignas(64) float counter[kNumOscs][kLength];
   alignas(64) double env[kNumOscs][kLength];

@@ -1,10 +1,12 @@
-// A lone voice fills one lane of a vector and pays for all of them. In a
+// A few voices fill a few lanes of a vector and pay for all of them. In a
 // plain chunk without matrix cells nothing carries from one sample to the
-// next but the phases, so its lanes can hold successive samples instead:
-// the phases step ahead one by one in double, exactly as on a lane, and the
-// oscillators then run through the same code as on lanes, a vector of
-// samples at a time. A chunk that doesn't fit goes to the lanes.
+// next but the phases, so the lanes can hold successive samples instead:
+// each voice takes a slot of T lanes, the phases step ahead one by one in
+// double, exactly as on a lane, and the oscillators run through the same
+// code as on lanes, T samples of every voice a vector. A chunk that doesn't
+// fit goes to the lanes.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -14,34 +16,62 @@ namespace voicegroup::ZEN_GROUP_ISA
 {
 namespace
 {
-// Whether the lone voice's chunk can run in time: plain, no restart, no
-// cells, every running oscillator on a held note.
+// The slots of a vector for a group's voices (one, two or four), or 0 where
+// each voice's slot would hold fewer than two samples.
+int SlotsFor(int voices)
+{
+  const int slots = voices == 1 ? 1 : voices == 2 ? 2 : voices <= 4 ? 4 : 0;
+  return slots > 0 && kWidth / slots >= 2 ? slots : 0;
+}
+
+// Whether the chunk can run in time: plain, no restart, no cells, every
+// running oscillator on a held note.
 bool FitsTime(const GroupState& g)
 {
-  if (g.lanes != 1 || !g.noteHeld || AnyRestart(g) || !PlainChunk(g)) return false;
+  if (SlotsFor(g.lanes) == 0 || !g.noteHeld || AnyRestart(g) || !PlainChunk(g)) return false;
   for (int k = 0; k < kNumOscs; ++k)
     if (g.phaseCount[k] != 0 || g.ampCount[k] != 0 || (g.on[k] && g.fixed[k])) return false;
   return true;
 }
 
-// Lane 0's values on every lane of the first vector, for what a lean
-// oscillator reads by lane: lanes past the voice hold nothing it needs.
-ZEN_INLINE void Spread(float* lanes) { Store(lanes, Splat(lanes[0])); }
-ZEN_INLINE void Spread(double* lanes)
+// Each slot's voice on every lane of its slot, for what a lean oscillator
+// reads by lane (a slot past the voices keeps what its lane held), and back.
+template <int Slots, typename T>
+ZEN_INLINE void Spread(T* lanes)
 {
-  const D first = D{} + lanes[0];
-  StoreD(lanes, first);
-  StoreD(lanes + kHalf, first);
+  constexpr int span = kWidth / Slots;
+  if constexpr (Slots == 1 && sizeof(T) == sizeof(float))
+    Store(lanes, Splat(lanes[0]));
+  else if constexpr (Slots == 1)
+  {
+    const D first = D{} + lanes[0];
+    StoreD(lanes, first);
+    StoreD(lanes + kHalf, first);
+  }
+  else
+  {
+    T v[Slots];
+    for (int s = 0; s < Slots; ++s) v[s] = lanes[s];
+    for (int s = 0; s < Slots; ++s)
+      for (int j = 0; j < span; ++j) lanes[s * span + j] = v[s];
+  }
 }
-void SpreadLaneZero(GroupState& g)
+template <int Slots, typename T>
+ZEN_INLINE void Gather(T* lanes)
 {
-  Spread(g.noteHold);
+  constexpr int span = kWidth / Slots;
+  for (int s = 1; s < Slots; ++s) lanes[s] = lanes[s * span];
+}
+template <typename F>
+ZEN_INLINE void ForEachSpreadRow(GroupState& g, F f)
+{
+  f(g.noteHold);
   for (int k = 0; k < kNumOscs; ++k)
   {
-    for (double* lanes : {g.envHold[k], g.ratio[k], g.phase[k]}) Spread(lanes);
+    for (double* lanes : {g.envHold[k], g.ratio[k], g.phase[k]}) f(lanes);
     for (float* lanes : {g.phaseAdd[k], g.cosPhase[k], g.sineAmp[k], g.cosineAmp[k], g.cosineMod[k], g.keyGain[k],
                          g.stripLevel[k], g.mixAB[k], g.mixABC[k]})
-      Spread(lanes);
+      f(lanes);
   }
 }
 
@@ -55,21 +85,41 @@ float StepFrameCounter(const SpaceLoop& loop, float cnt, bool wrapped, float ini
   return cnt >= loop.frames ? loop.xfadeFrames : cnt;
 }
 
-// The oscillators' phases for the chunk, stepped as StepPhase's lean path
-// steps them (every oscillator on a lane of its own), and the space
-// tables' frame counters with them; the rows' tail repeats the last ones.
-void StepPhasesAhead(GroupState& g, const HeldValues<1>& held, TimeRows& t)
+// How a chunk's samples lie in the rows: sample ci of slot s at
+// (ci / kSpan) * kWidth + s * kSpan + ci % kSpan, kSpan = kWidth / Slots.
+template <int Slots>
+struct TimeLayout
 {
-  constexpr int kVectors = (kNumOscs + kHalf - 1) / kHalf;
+  static constexpr int kSpan = kWidth / Slots;
+  int voices, vectors;
+  static constexpr int At(int s, int ci) { return (ci / kSpan) * kWidth + s * kSpan + ci % kSpan; }
+};
+
+// Where a slot's phases and frame counters end the chunk.
+struct SlotEnd
+{
+  double phase[kNumOscs];
+  float counter[kNumOscs];
+};
+
+// Slot s's phases for the chunk, stepped as StepPhase's lean path steps
+// them (every oscillator on a lane of its own), and its space tables' frame
+// counters with them; the samples past the chunk repeat the last ones.
+template <int Slots>
+void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeLayout<Slots>& lay, int s, TimeRows& t,
+                     SlotEnd& end)
+{
+  constexpr int kVectors = (kNumOscs + kHalf - 1) / kHalf, kSpan = TimeLayout<Slots>::kSpan;
+  const int lane = s * kSpan;
   alignas(64) double phase[kVectors * kHalf] = {}, inc[kVectors * kHalf] = {};
   alignas(64) int64_t wraps[kVectors * kHalf];
   float counter[kNumOscs];
   bool anySpace = false;
   for (int k = 0; k < kNumOscs; ++k)
   {
-    phase[k] = g.phase[k][0];
-    inc[k] = held.inc[k][0][0][0];
-    counter[k] = g.spaceCounter[k][0];
+    phase[k] = g.phase[k][lane];
+    inc[k] = held.inc[k][lane / kWidth][lane % kWidth / kHalf][lane % kHalf];
+    counter[k] = g.spaceCounter[k][s];
     anySpace = anySpace || (g.on[k] && g.wave[k] == 3);
   }
   D p[kVectors], step[kVectors];
@@ -78,8 +128,19 @@ void StepPhasesAhead(GroupState& g, const HeldValues<1>& held, TimeRows& t)
     p[v] = LoadD(phase + v * kHalf);
     step[v] = LoadD(inc + v * kHalf);
   }
-  for (int ci = 0; ci < g.frames; ++ci)
+  const int samples = lay.vectors * kSpan;
+  for (int ci = 0; ci < samples; ++ci)
   {
+    const int at = lay.At(s, ci);
+    if (ci >= g.frames)
+    {
+      for (int k = 0; k < kNumOscs; ++k)
+      {
+        t.phase[k][at] = phase[k];
+        t.counter[k][at] = counter[k];
+      }
+      continue;
+    }
     for (int v = 0; v < kVectors; ++v)
     {
       const D q = p[v] + step[v];
@@ -88,32 +149,46 @@ void StepPhasesAhead(GroupState& g, const HeldValues<1>& held, TimeRows& t)
       StoreD(phase + v * kHalf, p[v]);
       std::memcpy(wraps + v * kHalf, &wrapped, sizeof wrapped);
     }
-    for (int k = 0; k < kNumOscs; ++k) t.phase[k][ci] = phase[k];
+    for (int k = 0; k < kNumOscs; ++k) t.phase[k][at] = phase[k];
     if (anySpace)
       for (int k = 0; k < kNumOscs; ++k)
         if (g.wave[k] == 3)
         {
-          counter[k] = StepFrameCounter(g.spaceLoop[k], counter[k], wraps[k] != 0, g.spaceCounterInit[k][0]);
-          t.counter[k][ci] = counter[k];
+          counter[k] = StepFrameCounter(g.spaceLoop[k], counter[k], wraps[k] != 0, g.spaceCounterInit[k][s]);
+          t.counter[k][at] = counter[k];
         }
   }
   for (int k = 0; k < kNumOscs; ++k)
   {
-    if (!g.on[k]) continue;
-    for (int ci = g.frames; ci < TimeRows::kLength; ++ci)
-    {
-      t.phase[k][ci] = phase[k];
-      t.counter[k][ci] = counter[k];
-    }
-    g.phase[k][0] = phase[k];
-    if (g.wave[k] == 3) g.spaceCounter[k][0] = counter[k];
+    end.phase[k] = phase[k];
+    end.counter[k] = counter[k];
   }
 }
 
-void CopyEnvelopeRow(const GroupState& g, int k, TimeRows& t)
+// The voices' running state where the chunk ends, once the lanes are theirs again.
+template <int Slots>
+void KeepEnds(GroupState& g, const TimeLayout<Slots>& lay, const SlotEnd (&ends)[Slots])
 {
-  for (int ci = 0; ci < g.frames; ++ci) t.env[k][ci] = g.env[k][ci][0];
-  for (int ci = g.frames; ci < TimeRows::kLength; ++ci) t.env[k][ci] = t.env[k][g.frames - 1];
+  for (int s = 0; s < lay.voices; ++s)
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      if (!g.on[k]) continue;
+      g.phase[k][s] = ends[s].phase[k];
+      if (g.wave[k] == 3) g.spaceCounter[k][s] = ends[s].counter[k];
+    }
+}
+
+template <int Slots>
+void CopyEnvelopeRow(const GroupState& g, int k, const TimeLayout<Slots>& lay, TimeRows& t)
+{
+  constexpr int kSpan = TimeLayout<Slots>::kSpan;
+  double* row = t.env[k];
+  for (int c = 0; c < lay.vectors; ++c)
+    for (int j = 0; j < kSpan; ++j)
+    {
+      const double* lanes = g.env[k][std::min(c * kSpan + j, g.frames - 1)];
+      for (int s = 0; s < Slots; ++s) row[c * kWidth + s * kSpan + j] = lanes[s];
+    }
 }
 
 ZEN_INLINE void RenderOscInTime(GroupState& g, int k, const SampleCtx<1>& sx, W<1> (&outs)[2][kNumOscs],
@@ -131,45 +206,58 @@ ZEN_INLINE void RenderOscInTime(GroupState& g, int k, const SampleCtx<1>& sx, W<
     RenderOsc<1, true, true, false, true, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
 }
 
-// What the chunk leaves on the voice's lane: the last sample's outputs and
+// What the chunk leaves on each voice's lane: the last sample's outputs and
 // the Speed stages as the lanes' SpeedSection leaves them.
-void KeepLastSample(GroupState& g, const TimeRows& t, const float (&lastOut)[2][kNumOscs])
+template <int Slots>
+void KeepLastSample(GroupState& g, const TimeRows& t, const TimeLayout<Slots>& lay, const W<1> (&lastOuts)[2][kNumOscs])
 {
+  constexpr int kSpan = TimeLayout<Slots>::kSpan;
   const int last = g.frames - 1;
-  for (int k = 0; k < kNumOscs; ++k)
-  {
-    g.oscOut[0][k][0] = lastOut[0][k];
-    g.oscOut[1][k][0] = lastOut[1][k];
-    g.lfoOut[0][k][0] = g.lfoOut[1][k][0] = 0.0f;
-    if (!g.on[k]) continue;
-    for (int ch = 0; ch < 2; ++ch)
+  for (int s = 0; s < lay.voices; ++s)
+    for (int k = 0; k < kNumOscs; ++k)
     {
-      const float* pre = ch == 0 ? t.l[k] : t.r[k];
-      for (int j = 0; j < g.stages[k]; ++j)
+      const int lane = s * kSpan + last % kSpan;
+      g.oscOut[0][k][s] = lastOuts[0][k].v[0][lane];
+      g.oscOut[1][k][s] = lastOuts[1][k].v[0][lane];
+      g.lfoOut[0][k][s] = g.lfoOut[1][k][s] = 0.0f;
+      if (!g.on[k]) continue;
+      for (int ch = 0; ch < 2; ++ch)
       {
-        const float before = last >= 1 ? pre[last - 1] : g.spdPos[k][ch][j][0];
-        g.spdVel[k][ch][j][0] = pre[last] - before;
-        g.spdPos[k][ch][j][0] = pre[last];
+        const float* pre = ch == 0 ? t.l[k] : t.r[k];
+        const float now = pre[lay.At(s, last)];
+        for (int j = 0; j < g.stages[k]; ++j)
+        {
+          const float before = last >= 1 ? pre[lay.At(s, last - 1)] : g.spdPos[k][ch][j][s];
+          g.spdVel[k][ch][j][s] = now - before;
+          g.spdPos[k][ch][j][s] = now;
+        }
       }
     }
-  }
 }
 
-// The lone voice's chunk in time, or false where it doesn't fit (nothing
-// changed but lanes past the voice).
-[[maybe_unused]] bool RenderInTime(GroupState& g)
+// The chunk's voices in time, or false where it doesn't fit (nothing
+// changed but lanes past the voices).
+template <int Slots>
+bool RenderInTimeWith(GroupState& g)
 {
-  if (!FitsTime(g)) return false;
-  SpreadLaneZero(g);
+  constexpr int kSpan = TimeLayout<Slots>::kSpan;
+  const TimeLayout<Slots> lay{g.lanes, (g.frames + kSpan - 1) / kSpan};
+  ForEachSpreadRow(g, [](auto* lanes) { Spread<Slots>(lanes); });
   HeldValues<1> held{};
-  HoldValues<1>(g, 0, LiveLanes<1>(kWidth, 0), held);
-  for (int k = 0; k < kNumOscs; ++k)
-    if (g.on[k] && held.kind[k] == kFull) return false;
+  HoldValues<1>(g, 0, LiveLanes<1>(g.lanes * kSpan, 0), held);
+  bool fits = true;
+  for (int k = 0; k < kNumOscs; ++k) fits = fits && !(g.on[k] && held.kind[k] == kFull);
+  if (!fits)
+  {
+    ForEachSpreadRow(g, [](auto* lanes) { Gather<Slots>(lanes); });
+    return false;
+  }
 
   TimeRows t;
-  StepPhasesAhead(g, held, t);
+  SlotEnd ends[Slots];
+  for (int s = 0; s < Slots; ++s) StepPhasesAhead(g, held, lay, s, t, ends[s]);
   for (int k = 0; k < kNumOscs; ++k)
-    if (g.on[k] && !g.envHeld[k]) CopyEnvelopeRow(g, k, t);
+    if (g.on[k] && !g.envHeld[k]) CopyEnvelopeRow(g, k, lay, t);
 
   W<1> outs[2][kNumOscs], lfoOuts[2][kNumOscs], stripNow[kNumOscs];
   for (int k = 0; k < kNumOscs; ++k)
@@ -180,10 +268,9 @@ void KeepLastSample(GroupState& g, const TimeRows& t, const float (&lastOut)[2][
   SampleCtx<1> sx{};
   sx.live = LiveLanes<1>(kWidth, 0);
   alignas(64) float left[TimeRows::kLength], right[TimeRows::kLength];
-  int ci = 0;
-  for (; ci < g.frames; ci += kWidth)
+  for (int c = 0; c < lay.vectors; ++c)
   {
-    sx.ci = ci;
+    sx.ci = c * kWidth;
     for (int k = kNumOscs - 1; k >= 0; --k) RenderOscInTime(g, k, sx, outs, lfoOuts, stripNow, held, t);
     W<1> l = SplatW<1>(0.0), r = SplatW<1>(0.0);
     for (int k = 0; k < kNumOscs; ++k)
@@ -192,23 +279,35 @@ void KeepLastSample(GroupState& g, const TimeRows& t, const float (&lastOut)[2][
       l += stripNow[k] * outs[0][k];
       r += stripNow[k] * outs[1][k];
     }
-    StoreW<1>(left + ci, l);
-    StoreW<1>(right + ci, r);
+    StoreW<1>(left + sx.ci, l);
+    StoreW<1>(right + sx.ci, r);
   }
-  for (int i = 0; i < g.frames; ++i)
-  {
-    g.outL[i][0] = left[i];
-    g.outR[i][0] = right[i];
-  }
-  // The last vector holds the chunk's last sample at this lane.
-  const int lastLane = g.frames - 1 - (ci - kWidth);
-  float lastOut[2][kNumOscs];
-  for (int ch = 0; ch < 2; ++ch)
-    for (int k = 0; k < kNumOscs; ++k) lastOut[ch][k] = outs[ch][k].v[0][lastLane];
-  KeepLastSample(g, t, lastOut);
+  ForEachSpreadRow(g, [](auto* lanes) { Gather<Slots>(lanes); });
+  KeepEnds(g, lay, ends);
+  for (int c = 0; c < lay.vectors; ++c)
+    for (int j = 0; j < kSpan && c * kSpan + j < g.frames; ++j)
+      for (int s = 0; s < lay.voices; ++s)
+      {
+        g.outL[c * kSpan + j][s] = left[c * kWidth + s * kSpan + j];
+        g.outR[c * kSpan + j][s] = right[c * kWidth + s * kSpan + j];
+      }
+  KeepLastSample(g, t, lay, outs);
   return true;
+}
+
+[[maybe_unused]] bool RenderInTime(GroupState& g)
+{
+  if (!FitsTime(g)) return false;
+  switch (SlotsFor(g.lanes))
+  {
+    case 1: return RenderInTimeWith<1>(g);
+    case 2: return RenderInTimeWith<2>(g);
+    default:
+      if constexpr (kWidth / 4 >= 2) return RenderInTimeWith<4>(g);
+      return false;
+  }
 }
 } // namespace
 
-bool RenderLoneChunk(GroupState& g) { return RenderInTime(g); }
+bool RenderFewVoicesInTime(GroupState& g) { return RenderInTime(g); }
 } // namespace voicegroup::ZEN_GROUP_ISA

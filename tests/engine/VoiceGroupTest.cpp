@@ -50,6 +50,17 @@ void FullMatrices(EngineShared& s)
   }
 }
 
+// Every oscillator on, a sine at the given level and at ratio 1 + k.
+void SinesAtRatios(EngineShared& s, double level)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    s.osc[k].on = 1;
+    s.osc[k].sine = level;
+    s.osc[k].ratio = 1.0 + k;
+  }
+}
+
 // The largest difference of the grouped render a from the one-by-one render b
 // over samples [from, to), in dB of the peak; recorded under `what` for the
 // test report. Single-precision lanes round at about -140 dB; through six
@@ -586,12 +597,7 @@ const Patch kPatches[] = {
   // keys) beside ones stepping less, on lanes of the same vectors.
   {"StepsOfATurnOrMore",
    [](EngineShared& s) {
-     for (int k = 0; k < kNumOscs; ++k)
-     {
-       s.osc[k].on = 1;
-       s.osc[k].sine = 0.8;
-       s.osc[k].ratio = 1.0 + k;
-     }
+     SinesAtRatios(s, 0.8);
      s.osc[2].ratio = 150.0;
      s.osc[4].ratio = 103.5;
      s.pmGrid[1][2] = 0.3;
@@ -727,11 +733,11 @@ TEST_P(VoiceGroup, SoundsLikeVoicesRenderedOneByOne)
 INSTANTIATE_TEST_SUITE_P(Patches, VoiceGroup, ::testing::ValuesIn(kPatches),
                          [](const ::testing::TestParamInfo<Patch>& info) { return info.param.name; });
 
-// A lone voice without matrix cells runs its chunks with successive samples
-// on the lanes: it must sound as on one lane, bit for bit, in every copy,
-// through held, decaying and released notes, and through chunks that stay
-// on lanes (a fixed pitch, steps of a turn, a second voice in a release).
-const Patch kLonePatches[] = {
+// Up to four voices without matrix cells run their chunks with successive
+// samples on the lanes: they must sound as on lanes of their own, bit for
+// bit, in every copy, through held, decaying and released notes, and
+// through chunks that stay on lanes (a fixed pitch, steps of a turn).
+const Patch kFewVoicePatches[] = {
   {"CosinesPhasesAndStages",
    [](EngineShared& s) {
      for (int k = 0; k < kNumOscs; ++k)
@@ -797,36 +803,36 @@ const Patch kLonePatches[] = {
    }},
   {"FixedPitchAndFastSteps",
    [](EngineShared& s) {
-     for (int k = 0; k < kNumOscs; ++k)
-     {
-       s.osc[k].on = 1;
-       s.osc[k].sine = 0.6;
-       s.osc[k].ratio = 1.0 + k;
-     }
+     SinesAtRatios(s, 0.6);
      s.osc[1].fixed = 1;
      s.osc[1].fixedFreq = 220.0;
      s.osc[4].ratio = 103.5;
    }},
 };
 
-class LoneVoice : public ::testing::TestWithParam<Patch>
+class FewVoices : public ::testing::TestWithParam<Patch>
 {
 protected:
   void TearDown() override
   {
     voicegroup::UseWidestInstructionSet();
-    voicegroup::RenderLoneVoicesInTime(true);
+    voicegroup::RenderFewVoicesOnLanes(false);
   }
 };
 
-// A bass line: notes apart, then one starting in another's release.
+// A bass line: notes apart, one starting in another's release; then
+// chords of two, three and four notes, the voices coming and going.
 struct LineNote
 {
   int block, key, offset;
   bool on;
 };
 constexpr LineNote kLine[] = {{0, 36, 9, true},    {20, 36, 61, false}, {80, 43, 100, true}, {100, 43, 17, false},
-                              {160, 55, 31, true}, {175, 55, 2, false}, {178, 31, 77, true}, {200, 31, 120, false}};
+                              {160, 55, 31, true}, {175, 55, 2, false}, {178, 31, 77, true}, {200, 31, 120, false},
+                              {240, 40, 5, true},  {240, 47, 5, true},  {260, 40, 3, false}, {262, 47, 90, false},
+                              {300, 52, 0, true},  {300, 55, 7, true},  {301, 59, 64, true}, {320, 55, 8, false},
+                              {330, 64, 40, true}, {331, 43, 11, true}, {345, 52, 0, false}, {346, 59, 30, false},
+                              {350, 64, 1, false}, {350, 43, 1, false}};
 void PlayLine(DSP& dsp, int block, std::vector<double>& out)
 {
   for (const LineNote& n : kLine)
@@ -846,18 +852,18 @@ void PlayLine(DSP& dsp, int block, std::vector<double>& out)
   out.insert(out.end(), right.begin(), right.end());
 }
 
-TEST_P(LoneVoice, SoundsTheSameLaidOutInTime)
+TEST_P(FewVoices, SoundTheSameLaidOutInTime)
 {
   using Set = voicegroup::InstructionSet;
   for (Set set : {Set::kBaseline, Set::kAvx2Narrow, Set::kAvx2, Set::kAvx512})
   {
     if (!voicegroup::UseInstructionSet(set)) continue;
     std::vector<double> renders[2];
-    for (bool inTime : {false, true})
+    for (bool onLanes : {true, false})
     {
-      voicegroup::RenderLoneVoicesInTime(inTime);
+      voicegroup::RenderFewVoicesOnLanes(onLanes);
       auto dsp = MakeEngine(GetParam(), true);
-      for (int block = 0; block < 240; ++block) PlayLine(*dsp, block, renders[inTime]);
+      for (int block = 0; block < 400; ++block) PlayLine(*dsp, block, renders[onLanes ? 0 : 1]);
     }
     const std::vector<double>&lanes = renders[0], &time = renders[1];
     double peak = 0;
@@ -870,7 +876,7 @@ TEST_P(LoneVoice, SoundsTheSameLaidOutInTime)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Patches, LoneVoice, ::testing::ValuesIn(kLonePatches),
+INSTANTIATE_TEST_SUITE_P(Patches, FewVoices, ::testing::ValuesIn(kFewVoicePatches),
                          [](const ::testing::TestParamInfo<Patch>& info) { return info.param.name; });
 
 // A turned knob keeps the voices in the group, which smooths sample by
