@@ -191,9 +191,12 @@ void CopyEnvelopeRow(const GroupState& g, int k, const TimeLayout<Slots>& lay, T
     }
 }
 
-ZEN_INLINE void RenderOscInTime(GroupState& g, int k, const SampleCtx<1>& sx, W<1> (&outs)[2][kNumOscs],
-                                W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs], const HeldValues<1>& held,
-                                TimeRows& t)
+// Called, not inlined: one copy serves the three layouts (the call costs
+// little beside a vector of samples, and each inlined copy cost minutes of
+// the sanitizer build).
+[[gnu::noinline]] void RenderOscInTime(GroupState& g, int k, const SampleCtx<1>& sx, W<1> (&outs)[2][kNumOscs],
+                                       W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs],
+                                       const HeldValues<1>& held, TimeRows& t)
 {
   if (!g.on[k])
   {
