@@ -191,22 +191,50 @@ void CopyEnvelopeRow(const GroupState& g, int k, const TimeLayout<Slots>& lay, T
     }
 }
 
-// Called, not inlined: one copy serves the three layouts (the call costs
-// little beside a vector of samples, and each inlined copy cost minutes of
-// the sanitizer build).
-[[gnu::noinline]] void RenderOscInTime(GroupState& g, int k, const SampleCtx<1>& sx, W<1> (&outs)[2][kNumOscs],
+// Each oscillator's outputs through the chunk's vectors, for the sum.
+struct TimeOuts
+{
+  alignas(64) float l[kNumOscs][TimeRows::kLength];
+  alignas(64) float r[kNumOscs][TimeRows::kLength];
+};
+
+// Oscillator k of one kind through the chunk's vectors, each kept for the sum.
+template <bool Sine>
+ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs], W<1> (&lfoOuts)[2][kNumOscs],
+                             W<1> (&stripNow)[kNumOscs], const HeldValues<1>& held, TimeRows& t, TimeOuts& kept)
+{
+  SampleCtx<1> sx{};
+  sx.live = LiveLanes<1>(kWidth, 0);
+  for (int c = 0; c < vectors; ++c)
+  {
+    sx.ci = c * kWidth;
+    RenderOsc<1, true, true, Sine, true, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
+    StoreW<1>(kept.l[k] + sx.ci, outs[0][k]);
+    StoreW<1>(kept.r[k] + sx.ci, outs[1][k]);
+  }
+}
+
+// Oscillator k through the chunk's vectors: nothing passes between the
+// oscillators of a plain chunk without cells, so each runs its vectors on
+// its own and leaves its last in outs. Called, not inlined: one copy serves
+// the three layouts (each inlined copy cost minutes of the sanitizer build).
+[[gnu::noinline]] void RenderOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs],
                                        W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs],
-                                       const HeldValues<1>& held, TimeRows& t)
+                                       const HeldValues<1>& held, TimeRows& t, TimeOuts& kept)
 {
   if (!g.on[k])
   {
     outs[0][k] = outs[1][k] = SplatW<1>(0.0);
-    return;
+    for (int c = 0; c < vectors * kWidth; c += kWidth)
+    {
+      StoreW<1>(kept.l[k] + c, outs[0][k]);
+      StoreW<1>(kept.r[k] + c, outs[1][k]);
+    }
   }
-  if (held.kind[k] == kLeanSine)
-    RenderOsc<1, true, true, true, true, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
+  else if (held.kind[k] == kLeanSine)
+    RunOscInTime<true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
   else
-    RenderOsc<1, true, true, false, true, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
+    RunOscInTime<false>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
 }
 
 // What the chunk leaves on each voice's lane: the last sample's outputs and
@@ -268,32 +296,29 @@ bool RenderInTimeWith(GroupState& g)
     lfoOuts[0][k] = lfoOuts[1][k] = SplatW<1>(0.0);
     stripNow[k] = LoadW<1>(g.stripLevel[k]);
   }
-  SampleCtx<1> sx{};
-  sx.live = LiveLanes<1>(kWidth, 0);
+  TimeOuts kept;
+  for (int k = kNumOscs - 1; k >= 0; --k) RenderOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept);
   alignas(64) float left[TimeRows::kLength], right[TimeRows::kLength];
-  for (int c = 0; c < lay.vectors; ++c)
+  for (int c = 0; c < lay.vectors * kWidth; c += kWidth)
   {
-    sx.ci = c * kWidth;
-    for (int k = kNumOscs - 1; k >= 0; --k) RenderOscInTime(g, k, sx, outs, lfoOuts, stripNow, held, t);
     W<1> l = SplatW<1>(0.0), r = SplatW<1>(0.0);
     for (int k = 0; k < kNumOscs; ++k)
     {
       if (!g.summed[k]) continue;
-      l += stripNow[k] * outs[0][k];
-      r += stripNow[k] * outs[1][k];
+      l += stripNow[k] * LoadW<1>(kept.l[k] + c);
+      r += stripNow[k] * LoadW<1>(kept.r[k] + c);
     }
-    StoreW<1>(left + sx.ci, l);
-    StoreW<1>(right + sx.ci, r);
+    StoreW<1>(left + c, l);
+    StoreW<1>(right + c, r);
   }
   ForEachSpreadRow(g, [](auto* lanes) { Gather<Slots>(lanes); });
   KeepEnds(g, lay, ends);
-  for (int c = 0; c < lay.vectors; ++c)
-    for (int j = 0; j < kSpan && c * kSpan + j < g.frames; ++j)
-      for (int s = 0; s < lay.voices; ++s)
-      {
-        g.outL[c * kSpan + j][s] = left[c * kWidth + s * kSpan + j];
-        g.outR[c * kSpan + j][s] = right[c * kWidth + s * kSpan + j];
-      }
+  for (int ci = 0; ci < g.frames; ++ci)
+    for (int s = 0; s < lay.voices; ++s)
+    {
+      g.outL[ci][s] = left[lay.At(s, ci)];
+      g.outR[ci][s] = right[lay.At(s, ci)];
+    }
   KeepLastSample(g, t, lay, outs);
   return true;
 }
