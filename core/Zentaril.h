@@ -185,8 +185,10 @@ public:
   void SetSpaceParamFromKey(int osc, SpaceKeyParam param, double value) override;
   void PublishOscSpaceTable(int osc, const SpaceTableView* view) override;
   bool ShowSpaceFallbackAlert(const std::string& text) override;
+  // Without a wave bank, the first fallbacks an editor shows say why and where a bank goes.
+  bool ShowSpaceFallbacks(const std::string& lines) override;
   // An editor opened: the fallbacks no open editor has shown yet; at the first opening
-  // without a wave bank, every Space oscillator playing sine and where a bank goes.
+  // without a wave bank, every Space oscillator playing sine.
   void ShowSpaceFallbacksAtOpening(bool firstOpening);
   // A HOME that is set but relative is not used; the first editor to open says so, once.
   void ShowHomeNoticeOnce();
@@ -377,6 +379,9 @@ private:
   std::unique_ptr<MorphBaker> mBaker =
     std::make_unique<MorphBaker>(mDsp.shared, mLive.oscTableHandles, mLive.morphFirst, mLive.morphLast);
   bool mStateRestored = false;
+  // Whether an editor has shown the tables' fallbacks with the wave-bank hint
+  // (the idle tick and an opening editor both show them).
+  std::atomic<bool> mWaveBankHinted{false};
   std::atomic<bool> mReapplying{false};
   // Set on the audio thread, taken by the next idle tick.
   std::atomic<bool> mLearnCompleted{false};

@@ -16,6 +16,17 @@
 namespace
 {
 bool ValidOsc(int osc) { return osc >= 0 && osc < kNumOscs; }
+
+// Why every Space oscillator plays sine and where a bank goes, while no bank is installed.
+std::string NoWaveBankHint()
+{
+  const std::string bank = WaveBankRoot();
+  std::error_code error;
+  if (!bank.empty() && std::filesystem::is_directory(bank, error)) return {};
+  return "No wave bank is installed, so Space oscillators play sine until one is.\n" +
+         (bank.empty() ? std::string("Without a home folder there is no place for one.")
+                       : "A wave bank's .spc files go in the folder\n" + bank);
+}
 } // namespace
 
 void Zentaril::OnUIClose()
@@ -89,21 +100,23 @@ bool Zentaril::ShowSpaceFallbackAlert(const std::string& text)
   return true;
 }
 
+bool Zentaril::ShowSpaceFallbacks(const std::string& lines)
+{
+  // Said with the first fallbacks an editor shows, whether the tables failed
+  // before it opened or while it was open.
+  const std::string hint = mWaveBankHinted.load() ? std::string() : NoWaveBankHint();
+  if (!ShowSpaceFallbackAlert(hint.empty() ? lines : hint + "\n" + lines)) return false;
+  mWaveBankHinted.store(true);
+  return true;
+}
+
 void Zentaril::ShowSpaceFallbacksAtOpening(bool firstOpening)
 {
   // Without a wave bank every Space oscillator plays sine from the start, before any
-  // editor could say so: the first opening tells why and where a bank goes.
-  const std::string bank = firstOpening ? WaveBankRoot() : std::string();
-  std::error_code error;
-  const bool noBank = firstOpening && (bank.empty() || !std::filesystem::is_directory(bank, error));
-  std::string lines = mSpace.TakeFallbackLines(!noBank);
-  if (lines.empty()) return;
-  if (noBank)
-    lines = "No wave bank is installed, so Space oscillators play sine until one is.\n" +
-            (bank.empty() ? std::string("Without a home folder there is no place for one.")
-                          : "A wave bank's .spc files go in the folder\n" + bank) +
-            "\n" + lines;
-  ShowSpaceFallbackAlert(lines);
+  // editor could say so: the first opening lists them all.
+  const bool all = firstOpening && !NoWaveBankHint().empty();
+  const std::string lines = mSpace.TakeFallbackLines(!all);
+  if (!lines.empty()) ShowSpaceFallbacks(lines);
 }
 
 void Zentaril::ShowHomeNoticeOnce()

@@ -38,6 +38,9 @@ public:
   // Editor hooks; each does nothing while no editor is open.
   // True when an open editor shows the text.
   virtual bool ShowSpaceFallbackAlert(const std::string& text) = 0;
+  // The same for the tables' own fallbacks, which a host may preface (why
+  // every Space oscillator plays sine) the first time an editor shows them.
+  virtual bool ShowSpaceFallbacks(const std::string& lines) { return ShowSpaceFallbackAlert(lines); }
   // Whether the oscillator's space status line exists, the editor is open and the line is not hidden.
   virtual bool SpaceStatusShown(int osc) const = 0;
   virtual std::string SpaceStatusText(int osc) const = 0;

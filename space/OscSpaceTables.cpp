@@ -267,11 +267,12 @@ void OscSpaceTables::FlushSpaceFallbackAlerts()
       {
         const uint32_t bit = 1u << k;
         if (!(mUnshownFallbacks & bit) || (named & bit) || !space[k] || mSpaceFallbackTexts[k].empty()) continue;
-        text += "\n" + FallbackLine(k, mSpaceFallbackTexts[k]);
+        text += '\n';
+        text += FallbackLine(k, mSpaceFallbackTexts[k]);
         named |= bit;
       }
   }
-  if (text.empty() || !mHost.ShowSpaceFallbackAlert(text)) return;
+  if (text.empty() || !mHost.ShowSpaceFallbacks(text)) return;
   std::lock_guard<std::mutex> lock(mStateMutex);
   mUnshownFallbacks &= ~named;
 }

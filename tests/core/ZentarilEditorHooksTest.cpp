@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -12,8 +13,10 @@
 #include "framework/graphics/IGraphicsCairo.h"
 #include "framework/graphics/controls/IPanelControl.h"
 #include "framework/plug/IPlugTaskThread.h"
+#include "space/WaveBankNaming.h"
 #include "tests/core/ProcessingSideFlush.h"
 #include "tests/core/ZentarilFixture.h"
+#include "tests/space/SpcFixture.h"
 #include "tests/support/ZentarilTestAccess.h"
 
 // The editor hooks as the layout installs them: every hook writes its call into a log,
@@ -266,6 +269,8 @@ TEST_F(ZentarilEditorHooksTest, KeyScalingRedrawsWaitForTheIdleTick)
 
 TEST_F(ZentarilEditorHooksTest, RecallsRaiseFallbackAlertsOnlyForOscillatorsInSpaceMode)
 {
+  spctest::TempHome home;
+  std::filesystem::create_directories(home.Bank());
   OpenEditor(plug);
   plug.Idle();
   InstallRecorders(plug->Hooks());
@@ -275,7 +280,7 @@ TEST_F(ZentarilEditorHooksTest, RecallsRaiseFallbackAlertsOnlyForOscillatorsInSp
       if (call.rfind("showSpaceFallbackAlert", 0) == 0) found.push_back(call);
     return found;
   };
-  // The test's wave bank is empty: every key is missing.
+  // The wave bank is empty: every key is missing.
   ZentarilPreset record;
   plug->Slots().CaptureLiveState(record);
   for (int k = 0; k < kNumOscs; ++k)
@@ -341,5 +346,23 @@ TEST(ZentarilKlsEdit, RebuildsTheOscillatorsGainTableAndTheActiveSlot)
   EXPECT_EQ(ZentarilTestAccess::Live(*plug).oscKlsHandles[4][3], 0.f);
   EXPECT_EQ(ZentarilTestAccess::Live(*plug).oscKlsHandles[4][5], 0.f);
   EXPECT_EQ(plug->Slots().Slot(2).oscKlsHandles[4][1], 1.f);
+}
+
+// Without a wave bank, the first fallbacks an editor shows say why and where a
+// bank goes, whenever they come (with a bank the lines stand alone, as the recall
+// test above shows).
+TEST_F(ZentarilEditorHooksTest, TheFirstFallbacksShownWithoutAWaveBankSayWhereOneGoes)
+{
+  spctest::TempHome home;
+  InstallRecorders(plug->Hooks());
+  EXPECT_FALSE(plug->ShowSpaceFallbacks("Osc 1: no table")) << "no editor: nothing shown, nothing said";
+  OpenEditor(plug);
+  InstallRecorders(plug->Hooks());
+  EXPECT_TRUE(plug->ShowSpaceFallbacks("Osc 1: no table"));
+  EXPECT_TRUE(plug->ShowSpaceFallbacks("Osc 2: no table"));
+  EXPECT_EQ(calls, (Calls{"showSpaceFallbackAlert(No wave bank is installed, so Space oscillators play sine until one "
+                          "is.\nA wave bank's .spc files go in the folder\n" +
+                            WaveBankRoot() + "\nOsc 1: no table)",
+                          "showSpaceFallbackAlert(Osc 2: no table)"}));
 }
 } // namespace
