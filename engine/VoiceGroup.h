@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "engine/EngineShared.h"
 #include "engine/EnvelopeLanes.h"
@@ -68,6 +69,21 @@ struct CellSources
   alignas(64) WideLanes ampAmountD[kNumOscs][kMatrixSources] = {};
 };
 
+// A cell's figure on every lane of the widest vector, as the kernels splat
+// it (0 + x: -0 reads as 0), so that every sample reads it in place.
+template <typename T>
+struct alignas(64) OnEveryLane
+{
+  T lanes[16] = {};
+  // Every lane at once, so lane 0 tells what all hold.
+  void Fill(T x)
+  {
+    const T now = T{} + x;
+    if (std::memcmp(&lanes[0], &now, sizeof now) == 0) return;
+    for (T& l : lanes) l = now;
+  }
+};
+
 // The cells of one oscillator in their plain form, where each of them is:
 // the same amount and distance on every lane, an "x1" phase cell from an
 // oscillator that is no LFO or an AM or Ring amplitude cell (any mode while
@@ -89,12 +105,17 @@ struct PlainAmpCell
   float a = 0, d = 0;
   uint8_t mode = 0;
   bool smooths = false;
+  OnEveryLane<float> baseLanes, slopeLanes;
+  OnEveryLane<int32_t> maskLanes;
 };
 
 struct PlainCells
 {
   bool phase[kNumOscs] = {}; // every phase cell of oscillator k is plain
   bool amp[kNumOscs] = {};
+  // How many of oscillator k's cells come from oscillators: a master cell
+  // comes last (the cells are in source order).
+  int phaseFromOscs[kNumOscs] = {}, ampFromOscs[kNumOscs] = {};
   PlainPhaseCell phaseCells[kNumOscs][kMatrixSources];
   PlainAmpCell ampCells[kNumOscs][kMatrixSources];
   bool phaseSmooths[kNumOscs] = {}; // some plain phase cell of oscillator k smooths

@@ -252,6 +252,13 @@ int8_t Place(bool moved, int8_t was, int& count, Gather gather)
   return gather(count) ? static_cast<int8_t>(count++) : int8_t{-1};
 }
 
+// How many of the first `count` cells come from oscillators, a master cell last.
+template <typename Cell>
+int FromOscs(const Cell* cells, int count)
+{
+  return count > 0 && cells[count - 1].source >= kNumOscs ? count - 1 : count;
+}
+
 // Oscillator k's cells in their plain form, where every one has it.
 void KeepPlainCells(GroupState& g, int k)
 {
@@ -265,6 +272,7 @@ void KeepPlainCells(GroupState& g, int k)
     plain.phaseCells[k][n] = {c.source, c.a[0], c.d[0], c.smooths};
     plain.phaseSmooths[k] = plain.phaseSmooths[k] || c.smooths;
   }
+  plain.phaseFromOscs[k] = FromOscs(plain.phaseCells[k], g.phaseCount[k]);
   plain.amp[k] = true;
   plain.ampSmooths[k] = false;
   for (int n = 0; n < g.ampCount[k] && plain.amp[k]; ++n)
@@ -272,9 +280,21 @@ void KeepPlainCells(GroupState& g, int k)
     const AmpCellLanes& c = g.ampCells[k][n];
     // A smoothing cell takes its gain from each sample's amount, Pong's too.
     plain.amp[k] = c.uniform && (c.smooths || c.mode != matrixcell::kModePong);
-    plain.ampCells[k][n] = {c.source, c.sourceMask, c.base[0], c.slope[0], c.a[0], c.d[0], c.mode, c.smooths};
+    PlainAmpCell& p = plain.ampCells[k][n];
+    p.source = c.source;
+    p.sourceMask = c.sourceMask;
+    p.base = c.base[0];
+    p.slope = c.slope[0];
+    p.a = c.a[0];
+    p.d = c.d[0];
+    p.mode = c.mode;
+    p.smooths = c.smooths;
+    p.baseLanes.Fill(p.base);
+    p.slopeLanes.Fill(p.slope);
+    p.maskLanes.Fill(static_cast<int32_t>(p.sourceMask));
     plain.ampSmooths[k] = plain.ampSmooths[k] || c.smooths;
   }
+  plain.ampFromOscs[k] = FromOscs(plain.ampCells[k], g.ampCount[k]);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // and pong), with their amounts fixed or moving.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "engine/MatrixCells.h"
 #include "engine/VoiceGroupKernelRoutes.h"
@@ -47,12 +48,16 @@ ZEN_INLINE const W<N>& Source(const W<N>* outs, const W<N>& master, int source)
   return source < kNumOscs ? outs[source] : master;
 }
 
-// Cells are gathered in source order, so a master cell comes last: the
-// plain cells index the oscillators' outputs without a test per cell.
-template <typename Cell>
-ZEN_INLINE int OscSourceCells(const Cell* cells, int count)
+// A cell's figure as it lies on every lane (see OnEveryLane).
+template <int N, typename T>
+ZEN_INLINE W<N> EveryLaneW(const OnEveryLane<T>& x)
 {
-  return count > 0 && cells[count - 1].source >= kNumOscs ? count - 1 : count;
+  static_assert(sizeof(V) <= sizeof x.lanes);
+  V one;
+  std::memcpy(&one, x.lanes, sizeof one);
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = one;
+  return r;
 }
 
 // An amplitude cell whose amount moves: matrixcell::MakeAmpCell and its gain
@@ -86,9 +91,8 @@ ZEN_INLINE W<N> MovingAmpGain(uint8_t mode, const W<N>& a, const W<N>& x, const 
 // An AM or Ring cell's gain base + slope x m, where the mask keeps m's sign
 // bit or clears it (the source's magnitude).
 template <int N>
-ZEN_INLINE W<N> MaskedGain(const W<N>& base, const W<N>& slope, uint32_t sourceMask, const W<N>& m)
+ZEN_INLINE W<N> MaskedGain(const W<N>& base, const W<N>& slope, M mask, const W<N>& m)
 {
-  const M mask = M{} + static_cast<int32_t>(sourceMask);
   W<N> r;
   for (int s = 0; s < N; ++s) r.v[s] = base.v[s] + slope.v[s] * (V)((M)m.v[s] & mask);
   return r;
@@ -99,7 +103,8 @@ template <int N>
 ZEN_INLINE W<N> AmpGain(const AmpCellLanes& c, int o, const W<N>& x, const W<N>& m)
 {
   if (c.mode == matrixcell::kModePong) return MovingAmpGain<N>(c.mode, Lanewise<N>(c.uniform, c.a, o), x, m);
-  return MaskedGain<N>(Lanewise<N>(c.uniform, c.base, o), Lanewise<N>(c.uniform, c.slope, o), c.sourceMask, m);
+  return MaskedGain<N>(Lanewise<N>(c.uniform, c.base, o), Lanewise<N>(c.uniform, c.slope, o),
+                       M{} + static_cast<int32_t>(c.sourceMask), m);
 }
 
 // A plain phase cell on a channel's sum. Smooth: some cell of the
@@ -127,18 +132,20 @@ ZEN_INLINE void ApplyPlainAmp(const PlainAmpCell& c, const SampleCtx<N>& sx, con
     r *= MovingAmpGain<N>(c.mode, a, r, m2);
     return;
   }
-  const W<N> base = SplatW<N>(c.base), slope = SplatW<N>(c.slope);
-  l *= MaskedGain<N>(base, slope, c.sourceMask, m1);
-  r *= MaskedGain<N>(base, slope, c.sourceMask, m2);
+  const W<N> base = EveryLaneW<N>(c.baseLanes), slope = EveryLaneW<N>(c.slopeLanes);
+  M mask;
+  std::memcpy(&mask, c.maskLanes.lanes, sizeof mask);
+  l *= MaskedGain<N>(base, slope, mask, m1);
+  r *= MaskedGain<N>(base, slope, mask, m2);
 }
 
 // An oscillator's plain cells of one matrix, each on its source's output
-// pair: Cell is AddPlainPhase or ApplyPlainAmp, on the pair a, b.
+// pair: Cell is AddPlainPhase or ApplyPlainAmp, on the pair a, b. The first
+// oscCells come from oscillators, a master cell after them.
 template <int N, auto Cell, typename Cells>
-ZEN_INLINE void PlainCellsOn(const Cells* cells, int count, const SampleCtx<N>& sx, const W<N> (&outs)[2][kNumOscs],
-                             W<N>& a, W<N>& b)
+ZEN_INLINE void PlainCellsOn(const Cells* cells, int oscCells, int count, const SampleCtx<N>& sx,
+                             const W<N> (&outs)[2][kNumOscs], W<N>& a, W<N>& b)
 {
-  const int oscCells = OscSourceCells(cells, count);
   for (int n = 0; n < oscCells; ++n) Cell(cells[n], sx, outs[0][cells[n].source], outs[1][cells[n].source], a, b);
   if (oscCells < count) Cell(cells[oscCells], sx, sx.master[0], sx.master[1], a, b);
 }
@@ -164,10 +171,11 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
   if ((Plain || !g.cellsMove) && g.plainCells.phase[k])
   {
     const PlainPhaseCell* cells = g.plainCells.phaseCells[k];
+    const int from = g.plainCells.phaseFromOscs[k];
     if (g.smoothing && g.plainCells.phaseSmooths[k])
-      PlainCellsOn<N, AddPlainPhase<N, true>>(cells, g.phaseCount[k], sx, outs, s1, s2);
+      PlainCellsOn<N, AddPlainPhase<N, true>>(cells, from, g.phaseCount[k], sx, outs, s1, s2);
     else
-      PlainCellsOn<N, AddPlainPhase<N, false>>(cells, g.phaseCount[k], sx, outs, s1, s2);
+      PlainCellsOn<N, AddPlainPhase<N, false>>(cells, from, g.phaseCount[k], sx, outs, s1, s2);
     return {s1, s2, lfoFm, lfoRate};
   }
   const bool smoothing = g.smoothing;
@@ -216,10 +224,12 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
   const X(&master)[2] = sx.master;
   if ((Plain || !g.cellsMove) && g.plainCells.amp[k])
   {
+    const PlainAmpCell* cells = g.plainCells.ampCells[k];
+    const int from = g.plainCells.ampFromOscs[k];
     if (g.smoothing && g.plainCells.ampSmooths[k])
-      PlainCellsOn<N, ApplyPlainAmp<N, true>>(g.plainCells.ampCells[k], g.ampCount[k], sx, outs, l, r);
+      PlainCellsOn<N, ApplyPlainAmp<N, true>>(cells, from, g.ampCount[k], sx, outs, l, r);
     else
-      PlainCellsOn<N, ApplyPlainAmp<N, false>>(g.plainCells.ampCells[k], g.ampCount[k], sx, outs, l, r);
+      PlainCellsOn<N, ApplyPlainAmp<N, false>>(cells, from, g.ampCount[k], sx, outs, l, r);
     return;
   }
   const AmpCellLanes* ampCells = g.ampCells[k];

@@ -72,7 +72,12 @@ void SavePresetAndRelease(Zentaril& plug, IControl* button)
   if (result == FileSaveResult::saved && plug.Hooks().showInfo)
   {
     const std::string& path = files.CurrentPresetPath();
-    plug.Hooks().showInfo("Preset saved", "\"" + ZentarilPresetName(path) + "\"\n" + SavedPresetPlace(path));
+    // Appended piece by piece: gcc 12 warns falsely on a literal plus a temporary.
+    std::string text = "\"";
+    text += ZentarilPresetName(path);
+    text += "\"\n";
+    text += SavedPresetPlace(path);
+    plug.Hooks().showInfo("Preset saved", text);
   }
   if (result == FileSaveResult::writeFailed && plug.Hooks().showNotice)
     plug.Hooks().showNotice("Preset not saved", "The preset file could not be written there.\n"
