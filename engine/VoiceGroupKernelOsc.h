@@ -237,12 +237,15 @@ struct TimeRows
   alignas(64) double env[kNumOscs][kLength];
   alignas(64) float l[kNumOscs][kLength];
   alignas(64) float r[kNumOscs][kLength];
+  // For the cells (see CopyCellRows).
+  alignas(64) float master[2][kLength];
+  alignas(64) double smooth[kLength];
 };
 
 // One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
 // Lean: a plain chunk's lean oscillator (see HeldValues), its tests left out;
 // Sine: a lean sine; Bare: a lean one without phase cells (its phases and
-// their tests known at compile time). time: a bare one's samples laid out
+// their tests known at compile time). time: a lean one's samples laid out
 // in time (see TimeRows; null: on lanes).
 template <int N, bool Plain, bool Lean = false, bool Sine = false, bool Bare = false, bool Timed = false>
 ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
@@ -252,7 +255,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   using X = W<N>;
   const int ci = sx.ci;
   const X zero = SplatW<N>(0.0);
-  static_assert((Plain || !Lean) && (Lean || !Sine) && (Lean || !Bare) && (Bare || !Timed));
+  static_assert((Plain || !Lean) && (Lean || !Sine) && (Lean || !Bare) && (Lean || !Timed));
   if (!Lean && !g.on[k])
   {
     outs[0][k] = outs[1][k] = zero;

@@ -1,6 +1,8 @@
 // A few voices fill a few lanes of a vector and pay for all of them. In a
-// plain chunk without matrix cells nothing carries from one sample to the
-// next but the phases, so the lanes can hold successive samples instead:
+// plain chunk whose matrix cells feed each oscillator only from those
+// rendered before it in the same sample (a stack, no feedback), nothing
+// carries from one sample to the next but the phases, so the lanes can hold
+// successive samples instead:
 // each voice takes a slot of T lanes, the phases step ahead one by one in
 // double, exactly as on a lane, and the oscillators run through the same
 // code as on lanes, T samples of every voice a vector. A chunk that doesn't
@@ -24,13 +26,30 @@ int SlotsFor(int voices)
   return slots > 0 && kWidth / slots >= 2 ? slots : 0;
 }
 
-// Whether the chunk can run in time: plain, no restart, no cells, every
-// running oscillator on a held note.
+// Whether oscillator k's cells of one matrix read only what its sample has
+// already made: plain, each from an oscillator rendered before it (a higher
+// one) or from the master. A cell from itself or a lower oscillator reads
+// the sample before, which a run of samples side by side does not have.
+template <typename Cell>
+bool CellsFromAbove(bool plain, const Cell* cells, int count, int k)
+{
+  if (count == 0) return true;
+  if (!plain) return false;
+  for (int n = 0; n < count; ++n)
+    if (cells[n].source <= k) return false;
+  return true;
+}
+
+// Whether the chunk can run in time: plain, no restart, every running
+// oscillator on a held note, its cells (if any) from above.
 bool FitsTime(const GroupState& g)
 {
   if (SlotsFor(g.lanes) == 0 || !g.noteHeld || AnyRestart(g) || !PlainChunk(g)) return false;
+  const PlainCells& plain = g.plainCells;
   for (int k = 0; k < kNumOscs; ++k)
-    if (g.phaseCount[k] != 0 || g.ampCount[k] != 0 || (g.on[k] && g.fixed[k])) return false;
+    if ((g.on[k] && g.fixed[k]) || !CellsFromAbove(plain.phase[k], plain.phaseCells[k], g.phaseCount[k], k) ||
+        !CellsFromAbove(plain.amp[k], plain.ampCells[k], g.ampCount[k], k))
+      return false;
   return true;
 }
 
@@ -178,17 +197,34 @@ void KeepEnds(GroupState& g, const TimeLayout<Slots>& lay, const SlotEnd (&ends)
     }
 }
 
+// A row of per-sample lanes laid out in time (the samples past the chunk repeat the last).
 template <int Slots>
-void CopyEnvelopeRow(const GroupState& g, int k, const TimeLayout<Slots>& lay, TimeRows& t)
+void CopyLaneRows(const GroupState& g, const WideLanes* rows, const TimeLayout<Slots>& lay, double* row)
 {
   constexpr int kSpan = TimeLayout<Slots>::kSpan;
-  double* row = t.env[k];
   for (int c = 0; c < lay.vectors; ++c)
     for (int j = 0; j < kSpan; ++j)
     {
-      const double* lanes = g.env[k][std::min(c * kSpan + j, g.frames - 1)];
+      const double* lanes = rows[std::min(c * kSpan + j, g.frames - 1)];
       for (int s = 0; s < Slots; ++s) row[c * kWidth + s * kSpan + j] = lanes[s];
     }
+}
+
+// What the cells read besides the outputs, laid out in time: the master's
+// two channels, as a sample splats them for every lane, and the smoothing's
+// factors. Called, not inlined: a chunk without cells keeps a smaller frame.
+template <int Slots>
+[[gnu::noinline]] void CopyCellRows(const GroupState& g, const TimeLayout<Slots>& lay, TimeRows& t)
+{
+  constexpr int kSpan = TimeLayout<Slots>::kSpan;
+  for (int ch = 0; ch < 2; ++ch)
+    for (int c = 0; c < lay.vectors; ++c)
+      for (int j = 0; j < kSpan; ++j)
+      {
+        const float m = 0.0f + static_cast<float>(g.master[ch][std::min(c * kSpan + j, g.frames - 1)]);
+        for (int s = 0; s < Slots; ++s) t.master[ch][c * kWidth + s * kSpan + j] = m;
+      }
+  if (g.smoothing) CopyLaneRows(g, g.smoothFactor, lay, t.smooth);
 }
 
 // Each oscillator's outputs through the chunk's vectors, for the sum.
@@ -198,8 +234,10 @@ struct TimeOuts
   alignas(64) float r[kNumOscs][TimeRows::kLength];
 };
 
-// Oscillator k of one kind through the chunk's vectors, each kept for the sum.
-template <bool Sine>
+// Oscillator k of one kind through the chunk's vectors, each kept for the
+// sum. Bare: no cells; otherwise the cells read the outputs above it that
+// this vector already has (see CellsFromAbove).
+template <bool Sine, bool Bare>
 ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs], W<1> (&lfoOuts)[2][kNumOscs],
                              W<1> (&stripNow)[kNumOscs], const HeldValues<1>& held, TimeRows& t, TimeOuts& kept)
 {
@@ -208,15 +246,36 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
   for (int c = 0; c < vectors; ++c)
   {
     sx.ci = c * kWidth;
-    RenderOsc<1, true, true, Sine, true, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
+    if constexpr (!Bare)
+    {
+      for (int j = k + 1; j < kNumOscs; ++j)
+      {
+        outs[0][j] = LoadW<1>(kept.l[j] + sx.ci);
+        outs[1][j] = LoadW<1>(kept.r[j] + sx.ci);
+      }
+      sx.master[0] = LoadW<1>(t.master[0] + sx.ci);
+      sx.master[1] = LoadW<1>(t.master[1] + sx.ci);
+      if (g.smoothing) sx.f = LoadW<1>(t.smooth + sx.ci);
+    }
+    RenderOsc<1, true, true, Sine, Bare, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
     StoreW<1>(kept.l[k] + sx.ci, outs[0][k]);
     StoreW<1>(kept.r[k] + sx.ci, outs[1][k]);
   }
 }
 
-// Oscillator k through the chunk's vectors: nothing passes between the
-// oscillators of a plain chunk without cells, so each runs its vectors on
-// its own and leaves its last in outs. Called, not inlined: one copy serves
+// An oscillator with cells through the chunk's vectors, for every kind (each
+// copy costs build time). Called, not inlined: the others keep a smaller frame.
+[[gnu::noinline]] void RenderCellOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs],
+                                           W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs],
+                                           const HeldValues<1>& held, TimeRows& t, TimeOuts& kept)
+{
+  RunOscInTime<false, false>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
+}
+
+// Oscillator k through the chunk's vectors: in a chunk that runs in time
+// an oscillator reads only the outputs above it (see CellsFromAbove), so
+// each runs its vectors on its own, in turn from the top, and leaves its
+// last in outs. Called, not inlined: one copy serves
 // the three layouts (each inlined copy cost minutes of the sanitizer build).
 [[gnu::noinline]] void RenderOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs],
                                        W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs],
@@ -231,10 +290,12 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
       StoreW<1>(kept.r[k] + c, outs[1][k]);
     }
   }
+  else if (g.phaseCount[k] != 0 || g.ampCount[k] != 0)
+    RenderCellOscInTime(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
   else if (held.kind[k] == kLeanSine)
-    RunOscInTime<true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
+    RunOscInTime<true, true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
   else
-    RunOscInTime<false>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
+    RunOscInTime<false, true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
 }
 
 // What the chunk leaves on each voice's lane: the last sample's outputs and
@@ -287,8 +348,13 @@ bool RenderInTimeWith(GroupState& g)
   TimeRows t;
   SlotEnd ends[Slots];
   for (int s = 0; s < Slots; ++s) StepPhasesAhead(g, held, lay, s, t, ends[s]);
+  bool anyCells = false;
   for (int k = 0; k < kNumOscs; ++k)
-    if (g.on[k] && !g.envHeld[k]) CopyEnvelopeRow(g, k, lay, t);
+  {
+    if (g.on[k] && !g.envHeld[k]) CopyLaneRows(g, g.env[k], lay, t.env[k]);
+    anyCells = anyCells || (g.on[k] && (g.phaseCount[k] != 0 || g.ampCount[k] != 0));
+  }
+  if (anyCells) CopyCellRows(g, lay, t);
 
   W<1> outs[2][kNumOscs], lfoOuts[2][kNumOscs], stripNow[kNumOscs];
   for (int k = 0; k < kNumOscs; ++k)

@@ -223,6 +223,8 @@ struct Patch
   // Attack, decay and release of oscillator 1 in ms (0: the short defaults);
   // each next oscillator's a tenth longer.
   double stageMs[3] = {};
+  // Knobs turned while the line plays (FewVoices), where given.
+  std::function<void(EngineShared&)> turn;
 };
 void PrintTo(const Patch& patch, std::ostream* os) { *os << patch.name; }
 
@@ -808,6 +810,28 @@ const Patch kFewVoicePatches[] = {
      s.osc[1].fixedFreq = 220.0;
      s.osc[4].ratio = 103.5;
    }},
+  // A stack: cells from higher oscillators and the master only, a drawn
+  // frame among the sines; cells turned and smoothing while a note holds.
+  {"StackedCells",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     for (int k = 0; k < kNumOscs; ++k)
+       for (int j = 0; j <= k; ++j) s.pmGrid[k][j] = s.amGrid[k][j] = 0.0;
+     s.amGrid[2][4] = s.pmGrid[1][3] = 0.0;
+     s.osc[3].waveMode = 1;
+     s.osc[3].mixAB = 0.4;
+     s.morphFrames[3].store(TestFrames());
+   },
+   0,
+   false,
+   kToleranceDb,
+   0,
+   {5.0, 600.0, 80.0},
+   [](EngineShared& s) {
+     s.pmGrid[0][1] = 0.4;
+     s.amGrid[1][5] = -0.5;
+     s.pmGrid[2][4] = 0.0;
+   }},
 };
 
 class FewVoices : public ::testing::TestWithParam<Patch>
@@ -863,7 +887,15 @@ TEST_P(FewVoices, SoundTheSameLaidOutInTime)
     {
       voicegroup::RenderFewVoicesOnLanes(onLanes);
       auto dsp = MakeEngine(GetParam(), true);
-      for (int block = 0; block < 400; ++block) PlayLine(*dsp, block, renders[onLanes ? 0 : 1]);
+      for (int block = 0; block < 400; ++block)
+      {
+        if (block == 185 && GetParam().turn)
+        {
+          GetParam().turn(dsp->shared);
+          dsp->shared.paramGeneration.fetch_add(1);
+        }
+        PlayLine(*dsp, block, renders[onLanes ? 0 : 1]);
+      }
     }
     const std::vector<double>&lanes = renders[0], &time = renders[1];
     double peak = 0;
