@@ -272,10 +272,10 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
   RunOscInTime<false, false>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
 }
 
-// Oscillator k through the chunk's vectors: in a chunk that runs in time
-// an oscillator reads only the outputs above it (see CellsFromAbove), so
-// each runs its vectors on its own, in turn from the top, and leaves its
-// last in outs. Called, not inlined: one copy serves
+// Oscillator k without cells through the chunk's vectors: in a chunk that
+// runs in time an oscillator reads only the outputs above it (see
+// CellsFromAbove), so each runs its vectors on its own, in turn from the
+// top, and leaves its last in outs. Called, not inlined: one copy serves
 // the three layouts (each inlined copy cost minutes of the sanitizer build).
 [[gnu::noinline]] void RenderOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs],
                                        W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs],
@@ -290,8 +290,6 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
       StoreW<1>(kept.r[k] + c, outs[1][k]);
     }
   }
-  else if (g.phaseCount[k] != 0 || g.ampCount[k] != 0)
-    RenderCellOscInTime(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
   else if (held.kind[k] == kLeanSine)
     RunOscInTime<true, true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
   else
@@ -363,7 +361,11 @@ bool RenderInTimeWith(GroupState& g)
     stripNow[k] = LoadW<1>(g.stripLevel[k]);
   }
   TimeOuts kept;
-  for (int k = kNumOscs - 1; k >= 0; --k) RenderOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept);
+  for (int k = kNumOscs - 1; k >= 0; --k)
+    if (g.on[k] && (g.phaseCount[k] != 0 || g.ampCount[k] != 0))
+      RenderCellOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept);
+    else
+      RenderOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept);
   alignas(64) float left[TimeRows::kLength], right[TimeRows::kLength];
   for (int c = 0; c < lay.vectors * kWidth; c += kWidth)
   {

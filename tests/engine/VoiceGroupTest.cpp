@@ -224,7 +224,7 @@ struct Patch
   // each next oscillator's a tenth longer.
   double stageMs[3] = {};
   // Knobs turned while the line plays (FewVoices), where given.
-  std::function<void(EngineShared&)> turn;
+  std::function<void(EngineShared&)> turn = {};
 };
 void PrintTo(const Patch& patch, std::ostream* os) { *os << patch.name; }
 
