@@ -173,12 +173,20 @@ namespace
 {
 const WideLanes kNoDistances = {};
 
-// Keeps `now` in `was`; false when it was already there bit for bit.
-bool Keep(const WideLanes& now, WideLanes& was)
+// Keeps the first `lanes` of `now` in `was`; false when they were already
+// there bit for bit. The cells read no lane past the voices, and a change in
+// their number builds every cell anew.
+bool Keep(const WideLanes& now, WideLanes& was, int lanes)
 {
-  if (std::memcmp(now, was, sizeof(WideLanes)) == 0) return false;
-  std::memcpy(was, now, sizeof(WideLanes));
-  return true;
+  const size_t bytes = sizeof(double) * size_t(lanes);
+  bool moved = false;
+  // A few voices' lanes cost less compared here than memcmp's call; more, less there.
+  if (lanes <= 4)
+    for (int l = 0; l < lanes; ++l) moved |= std::bit_cast<uint64_t>(now[l]) != std::bit_cast<uint64_t>(was[l]);
+  else
+    moved = std::memcmp(now, was, bytes) != 0;
+  if (moved) std::memcpy(was, now, bytes);
+  return moved;
 }
 
 // A row's spread, its distances counted while smoothing (a cell on its way
@@ -323,10 +331,11 @@ void BuildCells(GroupState& g)
       const WideLanes& phaseD = g.smoothing ? g.phaseAmountD[k][j] : kNoDistances;
       const WideLanes& ampD = g.smoothing ? g.ampAmountD[k][j] : kNoDistances;
       // Both kept, whichever differs.
-      const bool phaseAmountMoved = Keep(g.phaseAmount[k][j], was.phaseAmount[k][j]);
-      const bool phaseMoved = Keep(phaseD, was.phaseAmountD[k][j]) || phaseAmountMoved || !shared;
-      const bool ampAmountMoved = Keep(g.ampAmount[k][j], was.ampAmount[k][j]);
-      const bool ampMoved = Keep(ampD, was.ampAmountD[k][j]) || ampAmountMoved || !shared;
+      const int n = g.lanes;
+      const bool phaseAmountMoved = Keep(g.phaseAmount[k][j], was.phaseAmount[k][j], n);
+      const bool phaseMoved = Keep(phaseD, was.phaseAmountD[k][j], n) || phaseAmountMoved || !shared;
+      const bool ampAmountMoved = Keep(g.ampAmount[k][j], was.ampAmount[k][j], n);
+      const bool ampMoved = Keep(ampD, was.ampAmountD[k][j], n) || ampAmountMoved || !shared;
       was.phaseSlot[k][j] =
         Place(phaseMoved, was.phaseSlot[k][j], phaseCount, [&](int n) { return GatherPhaseCell(g, k, j, n); });
       was.ampSlot[k][j] =

@@ -145,22 +145,34 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
       if (g.levelsMove[k] || g.smooths[k].levels) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
 }
 
-// Whether nothing in the chunk moves or smooths but matrix cells, no LFO
-// runs and every Speed section follows at once: what a held note plays (a
-// lane may restart, a knob may turn a cell).
-bool PlainChunk(const GroupState& g)
+// Whether nothing in the chunk moves or smooths but matrix cells and the
+// routes an oscillator reads sample by sample (its levels, phases and
+// blends, or amounts no cell reads), no route reads the outputs, no LFO runs
+// and every Speed section follows at once.
+bool MovesOnlyRoutes(const GroupState& g)
 {
-  if (g.cellsMove || g.anyRouteMoves || g.anyOscLaw || g.keepPrevSum) return false;
+  if (g.anyOscLaw || g.keepPrevSum) return false;
   for (int k = 0; k < kNumOscs; ++k)
   {
     const GroupState::OscSmooths& m = g.smooths[k];
-    if (g.isLFO[k] || g.lfoLock[k] || g.speedInVoice[k] || g.levelsMove[k] || m.ratio || m.phase || m.cosPhase ||
-        m.levels || m.ab || m.mix || m.cosineMod)
+    if (g.isLFO[k] || g.lfoLock[k] || g.speedInVoice[k] || m.ratio || m.phase || m.cosPhase || m.levels || m.ab ||
+        m.mix || m.cosineMod || (g.cellsMove && (g.phaseCount[k] != 0 || g.ampCount[k] != 0)))
       return false;
     for (int n = 0; n < g.phaseCount[k]; ++n)
       if (g.phaseCells[k][n].lfo) return false;
   }
   return true;
+}
+
+// Whether nothing in the chunk moves or smooths but matrix cells (see
+// MovesOnlyRoutes): what a held note plays (a lane may restart, a knob may
+// turn a cell).
+bool PlainChunk(const GroupState& g)
+{
+  if (g.cellsMove || g.anyRouteMoves) return false;
+  for (int k = 0; k < kNumOscs; ++k)
+    if (g.levelsMove[k]) return false;
+  return MovesOnlyRoutes(g);
 }
 
 // A general slice of each width in a function of its own: inlined side by

@@ -158,8 +158,9 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
 // What a plain chunk holds through it, worked out once a slice instead of
 // every sample: envelopes held on every lane, read and scaled by the key
 // gains, held notes' phase steps, the wave blends and the reads they need,
-// and which oscillators are lean: on a held note without phase routes, their
-// steps within a turn (kLeanSine: a sine on a held envelope besides).
+// and which oscillators step within a turn on a held note (kStepped), lean
+// besides without phase routes (kLean), and a sine on a held envelope
+// besides (kLeanSine).
 template <int N>
 struct HeldValues
 {
@@ -173,6 +174,7 @@ struct HeldValues
 enum OscKind : uint8_t
 {
   kFull,
+  kStepped,
   kLean,
   kLeanSine
 };
@@ -216,9 +218,9 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues
     h.needs[k] = WaveNeedsOf<N>(g, k, h.ab[k], h.mix[k], LoadW<N>(g.cosineAmp[k] + o), live);
     h.needs[k].thirdAtFirst = ThirdAtFirst<N>(g, o, k);
     if (g.wave[k] == 1 || g.wave[k] == 2) DrawnFramesOf<N>(g.wave[k] == 2, h.ab[k], h.frames[k]);
-    const bool lean =
-      g.on[k] && heldNote && !g.phaseDynOn[k] && !g.cosPhaseDynOn[k] && StepsWithinTurn<N>(g, o, k, h.inc[k]);
-    h.kind[k] = !lean ? kFull : g.wave[k] == 0 && g.envHeld[k] ? kLeanSine : kLean;
+    const bool stepped = g.on[k] && heldNote && StepsWithinTurn<N>(g, o, k, h.inc[k]);
+    const bool lean = stepped && !g.phaseDynOn[k] && !g.cosPhaseDynOn[k];
+    h.kind[k] = !stepped ? kFull : !lean ? kStepped : g.wave[k] == 0 && g.envHeld[k] ? kLeanSine : kLean;
   }
 }
 
@@ -231,7 +233,7 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues
 // stages' last two samples. Four voices at most.
 struct TimeRows
 {
-  static constexpr int kLength = 4 * kChunk;
+  static constexpr int kLength = kTimeLength;
   alignas(64) double phase[kNumOscs][kLength];
   alignas(64) float counter[kNumOscs][kLength];
   alignas(64) double env[kNumOscs][kLength];
@@ -240,13 +242,15 @@ struct TimeRows
   // For the cells (see CopyCellRows).
   alignas(64) float master[2][kLength];
   alignas(64) double smooth[kLength];
+  // The routes that move, by route (see CopyRouteRows).
+  alignas(64) float route[kNumModRoutes][kLength];
 };
 
 // One oscillator of lanes o.. for one sample; outs hold the pairs by channel.
 // Lean: a plain chunk's lean oscillator (see HeldValues), its tests left out;
 // Sine: a lean sine; Bare: a lean one without phase cells (its phases and
-// their tests known at compile time). time: a lean one's samples laid out
-// in time (see TimeRows; null: on lanes).
+// their tests known at compile time). Timed: its samples laid out in time
+// (see TimeRows), its phases stepped ahead; not Plain, its routes move.
 template <int N, bool Plain, bool Lean = false, bool Sine = false, bool Bare = false, bool Timed = false>
 ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
                           W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held,
@@ -255,7 +259,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   using X = W<N>;
   const int ci = sx.ci;
   const X zero = SplatW<N>(0.0);
-  static_assert((Plain || !Lean) && (Lean || !Sine) && (Lean || !Bare) && (Lean || !Timed));
+  static_assert((Plain || Timed || !Lean) && (Lean || !Sine) && (Lean || !Bare) && (Lean || !Timed));
   if (!Lean && !g.on[k])
   {
     outs[0][k] = outs[1][k] = zero;
@@ -263,9 +267,9 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     return;
   }
   const bool envHeld = Sine || g.envHeld[k];
-  const X env = Plain && envHeld ? held.env[k]
-                : Timed          ? LoadW<N>(time->env[k] + ci)
-                                 : LoadW<N>((envHeld ? g.envHold[k] : g.env[k][ci]) + o);
+  const X env = (Plain || Timed) && envHeld ? held.env[k]
+                : Timed                     ? LoadW<N>(time->env[k] + ci)
+                                            : LoadW<N>((envHeld ? g.envHold[k] : g.env[k][ci]) + o);
   const int at = voiceroute::kPerOsc * k;
   const uint8_t wave = Sine ? 0 : g.wave[k];
 

@@ -128,7 +128,7 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
     x = ph + LoadW<N>(g.phaseAdd[k] + o);
     if (!Plain && g.phaseDynOn[k] && g.routeMoves[at])
       x += LoadW<N>(g.phaseDyn[k] + o) * RouteNow<N>(g, o, sx, at) * env / 360.0;
-    else if (!Lean && g.phaseDynOn[k])
+    else if ((!Lean || !Plain) && g.phaseDynOn[k])
       x += LoadW<N>(g.phaseDynRoute[k] + o) * env / 360.0;
   }
   const X p1 = x + in.s1;
@@ -141,7 +141,7 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
     if (g.cosPhaseDynOn[k])
       p3 += SmoothedNow<N>(g.cosPhaseDyn[k], g.cosPhaseDynD[k], o, sx) * RouteOf<N>(g, o, sx, at + 3) / 360.0;
   }
-  else if (!Lean && g.cosPhaseDynOn[k])
+  else if ((!Lean || !Plain) && g.cosPhaseDynOn[k])
   {
     if (!Plain && g.routeMoves[at + 3])
       p3 += LoadW<N>(g.cosPhaseDyn[k] + o) * RouteNow<N>(g, o, sx, at + 3) / 360.0;

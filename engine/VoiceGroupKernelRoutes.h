@@ -11,11 +11,15 @@ namespace voicegroup::ZEN_GROUP_ISA
 {
 namespace
 {
+// A row of a chunk laid out in time: up to four voices' samples (see TimeRows).
+constexpr int kTimeLength = 4 * kChunk;
+
 // What one sample of a slice shares among its oscillators.
 template <int N>
 struct SampleCtx
 {
   int ci;
+  const float* timeRoutes = nullptr; // in time: the moving routes' rows, kTimeLength apart
   W<N> master[2];
   W<N> prevSum[kNumOscs]; // the previous sample's output pairs summed (oscillator laws)
   W<N> fm, am;            // the FM and AM amounts while their routes move or values smooth
@@ -23,10 +27,11 @@ struct SampleCtx
   uint64_t live;          // bit l: the slice's lane l holds a voice (see LiveLanes)
 };
 
-// Route r's value on lanes o.. at this sample.
+// Route r's value on lanes o.. at this sample. In time no oscillator law runs.
 template <int N>
 ZEN_INLINE W<N> RouteNow(const GroupState& g, int o, const SampleCtx<N>& x, int r)
 {
+  if (x.timeRoutes) return LoadW<N>(x.timeRoutes + r * kTimeLength + x.ci);
   const W<N> pre = LoadW<N>(g.routePre[r][x.ci] + o);
   const int j = g.routeOscLaw[r];
   return j < 0 ? pre : pre * x.prevSum[j];

@@ -40,17 +40,25 @@ bool CellsFromAbove(bool plain, const Cell* cells, int count, int k)
   return true;
 }
 
-// Whether the chunk can run in time: plain, no restart, every running
-// oscillator on a held note, its cells (if any) from above.
-bool FitsTime(const GroupState& g)
+// How a chunk runs in time: not at all, plain, or with routes moving (see
+// MovesOnlyRoutes): no restart, every running oscillator on a held note, its
+// cells (if any) from above.
+enum class TimeFit
 {
-  if (SlotsFor(g.lanes) == 0 || !g.noteHeld || AnyRestart(g) || !PlainChunk(g)) return false;
+  kNone,
+  kPlain,
+  kMoving
+};
+TimeFit TimeFitOf(const GroupState& g)
+{
+  if (SlotsFor(g.lanes) == 0 || !g.noteHeld || AnyRestart(g)) return TimeFit::kNone;
+  const TimeFit fit = PlainChunk(g) ? TimeFit::kPlain : MovesOnlyRoutes(g) ? TimeFit::kMoving : TimeFit::kNone;
   const PlainCells& plain = g.plainCells;
-  for (int k = 0; k < kNumOscs; ++k)
+  for (int k = 0; k < kNumOscs && fit != TimeFit::kNone; ++k)
     if ((g.on[k] && g.fixed[k]) || !CellsFromAbove(plain.phase[k], plain.phaseCells[k], g.phaseCount[k], k) ||
         !CellsFromAbove(plain.amp[k], plain.ampCells[k], g.ampCount[k], k))
-      return false;
-  return true;
+      return TimeFit::kNone;
+  return fit;
 }
 
 // Each slot's voice on every lane of its slot, for what a lean oscillator
@@ -92,6 +100,16 @@ ZEN_INLINE void ForEachSpreadRow(GroupState& g, F f)
                          g.stripLevel[k], g.mixAB[k], g.mixABC[k]})
       f(lanes);
   }
+}
+// And what the routes move.
+template <typename F>
+ZEN_INLINE void ForEachMovingRow(GroupState& g, F f)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+    for (float* lanes : {g.phaseDyn[k], g.phaseDynRoute[k], g.cosPhaseDyn[k], g.cosPhaseDynAdd[k], g.strip[k],
+                         g.stripLo[k], g.stripHi[k], g.sine[k], g.sineDyn[k], g.cosine[k], g.cosineDyn[k], g.cosSign[k],
+                         g.mixABDyn[k], g.mixABCDyn[k]})
+      f(lanes);
 }
 
 // A frame counter's step on a sample, as SpaceStep takes it: a fresh one
@@ -198,14 +216,14 @@ void KeepEnds(GroupState& g, const TimeLayout<Slots>& lay, const SlotEnd (&ends)
 }
 
 // A row of per-sample lanes laid out in time (the samples past the chunk repeat the last).
-template <int Slots>
-void CopyLaneRows(const GroupState& g, const WideLanes* rows, const TimeLayout<Slots>& lay, double* row)
+template <int Slots, typename T, typename R>
+void CopyLaneRows(const GroupState& g, const T* rows, const TimeLayout<Slots>& lay, R* row)
 {
   constexpr int kSpan = TimeLayout<Slots>::kSpan;
   for (int c = 0; c < lay.vectors; ++c)
     for (int j = 0; j < kSpan; ++j)
     {
-      const double* lanes = rows[std::min(c * kSpan + j, g.frames - 1)];
+      const auto& lanes = rows[std::min(c * kSpan + j, g.frames - 1)];
       for (int s = 0; s < Slots; ++s) row[c * kWidth + s * kSpan + j] = lanes[s];
     }
 }
@@ -227,26 +245,47 @@ template <int Slots>
   if (g.smoothing) CopyLaneRows(g, g.smoothFactor, lay, t.smooth);
 }
 
-// Each oscillator's outputs through the chunk's vectors, for the sum.
+// The routes that move and a running oscillator reads, laid out in time.
+template <int Slots>
+void CopyRouteRows(const GroupState& g, const TimeLayout<Slots>& lay, TimeRows& t)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+  {
+    if (!g.on[k]) continue;
+    const int at = voiceroute::kPerOsc * k;
+    for (int r = at; r < at + voiceroute::kPerOsc; ++r)
+      if (g.routeMoves[r]) CopyLaneRows(g, g.routePre[r], lay, t.route[r]);
+    if (g.routeMoves[voiceroute::kStrip + k])
+      CopyLaneRows(g, g.routePre[voiceroute::kStrip + k], lay, t.route[voiceroute::kStrip + k]);
+  }
+}
+
+// Each oscillator's outputs through the chunk's vectors, for the sum, and
+// its strip level where a route moves it.
 struct TimeOuts
 {
   alignas(64) float l[kNumOscs][TimeRows::kLength];
   alignas(64) float r[kNumOscs][TimeRows::kLength];
+  alignas(64) float strip[kNumOscs][TimeRows::kLength];
 };
 
 // Oscillator k of one kind through the chunk's vectors, each kept for the
 // sum. Bare: no cells; otherwise the cells read the outputs above it that
-// this vector already has (see CellsFromAbove).
-template <bool Sine, bool Bare>
+// this vector already has (see CellsFromAbove). Moving: its routes move
+// (the lanes of live slots hold voices).
+template <bool Sine, bool Bare, bool Moving = false>
 ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs], W<1> (&lfoOuts)[2][kNumOscs],
-                             W<1> (&stripNow)[kNumOscs], const HeldValues<1>& held, TimeRows& t, TimeOuts& kept)
+                             W<1> (&stripNow)[kNumOscs], const HeldValues<1>& held, TimeRows& t, TimeOuts& kept,
+                             int liveLanes = kWidth)
 {
   SampleCtx<1> sx{};
-  sx.live = LiveLanes<1>(kWidth, 0);
+  sx.live = LiveLanes<1>(liveLanes, 0);
+  if (Moving) sx.timeRoutes = t.route[0];
+  const bool cells = g.phaseCount[k] != 0 || g.ampCount[k] != 0;
   for (int c = 0; c < vectors; ++c)
   {
     sx.ci = c * kWidth;
-    if constexpr (!Bare)
+    if (!Bare && cells)
     {
       for (int j = k + 1; j < kNumOscs; ++j)
       {
@@ -257,10 +296,20 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
       sx.master[1] = LoadW<1>(t.master[1] + sx.ci);
       if (g.smoothing) sx.f = LoadW<1>(t.smooth + sx.ci);
     }
-    RenderOsc<1, true, true, Sine, Bare, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
+    RenderOsc<1, !Moving, true, Sine, Bare, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
     StoreW<1>(kept.l[k] + sx.ci, outs[0][k]);
     StoreW<1>(kept.r[k] + sx.ci, outs[1][k]);
+    if (Moving && g.levelsMove[k]) StoreW<1>(kept.strip[k] + sx.ci, stripNow[k]);
   }
+}
+
+// A running oscillator of a chunk whose routes move, for every kind and with
+// or without cells: one copy, called.
+[[gnu::noinline]] void RenderMovingOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs],
+                                             W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs],
+                                             const HeldValues<1>& held, TimeRows& t, TimeOuts& kept, int liveLanes)
+{
+  RunOscInTime<false, false, true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept, liveLanes);
 }
 
 // An oscillator with cells through the chunk's vectors, for every kind (each
@@ -325,23 +374,47 @@ void KeepLastSample(GroupState& g, const TimeRows& t, const TimeLayout<Slots>& l
     }
 }
 
+// The voices' sum through the chunk's vectors: each summed oscillator's
+// outputs times its strip level (its row where a route moves it).
+template <bool Moving>
+ZEN_INLINE void SumInTime(const GroupState& g, int vectors, const W<1> (&stripNow)[kNumOscs], const TimeOuts& kept,
+                          float* left, float* right)
+{
+  for (int c = 0; c < vectors * kWidth; c += kWidth)
+  {
+    W<1> l = SplatW<1>(0.0), r = SplatW<1>(0.0);
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      if (!g.summed[k]) continue;
+      const W<1> strip = Moving && g.on[k] && g.levelsMove[k] ? LoadW<1>(kept.strip[k] + c) : stripNow[k];
+      l += strip * LoadW<1>(kept.l[k] + c);
+      r += strip * LoadW<1>(kept.r[k] + c);
+    }
+    StoreW<1>(left + c, l);
+    StoreW<1>(right + c, r);
+  }
+}
+
 // The chunk's voices in time, or false where it doesn't fit (nothing
-// changed but lanes past the voices).
+// changed but lanes past the voices). Moving: its routes move; every running
+// oscillator then steps within a turn, lean or not.
 template <int Slots>
-bool RenderInTimeWith(GroupState& g)
+bool RenderInTimeWith(GroupState& g, bool moving)
 {
   constexpr int kSpan = TimeLayout<Slots>::kSpan;
   const TimeLayout<Slots> lay{g.lanes, (g.frames + kSpan - 1) / kSpan};
   ForEachSpreadRow(g, [](auto* lanes) { Spread<Slots>(lanes); });
   HeldValues<1> held{};
   HoldValues<1>(g, 0, LiveLanes<1>(g.lanes * kSpan, 0), held);
+  const OscKind least = moving ? kStepped : kLean;
   bool fits = true;
-  for (int k = 0; k < kNumOscs; ++k) fits = fits && !(g.on[k] && held.kind[k] == kFull);
+  for (int k = 0; k < kNumOscs; ++k) fits = fits && !(g.on[k] && held.kind[k] < least);
   if (!fits)
   {
     ForEachSpreadRow(g, [](auto* lanes) { Gather<Slots>(lanes); });
     return false;
   }
+  if (moving) ForEachMovingRow(g, [](auto* lanes) { Spread<Slots>(lanes); });
 
   TimeRows t;
   SlotEnd ends[Slots];
@@ -353,6 +426,7 @@ bool RenderInTimeWith(GroupState& g)
     anyCells = anyCells || (g.on[k] && (g.phaseCount[k] != 0 || g.ampCount[k] != 0));
   }
   if (anyCells) CopyCellRows(g, lay, t);
+  if (moving) CopyRouteRows(g, lay, t);
 
   W<1> outs[2][kNumOscs], lfoOuts[2][kNumOscs], stripNow[kNumOscs];
   for (int k = 0; k < kNumOscs; ++k)
@@ -362,22 +436,24 @@ bool RenderInTimeWith(GroupState& g)
   }
   TimeOuts kept;
   for (int k = kNumOscs - 1; k >= 0; --k)
-    if (g.on[k] && (g.phaseCount[k] != 0 || g.ampCount[k] != 0))
+    if (moving && g.on[k])
+      RenderMovingOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept, lay.voices * kSpan);
+    else if (g.on[k] && (g.phaseCount[k] != 0 || g.ampCount[k] != 0))
       RenderCellOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept);
     else
       RenderOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept);
   alignas(64) float left[TimeRows::kLength], right[TimeRows::kLength];
-  for (int c = 0; c < lay.vectors * kWidth; c += kWidth)
+  if (moving)
+    SumInTime<true>(g, lay.vectors, stripNow, kept, left, right);
+  else
+    SumInTime<false>(g, lay.vectors, stripNow, kept, left, right);
+  if (moving)
   {
-    W<1> l = SplatW<1>(0.0), r = SplatW<1>(0.0);
+    // The strip levels the routes leave, as the lanes keep them.
     for (int k = 0; k < kNumOscs; ++k)
-    {
-      if (!g.summed[k]) continue;
-      l += stripNow[k] * LoadW<1>(kept.l[k] + c);
-      r += stripNow[k] * LoadW<1>(kept.r[k] + c);
-    }
-    StoreW<1>(left + c, l);
-    StoreW<1>(right + c, r);
+      if (g.on[k] && g.levelsMove[k])
+        for (int s = 0; s < lay.voices; ++s) g.stripLevel[k][s * kSpan] = kept.strip[k][lay.At(s, g.frames - 1)];
+    ForEachMovingRow(g, [](auto* lanes) { Gather<Slots>(lanes); });
   }
   ForEachSpreadRow(g, [](auto* lanes) { Gather<Slots>(lanes); });
   KeepEnds(g, lay, ends);
@@ -393,13 +469,15 @@ bool RenderInTimeWith(GroupState& g)
 
 [[maybe_unused]] bool RenderInTime(GroupState& g)
 {
-  if (!FitsTime(g)) return false;
+  const TimeFit fit = TimeFitOf(g);
+  if (fit == TimeFit::kNone) return false;
+  const bool moving = fit == TimeFit::kMoving;
   switch (SlotsFor(g.lanes))
   {
-    case 1: return RenderInTimeWith<1>(g);
-    case 2: return RenderInTimeWith<2>(g);
+    case 1: return RenderInTimeWith<1>(g, moving);
+    case 2: return RenderInTimeWith<2>(g, moving);
     default:
-      if constexpr (kWidth / 4 >= 2) return RenderInTimeWith<4>(g);
+      if constexpr (kWidth / 4 >= 2) return RenderInTimeWith<4>(g, moving);
       return false;
   }
 }

@@ -964,7 +964,7 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
       if (done[j].mask == route.sourceMask && done[j].law == route.law && done[j].previous == previous) same = &done[j];
     if (same)
     {
-      std::memcpy(g.routePre[r], g.routePre[same->route], sizeof(voicegroup::Lanes) * size_t(n));
+      for (int ci = 0; ci < n; ++ci) CopyRow(g.routePre[same->route][ci], width, g.routePre[r][ci]);
       continue;
     }
     done[doneCount++] = {route.sourceMask, route.law, previous, r};
@@ -1014,6 +1014,11 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
       }
       lastE = e;
       grouprouterows::Row(width, pre, c, post, e, out);
+      // Factors that hold from here to the chunk's end (no envelope, or one
+      // held): the samples after with the same controllers copy this one.
+      const bool factorsHold = !envLaw || (law != kLawAdsr7 && at >= 0 && g.envHeld[law - kLawAdsr1]);
+      if (factorsHold)
+        for (; ci + 1 < n && controllers[ci + 1] == c; ++ci) CopyRow(out, width, g.routePre[r][ci + 1]);
     }
   }
 }
