@@ -224,7 +224,7 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues
   }
 }
 
-// A few voices' plain chunk laid out in time: a vector holds a run of
+// A few voices' chunk laid out in time: a vector holds a run of
 // successive samples of each voice (see TimeLayout), a row the chunk's
 // vectors one after the other. The phases are stepped one by one ahead, in
 // the same double arithmetic as on a lane, a space table's frame counters

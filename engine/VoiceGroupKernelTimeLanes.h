@@ -1,8 +1,9 @@
 // A few voices fill a few lanes of a vector and pay for all of them. In a
-// plain chunk whose matrix cells feed each oscillator only from those
-// rendered before it in the same sample (a stack, no feedback), nothing
-// carries from one sample to the next but the phases, so the lanes can hold
-// successive samples instead:
+// chunk where nothing moves but the routes of levels, phases and blends, and
+// whose matrix cells feed each oscillator only from those rendered before it
+// in the same sample (a stack, no feedback), nothing carries from one sample
+// to the next but the phases, so the lanes can hold successive samples
+// instead (the moving routes' rows laid out alike):
 // each voice takes a slot of T lanes, the phases step ahead one by one in
 // double, exactly as on a lane, and the oscillators run through the same
 // code as on lanes, T samples of every voice a vector. A chunk that doesn't
