@@ -190,7 +190,10 @@ void RenderSlices(GroupState& g)
   // Four vectors at a time while the voices fill them, then two, then one;
   // lanes past the last voice are not rendered beyond that.
   int o = 0;
-  for (; g.lanes - o > 2 * kWidth; o += 4 * kWidth) RenderSliceApart<4, Plain>(g, o);
+  // (Four vectors only where the lanes can fill more than two: the widest
+  // copy's four would stand unused and cost minutes of every build.)
+  if constexpr (kLanes > 2 * kWidth)
+    for (; g.lanes - o > 2 * kWidth; o += 4 * kWidth) RenderSliceApart<4, Plain>(g, o);
   for (; g.lanes - o > kWidth; o += 2 * kWidth) RenderSliceApart<2, Plain>(g, o);
   for (; o < g.lanes; o += kWidth) RenderSliceApart<1, Plain>(g, o);
 }
