@@ -156,7 +156,7 @@ bool MovesOnlyRoutes(const GroupState& g)
   {
     const GroupState::OscSmooths& m = g.smooths[k];
     if (g.isLFO[k] || g.lfoLock[k] || g.speedInVoice[k] || m.ratio || m.phase || m.cosPhase || m.levels || m.ab ||
-        m.mix || m.cosineMod || (g.cellsMove && (g.phaseCount[k] != 0 || g.ampCount[k] != 0)))
+        m.mix || m.cosineMod || (g.cellsMove && HasCells(g, k)))
       return false;
     for (int n = 0; n < g.phaseCount[k]; ++n)
       if (g.phaseCells[k][n].lfo) return false;

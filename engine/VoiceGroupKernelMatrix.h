@@ -150,6 +150,9 @@ ZEN_INLINE void PlainCellsOn(const Cells* cells, int oscCells, int count, const 
   if (oscCells < count) Cell(cells[oscCells], sx, sx.master[0], sx.master[1], a, b);
 }
 
+// Whether oscillator k has cells of either kind.
+ZEN_INLINE bool HasCells(const GroupState& g, int k) { return g.phaseCount[k] != 0 || g.ampCount[k] != 0; }
+
 // The phase cells into oscillator k on lanes o..: each channel's phase input,
 // and the LFOs' input to the rate where some LFO feeds it.
 template <int N>

@@ -282,7 +282,7 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
   SampleCtx<1> sx{};
   sx.live = LiveLanes<1>(liveLanes, 0);
   if (Moving) sx.timeRoutes = t.route[0];
-  const bool cells = g.phaseCount[k] != 0 || g.ampCount[k] != 0;
+  const bool cells = HasCells(g, k);
   for (int c = 0; c < vectors; ++c)
   {
     sx.ci = c * kWidth;
@@ -424,7 +424,7 @@ bool RenderInTimeWith(GroupState& g, bool moving)
   for (int k = 0; k < kNumOscs; ++k)
   {
     if (g.on[k] && !g.envHeld[k]) CopyLaneRows(g, g.env[k], lay, t.env[k]);
-    anyCells = anyCells || (g.on[k] && (g.phaseCount[k] != 0 || g.ampCount[k] != 0));
+    anyCells = anyCells || (g.on[k] && HasCells(g, k));
   }
   if (anyCells) CopyCellRows(g, lay, t);
   if (moving) CopyRouteRows(g, lay, t);
@@ -439,7 +439,7 @@ bool RenderInTimeWith(GroupState& g, bool moving)
   for (int k = kNumOscs - 1; k >= 0; --k)
     if (moving && g.on[k])
       RenderMovingOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept, lay.voices * kSpan);
-    else if (g.on[k] && (g.phaseCount[k] != 0 || g.ampCount[k] != 0))
+    else if (g.on[k] && HasCells(g, k))
       RenderCellOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept);
     else
       RenderOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept);
