@@ -285,8 +285,11 @@ void IPlugCLAP::WriteOutputs(const clap_process* process, uint32_t startFrame, u
     else if (out.data32 && out.data32[c])
     {
       float* dst = out.data32[c] + startFrame;
+      // A tail too faint for a float rounds to a zero of its own sign, and a
+      // sleeping engine writes +0 instead: adding +0 makes both the same
+      // bits, so a render repeats whichever block the engine fell asleep in.
       if (src)
-        for (uint32_t i = 0; i < nFrames; ++i) dst[i] = static_cast<float>(src[i]);
+        for (uint32_t i = 0; i < nFrames; ++i) dst[i] = static_cast<float>(src[i]) + 0.0f;
       else
         std::fill(dst, dst + nFrames, 0.0f);
     }

@@ -56,6 +56,21 @@ TEST(ClapProcess, NullTransportAndBothSampleWidths)
   }
 }
 
+TEST(ClapProcess, FloatSilenceIsPositiveZero)
+{
+  // At gain 0 the right channel is -0: a float output carries it as +0, so
+  // silence has the same bits whatever the plug-in's arithmetic left.
+  ActiveInstance a;
+  a.fake().GetParam(FakePlug::kGain)->Set(0.0);
+  Block block(16, false);
+  ASSERT_EQ(a.Run(block), CLAP_PROCESS_CONTINUE);
+  for (uint32_t i = 0; i < block.frames; ++i)
+  {
+    ASSERT_EQ(block.f32[1][i], 0.0f) << i;
+    ASSERT_FALSE(std::signbit(block.f32[1][i])) << i;
+  }
+}
+
 TEST(ClapProcess, TransportIsRead)
 {
   ActiveInstance a;
