@@ -1,6 +1,7 @@
 #include "engine/ZentarilDSP.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -446,14 +447,24 @@ void ZentarilDSP<T>::AdvanceModSourceSmoothersBlock(int nFrames, double coeff)
   }
   double* buffers[kNumModSmoothers];
   double targets[kNumModSmoothers];
+  // A smoother whose step changes no bit has come to rest: every sample of
+  // the block holds that value. The others step side by side.
+  int moving[kNumModSmoothers];
+  int movingCount = 0;
   for (int k = 0; k < kNumModSmoothers; ++k)
   {
     buffers[k] = modSourceBuf[k].Grow(nFrames);
     targets[k] = modsrc::SmootherTarget(shared, k);
+    const double state = modSourceState[k];
+    if (std::bit_cast<uint64_t>(state + (targets[k] - state) * coeff) == std::bit_cast<uint64_t>(state))
+      std::fill_n(buffers[k], nFrames, state);
+    else
+      moving[movingCount++] = k;
   }
   for (int i = 0; i < nFrames; ++i)
-    for (int k = 0; k < kNumModSmoothers; ++k)
+    for (int m = 0; m < movingCount; ++m)
     {
+      const int k = moving[m];
       modSourceState[k] += (targets[k] - modSourceState[k]) * coeff;
       buffers[k][i] = modSourceState[k];
     }
