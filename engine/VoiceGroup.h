@@ -305,6 +305,12 @@ struct GroupState
   alignas(64) WideLanes spdFollowTerm[kChunk] = {};
   double master[2][kChunk] = {};
   alignas(64) Lanes routePre[kNumModRoutes][kChunk] = {};
+  // Rows a route leaves to others (see FillRouteRows): route r's values are
+  // the rows of route r - routeRowsBack[r], of which the last
+  // routeRowsHeld[r] are not written but repeat the row before them. Zeros:
+  // every row its own.
+  uint8_t routeRowsBack[kNumModRoutes] = {};
+  uint8_t routeRowsHeld[kNumModRoutes] = {};
   alignas(64) Lanes outL[kChunk] = {};
   alignas(64) Lanes outR[kChunk] = {};
   // Envelopes the voices noted for the group to step side by side.

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/RouteRowCopies.h"
 #include "engine/VoiceGroupKernelChunk.h"
 
 namespace voicegroup::ZEN_GROUP_ISA
@@ -216,15 +217,16 @@ void KeepEnds(GroupState& g, const TimeLayout<Slots>& lay, const SlotEnd (&ends)
     }
 }
 
-// A row of per-sample lanes laid out in time (the samples past the chunk repeat the last).
+// A row of per-sample lanes laid out in time: the samples past `last` (the
+// chunk's last, or a route's last row written) repeat it.
 template <int Slots, typename T, typename R>
-void CopyLaneRows(const GroupState& g, const T* rows, const TimeLayout<Slots>& lay, R* row)
+void CopyLaneRows(const T* rows, int last, const TimeLayout<Slots>& lay, R* row)
 {
   constexpr int kSpan = TimeLayout<Slots>::kSpan;
   for (int c = 0; c < lay.vectors; ++c)
     for (int j = 0; j < kSpan; ++j)
     {
-      const auto& lanes = rows[std::min(c * kSpan + j, g.frames - 1)];
+      const auto& lanes = rows[std::min(c * kSpan + j, last)];
       for (int s = 0; s < Slots; ++s) row[c * kWidth + s * kSpan + j] = lanes[s];
     }
 }
@@ -243,21 +245,23 @@ template <int Slots>
         const float m = 0.0f + static_cast<float>(g.master[ch][std::min(c * kSpan + j, g.frames - 1)]);
         for (int s = 0; s < Slots; ++s) t.master[ch][c * kWidth + s * kSpan + j] = m;
       }
-  if (g.smoothing) CopyLaneRows(g, g.smoothFactor, lay, t.smooth);
+  if (g.smoothing) CopyLaneRows(g.smoothFactor, g.frames - 1, lay, t.smooth);
 }
 
-// The routes that move and a running oscillator reads, laid out in time.
+// The routes that move and a running oscillator reads, laid out in time,
+// from the rows they were left in (see FillRouteRows).
 template <int Slots>
 void CopyRouteRows(const GroupState& g, const TimeLayout<Slots>& lay, TimeRows& t)
 {
+  const auto copy = [&](int r) {
+    if (g.routeMoves[r]) CopyLaneRows(g.routePre[r - g.routeRowsBack[r]], LastRouteRow(g, r), lay, t.route[r]);
+  };
   for (int k = 0; k < kNumOscs; ++k)
   {
     if (!g.on[k]) continue;
     const int at = voiceroute::kPerOsc * k;
-    for (int r = at; r < at + voiceroute::kPerOsc; ++r)
-      if (g.routeMoves[r]) CopyLaneRows(g, g.routePre[r], lay, t.route[r]);
-    if (g.routeMoves[voiceroute::kStrip + k])
-      CopyLaneRows(g, g.routePre[voiceroute::kStrip + k], lay, t.route[voiceroute::kStrip + k]);
+    for (int r = at; r < at + voiceroute::kPerOsc; ++r) copy(r);
+    copy(voiceroute::kStrip + k);
   }
 }
 
@@ -423,7 +427,7 @@ bool RenderInTimeWith(GroupState& g, bool moving)
   bool anyCells = false;
   for (int k = 0; k < kNumOscs; ++k)
   {
-    if (g.on[k] && !g.envHeld[k]) CopyLaneRows(g, g.env[k], lay, t.env[k]);
+    if (g.on[k] && !g.envHeld[k]) CopyLaneRows(g.env[k], g.frames - 1, lay, t.env[k]);
     anyCells = anyCells || (g.on[k] && HasCells(g, k));
   }
   if (anyCells) CopyCellRows(g, lay, t);

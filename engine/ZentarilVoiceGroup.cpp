@@ -13,6 +13,7 @@
 #include "engine/GroupRouteLaws.h"
 #include "engine/ModLaw.h"
 #include "engine/ModSources.h"
+#include "engine/RouteRowCopies.h"
 #include "engine/VoiceRoutes.h"
 #include "engine/ZentarilDSP.h"
 #include "engine/ZentarilVoice.h"
@@ -906,17 +907,6 @@ void LaneSourceParts(const Voice& v, uint16_t mask, double& pre, double& post)
 // SumSources' result from a lane's parts and the controllers' sum of a sample.
 inline double SourceSum(double pre, double controllers, double post) { return std::min(pre + controllers + post, 1.0); }
 
-// The first `width` lanes of a row, as many as the rows computed hold.
-void CopyRow(const float* from, int width, float* to)
-{
-  if (width == 8)
-    std::memcpy(to, from, 8 * sizeof(float));
-  else if (width == 16)
-    std::memcpy(to, from, 16 * sizeof(float));
-  else
-    std::memcpy(to, from, sizeof(voicegroup::Lanes));
-}
-
 // One sample's route values on the first `width` lanes for an analysis law:
 // the sources' sum times half, times the factor, as ApplyModLaw multiplies.
 void AnalysisRow(int width, const double* pre, double controllers, const double* post, double half, double factor,
@@ -937,8 +927,7 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
   using voicegroup::kLanes;
   const EngineShared& s = *voices[0]->shared;
   const int n = g.frames;
-  // Whole vectors, as few as cover the voices.
-  const int width = count <= 8 ? 8 : count <= 16 ? 16 : kLanes;
+  const int width = voicegroup::RouteRowWidth(count);
   alignas(64) double pre[kLanes] = {}, post[kLanes] = {};
   alignas(64) double monoRow[kLanes], factorRow[kLanes];
   double controllers[voicegroup::kChunk];
@@ -962,9 +951,13 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
     const Done* same = nullptr;
     for (int j = 0; j < doneCount && !same; ++j)
       if (done[j].mask == route.sourceMask && done[j].law == route.law && done[j].previous == previous) same = &done[j];
+    // Shared rows and rows that hold to the chunk's end are left to
+    // FillRouteRows, for the lanes: in time they are read where they lie.
+    g.routeRowsBack[r] = static_cast<uint8_t>(same ? r - same->route : 0);
+    g.routeRowsHeld[r] = same ? g.routeRowsHeld[same->route] : 0;
     if (same)
     {
-      for (int ci = 0; ci < n; ++ci) CopyRow(g.routePre[same->route][ci], width, g.routePre[r][ci]);
+      voicegroup::MarkUnwritten(g.routePre[r], width, n);
       continue;
     }
     done[doneCount++] = {route.sourceMask, route.law, previous, r};
@@ -1009,7 +1002,7 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
       // Held envelopes and still controllers: the sample before's values.
       if (e == lastE && e != monoRow && c == controllers[ci - 1])
       {
-        CopyRow(g.routePre[r][ci - 1], width, out);
+        voicegroup::CopyRows<false>(&g.routePre[r][ci - 1], width, &g.routePre[r][ci], 1);
         continue;
       }
       lastE = e;
@@ -1018,7 +1011,18 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
       // held): the samples after with the same controllers copy this one.
       const bool factorsHold = !envLaw || (law != kLawAdsr7 && at >= 0 && g.envHeld[law - kLawAdsr1]);
       if (factorsHold)
-        for (; ci + 1 < n && controllers[ci + 1] == c; ++ci) CopyRow(out, width, g.routePre[r][ci + 1]);
+      {
+        int last = ci;
+        while (last + 1 < n && controllers[last + 1] == c) ++last;
+        if (last == n - 1)
+        {
+          g.routeRowsHeld[r] = static_cast<uint8_t>(n - 1 - ci);
+          voicegroup::MarkUnwritten(&g.routePre[r][ci + 1], width, n - 1 - ci);
+          break;
+        }
+        voicegroup::CopyRows<true>(&g.routePre[r][ci], width, &g.routePre[r][ci + 1], last - ci);
+        ci = last;
+      }
     }
   }
 }

@@ -739,6 +739,38 @@ INSTANTIATE_TEST_SUITE_P(Patches, VoiceGroup, ::testing::ValuesIn(kPatches),
 // samples on the lanes: they must sound as on lanes of their own, bit for
 // bit, in every copy, through held, decaying and released notes, and
 // through chunks that stay on lanes (a fixed pitch, steps of a turn).
+// Routes on every level, phase and blend an oscillator reads, and on the FM
+// amount that no cell reads; a phase held by velocity besides. Two routes
+// share their sources and law.
+void MovingRoutes(EngineShared& s)
+{
+  SinesAtRatios(s, 0.6);
+  auto& o = s.osc;
+  o[0].phaseDyn = 90.0;
+  o[0].sineDyn = 0.3;
+  o[1].sineDyn = -0.5;
+  o[2].cosine = 0.3;
+  o[2].cosineDyn = 0.4;
+  o[2].phaseDyn = 30.0;
+  o[3].waveMode = 1;
+  o[3].mixAB = 0.4;
+  o[3].mixABDyn = 0.6;
+  s.morphFrames[3].store(TestFrames());
+  o[4].cosine = 0.4;
+  o[4].cosPhaseDyn = 45.0;
+  o[5].spdPoles = 2;
+  s.stripModScale[5] = -40.0;
+  s.fmDyn = -0.3;
+  s.modRoutes[0] = LawRoute(kLawAdsr1);
+  s.modRoutes[1] = s.modRoutes[6 + 1] = LawRoute(kLawAdsr1 + 1);
+  s.modRoutes[12] = VelocityRoute();
+  s.modRoutes[12 + 2] = LawRoute(kLawAdsr1 + 2);
+  s.modRoutes[18 + 4] = LawRoute(kLawAdsr1 + 3);
+  s.modRoutes[24 + 3] = LawRoute(kLawAdsr7);
+  s.modRoutes[37] = LawRoute(kLawAdsr1);
+  s.modRoutes[40 + 5] = LawRoute(kLawAdsr1 + 5);
+}
+
 const Patch kFewVoicePatches[] = {
   {"CosinesPhasesAndStages",
    [](EngineShared& s) {
@@ -832,40 +864,11 @@ const Patch kFewVoicePatches[] = {
      s.amGrid[1][5] = -0.5;
      s.pmGrid[2][4] = 0.0;
    }},
-  // Routes moving every level, phase and blend an oscillator reads, and the
-  // FM amount that no cell reads; a phase held by velocity besides.
-  {"RoutesMoving",
-   [](EngineShared& s) {
-     SinesAtRatios(s, 0.6);
-     auto& o = s.osc;
-     o[0].phaseDyn = 90.0;
-     o[1].sineDyn = -0.5;
-     o[2].cosine = 0.3;
-     o[2].cosineDyn = 0.4;
-     o[2].phaseDyn = 30.0;
-     o[3].waveMode = 1;
-     o[3].mixAB = 0.4;
-     o[3].mixABDyn = 0.6;
-     s.morphFrames[3].store(TestFrames());
-     o[4].cosine = 0.4;
-     o[4].cosPhaseDyn = 45.0;
-     o[5].spdPoles = 2;
-     s.stripModScale[5] = -40.0;
-     s.fmDyn = -0.3;
-     s.modRoutes[0] = LawRoute(kLawAdsr1);
-     s.modRoutes[6 + 1] = LawRoute(kLawAdsr1 + 1);
-     s.modRoutes[12] = VelocityRoute();
-     s.modRoutes[12 + 2] = LawRoute(kLawAdsr1 + 2);
-     s.modRoutes[18 + 4] = LawRoute(kLawAdsr1 + 3);
-     s.modRoutes[24 + 3] = LawRoute(kLawAdsr7);
-     s.modRoutes[37] = LawRoute(kLawAdsr1);
-     s.modRoutes[40 + 5] = LawRoute(kLawAdsr1 + 5);
-   },
-   0,
-   false,
-   kToleranceDb,
-   0,
-   {5.0, 600.0, 80.0}},
+  // The routes moving through the notes.
+  {"RoutesMoving", MovingRoutes, 0, false, kToleranceDb, 0, {5.0, 600.0, 80.0}},
+  // The same with the short stages: the envelopes reach their sustain, and
+  // the routes they drive hold still to the end of a chunk.
+  {"RoutesHolding", MovingRoutes},
 };
 
 class FewVoices : public ::testing::TestWithParam<Patch>
