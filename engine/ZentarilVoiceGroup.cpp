@@ -963,6 +963,7 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
     done[doneCount++] = {route.sourceMask, route.law, previous, r};
     for (int l = 0; l < count; ++l) LaneSourceParts(*voices[l], route.sourceMask, pre[l], post[l]);
     modsrc::ControllerSums(s, route.sourceMask & kControllerSourceMask, start, n, controllers);
+    const bool noControllers = (route.sourceMask & kControllerSourceMask) == 0; // their sums stay 0
     const bool envLaw = law >= kLawAdsr1 && law <= kLawAdsr7;
     const bool oscLaw = law >= kLawOsc1 && law < kLawOsc1 + kNumOscs;
     const bool analysis = grouproutelaw::ReadsAnalysis(law);
@@ -1012,7 +1013,7 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
       const bool factorsHold = !envLaw || (law != kLawAdsr7 && at >= 0 && g.envHeld[law - kLawAdsr1]);
       if (factorsHold)
       {
-        int last = ci;
+        int last = noControllers ? n - 1 : ci;
         while (last + 1 < n && controllers[last + 1] == c) ++last;
         if (last == n - 1)
         {
