@@ -164,6 +164,32 @@ TEST_F(EngineFixture, ControllerSmoothersRunOnlyForControllerRoutes)
   EXPECT_EQ(v->ResolveMod(36, 0, nullptr, 16), 1.0);
 }
 
+TEST_F(EngineFixture, ControllerSmoothersAtRestHoldTheirValue)
+{
+  // One a step short of its target (the step rounds away), one at its target,
+  // one gliding: each sample as the glide's own step gives it.
+  dsp->shared.modRoutes[36] = Route(1 << 2, 0);
+  dsp->shared.ccValues[1] = 0.5;
+  dsp->shared.ccValues[2] = 0.25;
+  dsp->shared.ccValues[4] = 0.75;
+  const double shortOf = std::nextafter(0.5, 0.0);
+  dsp->modSourceState[1] = shortOf;
+  dsp->modSourceState[2] = 0.0;
+  dsp->modSourceState[3] = 0.75;
+  Run(16);
+  const double c = dsp->smoothCoeffBase;
+  double glide = 0.0;
+  for (int i = 0; i < 16; ++i)
+  {
+    glide += (0.25 - glide) * c;
+    EXPECT_EQ(dsp->shared.modSourceOut[1][i], shortOf) << i;
+    EXPECT_EQ(dsp->shared.modSourceOut[2][i], glide) << i;
+    EXPECT_EQ(dsp->shared.modSourceOut[3][i], 0.75) << i;
+  }
+  EXPECT_EQ(dsp->modSourceState[1], shortOf);
+  EXPECT_EQ(dsp->modSourceState[2], glide);
+}
+
 TEST_F(EngineFixture, RouteMetersHoldPeaksAndLaw16Minimum)
 {
   auto& routes = dsp->shared.modRoutes;
