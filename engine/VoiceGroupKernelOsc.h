@@ -159,8 +159,8 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
 // every sample: envelopes held on every lane, read and scaled by the key
 // gains, held notes' phase steps, the wave blends and the reads they need,
 // and which oscillators step within a turn on a held note (kStepped), lean
-// besides without phase routes (kLean), and a sine on a held envelope
-// besides (kLeanSine).
+// besides without phase routes (kLean), and sines of those (kLeanSine),
+// whose envelopes may move.
 template <int N>
 struct HeldValues
 {
@@ -220,7 +220,7 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues
     if (g.wave[k] == 1 || g.wave[k] == 2) DrawnFramesOf<N>(g.wave[k] == 2, h.ab[k], h.frames[k]);
     const bool stepped = g.on[k] && heldNote && StepsWithinTurn<N>(g, o, k, h.inc[k]);
     const bool lean = stepped && !g.phaseDynOn[k] && !g.cosPhaseDynOn[k];
-    h.kind[k] = !stepped ? kFull : !lean ? kStepped : g.wave[k] == 0 && g.envHeld[k] ? kLeanSine : kLean;
+    h.kind[k] = !stepped ? kFull : !lean ? kStepped : g.wave[k] == 0 ? kLeanSine : kLean;
   }
 }
 
@@ -266,7 +266,7 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
     if (!Plain) lfoOuts[0][k] = lfoOuts[1][k] = zero;
     return;
   }
-  const bool envHeld = Sine || g.envHeld[k];
+  const bool envHeld = g.envHeld[k];
   const X env = (Plain || Timed) && envHeld ? held.env[k]
                 : Timed                     ? LoadW<N>(time->env[k] + ci)
                                             : LoadW<N>((envHeld ? g.envHold[k] : g.env[k][ci]) + o);
