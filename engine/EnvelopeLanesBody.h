@@ -333,11 +333,18 @@ struct StageInputs
 // ReadPair give them; stops before the sample that ends a column's stage.
 // kEvery reads every column's row every sample (the columns together move
 // on most samples), with no test; otherwise the segments stay in registers
-// until a column in `use` moves. kPair: a decay with its second table. Its
-// own function, with its state in registers: inlined, it would keep the
-// stage lambda below from being inlined, whose other loops then reach their
-// captures through memory.
-template <int kStage, bool kInside, bool kEvery, bool kPair>
+// until a column in `use` moves. kPair: a decay with its second table, or
+// kPairAtZero, one whose columns in `use` all sustain at 0. Its own function,
+// with its state in registers: inlined, it would keep the stage lambda below
+// from being inlined, whose other loops then reach their captures through
+// memory.
+enum PairKind
+{
+  kOneTable,
+  kPair,
+  kPairAtZero
+};
+template <int kStage, bool kInside, bool kEvery, int kTables>
 __attribute__((noinline)) void RunRows(LUTEnvelope<double>::Rows rows, LUTEnvelope<double>::Rows second,
                                        const StageInputs& in, V& pos, V& level, double (*out)[kEnvelopeLanes], int j,
                                        int& ci, int n, M use)
@@ -355,16 +362,24 @@ __attribute__((noinline)) void RunRows(LUTEnvelope<double>::Rows rows, LUTEnvelo
     if (kEvery || Any(M((place.i != at) & use)))
     {
       a = RowsAt(rows, place.i);
-      if constexpr (kPair) b = RowsAt(second, place.i);
+      if constexpr (kTables == kPair) b = RowsAt(second, place.i);
       at = place.i;
     }
     const V curve = Curve(a, place.f);
     V value;
     if constexpr (kStage == E::kAttack)
       value = from + span * curve;
-    else if constexpr (kPair)
+    else if constexpr (kTables == kPair)
     {
       const V mixed = curve + Curve(b, place.f) * held;
+      value = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
+    }
+    else if constexpr (kTables == kPairAtZero)
+    {
+      // The second curve times a zero sustain adds a zero: it changes
+      // nothing but the sign of a first curve at zero.
+      V mixed = curve;
+      if (Any(M(curve == 0.0))) mixed = curve + Curve(RowsAt(second, place.i), place.f) * held;
       value = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
     }
     else if constexpr (kStage == E::kDecay)
@@ -502,11 +517,17 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
       const LUTEnvelope<double>::Rows secondRows = pair ? second.rows : nullptr;
       auto run = [&](auto inside, auto every) {
         constexpr bool kInside = decltype(inside)::value, kEvery = decltype(every)::value;
-        if (secondRows)
-          RunRows<kStage, kInside, kEvery, kStage == E::kDecay>(table.rows, secondRows, in, pos, level, out, j, ci, n,
-                                                                live);
-        else
-          RunRows<kStage, kInside, kEvery, false>(table.rows, nullptr, in, pos, level, out, j, ci, n, live);
+        if constexpr (kStage == E::kDecay)
+          if (secondRows)
+          {
+            if (!Any(M(sustain != 0.0) & live))
+              RunRows<kStage, kInside, kEvery, kPairAtZero>(table.rows, secondRows, in, pos, level, out, j, ci, n,
+                                                            live);
+            else
+              RunRows<kStage, kInside, kEvery, kPair>(table.rows, secondRows, in, pos, level, out, j, ci, n, live);
+            return;
+          }
+        RunRows<kStage, kInside, kEvery, kOneTable>(table.rows, nullptr, in, pos, level, out, j, ci, n, live);
       };
       const M inside = M(pos >= 0.0) & M(pos < 1.0) & M(step >= 0.0);
       const bool often = MovesOften(step, live);

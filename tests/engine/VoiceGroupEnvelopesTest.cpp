@@ -26,6 +26,18 @@ std::vector<double> Curve(double power)
   return t;
 }
 const std::vector<double> kAttack = Curve(0.6), kDecay = Curve(1.7), kDecay2 = Curve(0.4), kRelease = Curve(2.3);
+// A second decay table below 0 over its first half, and a first one that
+// starts at -0 and sinks below 0 (its first read gives -0).
+const std::vector<double> kDip = [] {
+  std::vector<double> t = Curve(1.0);
+  for (double& v : t) v -= 0.5;
+  return t;
+}();
+const std::vector<double> kSink = [] {
+  std::vector<double> t(Env::kTableSize);
+  for (int i = 0; i < Env::kTableSize; ++i) t[i] = -0.3 * std::sin(3.14159 * i / (Env::kTableSize - 1));
+  return t;
+}();
 
 struct Tables
 {
@@ -65,6 +77,7 @@ struct Start
 {
   double slower = 1.0;
   int stage = -1;
+  bool toSilence = false; // every lane sustains at 0
 };
 
 // Lane l's envelope: stages, times and levels spread over the lanes so that
@@ -130,8 +143,8 @@ void CheckLanes(int lanes, const Tables& tables, const Tables* lastLaneTables, c
       if (!lastLane(e)) UseRows(grouped[e]);
   std::vector<double> last(count, -1.0);
   int stepped = 0;
-  auto inputs = [](int e, double& sustain, double& sa, double& sr) {
-    sustain = 0.1 * (e % 6);
+  auto inputs = [&start](int e, double& sustain, double& sa, double& sr) {
+    sustain = start.toSilence ? 0.0 : 0.1 * (e % 6);
     sa = 1.0 + 0.1 * (e % 2);
     sr = 0.9 + 0.05 * (e % 3);
   };
@@ -243,6 +256,15 @@ TEST_P(VoiceGroupEnvelopes, LanesStepAsTheEnvelopeAlone)
     for (int stage : {Env::kAttack, Env::kDecay, Env::kRelease})
       for (double slower : {0.3, 6.0, 30.0, 400.0}) // 30x: some vectors move segments on most samples, some not
         CheckLanes(lanes, rows, nullptr, at + ", rows, all in stage " + std::to_string(stage), {slower, stage});
+    // Decays to silence: the second table adds only zeros, whose signs still
+    // count where the first reads 0 (as at its start).
+    Tables dipping = rows, sinking = rows;
+    dipping.decay2 = kDip.data();
+    sinking.decay = kSink.data();
+    for (const Tables& t : {rows, dipping, sinking})
+      for (double slower : {0.3, 30.0, 400.0})
+        CheckLanes(lanes, t, nullptr, at + ", rows, decays to silence, " + std::to_string(slower) + "x",
+                   {slower, Env::kDecay, true});
   }
 }
 
