@@ -273,13 +273,15 @@ ZEN_INLINE void RenderOsc(GroupState& g, int o, int k, const SampleCtx<N>& sx, W
   const int at = voiceroute::kPerOsc * k;
   const uint8_t wave = Sine ? 0 : g.wave[k];
 
-  const PhaseInputs<N> in =
-    Bare ? PhaseInputs<N>{zero, zero, zero, false} : PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
+  // A bare oscillator's phases take no cells' inputs (PhasesOf adds zeros):
+  // clearing them in memory cost a store of their size every sample.
+  PhaseInputs<N> in;
+  if constexpr (!Bare) in = PhaseCells<N, Plain>(g, o, k, sx, outs, lfoOuts);
   // Set and read only for space waves; zeroed so that gcc sees it set on every path.
   WM<N> wrapped{};
   const X ph = Timed ? LoadW<N>(time->phase[k] + ci)
                      : StepPhase<N, Plain, Lean>(g, o, k, ci, in, wrapped, Plain && g.noteHeld ? held.inc[k] : nullptr);
-  const OscPhases<N> p = PhasesOf<N, Plain, Lean>(g, o, k, sx, ph, env, in);
+  const OscPhases<N> p = PhasesOf<N, Plain, Lean, Bare>(g, o, k, sx, ph, env, in);
 
   // Fixed levels are loaded where they are used: held through the wave reads, they crowd the registers.
   X sineAmp, cosineAmp;

@@ -107,13 +107,17 @@ struct OscPhases
 {
   W<N> p1, p2, pc, p3;
 };
-template <int N, bool Plain, bool Lean = false>
+template <int N, bool Plain, bool Lean = false, bool Bare = false>
 ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const SampleCtx<N>& sx, const W<N>& ph,
                                  const W<N>& env, const PhaseInputs<N>& in)
 {
   using X = W<N>;
   const int at = voiceroute::kPerOsc * k;
-  const X phaseMod = (in.s1 + in.s2) * 0.5;
+  // Bare: no cells, so `in` is unset and its inputs are zeros.
+  const X zero = SplatW<N>(0.0);
+  const X& s1 = Bare ? zero : in.s1;
+  const X& s2 = Bare ? zero : in.s2;
+  const X phaseMod = (s1 + s2) * 0.5;
   const GroupState::OscSmooths& smooths = g.smooths[k];
   X x;
   if (!Plain && smooths.phase)
@@ -131,8 +135,8 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
     else if ((!Lean || !Plain) && g.phaseDynOn[k])
       x += LoadW<N>(g.phaseDynRoute[k] + o) * env / 360.0;
   }
-  const X p1 = x + in.s1;
-  const X p2 = x + in.s2;
+  const X p1 = x + s1;
+  const X p2 = x + s2;
   const X pc = x + phaseMod;
   X p3 = pc + (!Plain && smooths.cosPhase ? SmoothedNow<N>(g.cosPhase[k], g.cosPhaseD[k], o, sx)
                                           : LoadW<N>(g.cosPhase[k] + o));
