@@ -280,8 +280,9 @@ ZEN_INLINE void SpaceWave(const SpaceTableView& table, const SpacePremix* premix
     out[2] = Select(ab <= 1.0, d3 + ab * d4, (d3 + d4) * (2.0 - ab) + d4 * (ab - 1.0));
     return;
   }
-  SpaceReadAt atc{};
-  if (arr[5] || (arr[1] && arr[2])) atc = SpaceReadAtPhase(at, pc);
+  // Where the cosine phase goes unread it takes at3's place (a cleared one
+  // cost a string store every sample).
+  const SpaceReadAt atc = arr[5] || (arr[1] && arr[2]) ? SpaceReadAtPhase(at, pc) : at3;
   const V a3 = arr[5] ? SpaceTableRead(table, 5, at, atc) : SpaceTableRead(table, 0, at, at3);
   const float sa3 = arr[5] ? sc[5] : sc[0];
   V b3{};
