@@ -223,6 +223,14 @@ template <int Slots, typename T, typename R>
 void CopyLaneRows(const T* rows, int last, const TimeLayout<Slots>& lay, R* row)
 {
   constexpr int kSpan = TimeLayout<Slots>::kSpan;
+  if constexpr (Slots == 1)
+  {
+    // One voice: the row holds the samples in order.
+    const int n = lay.vectors * kWidth, written = std::min(last + 1, n);
+    for (int i = 0; i < written; ++i) row[i] = rows[i][0];
+    for (int i = written; i < n; ++i) row[i] = rows[last][0];
+    return;
+  }
   for (int c = 0; c < lay.vectors; ++c)
     for (int j = 0; j < kSpan; ++j)
     {
