@@ -11,7 +11,15 @@ namespace grouprouterows::ZEN_ROUTE_ROWS_ISA
 void Row(int width, const double* __restrict pre, double controllers, const double* __restrict post,
          const double* __restrict factor, float* __restrict out)
 {
-  for (int l = 0; l < width; ++l)
-    out[l] = static_cast<float>(std::min(pre[l] + controllers + post[l], 1.0) * factor[l]);
+  const auto lanes = [&](int n) {
+    for (int l = 0; l < n; ++l) out[l] = static_cast<float>(std::min(pre[l] + controllers + post[l], 1.0) * factor[l]);
+  };
+  // The narrowest width (up to eight voices, a lone one too) unrolled: it
+  // is called every sample a route moves, and a counted loop's set-up costs
+  // as much as its lanes.
+  if (width == 8)
+    lanes(8);
+  else
+    lanes(width);
 }
 } // namespace grouprouterows::ZEN_ROUTE_ROWS_ISA
