@@ -624,10 +624,13 @@ void CopyColumns(const double (*out)[kEnvelopeLanes], int from, double (*to)[kEn
   };
   if (run < 4)
   {
+    // Unrolled: a lone voice's envelopes copy a column each, a move a row.
     int x = 0;
     for (; x + 2 <= run; x += 2)
+#pragma GCC unroll 4
       for (int ci = 0; ci < n; ++ci) copyTwo(&out[ci][from + x], &to[ci][at + x]);
     if (x < run)
+#pragma GCC unroll 4
       for (int ci = 0; ci < n; ++ci) to[ci][at + x] = out[ci][from + x];
     return;
   }
