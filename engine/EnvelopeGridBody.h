@@ -75,7 +75,7 @@ ZEN_INLINE StageRead ReadStages(const EnvelopeLaneBlock& b, int j, const TableRe
       // The clamp bends the level where it starts: only a hair outside may join the line.
       outside = Select(decay, Select(mixed < 0.0, -mixed, mixed - 1.0), outside);
       outside = Select(outside < 0.0, zero, outside);
-      level = Select(decay, Select(mixed < 0.0, zero, Select(1.0 < mixed, Splat(1.0), mixed)), level);
+      level = Select(decay, ClampUnit(mixed), level);
       bend = Select(decay, curvature(kEnvDecayTable) + Abs(sustain) * curvature(kEnvDecay2Table), bend);
     }
   }

@@ -234,6 +234,9 @@ inline Place PlaceInside(V x)
 // The columns in `use` whose segment is not the one at index i.
 inline M Moved(const Segment& s, M i, M use) { return (i != s.at) & use; }
 
+// The decay's two tables' sum held to [0, 1], as std::clamp holds it.
+inline V ClampUnit(V mixed) { return Select(mixed < 0.0, Splat(0.0), Select(1.0 < mixed, Splat(1.0), mixed)); }
+
 inline V Curve(const Segment& s, V f) { return s.c0 + f * (s.c1 + f * (s.c2 + f * s.c3)); }
 // The same from a row's coefficients as RowsAt gives them.
 inline V Curve(const Neighbours& c, V f) { return c.y0 + f * (c.y1 + f * (c.y2 + f * c.y3)); }
@@ -351,7 +354,7 @@ __attribute__((noinline)) void RunRows(LUTEnvelope<double>::Rows rows, LUTEnvelo
 {
   using E = LUTEnvelope<double>;
   const V from = in.attackStart, span = in.attackSpan, held = in.sustain, rest = 1.0 - in.sustain,
-          fading = in.releaseFrom, scale = in.gain, step = in.step, zero = Splat(0.0), one = Splat(1.0);
+          fading = in.releaseFrom, scale = in.gain, step = in.step;
   V p = pos, now = level;
   Neighbours a{}, b{};
   M at = M{} - 2; // read nowhere yet
@@ -370,17 +373,14 @@ __attribute__((noinline)) void RunRows(LUTEnvelope<double>::Rows rows, LUTEnvelo
     if constexpr (kStage == E::kAttack)
       value = from + span * curve;
     else if constexpr (kTables == kPair)
-    {
-      const V mixed = curve + Curve(b, place.f) * held;
-      value = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
-    }
+      value = ClampUnit(curve + Curve(b, place.f) * held);
     else if constexpr (kTables == kPairAtZero)
     {
       // The second curve times a zero sustain adds a zero: it changes
       // nothing but the sign of a first curve at zero.
       V mixed = curve;
       if (Any(M(curve == 0.0))) mixed = curve + Curve(RowsAt(second, place.i), place.f) * held;
-      value = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
+      value = ClampUnit(mixed);
     }
     else if constexpr (kStage == E::kDecay)
       value = 1.0 - rest * curve;
@@ -403,7 +403,7 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
   TableRef tables[4];
   for (int t = 0; t < 4; ++t) tables[t] = b.has[t] ? TableRef{b.table[t], b.rows[t]} : TableRef{};
   const bool decay2 = b.has[kEnvDecay2Table];
-  const V zero = Splat(0.0), one = Splat(1.0);
+  const V zero = Splat(0.0);
   // Cleared once: each vector only marks them read nowhere (a clearing of
   // all four for every vector cost more than some vectors' samples).
   Segment segment[4];
@@ -424,8 +424,7 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
       V d, d2;
       ReadPair<kInside>(tables[kEnvDecayTable], segment[kEnvDecayTable], tables[kEnvDecay2Table],
                         segment[kEnvDecay2Table], pos, use, d, d2);
-      const V mixed = d + d2 * sustain;
-      return Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
+      return ClampUnit(d + d2 * sustain);
     };
     // The columns that hold jobs (the others idle on values nobody reads).
     M valid;
@@ -465,9 +464,8 @@ void RunLanes(EnvelopeLaneBlock& b, int n, double (*out)[kEnvelopeLanes])
               at = 1.0 - (1.0 - sustain) * ValueAt(table, segment[kTable], place);
             else
             {
-              const V mixed = ValueAt(table, segment[kTable], place) +
-                              ValueAt(tables[kEnvDecay2Table], segment[kEnvDecay2Table], place) * sustain;
-              at = Select(mixed < 0.0, zero, Select(1.0 < mixed, one, mixed));
+              at = ClampUnit(ValueAt(table, segment[kTable], place) +
+                             ValueAt(tables[kEnvDecay2Table], segment[kEnvDecay2Table], place) * sustain);
             }
           }
           else
