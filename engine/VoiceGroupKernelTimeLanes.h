@@ -131,7 +131,13 @@ struct TimeLayout
 {
   static constexpr int kSpan = kWidth / Slots;
   int voices, vectors;
-  static constexpr int At(int s, int ci) { return (ci / kSpan) * kWidth + s * kSpan + ci % kSpan; }
+  static constexpr int At(int s, int ci)
+  {
+    // One slot: the samples in order (the compiler keeps the division's
+    // round trip for a signed index).
+    if constexpr (Slots == 1) return ci;
+    return (ci / kSpan) * kWidth + s * kSpan + ci % kSpan;
+  }
 };
 
 // Where a slot's phases and frame counters end the chunk.
@@ -227,6 +233,7 @@ void CopyLaneRows(const T* rows, int last, const TimeLayout<Slots>& lay, R* row)
   {
     // One voice: the row holds the samples in order.
     const int n = lay.vectors * kWidth, written = std::min(last + 1, n);
+#pragma GCC unroll 4
     for (int i = 0; i < written; ++i) row[i] = rows[i][0];
     for (int i = written; i < n; ++i) row[i] = rows[last][0];
     return;
@@ -470,12 +477,22 @@ bool RenderInTimeWith(GroupState& g, bool moving)
   }
   ForEachSpreadRow(g, [](auto* lanes) { Gather<Slots>(lanes); });
   KeepEnds(g, lay, ends);
-  for (int ci = 0; ci < g.frames; ++ci)
-    for (int s = 0; s < lay.voices; ++s)
+  if constexpr (Slots == 1)
+  {
+#pragma GCC unroll 4
+    for (int ci = 0; ci < g.frames; ++ci)
     {
-      g.outL[ci][s] = left[lay.At(s, ci)];
-      g.outR[ci][s] = right[lay.At(s, ci)];
+      g.outL[ci][0] = left[ci];
+      g.outR[ci][0] = right[ci];
     }
+  }
+  else
+    for (int ci = 0; ci < g.frames; ++ci)
+      for (int s = 0; s < lay.voices; ++s)
+      {
+        g.outL[ci][s] = left[lay.At(s, ci)];
+        g.outR[ci][s] = right[lay.At(s, ci)];
+      }
   KeepLastSample(g, t, lay, outs);
   return true;
 }

@@ -1073,6 +1073,12 @@ namespace
 void AddLanes(const voicegroup::Lanes* lanes, int count, int frames, iplug::sample* out)
 {
   // A few voices: the same sums without the empty partials' zeros.
+  if (count == 1)
+  {
+#pragma GCC unroll 4
+    for (int ci = 0; ci < frames; ++ci) out[ci] += double(lanes[ci][0]);
+    return;
+  }
   if (count <= 4)
   {
     for (int ci = 0; ci < frames; ++ci)
