@@ -1084,7 +1084,7 @@ void AddLanes(const voicegroup::Lanes* lanes, int count, int frames, iplug::samp
     for (int ci = 0; ci < frames; ++ci)
     {
       const float* row = lanes[ci];
-      const double low = count == 1 ? double(row[0]) : double(row[0]) + double(row[1]);
+      const double low = double(row[0]) + double(row[1]);
       out[ci] += count <= 2 ? low : low + (count == 3 ? double(row[2]) : double(row[2]) + double(row[3]));
     }
     return;
