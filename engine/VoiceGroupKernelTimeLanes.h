@@ -53,7 +53,7 @@ enum class TimeFit
 };
 TimeFit TimeFitOf(const GroupState& g)
 {
-  if (SlotsFor(g.lanes) == 0 || !g.noteHeld || AnyRestart(g)) return TimeFit::kNone;
+  if (SlotsFor(g.lanes) == 0 || !g.noteHeld) return TimeFit::kNone;
   const TimeFit fit = PlainChunk(g) ? TimeFit::kPlain : MovesOnlyRoutes(g) ? TimeFit::kMoving : TimeFit::kNone;
   const PlainCells& plain = g.plainCells;
   for (int k = 0; k < kNumOscs && fit != TimeFit::kNone; ++k)
@@ -147,9 +147,18 @@ struct SlotEnd
   float counter[kNumOscs];
 };
 
+// The sample where slot s's oscillator k restarts in the chunk, or -1.
+ZEN_INLINE int RestartOf(const GroupState& g, int k, int s)
+{
+  return g.restartInChunk[k] ? static_cast<int>(g.restartAt[k][s]) : -1;
+}
+
 // Slot s's phases for the chunk, stepped as StepPhase's lean path steps
-// them (every oscillator on a lane of its own), and its space tables' frame
-// counters with them; the samples past the chunk repeat the last ones.
+// them (every oscillator on a lane of its own), from 0 where one restarts,
+// and its space tables' frame counters with them; the samples past the
+// chunk repeat the last ones. (A restart's other clearings leave nothing a
+// chunk in time reads: its cells read only outputs of the same sample, and
+// KeepLastSample makes the Speed stages.)
 template <int Slots>
 void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeLayout<Slots>& lay, int s, TimeRows& t,
                      SlotEnd& end)
@@ -159,9 +168,12 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
   alignas(64) double phase[kVectors * kHalf] = {}, inc[kVectors * kHalf] = {};
   alignas(64) int64_t wraps[kVectors * kHalf];
   float counter[kNumOscs];
-  bool anySpace = false;
+  int restart[kNumOscs];
+  bool anySpace = false, anyRestart = false;
   for (int k = 0; k < kNumOscs; ++k)
   {
+    restart[k] = s < lay.voices ? RestartOf(g, k, s) : -1;
+    anyRestart = anyRestart || restart[k] >= 0;
     phase[k] = g.phase[k][lane];
     inc[k] = held.inc[k][lane / kWidth][lane % kWidth / kHalf][lane % kHalf];
     counter[k] = g.spaceCounter[k][s];
@@ -186,6 +198,9 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
       }
       continue;
     }
+    if (anyRestart)
+      for (int k = 0; k < kNumOscs; ++k)
+        if (restart[k] == ci) p[k / kHalf][k % kHalf] = 0.0;
     for (int v = 0; v < kVectors; ++v)
     {
       const D q = p[v] + step[v];
@@ -384,9 +399,13 @@ void KeepLastSample(GroupState& g, const TimeRows& t, const TimeLayout<Slots>& l
       {
         const float* pre = ch == 0 ? t.l[k] : t.r[k];
         const float now = pre[lay.At(s, last)];
+        // A restart on the last sample cleared the stages before it.
+        const bool restarted = RestartOf(g, k, s) == last;
         for (int j = 0; j < g.stages[k]; ++j)
         {
-          const float before = last >= 1 ? pre[lay.At(s, last - 1)] : g.spdPos[k][ch][j][s];
+          const float before = restarted  ? 0.0f
+                               : last >= 1 ? pre[lay.At(s, last - 1)]
+                                           : g.spdPos[k][ch][j][s];
           g.spdVel[k][ch][j][s] = now - before;
           g.spdPos[k][ch][j][s] = now;
         }

@@ -913,35 +913,75 @@ void PlayLine(DSP& dsp, int block, std::vector<double>& out)
   out.insert(out.end(), right.begin(), right.end());
 }
 
+// Three voices at most: the chords of four take a sounding voice over, whose
+// oscillators restart inside a chunk.
 TEST_P(FewVoices, SoundTheSameLaidOutInTime)
 {
   using Set = voicegroup::InstructionSet;
   for (Set set : {Set::kBaseline, Set::kAvx2Narrow, Set::kAvx2, Set::kAvx512})
+    for (int maxVoices : {32, 3})
+    {
+      if (!voicegroup::UseInstructionSet(set)) continue;
+      std::vector<double> renders[2];
+      for (bool onLanes : {true, false})
+      {
+        voicegroup::RenderFewVoicesOnLanes(onLanes);
+        auto dsp = MakeEngine(GetParam(), true);
+        dsp->SetMaxVoices(maxVoices);
+        for (int block = 0; block < 400; ++block)
+        {
+          if (block == 185 && GetParam().turn)
+          {
+            GetParam().turn(dsp->shared);
+            dsp->shared.paramGeneration.fetch_add(1);
+          }
+          PlayLine(*dsp, block, renders[onLanes ? 0 : 1]);
+        }
+      }
+      const std::vector<double>&lanes = renders[0], &time = renders[1];
+      double peak = 0;
+      for (double v : lanes) peak = std::max(peak, std::fabs(v));
+      ASSERT_GT(peak, 0.01) << "the patch should sound";
+      for (size_t n = 0; n < lanes.size(); ++n)
+        ASSERT_EQ(std::bit_cast<uint64_t>(lanes[n]), std::bit_cast<uint64_t>(time[n]))
+          << "copy " << static_cast<int>(set) << ", " << maxVoices << " voices, block " << n / (2 * kBlock)
+          << ", sample " << n % (2 * kBlock) << ": " << lanes[n] << " on lanes, " << time[n] << " in time";
+    }
+}
+
+// A voice of two taken over at each offset within a chunk: its oscillators
+// restart on every sample of a chunk once, the last one (whose Speed stages
+// the chunk leaves behind) among them.
+TEST_P(FewVoices, RestartOnAnySampleOfAChunk)
+{
+  for (int offset = 0; offset < voicegroup::kChunk; ++offset)
   {
-    if (!voicegroup::UseInstructionSet(set)) continue;
     std::vector<double> renders[2];
     for (bool onLanes : {true, false})
     {
       voicegroup::RenderFewVoicesOnLanes(onLanes);
       auto dsp = MakeEngine(GetParam(), true);
-      for (int block = 0; block < 400; ++block)
+      dsp->SetMaxVoices(2);
+      for (int block = 0; block < 8; ++block)
       {
-        if (block == 185 && GetParam().turn)
-        {
-          GetParam().turn(dsp->shared);
-          dsp->shared.paramGeneration.fetch_add(1);
-        }
-        PlayLine(*dsp, block, renders[onLanes ? 0 : 1]);
+        for (const auto& [at, key] : {std::pair{0, 40}, {0, 47}, {3, 52}})
+          if (block == at)
+          {
+            iplug::IMidiMsg msg;
+            msg.MakeNoteOnMsg(key, 90, at == 0 ? 0 : offset);
+            dsp->QueueMidiMsg(msg);
+          }
+        std::vector<double> left(kBlock), right(kBlock);
+        double* outs[2] = {left.data(), right.data()};
+        dsp->ProcessBlock(outs, 2, kBlock);
+        renders[onLanes ? 0 : 1].insert(renders[onLanes ? 0 : 1].end(), left.begin(), left.end());
+        renders[onLanes ? 0 : 1].insert(renders[onLanes ? 0 : 1].end(), right.begin(), right.end());
       }
     }
-    const std::vector<double>&lanes = renders[0], &time = renders[1];
-    double peak = 0;
-    for (double v : lanes) peak = std::max(peak, std::fabs(v));
-    ASSERT_GT(peak, 0.01) << "the patch should sound";
-    for (size_t n = 0; n < lanes.size(); ++n)
-      ASSERT_EQ(std::bit_cast<uint64_t>(lanes[n]), std::bit_cast<uint64_t>(time[n]))
-        << "copy " << static_cast<int>(set) << ", block " << n / (2 * kBlock) << ", sample " << n % (2 * kBlock) << ": "
-        << lanes[n] << " on lanes, " << time[n] << " in time";
+    for (size_t n = 0; n < renders[0].size(); ++n)
+      ASSERT_EQ(std::bit_cast<uint64_t>(renders[0][n]), std::bit_cast<uint64_t>(renders[1][n]))
+        << "offset " << offset << ", block " << n / (2 * kBlock) << ", sample " << n % (2 * kBlock) << ": "
+        << renders[0][n] << " on lanes, " << renders[1][n] << " in time";
   }
 }
 
