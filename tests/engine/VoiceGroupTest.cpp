@@ -913,8 +913,8 @@ void PlayLine(DSP& dsp, int block, std::vector<double>& out)
   out.insert(out.end(), right.begin(), right.end());
 }
 
-// Three voices at most: the chords of four take a sounding voice over, whose
-// oscillators restart inside a chunk.
+// With three voices at most the chords of four take a sounding voice over,
+// whose oscillators restart inside a chunk.
 TEST_P(FewVoices, SoundTheSameLaidOutInTime)
 {
   using Set = voicegroup::InstructionSet;
@@ -950,8 +950,7 @@ TEST_P(FewVoices, SoundTheSameLaidOutInTime)
 }
 
 // A voice of two taken over at each offset within a chunk: its oscillators
-// restart on every sample of a chunk once, the last one (whose Speed stages
-// the chunk leaves behind) among them.
+// restart on each sample of a chunk once.
 TEST_P(FewVoices, RestartOnAnySampleOfAChunk)
 {
   for (int offset = 0; offset < voicegroup::kChunk; ++offset)
@@ -960,6 +959,7 @@ TEST_P(FewVoices, RestartOnAnySampleOfAChunk)
     for (bool onLanes : {true, false})
     {
       voicegroup::RenderFewVoicesOnLanes(onLanes);
+      std::vector<double>& out = renders[onLanes ? 0 : 1];
       auto dsp = MakeEngine(GetParam(), true);
       dsp->SetMaxVoices(2);
       for (int block = 0; block < 8; ++block)
@@ -974,8 +974,8 @@ TEST_P(FewVoices, RestartOnAnySampleOfAChunk)
         std::vector<double> left(kBlock), right(kBlock);
         double* outs[2] = {left.data(), right.data()};
         dsp->ProcessBlock(outs, 2, kBlock);
-        renders[onLanes ? 0 : 1].insert(renders[onLanes ? 0 : 1].end(), left.begin(), left.end());
-        renders[onLanes ? 0 : 1].insert(renders[onLanes ? 0 : 1].end(), right.begin(), right.end());
+        out.insert(out.end(), left.begin(), left.end());
+        out.insert(out.end(), right.begin(), right.end());
       }
     }
     for (size_t n = 0; n < renders[0].size(); ++n)
