@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "engine/RouteRowCopies.h"
 #include "engine/VoiceGroupKernelChunk.h"
@@ -238,6 +240,55 @@ void KeepEnds(GroupState& g, const TimeLayout<Slots>& lay, const SlotEnd (&ends)
     }
 }
 
+// n lanes of floats.
+template <int n>
+struct FloatLanes;
+#define ZEN_FLOAT_LANES(n)                                                                                             \
+  template <>                                                                                                          \
+  struct FloatLanes<n>                                                                                                 \
+  {                                                                                                                    \
+    using Type = float __attribute__((vector_size(n * sizeof(float))));                                                \
+  };
+ZEN_FLOAT_LANES(2)
+ZEN_FLOAT_LANES(4)
+ZEN_FLOAT_LANES(8)
+ZEN_FLOAT_LANES(16)
+#undef ZEN_FLOAT_LANES
+
+// Two vectors one after the other in one.
+template <typename Vec, size_t... I>
+ZEN_INLINE auto Concatenated(Vec a, Vec b, std::index_sequence<I...>)
+{
+  return __builtin_shufflevector(a, b, int(I)...);
+}
+
+// The lanes of `count` samples' rows from slot 0 on, one sample after the
+// other, in one vector of count x Slots lanes (loaded, not put together in
+// memory: a wide load of narrow stores waits for them).
+template <int Slots, int count>
+ZEN_INLINE typename FloatLanes<count * Slots>::Type SlotsOfSamples(const Lanes* rows)
+{
+  if constexpr (count == 1)
+    return LoadVector<typename FloatLanes<Slots>::Type>(rows[0]);
+  else
+  {
+    constexpr int half = count / 2;
+    return Concatenated(SlotsOfSamples<Slots, half>(rows), SlotsOfSamples<Slots, half>(rows + half),
+                        std::make_index_sequence<count * Slots>{});
+  }
+}
+
+// One vector of a row laid out in time from its kSpan samples' rows: a
+// transpose, lane s * kSpan + j taking lane s of sample j.
+template <int Slots, size_t... I>
+ZEN_INLINE void CopyVectorInTime(const Lanes* rows, float* row, std::index_sequence<I...>)
+{
+  constexpr int kSpan = TimeLayout<Slots>::kSpan;
+  const auto v = SlotsOfSamples<Slots, kSpan>(rows);
+  const auto out = __builtin_shufflevector(v, v, int(I % kSpan * Slots + I / kSpan)...);
+  std::memcpy(row, &out, sizeof out);
+}
+
 // A row of per-sample lanes laid out in time: the samples past `last` (the
 // chunk's last, or a route's last row written) repeat it.
 template <int Slots, typename T, typename R>
@@ -252,6 +303,18 @@ void CopyLaneRows(const T* rows, int last, const TimeLayout<Slots>& lay, R* row)
     for (int i = 0; i < written; ++i) row[i] = rows[i][0];
     for (int i = written; i < n; ++i) row[i] = rows[last][0];
     return;
+  }
+  else if constexpr (std::is_same_v<T, Lanes> && std::is_same_v<R, float>)
+  {
+    // Every vector's samples written (a whole chunk): vectors at a time.
+    // (Not doubles: their transposes cross the halves of the AVX2 copy's
+    // registers, and timed slower than the copy below.)
+    if (lay.vectors * kSpan <= last + 1)
+    {
+      for (int c = 0; c < lay.vectors; ++c)
+        CopyVectorInTime<Slots>(rows + c * kSpan, row + c * kWidth, std::make_index_sequence<kWidth>{});
+      return;
+    }
   }
   for (int c = 0; c < lay.vectors; ++c)
     for (int j = 0; j < kSpan; ++j)
