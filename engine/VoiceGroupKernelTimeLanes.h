@@ -307,8 +307,8 @@ void CopyLaneRows(const T* rows, int last, const TimeLayout<Slots>& lay, R* row)
   else if constexpr (std::is_same_v<T, Lanes> && std::is_same_v<R, float>)
   {
     // Every vector's samples written (a whole chunk): vectors at a time.
-    // (Not doubles: their transposes cross the halves of the AVX2 copy's
-    // registers, and timed slower than the copy below.)
+    // (Not the envelopes' doubles: so transposed, a decay of four voices
+    // took 12 % longer than with the copy below.)
     if (lay.vectors * kSpan <= last + 1)
     {
       for (int c = 0; c < lay.vectors; ++c)
