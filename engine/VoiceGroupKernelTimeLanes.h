@@ -466,9 +466,7 @@ void KeepLastSample(GroupState& g, const TimeRows& t, const TimeLayout<Slots>& l
         const bool restarted = RestartOf(g, k, s) == last;
         for (int j = 0; j < g.stages[k]; ++j)
         {
-          const float before = restarted  ? 0.0f
-                               : last >= 1 ? pre[lay.At(s, last - 1)]
-                                           : g.spdPos[k][ch][j][s];
+          const float before = restarted ? 0.0f : last >= 1 ? pre[lay.At(s, last - 1)] : g.spdPos[k][ch][j][s];
           g.spdVel[k][ch][j][s] = now - before;
           g.spdPos[k][ch][j][s] = now;
         }
