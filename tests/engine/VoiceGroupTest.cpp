@@ -642,6 +642,16 @@ protected:
   std::unique_ptr<DSP> Make(bool groups) const { return MakeEngine(GetParam(), groups); }
 };
 
+// One block rendered, its left channel then its right appended to out.
+void AppendBlock(DSP& dsp, std::vector<double>& out)
+{
+  std::vector<double> left(kBlock), right(kBlock);
+  double* outs[2] = {left.data(), right.data()};
+  dsp.ProcessBlock(outs, 2, kBlock);
+  out.insert(out.end(), left.begin(), left.end());
+  out.insert(out.end(), right.begin(), right.end());
+}
+
 // Notes start, overlap, retrigger and end at offsets inside blocks; the wheel
 // moves; more voices than a group holds.
 void Play(DSP& dsp, int block, std::vector<double>& out)
@@ -672,11 +682,7 @@ void Play(DSP& dsp, int block, std::vector<double>& out)
   }
   if (block == 80)
     for (int v = 0; v < 11; v += 2) note(false, 40 + 3 * v, v * 9);
-  std::vector<double> left(kBlock), right(kBlock);
-  double* outs[2] = {left.data(), right.data()};
-  dsp.ProcessBlock(outs, 2, kBlock);
-  out.insert(out.end(), left.begin(), left.end());
-  out.insert(out.end(), right.begin(), right.end());
+  AppendBlock(dsp, out);
 }
 // The one-by-one render's peak, and the largest difference between the two
 // renders within blocks [from, to).
@@ -906,11 +912,7 @@ void PlayLine(DSP& dsp, int block, std::vector<double>& out)
       msg.MakeNoteOffMsg(n.key, n.offset);
     dsp.QueueMidiMsg(msg);
   }
-  std::vector<double> left(kBlock), right(kBlock);
-  double* outs[2] = {left.data(), right.data()};
-  dsp.ProcessBlock(outs, 2, kBlock);
-  out.insert(out.end(), left.begin(), left.end());
-  out.insert(out.end(), right.begin(), right.end());
+  AppendBlock(dsp, out);
 }
 
 // With three voices at most the chords of four take a sounding voice over,
@@ -971,11 +973,7 @@ TEST_P(FewVoices, RestartOnAnySampleOfAChunk)
             msg.MakeNoteOnMsg(key, 90, at == 0 ? 0 : offset);
             dsp->QueueMidiMsg(msg);
           }
-        std::vector<double> left(kBlock), right(kBlock);
-        double* outs[2] = {left.data(), right.data()};
-        dsp->ProcessBlock(outs, 2, kBlock);
-        out.insert(out.end(), left.begin(), left.end());
-        out.insert(out.end(), right.begin(), right.end());
+        AppendBlock(*dsp, out);
       }
     }
     for (size_t n = 0; n < renders[0].size(); ++n)
