@@ -85,17 +85,24 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
   // A premix's pairs hold both values with their cosines for the vectors
   // that read them at the first value's phase: those need no cosines.
-  bool folded[N] = {};
+  // The others read them at each of their phases (the third's at q3).
+  bool folded[N] = {}, paired[N] = {};
+  X q3 = p3;
   if (const SpacePremix* pm = wave == 3 ? g.premix[k] : nullptr; pm && !pm->pairs.empty() && third)
   {
     const bool centre = pm->thirdRead == SpacePremix::Third::Centre;
+    if (centre) q3 = pc;
     if (!(centre && g.cosPhaseDynOn[k])) // a moving cosine phase is not the one mixed in
-      for (int s = 0; s < N; ++s) folded[s] = !apart[s] && !Any((centre ? pc.v[s] : p3.v[s]) != p1.v[s]);
+      for (int s = 0; s < N; ++s)
+      {
+        folded[s] = !apart[s] && !Any(q3.v[s] != p1.v[s]);
+        paired[s] = true;
+      }
   }
   X f1 = zero, f2 = zero, f3 = zero, w0 = zero, w1 = zero, w2 = zero;
   for (int s = 0; s < N; ++s)
   {
-    if (folded[s]) continue;
+    if (paired[s]) continue;
     f1.v[s] = PhaseFraction(p1.v[s]);
     w0.v[s] = cosOf(f1.v[s]);
     f2.v[s] = apart[s] ? PhaseFraction(p2.v[s]) : f1.v[s];
@@ -124,6 +131,15 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
     if (!allFolded || !FoldedSpaceWave<N>(*g.premix[k], pos, p1, w0, w2))
       for (int s = 0; s < N; ++s)
       {
+        if (paired[s] && !folded[s])
+        {
+          if (ApartSpaceWave(*g.premix[k], pos[s], p1.v[s], p2.v[s], q3.v[s], w0.v[s], w1.v[s], w2.v[s])) [[likely]]
+            continue;
+          // Some lane falls outside the table: the cosines for the arrays' reads.
+          w0.v[s] = cosOf(PhaseFraction(p1.v[s]));
+          w1.v[s] = apart[s] ? cosOf(PhaseFraction(p2.v[s])) : w0.v[s];
+          w2.v[s] = stackedThird ? zero.v[s] : thirdAtFirst ? w0.v[s] : cosOf(PhaseFraction(p3.v[s]));
+        }
         const V c[3] = {w0.v[s], w1.v[s], w2.v[s]};
         const V p[3] = {p1.v[s], p2.v[s], p3.v[s]};
         V out[3]{};

@@ -348,5 +348,20 @@ ZEN_INLINE bool FoldedSpaceWave(const SpacePremix& pm, const SpaceLanes (&r)[N],
   for (int s = 0; s < N; ++s) at[s] = SpaceElementsAt(r[s], p.v[s]);
   return PairRead<N>(pm.pairs.data(), r, at, first.v, third.v);
 }
+// A vector whose values stand at different phases (a stereo phase input):
+// the pairs read at each of p1, p2 and q3 (the third's phase), all three at
+// once; false where some lane cannot read them.
+ZEN_INLINE bool ApartSpaceWave(const SpacePremix& pm, const SpaceLanes& r, V p1, V p2, V q3, V& first, V& second,
+                               V& third)
+{
+  const SpaceLanes lanes[3] = {r, r, r};
+  const SpaceElements at[3] = {SpaceElementsAt(r, p1), SpaceElementsAt(r, p2), SpaceElementsAt(r, q3)};
+  V firsts[3], thirds[3];
+  if (!PairRead<3>(pm.pairs.data(), lanes, at, firsts, thirds)) return false;
+  first = firsts[0];
+  second = firsts[1];
+  third = thirds[2];
+  return true;
+}
 } // namespace
 } // namespace voicegroup::ZEN_GROUP_ISA
