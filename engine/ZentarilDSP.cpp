@@ -456,10 +456,18 @@ void ZentarilDSP<T>::AdvanceModSourceSmoothersBlock(int nFrames, double coeff)
     buffers[k] = modSourceBuf[k].Grow(nFrames);
     targets[k] = modsrc::SmootherTarget(shared, k);
     const double state = modSourceState[k];
-    if (std::bit_cast<uint64_t>(state + (targets[k] - state) * coeff) == std::bit_cast<uint64_t>(state))
-      std::fill_n(buffers[k], nFrames, state);
-    else
+    const uint64_t bits = std::bit_cast<uint64_t>(state);
+    if (std::bit_cast<uint64_t>(state + (targets[k] - state) * coeff) != bits)
+    {
       moving[movingCount++] = k;
+      modSourceRestFrames[k] = 0;
+    }
+    else if (bits != modSourceRestBits[k] || modSourceRestFrames[k] < nFrames)
+    {
+      std::fill_n(buffers[k], nFrames, state);
+      modSourceRestBits[k] = bits;
+      modSourceRestFrames[k] = nFrames;
+    }
   }
   for (int i = 0; i < nFrames; ++i)
     for (int m = 0; m < movingCount; ++m)

@@ -215,6 +215,10 @@ public:
 
   double modSourceState[kNumModSmoothers] = {};
   BlockBuffer modSourceBuf[kNumModSmoothers];
+  // How many of a buffer's first frames already hold the resting value
+  // (its bits below): a smoother at rest refills them only when that changes.
+  int modSourceRestFrames[kNumModSmoothers] = {};
+  uint64_t modSourceRestBits[kNumModSmoothers] = {};
 
   MasterSection master;
   RouteMeters routeMeters;

@@ -188,6 +188,18 @@ TEST_F(EngineFixture, ControllerSmoothersAtRestHoldTheirValue)
   }
   EXPECT_EQ(dsp->modSourceState[1], shortOf);
   EXPECT_EQ(dsp->modSourceState[2], glide);
+
+  // Back at rest on the value it held before it moved, then in a longer
+  // block: every sample holds it again, none a step of the move.
+  dsp->shared.ccValues[4] = 0.8;
+  Run(16);
+  dsp->shared.ccValues[4] = 0.75;
+  dsp->modSourceState[3] = 0.75;
+  for (int frames : {16, 32})
+  {
+    Run(frames);
+    for (int i = 0; i < frames; ++i) EXPECT_EQ(dsp->shared.modSourceOut[3][i], 0.75) << frames << " " << i;
+  }
 }
 
 TEST_F(EngineFixture, RouteMetersHoldPeaksAndLaw16Minimum)
