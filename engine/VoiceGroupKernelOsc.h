@@ -85,17 +85,15 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
   const bool stackedThird = wave == 3 && g.space[k]->arr[3] && g.space[k]->arr[4];
   // A premix's pairs hold both values with their cosines for the vectors
   // that read them at the first value's phase: those need no cosines.
-  // The others read them at each of their phases (the third's at q3).
-  bool folded[N] = {}, paired[N] = {};
-  X q3 = p3;
+  // The others read them at each of their phases (a centre third's at pc).
+  bool folded[N] = {}, paired[N] = {}, centre = false;
   if (const SpacePremix* pm = wave == 3 ? g.premix[k] : nullptr; pm && !pm->pairs.empty() && third)
   {
-    const bool centre = pm->thirdRead == SpacePremix::Third::Centre;
-    if (centre) q3 = pc;
+    centre = pm->thirdRead == SpacePremix::Third::Centre;
     if (!(centre && g.cosPhaseDynOn[k])) // a moving cosine phase is not the one mixed in
       for (int s = 0; s < N; ++s)
       {
-        folded[s] = !apart[s] && !Any(q3.v[s] != p1.v[s]);
+        folded[s] = !apart[s] && !Any((centre ? pc.v[s] : p3.v[s]) != p1.v[s]);
         paired[s] = true;
       }
   }
@@ -133,7 +131,8 @@ ZEN_INLINE void ReadWaves(GroupState& g, int o, int k, const W<N>& ph, const WM<
       {
         if (paired[s] && !folded[s])
         {
-          if (ApartSpaceWave(*g.premix[k], pos[s], p1.v[s], p2.v[s], q3.v[s], w0.v[s], w1.v[s], w2.v[s])) [[likely]]
+          if (ApartSpaceWave(*g.premix[k], pos[s], p1.v[s], p2.v[s], centre ? pc.v[s] : p3.v[s], w0.v[s], w1.v[s],
+                             w2.v[s])) [[likely]]
             continue;
           // Some lane falls outside the table: the cosines for the arrays' reads.
           w0.v[s] = cosOf(PhaseFraction(p1.v[s]));

@@ -349,7 +349,7 @@ ZEN_INLINE bool FoldedSpaceWave(const SpacePremix& pm, const SpaceLanes (&r)[N],
   return PairRead<N>(pm.pairs.data(), r, at, first.v, third.v);
 }
 // A vector whose values stand at different phases (a stereo phase input):
-// the pairs read at each of p1, p2 and q3 (the third's phase), all three at
+// the pairs read at each of p1, p2 and the third's phase q3, all three at
 // once; false where some lane cannot read them.
 ZEN_INLINE bool ApartSpaceWave(const SpacePremix& pm, const SpaceLanes& r, V p1, V p2, V q3, V& first, V& second,
                                V& third)
