@@ -367,7 +367,7 @@ const Patch kPatches[] = {
   // third, a third from arrays 5 and 2, one from the first value's arrays, in
   // each range of A/B and AB/C; a blend fixed by velocity differs by lane.
   // Blends past 1 add raw arrays to scaled ones, and the loud feedback
-  // carries their rounding up: about -107 dB with or without the premix.
+  // carries their rounding up: about -106 dB with the premix, -107 without.
   {"SpaceTablesPremixed",
    [](EngineShared& s) {
      FullMatrices(s);
