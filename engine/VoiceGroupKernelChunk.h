@@ -63,6 +63,63 @@ ZEN_INLINE void RenderOscsDown(GroupState& g, int o, const SampleCtx<N>& sx, W<N
   (RenderOscOf<N, true>(g, o, kNumOscs - 1 - I, sx, outs, lfoOuts, stripNow, held), ...);
 }
 
+// Whether each oscillator of a plain chunk can run the whole chunk through
+// before the next: no cell reads another's output, no lane restarts, and
+// every oscillator that sounds is lean and bare (see RenderOscOf).
+template <int N>
+ZEN_INLINE bool OscsApart(const GroupState& g, const HeldValues<N>& held, bool anyRestart)
+{
+  if (anyRestart) return false;
+  for (int k = 0; k < kNumOscs; ++k)
+    if (HasCells(g, k) || (g.on[k] && held.kind[k] != kLean && held.kind[k] != kLeanSine)) return false;
+  return true;
+}
+
+// Oscillator k of such a chunk through all its samples, its outputs added
+// into the chunk's sums: its values stay in registers from sample to
+// sample, where the six side by side spill them.
+template <int N, bool Sine>
+ZEN_INLINE void RenderOscThroughChunk(GroupState& g, int o, int k, SampleCtx<N>& sx, W<N> (&outs)[2][kNumOscs],
+                                      W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs],
+                                      const HeldValues<N>& held)
+{
+  const bool summed = g.summed[k];
+  for (int ci = 0; ci < g.frames; ++ci)
+  {
+    sx.ci = ci;
+    RenderOsc<N, true, true, Sine, true>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+    if (!summed) continue;
+    W<N> left = LoadW<N>(g.outL[ci] + o), right = LoadW<N>(g.outR[ci] + o);
+    left += stripNow[k] * outs[0][k];
+    right += stripNow[k] * outs[1][k];
+    StoreW<N>(g.outL[ci] + o, left);
+    StoreW<N>(g.outR[ci] + o, right);
+  }
+}
+
+// The chunk's samples oscillator by oscillator (see OscsApart); the sums
+// add the oscillators in the order the sample loop adds them.
+template <int N>
+ZEN_INLINE void RenderOscsApart(GroupState& g, int o, W<N> (&outs)[2][kNumOscs], W<N> (&lfoOuts)[2][kNumOscs],
+                                W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held)
+{
+  SampleCtx<N> sx;
+  sx.live = LiveLanes<N>(g.lanes, o);
+  const W<N> zero = SplatW<N>(0.0);
+  for (int ci = 0; ci < g.frames; ++ci)
+  {
+    StoreW<N>(g.outL[ci] + o, zero);
+    StoreW<N>(g.outR[ci] + o, zero);
+  }
+  for (int k = 0; k < kNumOscs; ++k)
+    if (!g.on[k])
+      outs[0][k] = outs[1][k] = zero;
+    else if (held.kind[k] == kLeanSine)
+      RenderOscThroughChunk<N, true>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+    else
+      RenderOscThroughChunk<N, false>(g, o, k, sx, outs, lfoOuts, stripNow, held);
+}
+
 // The chunk's samples on lanes o... A plain chunk runs its lean oscillators
 // (see HeldValues) through their own copies. One loop serves chunks with and
 // without them: a loop of its own for the latter fuses other products.
@@ -70,6 +127,14 @@ template <int N, bool Plain>
 ZEN_INLINE void RenderSamples(GroupState& g, int o, W<N> (&outs)[2][kNumOscs], W<N> (&lfoOuts)[2][kNumOscs],
                               W<N> (&stripNow)[kNumOscs], const HeldValues<N>& held, bool anyRestart)
 {
+  // Only in the widest copy: with half its registers, the AVX2 copy ran
+  // slower so, for all its fewer instructions.
+  if constexpr (Plain && kRegisterBytes == 64)
+    if (OscsApart<N>(g, held, anyRestart))
+    {
+      RenderOscsApart<N>(g, o, outs, lfoOuts, stripNow, held);
+      return;
+    }
   SampleCtx<N> sx;
   sx.live = LiveLanes<N>(g.lanes, o);
   for (int ci = 0; ci < g.frames; ++ci)
@@ -125,13 +190,10 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
   for (int k = 0; k < kNumOscs; ++k) stripNow[k] = LoadW<N>(g.stripLevel[k] + o);
 
   const bool anyRestart = AnyRestart(g);
-  // Only a plain chunk reads it: zeroing it for the others cost a string store a slice.
+  // Only a plain chunk reads it, and only what HoldValues sets: zeroing
+  // its kilobytes cost a string store a slice.
   HeldValues<N> held;
-  if constexpr (Plain)
-  {
-    held = HeldValues<N>{};
-    HoldValues<N>(g, o, LiveLanes<N>(g.lanes, o), held);
-  }
+  if constexpr (Plain) HoldValues<N>(g, o, LiveLanes<N>(g.lanes, o), held);
   RenderSamples<N, Plain>(g, o, outs, lfoOuts, stripNow, held, anyRestart);
 
   for (int ch = 0; ch < 2; ++ch)
