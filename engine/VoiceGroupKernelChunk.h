@@ -64,12 +64,11 @@ ZEN_INLINE void RenderOscsDown(GroupState& g, int o, const SampleCtx<N>& sx, W<N
 }
 
 // Whether each oscillator of a plain chunk can run the whole chunk through
-// before the next: no cell reads another's output, no lane restarts, and
-// every oscillator that sounds is lean and bare (see RenderOscOf).
+// before the next: no cell reads another's output, and every oscillator
+// that sounds is lean and bare (see RenderOscOf).
 template <int N>
-ZEN_INLINE bool OscsApart(const GroupState& g, const HeldValues<N>& held, bool anyRestart)
+ZEN_INLINE bool OscsApart(const GroupState& g, const HeldValues<N>& held)
 {
-  if (anyRestart) return false;
   for (int k = 0; k < kNumOscs; ++k)
     if (HasCells(g, k) || (g.on[k] && held.kind[k] != kLean && held.kind[k] != kLeanSine)) return false;
   return true;
@@ -83,10 +82,12 @@ ZEN_INLINE void RenderOscThroughChunk(GroupState& g, int o, int k, SampleCtx<N>&
                                       W<N> (&lfoOuts)[2][kNumOscs], W<N> (&stripNow)[kNumOscs],
                                       const HeldValues<N>& held)
 {
-  const bool summed = g.summed[k];
+  const bool summed = g.summed[k], restarts = g.restartInChunk[k];
   for (int ci = 0; ci < g.frames; ++ci)
   {
     sx.ci = ci;
+    // A restart clears only its own oscillator's state.
+    if (restarts) RestartOsc<N>(g, o, ci, k, outs, lfoOuts);
     RenderOsc<N, true, true, Sine, true>(g, o, k, sx, outs, lfoOuts, stripNow, held);
     if (!summed) continue;
     W<N> left = LoadW<N>(g.outL[ci] + o), right = LoadW<N>(g.outR[ci] + o);
@@ -130,7 +131,7 @@ ZEN_INLINE void RenderSamples(GroupState& g, int o, W<N> (&outs)[2][kNumOscs], W
   // Only in the widest copy: with half its registers, the AVX2 copy ran
   // slower so, for all its fewer instructions.
   if constexpr (Plain && kRegisterBytes == 64)
-    if (OscsApart<N>(g, held, anyRestart))
+    if (OscsApart<N>(g, held))
     {
       RenderOscsApart<N>(g, o, outs, lfoOuts, stripNow, held);
       return;

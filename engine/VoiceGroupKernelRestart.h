@@ -17,31 +17,35 @@ ZEN_INLINE bool AnyRestart(const GroupState& g)
   return any;
 }
 
+// Oscillator k's lanes that restart at sample ci.
+template <int N>
+ZEN_INLINE void RestartOsc(GroupState& g, int o, int ci, int k, W<N> (&outs)[2][kNumOscs], W<N> (&lfoOuts)[2][kNumOscs])
+{
+  for (int s = 0; s < N; ++s)
+  {
+    const int at = o + s * kWidth;
+    const M now = Load(g.restartAt[k] + at) == float(ci);
+    if (!Any(now)) continue;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      outs[ch][k].v[s] = Select(now, V{}, outs[ch][k].v[s]);
+      lfoOuts[ch][k].v[s] = Select(now, V{}, lfoOuts[ch][k].v[s]);
+      for (int j = 0; j < g.stages[k]; ++j)
+      {
+        Store(g.spdPos[k][ch][j] + at, Select(now, V{}, Load(g.spdPos[k][ch][j] + at)));
+        Store(g.spdVel[k][ch][j] + at, Select(now, V{}, Load(g.spdVel[k][ch][j] + at)));
+      }
+    }
+    for (int w = 0; w < kWidth; ++w)
+      if (now[w]) g.phase[k][at + w] = 0.0;
+  }
+}
+
 template <int N>
 ZEN_INLINE void Restarts(GroupState& g, int o, int ci, W<N> (&outs)[2][kNumOscs], W<N> (&lfoOuts)[2][kNumOscs])
 {
   for (int k = 0; k < kNumOscs; ++k)
-  {
-    if (!g.restartInChunk[k]) continue;
-    for (int s = 0; s < N; ++s)
-    {
-      const int at = o + s * kWidth;
-      const M now = Load(g.restartAt[k] + at) == float(ci);
-      if (!Any(now)) continue;
-      for (int ch = 0; ch < 2; ++ch)
-      {
-        outs[ch][k].v[s] = Select(now, V{}, outs[ch][k].v[s]);
-        lfoOuts[ch][k].v[s] = Select(now, V{}, lfoOuts[ch][k].v[s]);
-        for (int j = 0; j < g.stages[k]; ++j)
-        {
-          Store(g.spdPos[k][ch][j] + at, Select(now, V{}, Load(g.spdPos[k][ch][j] + at)));
-          Store(g.spdVel[k][ch][j] + at, Select(now, V{}, Load(g.spdVel[k][ch][j] + at)));
-        }
-      }
-      for (int w = 0; w < kWidth; ++w)
-        if (now[w]) g.phase[k][at + w] = 0.0;
-    }
-  }
+    if (g.restartInChunk[k]) RestartOsc<N>(g, o, ci, k, outs, lfoOuts);
 }
 } // namespace
 } // namespace voicegroup::ZEN_GROUP_ISA
