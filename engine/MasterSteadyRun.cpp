@@ -3,75 +3,36 @@
 #include <algorithm>
 #include <cmath>
 
-#include <emmintrin.h>
-
+#include "engine/CpuLevels.h"
 #include "engine/SpdShape.h"
 
 namespace mastersteady
 {
-namespace
-{
-// The filter input of sample i: the voice sum scaled by the mono amplitude.
-double FilterInput(const ChannelRun& r, const double* in, int i)
-{
-  const double e = r.monoEnv ? r.monoEnv[i] : 0.0;
-  const double a = std::max(0.0, 1.0 + r.monoToAmp * (e - 1.0));
-  return a * in[i] * 0.5 + 0.0;
-}
-
 // Neither the soft limit nor the soft clip touches a sample of the stretch:
 // each output is then the straight product, written to out; false when some
-// sample needs them (out then holds nothing worth keeping). Two samples at a
-// time, each computed as FilterInput and the chain compute it.
-template <bool kMixed, bool kEnvelope>
-bool RunUnshaped(const double* in, double* out, int n, const ChannelRun& r)
+// sample needs them (out then holds nothing worth keeping). A copy for each
+// vector width, the same bits from each; the widest the processor has is
+// chosen at load, within the ZEN_ISA cap.
+namespace baseline
 {
-  const __m128d amp = _mm_set1_pd(r.monoToAmp), sign = _mm_set1_pd(r.mixSign), mix = _mm_set1_pd(r.mix);
-  const __m128d gain = _mm_set1_pd(r.gain), h = _mm_set1_pd(r.softClip), one = _mm_set1_pd(1.0);
-  const __m128d half = _mm_set1_pd(0.5), zero = _mm_setzero_pd(), magnitude = _mm_set1_pd(-0.0);
-  // The clip test only where the clip acts: a threshold from 0.9999 up passes all.
-  const __m128d clips = r.softClip >= 0.9999 ? zero : _mm_castsi128_pd(_mm_set1_epi64x(-1));
-  __m128d shaped = zero;
-  int i = 0;
-  for (; i + 2 <= n; i += 2)
-  {
-    const __m128d e = kEnvelope ? _mm_loadu_pd(r.monoEnv + i) : zero;
-    // max(0, v) as std::max(0.0, v) takes it: v only when above 0.
-    const __m128d a = _mm_max_pd(_mm_add_pd(one, _mm_mul_pd(amp, _mm_sub_pd(e, one))), zero);
-    const __m128d x = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(a, _mm_loadu_pd(in + i)), half), zero);
-    __m128d y = x;
-    if constexpr (kMixed)
-    {
-      y = _mm_add_pd(x, _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(x, sign), x), mix));
-      shaped = _mm_or_pd(shaped, _mm_cmpnle_pd(_mm_andnot_pd(magnitude, y), one));
-    }
-    y = _mm_mul_pd(y, gain);
-    shaped = _mm_or_pd(shaped, _mm_and_pd(clips, _mm_cmpnle_pd(_mm_andnot_pd(magnitude, y), h)));
-    _mm_storeu_pd(out + i, y);
-  }
-  bool any = _mm_movemask_pd(shaped) != 0;
-  for (; i < n; ++i)
-  {
-    const double x = FilterInput(r, in, i);
-    double y = x;
-    if constexpr (kMixed)
-    {
-      y = x + (x * r.mixSign - x) * r.mix;
-      any = any || !(std::fabs(y) <= 1.0);
-    }
-    y *= r.gain;
-    any = any || (!(r.softClip >= 0.9999) && !(std::fabs(y) <= r.softClip));
-    out[i] = y;
-  }
-  return !any;
+bool Unshaped(const double* in, double* out, int n, const ChannelRun& r);
+}
+namespace avx2
+{
+bool Unshaped(const double* in, double* out, int n, const ChannelRun& r);
+}
+namespace avx512
+{
+bool Unshaped(const double* in, double* out, int n, const ChannelRun& r);
 }
 
-bool Unshaped(const double* in, double* out, int n, const ChannelRun& r)
+namespace
 {
-  if (r.stages == 0)
-    return r.monoEnv ? RunUnshaped<false, true>(in, out, n, r) : RunUnshaped<false, false>(in, out, n, r);
-  return r.monoEnv ? RunUnshaped<true, true>(in, out, n, r) : RunUnshaped<true, false>(in, out, n, r);
-}
+using UnshapedFn = bool (*)(const double*, double*, int, const ChannelRun&);
+// Chosen while the library loads, never on the audio thread.
+const UnshapedFn sUnshaped = cpulevels::DefaultAllowsAvx512() ? avx512::Unshaped
+                             : cpulevels::DefaultAllowsAvx2() ? avx2::Unshaped
+                                                              : baseline::Unshaped;
 
 // The stages a passing "Speed" section leaves behind: every position on the
 // last input, every velocity the last step.
@@ -113,7 +74,7 @@ double RunChannel(const double* in, double* out, int n, const ChannelRun& r, spd
 {
   if (n <= 0) return 0.0;
   const bool passes = r.stages == 0 || (r.speed->passThrough && ActsAsSpeed(r.speed->type));
-  if (passes && Unshaped(in, out, n, r))
+  if (passes && sUnshaped(in, out, n, r))
   {
     PassStages(in, n, r, ch);
     return 0.0;

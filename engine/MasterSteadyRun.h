@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "engine/SpeedStages.h"
 
 // One channel of the master section's samples once its smoothed copies stand
@@ -17,6 +19,14 @@ struct ChannelRun
   const spd::Settings* speed = nullptr; // the stretch's settings, its speed already set
   double mixSign = 1, mix = 0, gain = 1, softClip = 1;
 };
+
+// The filter input of sample i: the voice sum scaled by the mono amplitude.
+inline double FilterInput(const ChannelRun& r, const double* in, int i)
+{
+  const double e = r.monoEnv ? r.monoEnv[i] : 0.0;
+  const double a = std::max(0.0, 1.0 + r.monoToAmp * (e - 1.0));
+  return a * in[i] * 0.5 + 0.0;
+}
 
 // Runs n samples of the voice sum in into out (which may not be in) and moves the
 // channel's Speed stages; returns the largest soft-clip amount |y - out|.

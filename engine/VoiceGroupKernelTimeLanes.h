@@ -169,9 +169,11 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
   const int lane = s * kSpan;
   alignas(64) double phase[kVectors * kHalf] = {}, inc[kVectors * kHalf] = {};
   alignas(64) int64_t wraps[kVectors * kHalf];
+  alignas(64) int64_t spaceLanes[kVectors * kHalf] = {};
   float counter[kNumOscs];
-  int restart[kNumOscs];
-  bool anySpace = false, anyRestart = false;
+  int restart[kNumOscs], spaces[kNumOscs];
+  int spaceCount = 0;
+  bool anySpace = false, anyRestart = false, fresh = false;
   for (int k = 0; k < kNumOscs; ++k)
   {
     restart[k] = s < lay.voices ? RestartOf(g, k, s) : -1;
@@ -180,12 +182,18 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
     inc[k] = held.inc[k][lane / kWidth][lane % kWidth / kHalf][lane % kHalf];
     counter[k] = g.spaceCounter[k][s];
     anySpace = anySpace || (g.on[k] && g.wave[k] == 3);
+    if (g.wave[k] != 3) continue;
+    spaces[spaceCount++] = k;
+    spaceLanes[k] = -1;
+    fresh = fresh || counter[k] < 0.0f;
   }
   D p[kVectors], step[kVectors];
+  DM spaceMask[kVectors];
   for (int v = 0; v < kVectors; ++v)
   {
     p[v] = LoadD(phase + v * kHalf);
     step[v] = LoadD(inc + v * kHalf);
+    std::memcpy(&spaceMask[v], spaceLanes + v * kHalf, sizeof spaceMask[v]);
   }
   const int samples = lay.vectors * kSpan;
   for (int ci = 0; ci < samples; ++ci)
@@ -203,6 +211,7 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
     if (anyRestart)
       for (int k = 0; k < kNumOscs; ++k)
         if (restart[k] == ci) p[k / kHalf][k % kHalf] = 0.0;
+    DM spaceWraps{};
     for (int v = 0; v < kVectors; ++v)
     {
       const D q = p[v] + step[v];
@@ -210,15 +219,24 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
       p[v] = SelectD(wrapped, q - 1.0, q);
       StoreD(phase + v * kHalf, p[v]);
       std::memcpy(wraps + v * kHalf, &wrapped, sizeof wrapped);
+      spaceWraps |= wrapped & spaceMask[v];
     }
     for (int k = 0; k < kNumOscs; ++k) t.phase[k][at] = phase[k];
-    if (anySpace)
-      for (int k = 0; k < kNumOscs; ++k)
-        if (g.wave[k] == 3)
-        {
-          counter[k] = StepFrameCounter(g.spaceLoop[k], counter[k], wraps[k] != 0, g.spaceCounterInit[k][s]);
-          t.counter[k][at] = counter[k];
-        }
+    if (!anySpace) continue;
+    // A counter moves only where it starts or its phase wraps: once a
+    // period, so most samples just repeat it.
+    if (fresh || AnyD(spaceWraps))
+    {
+      fresh = false;
+      for (int j = 0; j < spaceCount; ++j)
+      {
+        const int k = spaces[j];
+        counter[k] = StepFrameCounter(g.spaceLoop[k], counter[k], wraps[k] != 0, g.spaceCounterInit[k][s]);
+        fresh = fresh || counter[k] < 0.0f;
+      }
+    }
+    // Every oscillator's (the others' go unread): no list to walk a sample.
+    for (int k = 0; k < kNumOscs; ++k) t.counter[k][at] = counter[k];
   }
   for (int k = 0; k < kNumOscs; ++k)
   {

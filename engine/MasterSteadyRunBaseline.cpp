@@ -1,0 +1,2 @@
+#define ZEN_MASTER_STEADY_ISA baseline
+#include "engine/MasterSteadyRunBody.h"
