@@ -219,7 +219,7 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
       p[v] = SelectD(wrapped, q - 1.0, q);
       StoreD(phase + v * kHalf, p[v]);
       std::memcpy(wraps + v * kHalf, &wrapped, sizeof wrapped);
-      spaceWraps |= wrapped & spaceMask[v];
+      if (anySpace) spaceWraps |= wrapped & spaceMask[v];
     }
     for (int k = 0; k < kNumOscs; ++k) t.phase[k][at] = phase[k];
     if (!anySpace) continue;
