@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/SpeedStages.h"
 
@@ -26,6 +27,28 @@ inline double FilterInput(const ChannelRun& r, const double* in, int i)
   const double e = r.monoEnv ? r.monoEnv[i] : 0.0;
   const double a = std::max(0.0, 1.0 + r.monoToAmp * (e - 1.0));
   return a * in[i] * 0.5 + 0.0;
+}
+
+// Samples i.. of a stretch one by one, past a copy's whole vectors, as the
+// copies compute theirs; true when one needs the soft limit or the clip.
+template <bool kMixed>
+inline bool ShapedFrom(const double* in, double* out, int i, int n, const ChannelRun& r)
+{
+  bool any = false;
+  for (; i < n; ++i)
+  {
+    const double x = FilterInput(r, in, i);
+    double y = x;
+    if constexpr (kMixed)
+    {
+      y = x + (x * r.mixSign - x) * r.mix;
+      any = any || !(std::fabs(y) <= 1.0);
+    }
+    y *= r.gain;
+    any = any || (!(r.softClip >= 0.9999) && !(std::fabs(y) <= r.softClip));
+    out[i] = y;
+  }
+  return any;
 }
 
 // Runs n samples of the voice sum in into out (which may not be in) and moves the

@@ -1,9 +1,9 @@
-// The steady stretch's straight products, included once per instruction set
-// with ZEN_MASTER_STEADY_ISA naming its namespace, in the widest vectors the
-// copy has. Built without contraction: every sample rounds as the per-sample
-// chain rounds it.
+// The steady stretch's straight products, included by the AVX2 and AVX-512
+// copies with ZEN_MASTER_STEADY_ISA naming the namespace, in the widest
+// vectors the copy has (SSE2 keeps its own, MasterSteadyRunBaseline.cpp).
+// Built without contraction: every sample rounds as the per-sample chain
+// rounds it.
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 #include "engine/LaneVectors.h"
@@ -52,21 +52,8 @@ bool RunUnshaped(const double* in, double* out, int n, const ChannelRun& r)
     shaped |= clips & ~M(Abs(y) <= clip);
     Store(out + i, y);
   }
-  bool any = Any(shaped);
-  for (; i < n; ++i)
-  {
-    const double x = FilterInput(r, in, i);
-    double y = x;
-    if constexpr (kMixed)
-    {
-      y = x + (x * r.mixSign - x) * r.mix;
-      any = any || !(std::fabs(y) <= 1.0);
-    }
-    y *= r.gain;
-    any = any || (!(r.softClip >= 0.9999) && !(std::fabs(y) <= r.softClip));
-    out[i] = y;
-  }
-  return !any;
+  const bool tail = ShapedFrom<kMixed>(in, out, i, n, r);
+  return !(Any(shaped) || tail);
 }
 } // namespace
 

@@ -169,7 +169,6 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
   const int lane = s * kSpan;
   alignas(64) double phase[kVectors * kHalf] = {}, inc[kVectors * kHalf] = {};
   alignas(64) int64_t wraps[kVectors * kHalf];
-  alignas(64) int64_t spaceLanes[kVectors * kHalf] = {};
   float counter[kNumOscs];
   int restart[kNumOscs], spaces[kNumOscs];
   int spaceCount = 0;
@@ -184,16 +183,13 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
     anySpace = anySpace || (g.on[k] && g.wave[k] == 3);
     if (g.wave[k] != 3) continue;
     spaces[spaceCount++] = k;
-    spaceLanes[k] = -1;
     fresh = fresh || counter[k] < 0.0f;
   }
   D p[kVectors], step[kVectors];
-  DM spaceMask[kVectors];
   for (int v = 0; v < kVectors; ++v)
   {
     p[v] = LoadD(phase + v * kHalf);
     step[v] = LoadD(inc + v * kHalf);
-    std::memcpy(&spaceMask[v], spaceLanes + v * kHalf, sizeof spaceMask[v]);
   }
   const int samples = lay.vectors * kSpan;
   for (int ci = 0; ci < samples; ++ci)
@@ -211,7 +207,7 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
     if (anyRestart)
       for (int k = 0; k < kNumOscs; ++k)
         if (restart[k] == ci) p[k / kHalf][k % kHalf] = 0.0;
-    DM spaceWraps{};
+    DM anyWrap{};
     for (int v = 0; v < kVectors; ++v)
     {
       const D q = p[v] + step[v];
@@ -219,13 +215,15 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
       p[v] = SelectD(wrapped, q - 1.0, q);
       StoreD(phase + v * kHalf, p[v]);
       std::memcpy(wraps + v * kHalf, &wrapped, sizeof wrapped);
-      if (anySpace) spaceWraps |= wrapped & spaceMask[v];
+      anyWrap |= wrapped;
     }
     for (int k = 0; k < kNumOscs; ++k) t.phase[k][at] = phase[k];
     if (!anySpace) continue;
     // A counter moves only where it starts or its phase wraps: once a
-    // period, so most samples just repeat it.
-    if (fresh || AnyD(spaceWraps))
+    // period, so most samples just repeat it. (Any oscillator's wrap lets
+    // them step: a mask of the space tables' lanes crowds the SSE2 copy's
+    // registers.)
+    if (fresh || AnyD(anyWrap))
     {
       fresh = false;
       for (int j = 0; j < spaceCount; ++j)
