@@ -21,6 +21,7 @@ struct EnvelopeLaneJob
   double sa = 1; // scales the attack and decay increments
   double sr = 1; // scales the release increment
   int osc = 0;   // the oscillator whose rows it writes
+  int stage = 0; // the envelope's stage as noted: nothing steps it before the lanes do
 };
 
 // The chunk's jobs of each oscillator.

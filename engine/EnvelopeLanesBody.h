@@ -651,8 +651,33 @@ void CopyColumns(const double (*out)[kEnvelopeLanes], int from, double (*to)[kEn
     if (one) dst[run - 1] = src[run - 1];
   }
 }
+
+// Held lanes among moving ones (a chord sustaining while a few notes start):
+// a vector of lanes a row, the held ones replaced, the others kept.
+void FillHeld(double (*rows)[kEnvelopeLanes], const double* hold, uint32_t lanes, int n)
+{
+  for (int v = 0; v < kEnvelopeLanes; v += kWidth)
+  {
+    const uint32_t bits = (lanes >> v) & ((1u << kWidth) - 1u);
+    if (bits == 0) continue;
+    const V h = Load(hold + v);
+    if (bits == (1u << kWidth) - 1u)
+    {
+      for (int ci = 0; ci < n; ++ci) Store(rows[ci] + v, h);
+      continue;
+    }
+#if ZEN_LANE_BYTES == 64
+    for (int ci = 0; ci < n; ++ci) _mm512_mask_storeu_pd(rows[ci] + v, __mmask8(bits), (__m512d)h);
+#else
+    M held;
+    for (int e = 0; e < kWidth; ++e) held[e] = (bits >> e) & 1u ? -1 : 0;
+    for (int ci = 0; ci < n; ++ci) Store(rows[ci] + v, Select(held, h, Load(rows[ci] + v)));
+#endif
+  }
+}
 } // namespace
 
 extern const EnvelopeLanesFn kEnvelopeLanes = RunLanes;
 extern const EnvelopeCopyFn kEnvelopeCopy = CopyColumns;
+extern const HeldFillFn kHeldFill = FillHeld;
 } // namespace voicegroup::ZEN_ENVELOPE_ISA

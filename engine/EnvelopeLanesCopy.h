@@ -9,4 +9,8 @@ namespace voicegroup
 using EnvelopeCopyFn = void (*)(const double (*out)[kEnvelopeLanes], int from, double (*to)[kEnvelopeLanes], int at,
                                 int run, int n);
 EnvelopeCopyFn EnvelopeCopyFor(int isa); // 0 baseline, 1 AVX2, 2 AVX-512
+
+// The lanes in `lanes` of n rows take their held value `hold[lane]`.
+using HeldFillFn = void (*)(double (*rows)[kEnvelopeLanes], const double* hold, uint32_t lanes, int n);
+HeldFillFn HeldFillFor(int isa);
 } // namespace voicegroup

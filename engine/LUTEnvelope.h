@@ -268,10 +268,59 @@ public:
   }
 
 private:
-  T DecayLevelOf(SegmentRead& decay, SegmentRead& decay2, T position, T sustain) const
+  // SegmentRead from a table's rows at positions in [0, 1), where its clamps
+  // change nothing: the same reads, without their tests.
+  struct RowRead
+  {
+    Rows rows = nullptr;
+    int at = -1;
+    T c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+
+    T operator()(T x)
+    {
+      const T p = x * T(kTableSize - 1);
+      const int i = static_cast<int>(p);
+      if (i != at)
+      {
+        at = i;
+        c0 = rows[i][0];
+        c1 = rows[i][1];
+        c2 = rows[i][2];
+        c3 = rows[i][3];
+      }
+      const T f = p - T(i);
+      return c0 + f * (c1 + f * (c2 + f * c3));
+    }
+  };
+
+  // Whether a stage from position p with this step stays in [0, 1) until it
+  // ends, reading tables that have their rows.
+  static bool StaysInside(T p, T step, const T* table, Rows rows)
+  {
+    return table && rows && p >= 0 && p < 1 && step >= 0;
+  }
+
+  template <typename Read>
+  T DecayLevelOf(Read& decay, Read& decay2, T position, T sustain) const
   {
     if (decay2LUT) return std::clamp(decay(position) + decay2(position) * sustain, T(0), T(1));
     return T(1) - (T(1) - sustain) * decay(position);
+  }
+
+  // Samples of one stage into out from `done` on, level(p) each, until n or
+  // the sample whose step reaches 1 (true: the stage ended, p left past it).
+  template <typename Level>
+  bool RunStage(T& p, T step, Level level, T& last, T* out, std::ptrdiff_t stride, int& done, int n) const
+  {
+    while (done < n)
+    {
+      last = level(p);
+      p += step;
+      const bool ends = p >= 1;
+      out[done++ * stride] = gain * last;
+      if (ends) return true;
+    }
+    return false;
   }
 
   int RunTimed(T sustain, T sa, T sr, T* out, std::ptrdiff_t stride, int n, bool withRelease)
@@ -279,58 +328,78 @@ private:
     int done = 0;
     T p = pos;
     T level = value;
+    // Each stage read without the clamps where its positions stay inside the
+    // table (the usual case), with them otherwise.
     if (stage == kAttack)
     {
       const T step = timeScale * attackInc.Get() * sa * attackSpeed;
-      SegmentRead attack{attackLUT, attackRows};
-      while (done < n && stage == kAttack)
+      const T span = attackEnd - attackStart;
+      bool ends;
+      if (StaysInside(p, step, attackLUT, attackRows))
       {
-        level = attackStart + (attackEnd - attackStart) * attack(p);
-        p += step;
-        if (p >= 1)
-        {
-          stage = kDecay;
-          p = decayStartPos;
-        }
-        out[done++ * stride] = gain * level;
+        RowRead attack{attackRows};
+        ends = RunStage(
+          p, step, [&](T x) { return attackStart + span * attack(x); }, level, out, stride, done, n);
+      }
+      else
+      {
+        SegmentRead attack{attackLUT, attackRows};
+        ends = RunStage(
+          p, step, [&](T x) { return attackStart + span * attack(x); }, level, out, stride, done, n);
+      }
+      if (ends)
+      {
+        stage = kDecay;
+        p = decayStartPos;
       }
     }
     if (stage == kDecay && done < n)
     {
       const T step = timeScale * decayInc.Get() * sa;
-      SegmentRead decay{decayLUT, decayRows}, decay2{decay2LUT, decay2Rows};
-      while (done < n)
+      bool ends;
+      if (StaysInside(p, step, decayLUT, decayRows) && (!decay2LUT || decay2Rows))
       {
-        level = DecayLevelOf(decay, decay2, p, sustain);
-        p += step;
-        const bool ends = p >= 1;
-        if (ends)
-        {
-          stage = kSustain;
-          p = 0;
-          level = sustain;
-        }
-        out[done++ * stride] = gain * level;
-        if (ends) break;
+        RowRead decay{decayRows}, decay2{decay2Rows};
+        ends = RunStage(
+          p, step, [&](T x) { return DecayLevelOf(decay, decay2, x, sustain); }, level, out, stride, done, n);
+      }
+      else
+      {
+        SegmentRead decay{decayLUT, decayRows}, decay2{decay2LUT, decay2Rows};
+        ends = RunStage(
+          p, step, [&](T x) { return DecayLevelOf(decay, decay2, x, sustain); }, level, out, stride, done, n);
+      }
+      if (ends)
+      {
+        // The last sample gives the sustain itself.
+        stage = kSustain;
+        p = 0;
+        level = sustain;
+        out[(done - 1) * stride] = gain * level;
       }
     }
     else if (withRelease && stage == kRelease && done < n)
     {
       const T step = timeScale * releaseInc.Get() * sr;
-      SegmentRead release{releaseLUT, releaseRows};
-      while (done < n)
+      bool ends;
+      if (StaysInside(p, step, releaseLUT, releaseRows))
       {
-        level = releaseLevel * (T(1) - release(p));
-        p += step;
-        const bool ends = p >= 1;
-        if (ends)
-        {
-          stage = kIdle;
-          p = 0;
-          level = 0;
-        }
-        out[done++ * stride] = gain * level;
-        if (ends) break;
+        RowRead release{releaseRows};
+        ends = RunStage(
+          p, step, [&](T x) { return releaseLevel * (T(1) - release(x)); }, level, out, stride, done, n);
+      }
+      else
+      {
+        SegmentRead release{releaseLUT, releaseRows};
+        ends = RunStage(
+          p, step, [&](T x) { return releaseLevel * (T(1) - release(x)); }, level, out, stride, done, n);
+      }
+      if (ends)
+      {
+        stage = kIdle;
+        p = 0;
+        level = 0;
+        out[(done - 1) * stride] = gain * level;
       }
     }
     if (done == 0) return 0;

@@ -335,7 +335,7 @@ inline double EnvAt(const GroupState& g, int k, int ci, int lane)
 inline void NoteEnvelopeLane(GroupState& g, int k, int lane, LUTEnvelope<double>& env, double& last, double sustain,
                              double sa, double sr)
 {
-  g.envLanes.jobs[k][g.envLanes.count[k]++] = EnvelopeLaneJob{&env, &last, lane, sustain, sa, sr, k};
+  g.envLanes.jobs[k][g.envLanes.count[k]++] = EnvelopeLaneJob{&env, &last, lane, sustain, sa, sr, k, env.stage};
 }
 
 // After every lane has prepared the chunk: the noted envelopes' rows of the
@@ -343,6 +343,8 @@ inline void NoteEnvelopeLane(GroupState& g, int k, int lane, LUTEnvelope<double>
 void RunEnvelopeLanes(GroupState& g);
 // The copy RunEnvelopeLanes uses: 0 baseline, 1 AVX2, 2 AVX-512, -1 the widest.
 void UseEnvelopeLanes(int isa);
+// The lanes in `lanes` of n rows take their held value, in that copy's vectors.
+void FillHeldLanes(WideLanes* rows, const WideLanes& hold, uint32_t lanes, int n);
 
 // After every lane has prepared the chunk: rows held on every lane are read
 // as held, the held lanes of the others are spread over the chunk.

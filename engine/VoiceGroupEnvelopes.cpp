@@ -16,16 +16,19 @@ namespace baseline
 {
 extern const EnvelopeLanesFn kEnvelopeLanes;
 extern const EnvelopeCopyFn kEnvelopeCopy;
+extern const HeldFillFn kHeldFill;
 } // namespace baseline
 namespace avx2
 {
 extern const EnvelopeLanesFn kEnvelopeLanes;
 extern const EnvelopeCopyFn kEnvelopeCopy;
+extern const HeldFillFn kHeldFill;
 } // namespace avx2
 namespace avx512
 {
 extern const EnvelopeLanesFn kEnvelopeLanes;
 extern const EnvelopeCopyFn kEnvelopeCopy;
+extern const HeldFillFn kHeldFill;
 } // namespace avx512
 
 EnvelopeLanesFn EnvelopeLanesFor(int isa)
@@ -48,6 +51,16 @@ EnvelopeCopyFn EnvelopeCopyFor(int isa)
   }
 }
 
+HeldFillFn HeldFillFor(int isa)
+{
+  switch (isa)
+  {
+    case 2: return cpulevels::HasAvx512Level() ? avx512::kHeldFill : nullptr;
+    case 1: return cpulevels::HasAvx2Level() ? avx2::kHeldFill : nullptr;
+    default: return baseline::kHeldFill;
+  }
+}
+
 namespace
 {
 int WidestEnvelopeIsa()
@@ -58,6 +71,7 @@ int WidestEnvelopeIsa()
 }
 std::atomic<EnvelopeLanesFn> sEnvelopeLanes{EnvelopeLanesFor(WidestEnvelopeIsa())};
 std::atomic<EnvelopeCopyFn> sEnvelopeCopy{EnvelopeCopyFor(WidestEnvelopeIsa())};
+std::atomic<HeldFillFn> sHeldFill{HeldFillFor(WidestEnvelopeIsa())};
 // Doubles in a vector of each copy, and of the copy in use.
 int WidthOf(int isa) { return isa == 2 ? 8 : isa == 1 ? 4 : 2; }
 std::atomic<int> sEnvelopeWidth{WidthOf(WidestEnvelopeIsa())};
@@ -100,13 +114,19 @@ void Load(EnvelopeLaneBlock& b, const EnvelopeLaneJob* jobs, int count, const in
   }
   // The copies step whole vectors: the columns up to the widest vector's
   // end past the last job are read, the others never. Columns without a job
-  // idle on finite values.
+  // idle on finite values: whole vectors of them, a few moves each (a loop
+  // of single columns became a string store per array), the jobs' columns
+  // among them written below.
   const int read = std::min(kEnvelopeLanes, (columns + kWidestColumns - 1) / kWidestColumns * kWidestColumns);
-  for (int c = count < columns ? 0 : count; c < read; ++c)
+  static constexpr double kZeros[kWidestColumns] = {};
+  static constexpr double kIdles[kWidestColumns] = {E::kIdle, E::kIdle, E::kIdle, E::kIdle,
+                                                    E::kIdle, E::kIdle, E::kIdle, E::kIdle};
+  for (int c = (count < columns ? 0 : count) / kWidestColumns * kWidestColumns; c < read; c += kWidestColumns)
   {
-    b.stage[c] = E::kIdle;
-    b.pos[c] = b.stepA[c] = b.stepD[c] = b.stepR[c] = b.attackStart[c] = b.attackEnd[c] = b.decayStartPos[c] =
-      b.sustain[c] = b.releaseLevel[c] = b.gain[c] = b.level[c] = 0.0;
+    std::memcpy(b.stage + c, kIdles, sizeof kIdles);
+    for (double* a : {b.pos, b.stepA, b.stepD, b.stepR, b.attackStart, b.attackEnd, b.decayStartPos, b.sustain,
+                      b.releaseLevel, b.gain, b.level})
+      std::memcpy(a + c, kZeros, sizeof kZeros);
   }
   b.jobColumns = 0;
   for (int j = 0; j < count; ++j)
@@ -140,7 +160,7 @@ int Columns(const EnvelopeLaneJob* jobs, int count, int width, bool align, int* 
   int at = 0;
   for (int j = 0; j < count; ++j)
   {
-    if (align && j > 0 && jobs[j].env->stage != jobs[j - 1].env->stage) at = (at + width - 1) / width * width;
+    if (align && j > 0 && jobs[j].stage != jobs[j - 1].stage) at = (at + width - 1) / width * width;
     column[j] = at++;
   }
   if (at <= kEnvelopeLanes) return at;
@@ -155,12 +175,12 @@ const EnvelopeLaneJob* ByStage(const EnvelopeLaneJob* jobs, int count, EnvelopeL
 {
   using E = LUTEnvelope<double>;
   bool inOrder = true;
-  for (int j = 1; j < count && inOrder; ++j) inOrder = jobs[j].env->stage == jobs[0].env->stage;
+  for (int j = 1; j < count && inOrder; ++j) inOrder = jobs[j].stage == jobs[0].stage;
   if (inOrder) return jobs;
   int m = 0;
   for (int stage : {E::kDecay, E::kAttack, E::kRelease})
     for (int j = 0; j < count; ++j)
-      if (jobs[j].env->stage == stage) sorted[m++] = jobs[j];
+      if (jobs[j].stage == stage) sorted[m++] = jobs[j];
   return sorted;
 }
 
@@ -243,8 +263,14 @@ void UseEnvelopeLanes(int isa)
   {
     sEnvelopeLanes.store(fn, std::memory_order_relaxed);
     sEnvelopeCopy.store(EnvelopeCopyFor(use), std::memory_order_relaxed);
+    sHeldFill.store(HeldFillFor(use), std::memory_order_relaxed);
     sEnvelopeWidth.store(WidthOf(use), std::memory_order_relaxed);
   }
+}
+
+void FillHeldLanes(WideLanes* rows, const WideLanes& hold, uint32_t lanes, int n)
+{
+  sHeldFill.load(std::memory_order_relaxed)(rows, hold, lanes, n);
 }
 
 void RunEnvelopeLanes(GroupState& g)
@@ -257,7 +283,8 @@ void RunEnvelopeLanes(GroupState& g)
   // few notes starting in a chord of decaying ones share their vectors
   // across the oscillators instead of taking one in each.
   constexpr int kStages[3] = {E::kDecay, E::kAttack, E::kRelease};
-  alignas(EnvelopeLaneJob) unsigned char storage[3][sizeof(EnvelopeLaneJob) * kEnvelopeLanes];
+  // One past a full pool: the write the pooling makes after its last job.
+  alignas(EnvelopeLaneJob) unsigned char storage[3][sizeof(EnvelopeLaneJob) * (kEnvelopeLanes + 1)];
   EnvelopeLaneJob* pools[3];
   int pooled[3] = {};
   for (int s = 0; s < 3; ++s) pools[s] = std::launder(reinterpret_cast<EnvelopeLaneJob*>(storage[s]));
@@ -274,14 +301,14 @@ void RunEnvelopeLanes(GroupState& g)
       continue;
     }
     int inStage[3] = {};
-    const int first = jobs[0].env->stage;
+    const int first = jobs[0].stage;
     int same = 1;
-    while (same < count && jobs[same].env->stage == first) ++same;
+    while (same < count && jobs[same].stage == first) ++same;
     if (same == count)
       inStage[first == E::kDecay ? 0 : first == E::kAttack ? 1 : 2] = count; // a chord: one stage
     else
       for (int j = 0; j < count; ++j)
-        for (int s = 0; s < 3; ++s) inStage[s] += jobs[j].env->stage == kStages[s];
+        for (int s = 0; s < 3; ++s) inStage[s] += jobs[j].stage == kStages[s];
     for (int s = 0; s < 3; ++s)
     {
       const int m = inStage[s];
@@ -297,8 +324,13 @@ void RunEnvelopeLanes(GroupState& g)
         RunBlock(g, jobs, count);
         break;
       }
+      // Every job written, the pool's end moved past those in the stage: a
+      // chord's mixed stages leave the branch unpredictable.
       for (int j = 0; j < count; ++j)
-        if (jobs[j].env->stage == kStages[s]) pools[s][pooled[s]++] = jobs[j];
+      {
+        pools[s][pooled[s]] = jobs[j];
+        pooled[s] += jobs[j].stage == kStages[s];
+      }
     }
   }
   for (int s = 0; s < 3; ++s)

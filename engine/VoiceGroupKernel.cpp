@@ -157,10 +157,8 @@ Spread SpreadOf(const WideLanes& v, int lanes)
 void SettleHeldRows(GroupState& g)
 {
   const uint32_t all = g.lanes >= 32 ? ~0u : (1u << g.lanes) - 1u;
-  const auto spread = [&g](WideLanes* rows, const WideLanes& hold, uint32_t lanes) {
-    for (int l = 0; l < g.lanes; ++l)
-      if ((lanes >> l) & 1u)
-        for (int ci = 0; ci < g.frames; ++ci) rows[ci][l] = hold[l];
+  const auto spread = [&g, all](WideLanes* rows, const WideLanes& hold, uint32_t lanes) {
+    FillHeldLanes(rows, hold, lanes & all, g.frames);
   };
   for (int k = 0; k < kNumOscs; ++k)
   {

@@ -205,8 +205,12 @@ TEST(LUTEnvelope, RunAttackDecayGivesWhatProcessGives)
   // (a short attack and decay cross from one into the next within a run),
   // with a speed factor, against the same envelope a sample at a time; from
   // a retrigger fade, whose runs stop before its last sample (Process takes
-  // that one and restarts with the next gain).
+  // that one and restarts with the next gain). Then the release, in runs of
+  // every timed stage. With the tables' rows the runs read them as Process does.
   const auto squares = Squares();
+  std::vector<double> rows(size_t(Env::kTableSize) * 4);
+  Env::BuildRows(squares.data(), reinterpret_cast<double(*)[4]>(rows.data()));
+  const Env::Rows squareRows = reinterpret_cast<Env::Rows>(rows.data());
   struct Counter
   {
     int restarts = 0;
@@ -218,8 +222,10 @@ TEST(LUTEnvelope, RunAttackDecayGivesWhatProcessGives)
     double sa;
     bool secondTable;
     bool fromFade;
-  } cases[] = {{32, 1.0, false, false}, {7, 1.37, false, false}, {1, 0.5, true, false},
-               {32, 2.0, true, false},  {32, 1.0, false, true},  {5, 0.8, true, true}};
+    bool withRows;
+  } cases[] = {{32, 1.0, false, false, false}, {7, 1.37, false, false, false}, {1, 0.5, true, false, false},
+               {32, 2.0, true, false, false},  {32, 1.0, false, true, false},  {5, 0.8, true, true, false},
+               {32, 1.0, false, false, true},  {7, 1.37, true, false, true},   {5, 0.8, true, true, true}};
   for (const auto& c : cases)
   {
     Env one = MakeEnv(squares, 0.3, 0.5, 5.0);
@@ -227,6 +233,11 @@ TEST(LUTEnvelope, RunAttackDecayGivesWhatProcessGives)
     one.timeScale = 0.8;
     one.decayStartPos = 0.1;
     if (c.secondTable) one.decay2LUT = squares.data();
+    if (c.withRows)
+    {
+      one.attackRows = one.decayRows = one.releaseRows = squareRows;
+      if (c.secondTable) one.decay2Rows = squareRows;
+    }
     StartAttack(one);
     one.gain = 0.7;
     if (c.fromFade)
@@ -243,25 +254,34 @@ TEST(LUTEnvelope, RunAttackDecayGivesWhatProcessGives)
     one.onRestartContext = &oneCount;
     run.onRestartContext = &runCount;
     constexpr double kSustain = 0.4;
-    constexpr int kSamples = 400;
+    constexpr int kSamples = 800, kReleaseAt = 400;
     std::vector<double> byRun(size_t(kSamples) * 2, -1.0);
     int at = 0;
     while (at < kSamples)
     {
-      const int left = std::min(c.run, kSamples - at);
+      if (at == kReleaseAt) run.Release();
+      const bool released = at >= kReleaseAt;
+      const int left = std::min(c.run, (released ? kSamples : kReleaseAt) - at);
       int done = run.RunFade(&byRun[size_t(at) * 2], 2, left);
-      if (done == 0) done = run.RunAttackDecay(kSustain, c.sa, &byRun[size_t(at) * 2], 2, left);
+      if (done == 0)
+        done = released ? run.RunTimedStages(kSustain, c.sa, 0.9, &byRun[size_t(at) * 2], 2, left)
+                        : run.RunAttackDecay(kSustain, c.sa, &byRun[size_t(at) * 2], 2, left);
       if (done == 0)
       {
-        ASSERT_TRUE(run.stage == Env::kSustain || run.stage == Env::kRetriggerFade) << "at " << at;
-        byRun[size_t(at) * 2] = run.Process(kSustain, c.sa, 1.0);
+        ASSERT_TRUE(run.stage == Env::kSustain || run.stage == Env::kRetriggerFade || run.stage == Env::kIdle)
+          << "at " << at;
+        byRun[size_t(at) * 2] = run.Process(kSustain, c.sa, 0.9);
         ++at;
       }
       at += done;
     }
     for (int i = 0; i < kSamples; ++i)
-      ASSERT_EQ(byRun[size_t(i) * 2], one.Process(kSustain, c.sa, 1.0)) << "sample " << i << ", runs of " << c.run;
-    EXPECT_EQ(byRun[1], -1.0); // the stride is kept
+    {
+      if (i == kReleaseAt) one.Release();
+      ASSERT_EQ(byRun[size_t(i) * 2], one.Process(kSustain, c.sa, 0.9)) << "sample " << i << ", runs of " << c.run;
+    }
+    EXPECT_EQ(one.stage, Env::kIdle); // the release ran to its end
+    EXPECT_EQ(byRun[1], -1.0);        // the stride is kept
     EXPECT_EQ(run.stage, one.stage);
     EXPECT_EQ(run.pos, one.pos);
     EXPECT_EQ(run.value, one.value);
