@@ -158,7 +158,7 @@ void SettleHeldRows(GroupState& g)
 {
   const uint32_t all = g.lanes >= 32 ? ~0u : (1u << g.lanes) - 1u;
   const auto spread = [&g, all](WideLanes* rows, const WideLanes& hold, uint32_t lanes) {
-    FillHeldLanes(rows, hold, lanes & all, g.frames);
+    if (lanes & all) FillHeldLanes(rows, hold, lanes & all, g.frames);
   };
   for (int k = 0; k < kNumOscs; ++k)
   {
