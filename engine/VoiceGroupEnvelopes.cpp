@@ -31,35 +31,33 @@ extern const EnvelopeCopyFn kEnvelopeCopy;
 extern const HeldFillFn kHeldFill;
 } // namespace avx512
 
-EnvelopeLanesFn EnvelopeLanesFor(int isa)
+namespace
+{
+// One of a copy's functions for an instruction set, or null where the
+// processor lacks it.
+template <typename Fn>
+Fn ForIsa(int isa, Fn avx512, Fn avx2, Fn baseline)
 {
   switch (isa)
   {
-    case 2: return cpulevels::HasAvx512Level() ? avx512::kEnvelopeLanes : nullptr;
-    case 1: return cpulevels::HasAvx2Level() ? avx2::kEnvelopeLanes : nullptr;
-    default: return baseline::kEnvelopeLanes;
+    case 2: return cpulevels::HasAvx512Level() ? avx512 : nullptr;
+    case 1: return cpulevels::HasAvx2Level() ? avx2 : nullptr;
+    default: return baseline;
   }
+}
+} // namespace
+
+EnvelopeLanesFn EnvelopeLanesFor(int isa)
+{
+  return ForIsa(isa, avx512::kEnvelopeLanes, avx2::kEnvelopeLanes, baseline::kEnvelopeLanes);
 }
 
 EnvelopeCopyFn EnvelopeCopyFor(int isa)
 {
-  switch (isa)
-  {
-    case 2: return cpulevels::HasAvx512Level() ? avx512::kEnvelopeCopy : nullptr;
-    case 1: return cpulevels::HasAvx2Level() ? avx2::kEnvelopeCopy : nullptr;
-    default: return baseline::kEnvelopeCopy;
-  }
+  return ForIsa(isa, avx512::kEnvelopeCopy, avx2::kEnvelopeCopy, baseline::kEnvelopeCopy);
 }
 
-HeldFillFn HeldFillFor(int isa)
-{
-  switch (isa)
-  {
-    case 2: return cpulevels::HasAvx512Level() ? avx512::kHeldFill : nullptr;
-    case 1: return cpulevels::HasAvx2Level() ? avx2::kHeldFill : nullptr;
-    default: return baseline::kHeldFill;
-  }
-}
+HeldFillFn HeldFillFor(int isa) { return ForIsa(isa, avx512::kHeldFill, avx2::kHeldFill, baseline::kHeldFill); }
 
 namespace
 {
