@@ -115,8 +115,11 @@ ZEN_INLINE void AddPlainPhase(const PlainPhaseCell& c, const SampleCtx<N>& sx, c
 {
   W<N> a = SplatW<N>(c.a);
   if (Smooth && c.smooths) a += SplatW<N>(c.d) * sx.f;
-  s1 += a * u1;
-  s2 += a * u2;
+  // Fused as written (see MulAdd): left to the compiler, the master's
+  // product after an oscillator's own (two splats on the lanes) was made
+  // apart from its sum, and fused where the samples lie side by side.
+  s1 = MulAdd<N>(a, u1, s1);
+  s2 = MulAdd<N>(a, u2, s2);
 }
 
 // A plain amplitude cell on both channels: AmpGain's AM and Ring gain, or

@@ -1,9 +1,10 @@
 // A few voices fill a few lanes of a vector and pay for all of them. In a
 // chunk where nothing moves but the routes of levels, phases and blends, and
 // whose matrix cells feed each oscillator only from those rendered before it
-// in the same sample (a stack, no feedback), nothing carries from one sample
-// to the next but the phases, so the lanes can hold successive samples
-// instead (the moving routes' rows laid out alike):
+// in the same sample (a stack) or from itself, nothing carries from one
+// sample to the next but the phases and an oscillator's own output, so the
+// lanes can hold successive samples instead (the moving routes' rows laid
+// out alike):
 // each voice takes a slot of T lanes, the phases step ahead one by one in
 // double, exactly as on a lane, and the oscillators run through the same
 // code as on lanes, T samples of every voice a vector. A chunk that doesn't
@@ -30,23 +31,37 @@ int SlotsFor(int voices)
   return slots > 0 && kWidth / slots >= 2 ? slots : 0;
 }
 
-// Whether oscillator k's cells of one matrix read only what its sample has
-// already made: plain, each from an oscillator rendered before it (a higher
-// one) or from the master. A cell from itself or a lower oscillator reads
-// the sample before, which a run of samples side by side does not have.
+// Whether oscillator k's cells of one matrix fit a run of samples side by
+// side: plain, each from an oscillator rendered before it (a higher one),
+// from the master or from itself (see RunOscInTime). A cell from a lower
+// oscillator reads that one's sample before, which the run does not have.
 template <typename Cell>
-bool CellsFromAbove(bool plain, const Cell* cells, int count, int k)
+bool CellsFit(bool plain, const Cell* cells, int count, int k)
 {
   if (count == 0) return true;
   if (!plain) return false;
   for (int n = 0; n < count; ++n)
-    if (cells[n].source <= k) return false;
+    if (cells[n].source < k) return false;
   return true;
+}
+
+// Whether one of oscillator k's cells reads its own output.
+template <typename Cell>
+bool FeedsItself(const Cell* cells, int count, int k)
+{
+  for (int n = 0; n < count; ++n)
+    if (cells[n].source == k) return true;
+  return false;
+}
+ZEN_INLINE bool FeedsItself(const GroupState& g, int k)
+{
+  const PlainCells& plain = g.plainCells;
+  return FeedsItself(plain.phaseCells[k], g.phaseCount[k], k) || FeedsItself(plain.ampCells[k], g.ampCount[k], k);
 }
 
 // How a chunk runs in time: not at all, plain, or with routes moving (see
 // MovesOnlyRoutes): no restart, every running oscillator on a held note, its
-// cells (if any) from above.
+// cells (if any) from above or from itself.
 enum class TimeFit
 {
   kNone,
@@ -59,8 +74,8 @@ TimeFit TimeFitOf(const GroupState& g)
   const TimeFit fit = PlainChunk(g) ? TimeFit::kPlain : MovesOnlyRoutes(g) ? TimeFit::kMoving : TimeFit::kNone;
   const PlainCells& plain = g.plainCells;
   for (int k = 0; k < kNumOscs && fit != TimeFit::kNone; ++k)
-    if ((g.on[k] && g.fixed[k]) || !CellsFromAbove(plain.phase[k], plain.phaseCells[k], g.phaseCount[k], k) ||
-        !CellsFromAbove(plain.amp[k], plain.ampCells[k], g.ampCount[k], k))
+    if ((g.on[k] && g.fixed[k]) || !CellsFit(plain.phase[k], plain.phaseCells[k], g.phaseCount[k], k) ||
+        !CellsFit(plain.amp[k], plain.ampCells[k], g.ampCount[k], k))
       return TimeFit::kNone;
   return fit;
 }
@@ -158,8 +173,9 @@ ZEN_INLINE int RestartOf(const GroupState& g, int k, int s)
 // Slot s's phases for the chunk, stepped as StepPhase's lean path steps
 // them (every oscillator on a lane of its own), from 0 where one restarts,
 // and its space tables' frame counters with them; the samples past the
-// chunk repeat the last ones. (A restart's other clearings leave nothing a
-// chunk in time reads: its cells read only outputs of the same sample, and
+// chunk repeat the last ones. (A restart's other clearings leave nothing
+// else a chunk in time reads: its cells read the outputs of the same sample
+// or, feeding itself, its own before (see OwnOutputsBefore), and
 // KeepLastSample makes the Speed stages.)
 template <int Slots>
 void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeLayout<Slots>& lay, int s, TimeRows& t,
@@ -383,19 +399,64 @@ struct TimeOuts
   alignas(64) float strip[kNumOscs][TimeRows::kLength];
 };
 
+// Each lane of x from the lane before it (lane 0 from itself).
+template <size_t... I>
+ZEN_INLINE V FromLaneBefore(V x, std::index_sequence<I...>)
+{
+  return __builtin_shufflevector(x, x, int(I == 0 ? 0 : I - 1)...);
+}
+
+// What the cells of an oscillator that feeds itself read of its own output
+// on a vector of samples: each sample's from the sample before (`made`: this
+// vector's outputs; `before`, on each slot's first lane, the one before the
+// vector), 0 where it restarts, as a restart clears it on the lanes.
+ZEN_INLINE V OwnOutputsBefore(V made, V before, M firsts, M restarts)
+{
+  const V moved = FromLaneBefore(made, std::make_index_sequence<kWidth>{});
+  return Select(restarts, V{}, Select(firsts, before, moved));
+}
+
+// One run of a vector of an oscillator that feeds itself (see RunOscInTime),
+// a call of its own: inlined in the runs' loop, a product of values that
+// stand through the runs would be made once ahead of them, apart from its
+// sum, and round apart from the lanes' fused one (see MulAdd).
+template <bool Moving>
+[[gnu::noinline]] void RunFedVector(GroupState& g, int k, const SampleCtx<1>& sx, W<1> (&outs)[2][kNumOscs],
+                                    W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs], const HeldValues<1>& held,
+                                    TimeRows& t)
+{
+  RenderOsc<1, !Moving, true, false, false, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
+}
+
 // Oscillator k of one kind through the chunk's vectors, each kept for the
 // sum. Bare: no cells; otherwise the cells read the outputs above it that
-// this vector already has (see CellsFromAbove). Moving: its routes move
-// (the lanes of live slots hold voices).
+// this vector already has (see CellsFit). Moving: its routes move (the
+// lanes of live slots hold voices). span: a slot's samples in a vector.
+//
+// An oscillator whose cells read its own output (see FeedsItself) needs
+// each sample's output for the next: a vector runs once for each sample of
+// a slot, each run making one more sample exact from the run before, so the
+// last reads on every lane what the lanes would have read.
 template <bool Sine, bool Bare, bool Moving = false>
 ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs], W<1> (&lfoOuts)[2][kNumOscs],
                              W<1> (&stripNow)[kNumOscs], const HeldValues<1>& held, TimeRows& t, TimeOuts& kept,
-                             int liveLanes = kWidth)
+                             int liveLanes = kWidth, int span = 1)
 {
   SampleCtx<1> sx{};
   sx.live = LiveLanes<1>(liveLanes, 0);
   if (Moving) sx.timeRoutes = t.route[0];
   const bool cells = HasCells(g, k);
+  const bool fed = !Bare && cells && FeedsItself(g, k);
+  // Each slot's first lane, and the output before its vector (the chunk's
+  // first: the lanes' last).
+  M firsts{};
+  V before[2] = {}, made[2] = {};
+  if (fed)
+    for (int l = 0; l < kWidth; l += span)
+    {
+      firsts[l] = -1;
+      for (int ch = 0; ch < 2; ++ch) before[ch][l] = g.oscOut[ch][k][l / span];
+    }
   for (int c = 0; c < vectors; ++c)
   {
     sx.ci = c * kWidth;
@@ -410,7 +471,22 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
       sx.master[1] = LoadW<1>(t.master[1] + sx.ci);
       if (g.smoothing) sx.f = LoadW<1>(t.smooth + sx.ci);
     }
-    RenderOsc<1, !Moving, true, Sine, Bare, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
+    if constexpr (!Sine && !Bare)
+      if (fed)
+      {
+        M restarts{};
+        if (g.restartInChunk[k])
+          for (int l = 0; l < kWidth; ++l) restarts[l] = RestartOf(g, k, l / span) == c * span + l % span ? -1 : 0;
+        for (int run = 0; run < span; ++run)
+        {
+          for (int ch = 0; ch < 2; ++ch) outs[ch][k].v[0] = OwnOutputsBefore(made[ch], before[ch], firsts, restarts);
+          RunFedVector<Moving>(g, k, sx, outs, lfoOuts, stripNow, held, t);
+          for (int ch = 0; ch < 2; ++ch) made[ch] = outs[ch][k].v[0];
+        }
+        for (int l = 0; l < kWidth; l += span)
+          for (int ch = 0; ch < 2; ++ch) before[ch][l] = made[ch][l + span - 1];
+      }
+    if (!fed) RenderOsc<1, !Moving, true, Sine, Bare, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
     StoreW<1>(kept.l[k] + sx.ci, outs[0][k]);
     StoreW<1>(kept.r[k] + sx.ci, outs[1][k]);
     if (Moving && g.levelsMove[k]) StoreW<1>(kept.strip[k] + sx.ci, stripNow[k]);
@@ -421,23 +497,24 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
 // or without cells: one copy, called.
 [[gnu::noinline]] void RenderMovingOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs],
                                              W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs],
-                                             const HeldValues<1>& held, TimeRows& t, TimeOuts& kept, int liveLanes)
+                                             const HeldValues<1>& held, TimeRows& t, TimeOuts& kept, int liveLanes,
+                                             int span)
 {
-  RunOscInTime<false, false, true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept, liveLanes);
+  RunOscInTime<false, false, true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept, liveLanes, span);
 }
 
 // An oscillator with cells through the chunk's vectors, for every kind (each
 // copy costs build time). Called, not inlined: the others keep a smaller frame.
 [[gnu::noinline]] void RenderCellOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs],
                                            W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs],
-                                           const HeldValues<1>& held, TimeRows& t, TimeOuts& kept)
+                                           const HeldValues<1>& held, TimeRows& t, TimeOuts& kept, int span)
 {
-  RunOscInTime<false, false>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
+  RunOscInTime<false, false>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept, kWidth, span);
 }
 
 // Oscillator k without cells through the chunk's vectors: in a chunk that
 // runs in time an oscillator reads only the outputs above it (see
-// CellsFromAbove), so each runs its vectors on its own, in turn from the
+// CellsFit), so each runs its vectors on its own, in turn from the
 // top, and leaves its last in outs. Called, not inlined: one copy serves
 // the three layouts (each inlined copy cost minutes of the sanitizer build).
 [[gnu::noinline]] void RenderOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs],
@@ -553,9 +630,9 @@ bool RenderInTimeWith(GroupState& g, bool moving)
   TimeOuts kept;
   for (int k = kNumOscs - 1; k >= 0; --k)
     if (moving && g.on[k])
-      RenderMovingOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept, lay.voices * kSpan);
+      RenderMovingOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept, lay.voices * kSpan, kSpan);
     else if (g.on[k] && HasCells(g, k))
-      RenderCellOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept);
+      RenderCellOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept, kSpan);
     else
       RenderOscInTime(g, k, lay.vectors, outs, lfoOuts, stripNow, held, t, kept);
   alignas(64) float left[TimeRows::kLength], right[TimeRows::kLength];

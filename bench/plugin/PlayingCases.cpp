@@ -23,6 +23,7 @@ const CaseInfo kCases[kCaseCount] = {
   {"random", "random-law routes on the sine levels", 0, false, false, false, 1.0},
   {"knob", "a matrix knob automated every block", 0, false, false, true, 1.0},
   {"matrix", "full matrices, 42 + 42 cells", 0, false, false, false, 1.0},
+  {"feedback", "a stack of six, the top oscillator feeding itself", 0, false, false, false, 1.0},
 };
 } // namespace
 
@@ -64,6 +65,11 @@ std::vector<std::pair<int, double>> CaseParams(Case c, int waveMode, int oversam
           params.push_back({AmpMatrixParam(k + 1, src), 10.0 + src});
           params.push_back({PhaseMatrixParam(k + 1, src), 5.0 + k});
         }
+        break;
+      case Case::kFeedback:
+        // Each oscillator modulated by the one above it, as imported banks stack them.
+        params.push_back({k + 1 < kNumOscBlocks ? PhaseMatrixParam(k + 1, k + 2) : PhaseMatrixParam(k + 1, k + 1),
+                          k + 1 < kNumOscBlocks ? 30.0 : 20.0});
         break;
       default: break;
     }

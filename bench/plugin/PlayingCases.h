@@ -24,6 +24,7 @@ enum class Case
   kRandomLaw,
   kKnob,
   kMatrix,
+  kFeedback,
   kCount
 };
 constexpr int kCaseCount = int(Case::kCount);

@@ -870,6 +870,24 @@ const Patch kFewVoicePatches[] = {
      s.amGrid[1][5] = -0.5;
      s.pmGrid[2][4] = 0.0;
    }},
+  // A stack whose oscillators each feed themselves, in both matrices (as
+  // imported banks have it in one); a feedback cell turned while a note holds.
+  {"StackFeedingItself",
+   [](EngineShared& s) {
+     FullMatrices(s);
+     for (int k = 0; k < kNumOscs; ++k)
+       for (int j = 0; j < k; ++j) s.pmGrid[k][j] = s.amGrid[k][j] = 0.0;
+     s.pmGrid[5][5] = 0.6;
+   },
+   0,
+   false,
+   kToleranceDb,
+   0,
+   {5.0, 600.0, 80.0},
+   [](EngineShared& s) {
+     s.pmGrid[5][5] = 0.9;
+     s.amGrid[1][1] = -0.4;
+   }},
   // The routes moving through the notes.
   {"RoutesMoving", MovingRoutes, 0, false, kToleranceDb, 0, {5.0, 600.0, 80.0}},
   // The same with the short stages: the envelopes reach their sustain, and
