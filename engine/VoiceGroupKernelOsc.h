@@ -218,13 +218,15 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues
       h.env[k] = LoadW<N>(g.envHold[k] + o);
       h.e[k] = h.env[k] * LoadW<N>(g.keyGain[k] + o);
     }
-    const bool heldNote = g.noteHeld && !g.fixed[k];
+    // A fixed pitch holds its step whatever the note does, as StepPhase takes it.
+    const bool heldNote = g.noteHeld;
     if (heldNote)
       for (int s = 0; s < N; ++s)
         for (int half = 0; half < 2; ++half)
         {
           const int at = o + s * kWidth + half * kHalf;
-          h.inc[k][s][half] = LoadD(g.noteHold + at) * LoadD(g.ratio[k] + at) * g.invRate;
+          h.inc[k][s][half] =
+            g.fixed[k] ? LoadD(g.fixedInc[k] + at) : LoadD(g.noteHold + at) * LoadD(g.ratio[k] + at) * g.invRate;
         }
     // As Blend gives them while no route moves them.
     const auto clamp = [](V u) { return ClampV(u, 0.0, 2.0); };

@@ -74,7 +74,7 @@ TimeFit TimeFitOf(const GroupState& g)
   const TimeFit fit = PlainChunk(g) ? TimeFit::kPlain : MovesOnlyRoutes(g) ? TimeFit::kMoving : TimeFit::kNone;
   const PlainCells& plain = g.plainCells;
   for (int k = 0; k < kNumOscs && fit != TimeFit::kNone; ++k)
-    if ((g.on[k] && g.fixed[k]) || !CellsFit(plain.phase[k], plain.phaseCells[k], g.phaseCount[k], k) ||
+    if (!CellsFit(plain.phase[k], plain.phaseCells[k], g.phaseCount[k], k) ||
         !CellsFit(plain.amp[k], plain.ampCells[k], g.ampCount[k], k))
       return TimeFit::kNone;
   return fit;
@@ -114,7 +114,7 @@ ZEN_INLINE void ForEachSpreadRow(GroupState& g, F f)
   f(g.noteHold);
   for (int k = 0; k < kNumOscs; ++k)
   {
-    for (double* lanes : {g.envHold[k], g.ratio[k], g.phase[k]}) f(lanes);
+    for (double* lanes : {g.envHold[k], g.ratio[k], g.fixedInc[k], g.phase[k]}) f(lanes);
     for (float* lanes : {g.phaseAdd[k], g.cosPhase[k], g.sineAmp[k], g.cosineAmp[k], g.cosineMod[k], g.keyGain[k],
                          g.stripLevel[k], g.mixAB[k], g.mixABC[k]})
       f(lanes);
