@@ -208,8 +208,10 @@ ZEN_INLINE bool StepsWithinTurn(const GroupState& g, int o, int k, const D (&inc
     }
   return !AnyD(inside);
 }
+// ahead: the phases are stepped ahead of the samples (see StepPhasesAhead),
+// which checks a moving note's steps sample by sample.
 template <int N>
-ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues<N>& h)
+ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues<N>& h, bool ahead = false)
 {
   for (int k = 0; k < kNumOscs; ++k)
   {
@@ -235,7 +237,7 @@ ZEN_INLINE void HoldValues(const GroupState& g, int o, uint64_t live, HeldValues
     h.needs[k] = WaveNeedsOf<N>(g, k, h.ab[k], h.mix[k], LoadW<N>(g.cosineAmp[k] + o), live);
     h.needs[k].thirdAtFirst = ThirdAtFirst<N>(g, o, k);
     if (g.wave[k] == 1 || g.wave[k] == 2) DrawnFramesOf<N>(g.wave[k] == 2, h.ab[k], h.frames[k]);
-    const bool stepped = g.on[k] && heldNote && StepsWithinTurn<N>(g, o, k, h.inc[k]);
+    const bool stepped = g.on[k] && (heldNote ? StepsWithinTurn<N>(g, o, k, h.inc[k]) : ahead);
     const bool lean = stepped && !g.phaseDynOn[k] && !g.cosPhaseDynOn[k];
     h.kind[k] = !stepped ? kFull : !lean ? kStepped : g.wave[k] == 0 ? kLeanSine : kLean;
   }

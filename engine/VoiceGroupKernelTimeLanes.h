@@ -60,8 +60,7 @@ ZEN_INLINE bool FeedsItself(const GroupState& g, int k)
 }
 
 // How a chunk runs in time: not at all, plain, or with routes moving (see
-// MovesOnlyRoutes): no restart, every running oscillator on a held note, its
-// cells (if any) from above or from itself.
+// MovesOnlyRoutes): no restart, its cells (if any) from above or from itself.
 enum class TimeFit
 {
   kNone,
@@ -70,7 +69,7 @@ enum class TimeFit
 };
 TimeFit TimeFitOf(const GroupState& g)
 {
-  if (SlotsFor(g.lanes) == 0 || !g.noteHeld) return TimeFit::kNone;
+  if (SlotsFor(g.lanes) == 0) return TimeFit::kNone;
   const TimeFit fit = PlainChunk(g) ? TimeFit::kPlain : MovesOnlyRoutes(g) ? TimeFit::kMoving : TimeFit::kNone;
   const PlainCells& plain = g.plainCells;
   for (int k = 0; k < kNumOscs && fit != TimeFit::kNone; ++k)
@@ -171,14 +170,17 @@ ZEN_INLINE int RestartOf(const GroupState& g, int k, int s)
 }
 
 // Slot s's phases for the chunk, stepped as StepPhase's lean path steps
-// them (every oscillator on a lane of its own), from 0 where one restarts,
-// and its space tables' frame counters with them; the samples past the
-// chunk repeat the last ones. (A restart's other clearings leave nothing
-// else a chunk in time reads: its cells read the outputs of the same sample
-// or, feeding itself, its own before (see OwnOutputsBefore), and
-// KeepLastSample makes the Speed stages.)
+// them (every oscillator on a lane of its own), a moving note's (a glide,
+// an envelope on the pitch) by its own step each sample, as StepPhase takes
+// it: false where such a step falls outside 0..1 (below 1), which the lean
+// step would not wrap as StepPhase does. From 0 where one restarts, and its
+// space tables' frame counters with them; the samples past the chunk repeat
+// the last ones. (A restart's other clearings leave nothing else a chunk in
+// time reads: its cells read the outputs of the same sample or, feeding
+// itself, its own before (see OwnOutputsBefore), and KeepLastSample makes
+// the Speed stages.)
 template <int Slots>
-void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeLayout<Slots>& lay, int s, TimeRows& t,
+bool StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeLayout<Slots>& lay, int s, TimeRows& t,
                      SlotEnd& end)
 {
   constexpr int kVectors = (kNumOscs + kHalf - 1) / kHalf, kSpan = TimeLayout<Slots>::kSpan;
@@ -201,6 +203,10 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
     spaces[spaceCount++] = k;
     fresh = fresh || counter[k] < 0.0f;
   }
+  // A moving note's phases start within a turn, as a held one's (see StepsWithinTurn).
+  const bool moving = !g.noteHeld && s < lay.voices;
+  for (int k = 0; k < kNumOscs && moving; ++k)
+    if (g.on[k] && !(phase[k] >= 0.0 && phase[k] < 1.0)) return false;
   D p[kVectors], step[kVectors];
   for (int v = 0; v < kVectors; ++v)
   {
@@ -219,6 +225,17 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
         t.counter[k][at] = counter[k];
       }
       continue;
+    }
+    if (moving)
+    {
+      bool within = true;
+      for (int k = 0; k < kNumOscs; ++k)
+      {
+        inc[k] = g.fixed[k] ? g.fixedInc[k][lane] : g.noteFreq[ci][s] * g.ratio[k][lane] * g.invRate;
+        within = within && (!g.on[k] || (inc[k] >= 0.0 && inc[k] < 1.0));
+      }
+      if (!within) return false;
+      for (int v = 0; v < kVectors; ++v) step[v] = LoadD(inc + v * kHalf);
     }
     if (anyRestart)
       for (int k = 0; k < kNumOscs; ++k)
@@ -257,6 +274,7 @@ void StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
     end.phase[k] = phase[k];
     end.counter[k] = counter[k];
   }
+  return true;
 }
 
 // The voices' running state where the chunk ends, once the lanes are theirs again.
@@ -598,10 +616,13 @@ bool RenderInTimeWith(GroupState& g, bool moving)
   const TimeLayout<Slots> lay{g.lanes, (g.frames + kSpan - 1) / kSpan};
   ForEachSpreadRow(g, [](auto* lanes) { Spread<Slots>(lanes); });
   HeldValues<1> held{};
-  HoldValues<1>(g, 0, LiveLanes<1>(g.lanes * kSpan, 0), held);
+  HoldValues<1>(g, 0, LiveLanes<1>(g.lanes * kSpan, 0), held, true);
   const OscKind least = moving ? kStepped : kLean;
   bool fits = true;
   for (int k = 0; k < kNumOscs; ++k) fits = fits && !(g.on[k] && held.kind[k] < least);
+  TimeRows t;
+  SlotEnd ends[Slots];
+  for (int s = 0; s < Slots && fits; ++s) fits = StepPhasesAhead(g, held, lay, s, t, ends[s]);
   if (!fits)
   {
     ForEachSpreadRow(g, [](auto* lanes) { Gather<Slots>(lanes); });
@@ -609,9 +630,6 @@ bool RenderInTimeWith(GroupState& g, bool moving)
   }
   if (moving) ForEachMovingRow(g, [](auto* lanes) { Spread<Slots>(lanes); });
 
-  TimeRows t;
-  SlotEnd ends[Slots];
-  for (int s = 0; s < Slots; ++s) StepPhasesAhead(g, held, lay, s, t, ends[s]);
   bool anyCells = false;
   for (int k = 0; k < kNumOscs; ++k)
   {

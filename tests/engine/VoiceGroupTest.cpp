@@ -848,6 +848,25 @@ const Patch kFewVoicePatches[] = {
      s.osc[1].fixedFreq = 220.0;
      s.osc[4].ratio = 103.5;
    }},
+  // Notes whose pitch moves sample by sample: a glide from the note before
+  // and an envelope on the pitch, a table and a fixed pitch among the sines.
+  {"GlideAndPitchEnvelope",
+   [](EngineShared& s) {
+     SinesAtRatios(s, 0.6);
+     s.glide = 0.05;
+     s.pitchSrc = 2;
+     s.egPitch = 7.0;
+     s.osc[2].fixed = 1;
+     s.osc[2].fixedFreq = 330.0;
+     s.osc[3].waveMode = 1;
+     s.osc[3].mixAB = 0.4;
+     s.morphFrames[3].store(TestFrames());
+   },
+   0,
+   false,
+   kToleranceDb,
+   0,
+   {40.0, 300.0, 80.0}},
   // A stack: cells from higher oscillators and the master only, a drawn
   // frame among the sines; cells turned and smoothing while a note holds.
   {"StackedCells",
