@@ -464,7 +464,7 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
   sx.live = LiveLanes<1>(liveLanes, 0);
   if (Moving) sx.timeRoutes = t.route[0];
   const bool cells = HasCells(g, k);
-  const bool fed = !Bare && cells && FeedsItself(g, k);
+  const bool fed = !Sine && !Bare && cells && FeedsItself(g, k);
   // Each slot's first lane, and the output before its vector (the chunk's
   // first: the lanes' last).
   M firsts{};
