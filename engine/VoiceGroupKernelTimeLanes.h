@@ -214,61 +214,66 @@ bool StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
     step[v] = LoadD(inc + v * kHalf);
   }
   const int samples = lay.vectors * kSpan;
-  for (int ci = 0; ci < samples; ++ci)
-  {
-    const int at = lay.At(s, ci);
-    if (ci >= g.frames)
+  // A held note's loop apart from a moving one's: its steps stay in registers.
+  const auto run = [&](auto movingNote) {
+    for (int ci = 0; ci < samples; ++ci)
     {
-      for (int k = 0; k < kNumOscs; ++k)
+      const int at = lay.At(s, ci);
+      if (ci >= g.frames)
       {
-        t.phase[k][at] = phase[k];
-        t.counter[k][at] = counter[k];
+        for (int k = 0; k < kNumOscs; ++k)
+        {
+          t.phase[k][at] = phase[k];
+          t.counter[k][at] = counter[k];
+        }
+        continue;
       }
-      continue;
-    }
-    if (moving)
-    {
-      bool within = true;
-      for (int k = 0; k < kNumOscs; ++k)
+      if constexpr (decltype(movingNote)::value)
       {
-        inc[k] = g.fixed[k] ? g.fixedInc[k][lane] : g.noteFreq[ci][s] * g.ratio[k][lane] * g.invRate;
-        within = within && (!g.on[k] || (inc[k] >= 0.0 && inc[k] < 1.0));
+        bool within = true;
+        for (int k = 0; k < kNumOscs; ++k)
+        {
+          inc[k] = g.fixed[k] ? g.fixedInc[k][lane] : g.noteFreq[ci][s] * g.ratio[k][lane] * g.invRate;
+          within = within && (!g.on[k] || (inc[k] >= 0.0 && inc[k] < 1.0));
+        }
+        if (!within) return false;
+        for (int v = 0; v < kVectors; ++v) step[v] = LoadD(inc + v * kHalf);
       }
-      if (!within) return false;
-      for (int v = 0; v < kVectors; ++v) step[v] = LoadD(inc + v * kHalf);
-    }
-    if (anyRestart)
-      for (int k = 0; k < kNumOscs; ++k)
-        if (restart[k] == ci) p[k / kHalf][k % kHalf] = 0.0;
-    DM anyWrap{};
-    for (int v = 0; v < kVectors; ++v)
-    {
-      const D q = p[v] + step[v];
-      const DM wrapped = q >= 1.0;
-      p[v] = SelectD(wrapped, q - 1.0, q);
-      StoreD(phase + v * kHalf, p[v]);
-      std::memcpy(wraps + v * kHalf, &wrapped, sizeof wrapped);
-      anyWrap |= wrapped;
-    }
-    for (int k = 0; k < kNumOscs; ++k) t.phase[k][at] = phase[k];
-    if (!anySpace) continue;
-    // A counter moves only where it starts or its phase wraps: once a
-    // period, so most samples just repeat it. (Any oscillator's wrap lets
-    // them step: a mask of the space tables' lanes crowds the SSE2 copy's
-    // registers.)
-    if (fresh || AnyD(anyWrap))
-    {
-      fresh = false;
-      for (int j = 0; j < spaceCount; ++j)
+      if (anyRestart)
+        for (int k = 0; k < kNumOscs; ++k)
+          if (restart[k] == ci) p[k / kHalf][k % kHalf] = 0.0;
+      DM anyWrap{};
+      for (int v = 0; v < kVectors; ++v)
       {
-        const int k = spaces[j];
-        counter[k] = StepFrameCounter(g.spaceLoop[k], counter[k], wraps[k] != 0, g.spaceCounterInit[k][s]);
-        fresh = fresh || counter[k] < 0.0f;
+        const D q = p[v] + step[v];
+        const DM wrapped = q >= 1.0;
+        p[v] = SelectD(wrapped, q - 1.0, q);
+        StoreD(phase + v * kHalf, p[v]);
+        std::memcpy(wraps + v * kHalf, &wrapped, sizeof wrapped);
+        anyWrap |= wrapped;
       }
+      for (int k = 0; k < kNumOscs; ++k) t.phase[k][at] = phase[k];
+      if (!anySpace) continue;
+      // A counter moves only where it starts or its phase wraps: once a
+      // period, so most samples just repeat it. (Any oscillator's wrap lets
+      // them step: a mask of the space tables' lanes crowds the SSE2 copy's
+      // registers.)
+      if (fresh || AnyD(anyWrap))
+      {
+        fresh = false;
+        for (int j = 0; j < spaceCount; ++j)
+        {
+          const int k = spaces[j];
+          counter[k] = StepFrameCounter(g.spaceLoop[k], counter[k], wraps[k] != 0, g.spaceCounterInit[k][s]);
+          fresh = fresh || counter[k] < 0.0f;
+        }
+      }
+      // Every oscillator's (the others' go unread): no list to walk a sample.
+      for (int k = 0; k < kNumOscs; ++k) t.counter[k][at] = counter[k];
     }
-    // Every oscillator's (the others' go unread): no list to walk a sample.
-    for (int k = 0; k < kNumOscs; ++k) t.counter[k][at] = counter[k];
-  }
+    return true;
+  };
+  if (!(moving ? run(std::true_type{}) : run(std::false_type{}))) return false;
   for (int k = 0; k < kNumOscs; ++k)
   {
     end.phase[k] = phase[k];
