@@ -33,7 +33,7 @@ int SlotsFor(int voices)
 
 // Whether oscillator k's cells of one matrix fit a run of samples side by
 // side: plain, each from an oscillator rendered before it (a higher one),
-// from the master or from itself (see RunOscInTime). A cell from a lower
+// from the master or from itself (see RunFedOscInTime). A cell from a lower
 // oscillator reads that one's sample before, which the run does not have.
 template <typename Cell>
 bool CellsFit(bool plain, const Cell* cells, int count, int k)
@@ -422,6 +422,22 @@ struct TimeOuts
   alignas(64) float strip[kNumOscs][TimeRows::kLength];
 };
 
+// What oscillator k's cells read in vector c besides its own output: the
+// outputs above it that the vector already has, the master and the
+// smoothing's factors.
+ZEN_INLINE void LoadCellInputs(const GroupState& g, int k, const TimeRows& t, const TimeOuts& kept,
+                               W<1> (&outs)[2][kNumOscs], SampleCtx<1>& sx)
+{
+  for (int j = k + 1; j < kNumOscs; ++j)
+  {
+    outs[0][j] = LoadW<1>(kept.l[j] + sx.ci);
+    outs[1][j] = LoadW<1>(kept.r[j] + sx.ci);
+  }
+  sx.master[0] = LoadW<1>(t.master[0] + sx.ci);
+  sx.master[1] = LoadW<1>(t.master[1] + sx.ci);
+  if (g.smoothing) sx.f = LoadW<1>(t.smooth + sx.ci);
+}
+
 // Each lane of x from the lane before it (lane 0 from itself).
 template <size_t... I>
 ZEN_INLINE V FromLaneBefore(V x, std::index_sequence<I...>)
@@ -439,7 +455,7 @@ ZEN_INLINE V OwnOutputsBefore(V made, V before, M firsts, M restarts)
   return Select(restarts, V{}, Select(firsts, before, moved));
 }
 
-// One run of a vector of an oscillator that feeds itself (see RunOscInTime),
+// One run of a vector of an oscillator that feeds itself (see RunFedOscInTime),
 // a call of its own: inlined in the runs' loop, a product of values that
 // stand through the runs would be made once ahead of them, apart from its
 // sum, and round apart from the lanes' fused one (see MulAdd).
@@ -454,62 +470,64 @@ template <bool Moving>
 // Oscillator k of one kind through the chunk's vectors, each kept for the
 // sum. Bare: no cells; otherwise the cells read the outputs above it that
 // this vector already has (see CellsFit). Moving: its routes move (the
-// lanes of live slots hold voices). span: a slot's samples in a vector.
-//
-// An oscillator whose cells read its own output (see FeedsItself) needs
-// each sample's output for the next: a vector runs once for each sample of
-// a slot, each run making one more sample exact from the run before, so the
-// last reads on every lane what the lanes would have read.
+// lanes of live slots hold voices).
 template <bool Sine, bool Bare, bool Moving = false>
 ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs], W<1> (&lfoOuts)[2][kNumOscs],
                              W<1> (&stripNow)[kNumOscs], const HeldValues<1>& held, TimeRows& t, TimeOuts& kept,
-                             int liveLanes = kWidth, int span = 1)
+                             int liveLanes = kWidth)
 {
   SampleCtx<1> sx{};
   sx.live = LiveLanes<1>(liveLanes, 0);
   if (Moving) sx.timeRoutes = t.route[0];
   const bool cells = HasCells(g, k);
-  const bool fed = !Sine && !Bare && cells && FeedsItself(g, k);
+  for (int c = 0; c < vectors; ++c)
+  {
+    sx.ci = c * kWidth;
+    if (!Bare && cells) LoadCellInputs(g, k, t, kept, outs, sx);
+    RenderOsc<1, !Moving, true, Sine, Bare, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
+    StoreW<1>(kept.l[k] + sx.ci, outs[0][k]);
+    StoreW<1>(kept.r[k] + sx.ci, outs[1][k]);
+    if (Moving && g.levelsMove[k]) StoreW<1>(kept.strip[k] + sx.ci, stripNow[k]);
+  }
+}
+
+// An oscillator whose cells read its own output (see FeedsItself), through
+// the chunk's vectors as RunOscInTime runs them; span: a slot's samples in a
+// vector. Each sample needs the output of the one before: a vector runs once
+// for each sample of a slot, each run making one more sample exact from the
+// run before, so the last reads on every lane what the lanes would have read.
+template <bool Moving>
+void RunFedOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][kNumOscs], W<1> (&lfoOuts)[2][kNumOscs],
+                     W<1> (&stripNow)[kNumOscs], const HeldValues<1>& held, TimeRows& t, TimeOuts& kept, int liveLanes,
+                     int span)
+{
+  SampleCtx<1> sx{};
+  sx.live = LiveLanes<1>(liveLanes, 0);
+  if (Moving) sx.timeRoutes = t.route[0];
   // Each slot's first lane, and the output before its vector (the chunk's
   // first: the lanes' last).
   M firsts{};
   V before[2] = {}, made[2] = {};
-  if (fed)
-    for (int l = 0; l < kWidth; l += span)
-    {
-      firsts[l] = -1;
-      for (int ch = 0; ch < 2; ++ch) before[ch][l] = g.oscOut[ch][k][l / span];
-    }
+  for (int l = 0; l < kWidth; l += span)
+  {
+    firsts[l] = -1;
+    for (int ch = 0; ch < 2; ++ch) before[ch][l] = g.oscOut[ch][k][l / span];
+  }
   for (int c = 0; c < vectors; ++c)
   {
     sx.ci = c * kWidth;
-    if (!Bare && cells)
+    LoadCellInputs(g, k, t, kept, outs, sx);
+    M restarts{};
+    if (g.restartInChunk[k])
+      for (int l = 0; l < kWidth; ++l) restarts[l] = RestartOf(g, k, l / span) == c * span + l % span ? -1 : 0;
+    for (int run = 0; run < span; ++run)
     {
-      for (int j = k + 1; j < kNumOscs; ++j)
-      {
-        outs[0][j] = LoadW<1>(kept.l[j] + sx.ci);
-        outs[1][j] = LoadW<1>(kept.r[j] + sx.ci);
-      }
-      sx.master[0] = LoadW<1>(t.master[0] + sx.ci);
-      sx.master[1] = LoadW<1>(t.master[1] + sx.ci);
-      if (g.smoothing) sx.f = LoadW<1>(t.smooth + sx.ci);
+      for (int ch = 0; ch < 2; ++ch) outs[ch][k].v[0] = OwnOutputsBefore(made[ch], before[ch], firsts, restarts);
+      RunFedVector<Moving>(g, k, sx, outs, lfoOuts, stripNow, held, t);
+      for (int ch = 0; ch < 2; ++ch) made[ch] = outs[ch][k].v[0];
     }
-    if constexpr (!Sine && !Bare)
-      if (fed)
-      {
-        M restarts{};
-        if (g.restartInChunk[k])
-          for (int l = 0; l < kWidth; ++l) restarts[l] = RestartOf(g, k, l / span) == c * span + l % span ? -1 : 0;
-        for (int run = 0; run < span; ++run)
-        {
-          for (int ch = 0; ch < 2; ++ch) outs[ch][k].v[0] = OwnOutputsBefore(made[ch], before[ch], firsts, restarts);
-          RunFedVector<Moving>(g, k, sx, outs, lfoOuts, stripNow, held, t);
-          for (int ch = 0; ch < 2; ++ch) made[ch] = outs[ch][k].v[0];
-        }
-        for (int l = 0; l < kWidth; l += span)
-          for (int ch = 0; ch < 2; ++ch) before[ch][l] = made[ch][l + span - 1];
-      }
-    if (!fed) RenderOsc<1, !Moving, true, Sine, Bare, true>(g, 0, k, sx, outs, lfoOuts, stripNow, held, &t);
+    for (int l = 0; l < kWidth; l += span)
+      for (int ch = 0; ch < 2; ++ch) before[ch][l] = made[ch][l + span - 1];
     StoreW<1>(kept.l[k] + sx.ci, outs[0][k]);
     StoreW<1>(kept.r[k] + sx.ci, outs[1][k]);
     if (Moving && g.levelsMove[k]) StoreW<1>(kept.strip[k] + sx.ci, stripNow[k]);
@@ -523,7 +541,10 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
                                              const HeldValues<1>& held, TimeRows& t, TimeOuts& kept, int liveLanes,
                                              int span)
 {
-  RunOscInTime<false, false, true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept, liveLanes, span);
+  if (FeedsItself(g, k))
+    RunFedOscInTime<true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept, liveLanes, span);
+  else
+    RunOscInTime<false, false, true>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept, liveLanes);
 }
 
 // An oscillator with cells through the chunk's vectors, for every kind (each
@@ -532,7 +553,10 @@ ZEN_INLINE void RunOscInTime(GroupState& g, int k, int vectors, W<1> (&outs)[2][
                                            W<1> (&lfoOuts)[2][kNumOscs], W<1> (&stripNow)[kNumOscs],
                                            const HeldValues<1>& held, TimeRows& t, TimeOuts& kept, int span)
 {
-  RunOscInTime<false, false>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept, kWidth, span);
+  if (FeedsItself(g, k))
+    RunFedOscInTime<false>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept, kWidth, span);
+  else
+    RunOscInTime<false, false>(g, k, vectors, outs, lfoOuts, stripNow, held, t, kept);
 }
 
 // Oscillator k without cells through the chunk's vectors: in a chunk that
