@@ -64,18 +64,19 @@ inline double OscSpeedGain(const Params& p, double env)
 // The filtered part of Process for 1..4 stages at stage speed `speed`.
 void ProcessFiltered(State& s, const Params& p, int stages, double speed, double& l, double& r);
 
-// The pair (l, r) of an oscillator with n stages and envelope value env:
-// filter, mix and soft limit, in place. n <= 0 leaves the pair alone.
-inline void Process(State& s, const Params& p, int n, double env, double& l, double& r)
+// The pair (l, r) of an oscillator with n stages and envelope value env,
+// filtered and mixed in place; true where every stage follows its input at
+// once (the usual case), leaving the pair and its soft limit to the caller,
+// false where the pair is done. n <= 0 leaves the pair alone.
+inline bool ProcessBeforeLimit(State& s, const Params& p, int n, double env, double& l, double& r)
 {
-  if (n <= 0) return;
+  if (n <= 0) return false;
   const int stages = std::min(n, spd::kMaxStages);
   const double speed = OscSpeedGain(p, env);
   const bool speedType = p.type < spd::kTypeEco || p.type > spd::kTypeFav;
   if (speedType && speed >= 1.0 && !p.mixFlip && (p.poleSpread == 0.0 || stages == 1))
   {
-    // The usual case: every stage follows its input at once, the filter
-    // result is the pair itself and the mix leaves it as it is.
+    // The filter result is the pair itself and the mix leaves it as it is.
     for (int j = 0; j < stages; ++j)
     {
       s.ch[0].vel[j] = l - s.ch[0].pos[j];
@@ -83,10 +84,19 @@ inline void Process(State& s, const Params& p, int n, double env, double& l, dou
       s.ch[1].vel[j] = r - s.ch[1].pos[j];
       s.ch[1].pos[j] = r;
     }
-    l = SpdSoftLimit(l);
-    r = SpdSoftLimit(r);
-    return;
+    return true;
   }
   ProcessFiltered(s, p, stages, speed, l, r);
+  return false;
+}
+
+// The same with the soft limit: filter, mix and soft limit.
+inline void Process(State& s, const Params& p, int n, double env, double& l, double& r)
+{
+  if (ProcessBeforeLimit(s, p, n, env, l, r))
+  {
+    l = SpdSoftLimit(l);
+    r = SpdSoftLimit(r);
+  }
 }
 } // namespace oscspeed

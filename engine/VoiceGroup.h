@@ -137,8 +137,10 @@ struct LaneShape
   bool operator==(const LaneShape&) const = default;
 };
 
-// Runs lane `lane`'s Speed section of oscillator k on its voice's own state.
-using OscSpeedFn = void (*)(void* voice, int k, int ci, const GroupState& g, int lane, double env, double& l,
+// Runs lane `lane`'s Speed section of oscillator k on its voice's own state;
+// true where its stages follow at once and the soft limit is left to the
+// caller (see oscspeed::ProcessBeforeLimit).
+using OscSpeedFn = bool (*)(void* voice, int k, int ci, const GroupState& g, int lane, double env, double& l,
                             double& r);
 
 struct GroupState

@@ -229,20 +229,6 @@ ZEN_INLINE V Sqrt(V x)
 #endif
 }
 
-// 1/x within an ulp or two: the processor's estimate refined by one Newton step,
-// a fraction of a division's cost.
-ZEN_INLINE V Reciprocal(V x)
-{
-#if ZEN_LANE_BYTES == 64
-  const V r = (V)_mm512_maskz_rcp14_ps(0xFFFF, (__m512)x);
-#elif ZEN_LANE_BYTES == 32
-  const V r = (V)_mm256_rcp_ps((__m256)x);
-#else
-  const V r = (V)_mm_rcp_ps((__m128)x);
-#endif
-  return r * (2.0f - x * r);
-}
-
 // a * b + c, a * b - c and c - a * b in one rounding where the copy fuses products,
 // written out: left to the compiler, which product of a sum it fuses turns
 // on how many uses each has, so a path that shares a product (one knowing

@@ -24,8 +24,9 @@ ZEN_INLINE void SoftLimit(W<N>& l, W<N>& r)
       const V m = Abs(v);
       const M over = !(m <= 1.0);
       const V d = m - 1.0;
-      const V d2 = d * d;
-      const V sat = d * (d2 + 27.0) * Reciprocal(9.0 * d2 + 27.0);
+      // Divided, and fused as written: every copy rounds alike, so a lane's
+      // sound does not turn on how many voices share its group.
+      const V sat = d * MulAdd(d, d, Splat(27.0f)) / MulAdd(d * d, Splat(9.0f), Splat(27.0f));
       const V y = Select(d > 5.0, Splat(2.0), 1.0 + sat);
       x->v[s] = Select(over, Select(v < 0.0, Neg(y), y), v);
     }
@@ -71,16 +72,33 @@ ZEN_INLINE void SpeedSection(GroupState& g, int o, int k, int ci, const W<N>& en
   if (!Plain && g.speedInVoice[k])
   {
     // A filtering Speed section keeps its state in the voice: lane by lane.
+    // A lane whose stages follow at once takes the soft limit below, as it
+    // would in a group where no lane filters: its sound does not turn on
+    // which voices share its group.
+    WM<N> atOnce{};
+    bool anyAtOnce = false;
     for (int s = 0; s < N; ++s)
       for (int w = 0; w < kWidth; ++w)
       {
         const int lane = o + s * kWidth + w;
         if (lane >= g.lanes) break;
         double a = l.v[s][w], b = r.v[s][w];
-        g.oscSpeed(g.voices[lane], k, ci, g, lane, env.v[s][w], a, b);
+        const bool limitHere = g.oscSpeed(g.voices[lane], k, ci, g, lane, env.v[s][w], a, b);
         l.v[s][w] = a;
         r.v[s][w] = b;
+        atOnce.m[s][w] = limitHere ? -1 : 0;
+        anyAtOnce = anyAtOnce || limitHere;
       }
+    if (anyAtOnce)
+    {
+      W<N> limitedL = l, limitedR = r;
+      SoftLimit(limitedL, limitedR);
+      for (int s = 0; s < N; ++s)
+      {
+        l.v[s] = Select(atOnce.m[s], limitedL.v[s], l.v[s]);
+        r.v[s] = Select(atOnce.m[s], limitedR.v[s], r.v[s]);
+      }
+    }
   }
   else if (g.stages[k] > 0)
   {

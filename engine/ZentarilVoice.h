@@ -297,8 +297,9 @@ private:
   bool SpeedFollowsAtOnce() const;
   // The values the Speed section's choice reads are where the smoothing ends.
   bool SpeedValuesSettled() const;
-  // A lane's Speed section, run by the group render on the voice's own state.
-  static void GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
+  // A lane's Speed section, run by the group render on the voice's own state
+  // (see voicegroup::OscSpeedFn).
+  static bool GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
                             double& l, double& r);
   // Glide, envelopes, restarts, note frequencies and moving routes of
   // samples start.. of the chunk.

@@ -105,7 +105,7 @@ bool ZentarilVoice<T>::SpeedValuesSettled() const
 }
 
 template <typename T>
-void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
+bool ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegroup::GroupState& g, int lane, double env,
                                      double& l, double& r)
 {
   auto* v = static_cast<ZentarilVoice*>(voice);
@@ -140,7 +140,7 @@ void ZentarilVoice<T>::GroupOscSpeed(void* voice, int k, int ci, const voicegrou
   p.keyFollowGain = g.spdKeyFollow[ci][lane];
   p.masterFollowGain = g.spdMasterFollow[ci][lane];
   p.followTerm = g.spdFollowTerm[ci][lane];
-  oscspeed::Process(v->oscState[k].speed, p, v->mBlock.poles[k], env, l, r);
+  return oscspeed::ProcessBeforeLimit(v->oscState[k].speed, p, v->mBlock.poles[k], env, l, r);
 }
 
 template <typename T>
