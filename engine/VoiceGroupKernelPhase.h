@@ -124,8 +124,14 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
   {
     x = ph + SmoothedNow<N>(g.phaseAdd[k], g.phaseAddD[k], o, sx);
     if (g.phaseDynOn[k])
-      x +=
-        WrapDegrees<N>(SmoothedNow<N>(g.phaseDyn[k], g.phaseDynD[k], o, sx)) * RouteOf<N>(g, o, sx, at) * env / 360.0;
+    {
+      X amount = WrapDegrees<N>(SmoothedNow<N>(g.phaseDyn[k], g.phaseDynD[k], o, sx)) * RouteOf<N>(g, o, sx, at);
+      // A lane whose amount holds takes the product a plain chunk takes.
+      WM<N> held;
+      if (!g.routeMoves[at] && HeldLanes<N>(o, {&g.phaseDynD[k]}, held))
+        amount = SelectHeld<N>(held, LoadW<N>(g.phaseDynRoute[k] + o), amount);
+      x += amount * env / 360.0;
+    }
   }
   else
   {
@@ -143,7 +149,13 @@ ZEN_INLINE OscPhases<N> PhasesOf(const GroupState& g, int o, int k, const Sample
   if (!Plain && smooths.cosPhase)
   {
     if (g.cosPhaseDynOn[k])
-      p3 += SmoothedNow<N>(g.cosPhaseDyn[k], g.cosPhaseDynD[k], o, sx) * RouteOf<N>(g, o, sx, at + 3) / 360.0;
+    {
+      X add = SmoothedNow<N>(g.cosPhaseDyn[k], g.cosPhaseDynD[k], o, sx) * RouteOf<N>(g, o, sx, at + 3) / 360.0;
+      WM<N> held;
+      if (!g.routeMoves[at + 3] && HeldLanes<N>(o, {&g.cosPhaseDynD[k]}, held))
+        add = SelectHeld<N>(held, LoadW<N>(g.cosPhaseDynAdd[k] + o), add);
+      p3 += add;
+    }
   }
   else if ((!Lean || !Plain) && g.cosPhaseDynOn[k])
   {

@@ -3,6 +3,7 @@
 // toward their targets, and the levels, blends and amounts they drive.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/VoiceGroupKernelLanes.h"
 #include "engine/VoiceRoutes.h"
@@ -51,6 +52,32 @@ ZEN_INLINE W<N> SmoothedNow(const Lanes& target, const Lanes& distance, int o, c
   return LoadW<N>(target + o) + LoadW<N>(distance + o) * x.f;
 }
 
+// The lanes where every one of the distances is 0: their values hold while
+// others smooth, and they take what a plain chunk gives them. False on every
+// lane leaves `held` unset.
+template <int N>
+ZEN_INLINE bool HeldLanes(int o, std::initializer_list<const Lanes*> distances, WM<N>& held)
+{
+  for (int s = 0; s < N; ++s) held.m[s] = ~M{};
+  for (const Lanes* d : distances)
+  {
+    const W<N> distance = LoadW<N>(*d + o);
+    for (int s = 0; s < N; ++s) held.m[s] &= distance.v[s] == 0.0f;
+  }
+  M any{};
+  for (int s = 0; s < N; ++s) any |= held.m[s];
+  return Any(any);
+}
+
+// Each lane of `smoothed` where `held` is false, of `plain` where it is true.
+template <int N>
+ZEN_INLINE W<N> SelectHeld(const WM<N>& held, const W<N>& plain, const W<N>& smoothed)
+{
+  W<N> r;
+  for (int s = 0; s < N; ++s) r.v[s] = Select(held.m[s], plain.v[s], smoothed.v[s]);
+  return r;
+}
+
 // An angle in degrees back into -180..180, as the smoothing keeps it.
 template <int N>
 ZEN_INLINE W<N> WrapDegrees(W<N> a)
@@ -62,8 +89,8 @@ ZEN_INLINE W<N> WrapDegrees(W<N> a)
 
 // LevelsOf from the parts of values that smooth: strip level, sine and cosine amounts.
 template <int N>
-ZEN_INLINE void SmoothedLevels(const GroupState& g, int o, const SampleCtx<N>& x, int k, W<N>& strip, W<N>& sine,
-                               W<N>& cosine)
+ZEN_INLINE void LevelsFromParts(const GroupState& g, int o, const SampleCtx<N>& x, int k, W<N>& strip, W<N>& sine,
+                                W<N>& cosine)
 {
   using X = W<N>;
   const int at = voiceroute::kPerOsc * k;
@@ -114,16 +141,16 @@ ZEN_INLINE void MovingLevels(const GroupState& g, int o, const SampleCtx<N>& x, 
     X r = RouteNow<N>(g, o, x, stripRoute);
     if (g.stripScaleNeg[k]) r = 1.0 - r;
     const X lo = LoadW<N>(g.stripLo[k] + o), hi = LoadW<N>(g.stripHi[k] + o), base = LoadW<N>(g.strip[k] + o);
-    level = lo + (hi - lo) * r;
+    level = MulAdd(hi - lo, r, lo);
     for (int s = 0; s < N; ++s) level.v[s] = Select(base.v[s] < 0.0, Neg(level.v[s]), level.v[s]);
   }
   else
     level = LoadW<N>(g.stripLevel[k] + o);
   strip = level;
   X sineAmp = LoadW<N>(g.sine[k] + o);
-  if (g.routeMoves[at + 1]) sineAmp += LoadW<N>(g.sineDyn[k] + o) * RouteNow<N>(g, o, x, at + 1);
+  if (g.routeMoves[at + 1]) sineAmp = MulAdd(LoadW<N>(g.sineDyn[k] + o), RouteNow<N>(g, o, x, at + 1), sineAmp);
   X cosMag = LoadW<N>(g.cosine[k] + o);
-  if (g.routeMoves[at + 2]) cosMag += LoadW<N>(g.cosineDyn[k] + o) * RouteNow<N>(g, o, x, at + 2);
+  if (g.routeMoves[at + 2]) cosMag = MulAdd(LoadW<N>(g.cosineDyn[k] + o), RouteNow<N>(g, o, x, at + 2), cosMag);
   const X sign = LoadW<N>(g.cosSign[k] + o);
   for (int s = 0; s < N; ++s)
   {
@@ -138,19 +165,43 @@ ZEN_INLINE void MovingLevels(const GroupState& g, int o, const SampleCtx<N>& x, 
   }
 }
 
-// A wave blend (A/B or AB/C): its fixed value, or its base plus the moving route.
+// The levels of a chunk where they smooth on some lane: a smoothing lane's
+// from their parts, a lane whose levels hold as a plain chunk gives them.
+template <int N>
+ZEN_INLINE void SmoothedLevels(const GroupState& g, int o, const SampleCtx<N>& x, int k, W<N>& strip, W<N>& sine,
+                               W<N>& cosine)
+{
+  LevelsFromParts<N>(g, o, x, k, strip, sine, cosine);
+  WM<N> held;
+  if (!HeldLanes<N>(o, {&g.stripD[k], &g.sineD[k], &g.sineDynD[k], &g.cosineD[k], &g.cosineDynD[k]}, held)) return;
+  W<N> plainStrip, plainSine, plainCosine;
+  if (g.levelsMove[k])
+    MovingLevels<N>(g, o, x, k, plainStrip, plainSine, plainCosine);
+  else
+  {
+    plainStrip = LoadW<N>(g.stripLevel[k] + o);
+    plainSine = LoadW<N>(g.sineAmp[k] + o);
+    plainCosine = LoadW<N>(g.cosineAmp[k] + o);
+  }
+  strip = SelectHeld<N>(held, plainStrip, strip);
+  sine = SelectHeld<N>(held, plainSine, sine);
+  cosine = SelectHeld<N>(held, plainCosine, cosine);
+}
+
+// A wave blend (A/B or AB/C): its fixed value, or its base plus the moving
+// route; while it smooths on some lane, that lane's sum of the parts.
 template <int N, bool Plain>
 ZEN_INLINE W<N> Blend(const GroupState& g, int o, const SampleCtx<N>& x, const Lanes& base, const Lanes& dyn, int r,
                       bool smooths, const Lanes& baseD, const Lanes& dynD)
 {
-  W<N> v;
-  if (!Plain && smooths)
-    v = SmoothedNow<N>(base, baseD, o, x) + SmoothedNow<N>(dyn, dynD, o, x) * RouteOf<N>(g, o, x, r);
-  else
-  {
-    v = LoadW<N>(base + o);
-    if (!Plain && g.routeMoves[r]) v += LoadW<N>(dyn + o) * RouteNow<N>(g, o, x, r);
-  }
+  W<N> v = LoadW<N>(base + o);
+  if (!Plain && g.routeMoves[r]) v = MulAdd(LoadW<N>(dyn + o), RouteNow<N>(g, o, x, r), v);
+  WM<N> held;
+  if (!Plain && smooths && !HeldLanes<N>(o, {&baseD, &dynD}, held))
+    v = MulAdd(SmoothedNow<N>(dyn, dynD, o, x), RouteOf<N>(g, o, x, r), SmoothedNow<N>(base, baseD, o, x));
+  else if (!Plain && smooths)
+    v = SelectHeld<N>(
+      held, v, MulAdd(SmoothedNow<N>(dyn, dynD, o, x), RouteOf<N>(g, o, x, r), SmoothedNow<N>(base, baseD, o, x)));
   return Each(v, [](V u) { return ClampV(u, 0.0, 2.0); });
 }
 

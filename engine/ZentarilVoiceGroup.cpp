@@ -477,28 +477,38 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
       g.cosPhaseD[k][lane] = d.cosPhase[k];
       g.cosPhaseDynD[k][lane] = d.cosPhaseDyn[k];
     }
+    // A lane whose values here hold (its distances 0) keeps them as a plain
+    // chunk has them: the kernel takes the plain result there, so the lane
+    // sounds the same whether or not another lane smooths.
+    // (As the kernel reads them: in float.)
+    const auto smoothsBy = [](double distance) { return static_cast<float>(distance) != 0.0f; };
+    const bool levelsSmooth = smoothsBy(d.strip[k]) || smoothsBy(d.sine[k]) || smoothsBy(d.sineDyn[k]) ||
+                              smoothsBy(d.cosine[k]) || smoothsBy(d.cosineDyn[k]);
     if (sm.levels)
     {
       g.stripD[k][lane] = d.strip[k];
-      g.sine[k][lane] = v.sine[k];
       g.sineD[k][lane] = d.sine[k];
       g.sineDynD[k][lane] = d.sineDyn[k];
-      g.cosine[k][lane] = v.cosine[k];
       g.cosineD[k][lane] = d.cosine[k];
-      g.cosineDyn[k][lane] = v.cosineDyn[k];
       g.cosineDynD[k][lane] = d.cosineDyn[k];
+      if (levelsSmooth)
+      {
+        g.sine[k][lane] = v.sine[k];
+        g.cosine[k][lane] = v.cosine[k];
+        g.cosineDyn[k][lane] = v.cosineDyn[k];
+      }
     }
     if (sm.ab)
     {
-      g.mixAB[k][lane] = v.mixAB[k];
       g.mixABD[k][lane] = d.mixAB[k];
       g.mixABDynD[k][lane] = d.mixABDyn[k];
+      if (smoothsBy(d.mixAB[k]) || smoothsBy(d.mixABDyn[k])) g.mixAB[k][lane] = v.mixAB[k];
     }
     if (sm.mix)
     {
-      g.mixABC[k][lane] = v.mixABC[k];
       g.mixABCD[k][lane] = d.mixABC[k];
       g.mixABCDynD[k][lane] = d.mixABCDyn[k];
+      if (smoothsBy(d.mixABC[k]) || smoothsBy(d.mixABCDyn[k])) g.mixABC[k][lane] = v.mixABC[k];
     }
     if (sm.cosineMod) g.cosineModD[k][lane] = d.cosineMod[k];
     g.keyGain[k][lane] = b.keyGain[k];

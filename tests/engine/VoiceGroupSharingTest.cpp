@@ -11,6 +11,8 @@
 
 #include "engine/ModLaw.h"
 #include "engine/VoiceRoutes.h"
+#include "engine/WaveFrames.h"
+#include "tests/engine/MorphTestFrames.h"
 #include "tests/engine/GroupAndOracle.h"
 
 namespace
@@ -78,6 +80,14 @@ std::vector<double> Render(int block)
   return out;
 }
 
+// The first sample that differs, or the length when none does.
+size_t FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return i;
+  return a.size() == b.size() ? a.size() : std::min(a.size(), b.size());
+}
+
 TEST(VoiceGroupSharing, ADyingVoiceLeavesTheOthersAsTheyWouldSoundWhateverTheBlocks)
 {
   const std::vector<double> first = Render(64);
@@ -88,10 +98,93 @@ TEST(VoiceGroupSharing, ADyingVoiceLeavesTheOthersAsTheyWouldSoundWhateverTheBlo
   {
     SCOPED_TRACE("host block " + std::to_string(block));
     const std::vector<double> other = Render(block);
-    size_t firstDiff = other.size();
-    for (size_t i = 0; i < other.size() && firstDiff == other.size(); ++i)
-      if (other[i] != first[i]) firstDiff = i;
+    const size_t firstDiff = FirstDifference(other, first);
     EXPECT_EQ(firstDiff, other.size()) << "first differs at sample " << firstDiff % kLength;
+  }
+}
+
+// Values that velocity routes move (a phase amount, sine and cosine amounts,
+// a cosine phase, a strip, a table's A/B): fixed for a note, they are folded
+// in once a stretch, and smoothing lanes fold them sample by sample.
+void RoutedPatch(EngineShared& s)
+{
+  static const std::vector<FrameSample> frames = MorphTestFrames(0.6);
+  const ModRoute velocity{1, kLawOff, 0};
+  for (int k = 0; k < 2; ++k)
+  {
+    s.osc[k].on = 1;
+    s.osc[k].sine = 0.7;
+    s.osc[k].cosine = 0.4;
+    s.osc[k].ratio = 1.0 + 2 * k;
+    s.osc[k].phaseDyn = 40.0;
+    s.osc[k].sineDyn = 0.3;
+    s.osc[k].cosineDyn = -0.2;
+    s.osc[k].cosPhaseDyn = 30.0;
+    for (int r = 0; r < 4; ++r) s.modRoutes[voiceroute::kPerOsc * k + r] = velocity;
+  }
+  s.osc[1].waveMode = 1;
+  s.osc[1].mixAB = 0.4;
+  s.osc[1].mixABDyn = 0.5;
+  s.modRoutes[voiceroute::kPerOsc * 1 + 4] = velocity;
+  s.morphFrames[1].store(frames.data());
+  s.stripModScale[0] = 40.0;
+  s.modRoutes[voiceroute::kStrip + 0] = velocity;
+  s.pmGrid[0][1] = 0.3;
+}
+
+constexpr int kChange = 1500, kFirstNoteOff = 1600, kSecondNote = 1700;
+
+// A note released just after a knob turns, so it dies while it smooths; a
+// second note starts after the turn, at the knob's new value, so it does not
+// smooth. The first leaves the group at the block after it dies, and the
+// chunks turn from smoothing to plain there.
+std::vector<double> RenderTurn(int block)
+{
+  auto dsp = grouporacle::MakeEngine({RoutedPatch}, true);
+  const auto note = [&](bool on, int key, int velocity) {
+    iplug::IMidiMsg msg;
+    if (on)
+      msg.MakeNoteOnMsg(key, velocity, 0);
+    else
+      msg.MakeNoteOffMsg(key, 0);
+    dsp->QueueMidiMsg(msg);
+  };
+  note(true, 50, 90);
+  std::vector<double> out(2 * size_t(kLength));
+  std::vector<double> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
+  double* outs[2] = {left.data(), right.data()};
+  for (int at = 0; at < kLength;)
+  {
+    if (at == kChange)
+    {
+      dsp->shared.osc[0].sine = 0.9;
+      dsp->shared.osc[1].cosine = 0.6;
+      dsp->shared.BumpParamGeneration();
+    }
+    if (at == kFirstNoteOff) note(false, 50, 0);
+    if (at == kSecondNote) note(true, 62, 70);
+    int n = std::min(block, kLength - at);
+    for (int event : {kChange, kFirstNoteOff, kSecondNote})
+      if (event > at) n = std::min(n, event - at);
+    dsp->ProcessBlock(outs, 2, n);
+    std::copy_n(left.data(), n, out.begin() + at);
+    std::copy_n(right.data(), n, out.begin() + kLength + at);
+    at += n;
+  }
+  return out;
+}
+
+TEST(VoiceGroupSharing, AVoiceThatDoesNotSmoothSoundsAlikeBesideOneThatDoes)
+{
+  const std::vector<double> first = RenderTurn(64);
+  double peak = 0;
+  for (double v : first) peak = std::max(peak, std::abs(v));
+  ASSERT_GT(peak, 0.1) << "the notes should sound";
+  for (int block : {100, 256, 37})
+  {
+    SCOPED_TRACE("host block " + std::to_string(block));
+    const size_t firstDiff = FirstDifference(RenderTurn(block), first);
+    EXPECT_EQ(firstDiff, first.size()) << "first differs at sample " << firstDiff % kLength;
   }
 }
 } // namespace
