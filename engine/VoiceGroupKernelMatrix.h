@@ -205,16 +205,17 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
     }
     const X& u1 = Source<N>(outs[0], master[0], c.source);
     const X& u2 = Source<N>(outs[1], master[1], c.source);
+    // Fused as written, as the plain cells are (see AddPlainPhase).
     if (c.scale == matrixcell::kScaleOne)
     {
-      s1 += a * u1;
-      s2 += a * u2;
+      s1 = MulAdd<N>(a, u1, s1);
+      s2 = MulAdd<N>(a, u2, s2);
     }
     else
     {
       const uint8_t scale = c.scale;
-      s1 += a * Each(u1, [scale](V u) { return PhaseScaled(scale, u); });
-      s2 += a * Each(u2, [scale](V u) { return PhaseScaled(scale, u); });
+      s1 = MulAdd<N>(a, Each(u1, [scale](V u) { return PhaseScaled(scale, u); }), s1);
+      s2 = MulAdd<N>(a, Each(u2, [scale](V u) { return PhaseScaled(scale, u); }), s2);
     }
   }
   return {s1, s2, lfoFm, lfoRate};
@@ -240,16 +241,43 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
   }
   const AmpCellLanes* ampCells = g.ampCells[k];
   const bool smoothing = g.smoothing;
+  // A lane whose cell and amounts hold while others move takes the gain a
+  // plain chunk gives it (its cells were scaled at the load).
+  const auto gains = [&](const AmpCellLanes& c, const X& a, bool anyHeld, WM<N> held) {
+    const X& m1 = Source<N>(outs[0], master[0], c.source);
+    const X& m2 = Source<N>(outs[1], master[1], c.source);
+    X gl = MovingAmpGain<N>(c.mode, a, l, m1), gr = MovingAmpGain<N>(c.mode, a, r, m2);
+    if (anyHeld && c.smooths)
+    {
+      const X d = Lanewise<N>(c.uniform, c.d, o);
+      M any{};
+      for (int s = 0; s < N; ++s)
+      {
+        held.m[s] &= d.v[s] == 0.0f;
+        any |= held.m[s];
+      }
+      anyHeld = Any(any);
+    }
+    if (anyHeld)
+    {
+      gl = SelectHeld<N>(held, AmpGain<N>(c, o, l, m1), gl);
+      gr = SelectHeld<N>(held, AmpGain<N>(c, o, r, m2), gr);
+    }
+    l *= gl;
+    r *= gr;
+  };
   if (!Plain && g.cellsMove)
   {
+    WM<N> mastersHeld{};
+    const bool anyMastersHeld =
+      smoothing && !g.amountsMove && HeldLanes<N>(o, {&g.amMasterD, &g.fmMasterD}, mastersHeld);
     for (int n = 0; n < g.ampCount[k]; ++n)
     {
       const AmpCellLanes& c = ampCells[n];
       X a = Lanewise<N>(c.uniform, c.a, o);
       if (c.smooths) a += Lanewise<N>(c.uniform, c.d, o) * sx.f;
       a = Each(a * sx.am, [](V u) { return ClampV(u, -1.0, 1.0); });
-      l *= MovingAmpGain<N>(c.mode, a, l, Source<N>(outs[0], master[0], c.source));
-      r *= MovingAmpGain<N>(c.mode, a, r, Source<N>(outs[1], master[1], c.source));
+      gains(c, a, anyMastersHeld, mastersHeld);
     }
   }
   else
@@ -261,8 +289,9 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
         // Scaled by the AM amount already; clamped at each sample's value.
         const X a = Each(Lanewise<N>(c.uniform, c.a, o) + Lanewise<N>(c.uniform, c.d, o) * sx.f,
                          [](V u) { return ClampV(u, -1.0, 1.0); });
-        l *= MovingAmpGain<N>(c.mode, a, l, Source<N>(outs[0], master[0], c.source));
-        r *= MovingAmpGain<N>(c.mode, a, r, Source<N>(outs[1], master[1], c.source));
+        WM<N> all;
+        for (int s = 0; s < N; ++s) all.m[s] = ~M{};
+        gains(c, a, !c.uniform, all);
         continue;
       }
       l *= AmpGain<N>(c, o, l, Source<N>(outs[0], master[0], c.source));

@@ -230,8 +230,11 @@ private:
   void CellAmounts(const VoiceSmoothed& v, double& am, double& fm) const;
   void WriteGroupCells(voicegroup::GroupState& g, int lane, const VoiceSmoothed& v, const VoiceSmoothed& d) const;
   static void WriteGroupCell(voicegroup::GroupState& g, int lane, const VoiceSmoothed& v, const VoiceSmoothed& d, int k,
-                             int j, double am, double fm);
-  void CellScales(const voicegroup::GroupState& g, const VoiceSmoothed& v, double& am, double& fm) const;
+                             int j, double am, double fm, bool perSample);
+  // The AM and FM amounts the lane's cells are scaled by here; true where
+  // they are scaled per sample instead (both 1).
+  bool CellScales(const voicegroup::GroupState& g, const VoiceSmoothed& v, const VoiceSmoothed& d, double& am,
+                  double& fm) const;
   void NoteLoadedCellRows();
   void LoadGroupState(voicegroup::GroupState& g, int lane);
   // The Speed stages that follow at once, for a chunk of one sample.

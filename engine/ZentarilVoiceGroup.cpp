@@ -296,6 +296,19 @@ void ZentarilVoice<T>::NoteGroupSmooths(voicegroup::GroupState& g) const
   g.mastersSmooth = g.mastersSmooth || d.amMaster != 0.0 || d.fmMaster != 0.0;
 }
 
+namespace
+{
+// Whether a lane's cells take the AM and FM amounts per sample: where the
+// amounts move, or smooth on this lane. A lane whose amounts hold while
+// another lane's smooth has its cells scaled at the load, as a plain chunk
+// has them, so it sounds the same (the kernel reads the distances in float).
+bool CellsScaledPerSample(const voicegroup::GroupState& g, const VoiceSmoothed& d)
+{
+  return g.cellsMove &&
+         (g.amountsMove || static_cast<float>(d.amMaster) != 0.0f || static_cast<float>(d.fmMaster) != 0.0f);
+}
+} // namespace
+
 template <typename T>
 void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool decideSpeed)
 {
@@ -367,6 +380,8 @@ void ZentarilVoice<T>::LoadGroupValues(voicegroup::GroupState& g, int lane, bool
 
   double amAmount, fmAmount;
   CellAmounts(v, amAmount, fmAmount);
+  // A lane whose cells are scaled here takes amounts of 1 per sample.
+  if (g.cellsMove && !CellsScaledPerSample(g, d)) amAmount = fmAmount = 1.0;
   g.amMaster[lane] = amAmount;
   g.amDyn[lane] = amDyn;
   g.fmMaster[lane] = fmAmount;
@@ -532,13 +547,16 @@ void ZentarilVoice<T>::CellAmounts(const VoiceSmoothed& v, double& am, double& f
 }
 
 template <typename T>
-void ZentarilVoice<T>::CellScales(const voicegroup::GroupState& g, const VoiceSmoothed& v, double& am, double& fm) const
+bool ZentarilVoice<T>::CellScales(const voicegroup::GroupState& g, const VoiceSmoothed& v, const VoiceSmoothed& d,
+                                  double& am, double& fm) const
 {
   // With a moving amount the cells keep the matrix value and scale it per
   // sample; otherwise it is scaled here.
   CellAmounts(v, am, fm);
-  am = g.cellsMove ? 1.0 : ClampTo(am, 0.0, 2.0);
-  fm = g.cellsMove ? 1.0 : ClampTo(fm, 0.0, 2.0);
+  const bool perSample = CellsScaledPerSample(g, d);
+  am = perSample ? 1.0 : ClampTo(am, 0.0, 2.0);
+  fm = perSample ? 1.0 : ClampTo(fm, 0.0, 2.0);
+  return perSample;
 }
 
 template <typename T>
@@ -546,21 +564,21 @@ void ZentarilVoice<T>::WriteGroupCells(voicegroup::GroupState& g, int lane, cons
                                        const VoiceSmoothed& d) const
 {
   double am, fm;
-  CellScales(g, v, am, fm);
+  const bool perSample = CellScales(g, v, d, am, fm);
   for (int k = 0; k < kNumOscs; ++k)
-    for (int j = 0; j < kMatrixSources; ++j) WriteGroupCell(g, lane, v, d, k, j, am, fm);
+    for (int j = 0; j < kMatrixSources; ++j) WriteGroupCell(g, lane, v, d, k, j, am, fm, perSample);
 }
 
 template <typename T>
 void ZentarilVoice<T>::WriteGroupCell(voicegroup::GroupState& g, int lane, const VoiceSmoothed& v,
-                                      const VoiceSmoothed& d, int k, int j, double am, double fm)
+                                      const VoiceSmoothed& d, int k, int j, double am, double fm, bool perSample)
 {
   // A smoothing amplitude cell is clamped per sample.
   const double pmD = d.pmGrid[k][j], amD = d.amGrid[k][j];
   g.phaseAmount[k][j][lane] = v.pmGrid[k][j] * fm;
   g.phaseAmountD[k][j][lane] = pmD * fm;
   const double amp = v.amGrid[k][j] * am;
-  g.ampAmount[k][j][lane] = g.cellsMove || amD != 0.0 ? amp : ClampTo(amp, -1.0, 1.0);
+  g.ampAmount[k][j][lane] = perSample || amD != 0.0 ? amp : ClampTo(amp, -1.0, 1.0);
   g.ampAmountD[k][j][lane] = amD * am;
 }
 
@@ -579,10 +597,11 @@ void ZentarilVoice<T>::LoadGroupCells(voicegroup::GroupState& g, int lane)
   // A cell moving neither then nor now kept its target and its distance of 0:
   // only the cells either distance moves load again.
   double am, fm;
-  CellScales(g, mSmoothTarget, am, fm);
+  const bool perSample = CellScales(g, mSmoothTarget, mSmoothDistance, am, fm);
   auto write = [&](int row) {
     const int cell = VoiceSmoothed::CellIndex(row);
-    WriteGroupCell(g, lane, mSmoothTarget, mSmoothDistance, cell / kMatrixSources, cell % kMatrixSources, am, fm);
+    WriteGroupCell(g, lane, mSmoothTarget, mSmoothDistance, cell / kMatrixSources, cell % kMatrixSources, am, fm,
+                   perSample);
   };
   for (int i = 0; i < mLoadedCellRowCount; ++i) write(mLoadedCellRows[i]);
   for (int i = 0; i < mSmoothRowCount; ++i) write(mSmoothRows[i]);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,7 @@ void RoutedPatch(EngineShared& s)
   s.stripModScale[0] = 40.0;
   s.modRoutes[voiceroute::kStrip + 0] = velocity;
   s.pmGrid[0][1] = 0.3;
+  s.amGrid[1][0] = 0.2;
 }
 
 constexpr int kChange = 1500, kFirstNoteOff = 1600, kSecondNote = 1700;
@@ -138,7 +140,9 @@ constexpr int kChange = 1500, kFirstNoteOff = 1600, kSecondNote = 1700;
 // second note starts after the turn, at the knob's new value, so it does not
 // smooth. The first leaves the group at the block after it dies, and the
 // chunks turn from smoothing to plain there.
-std::vector<double> RenderTurn(int block)
+using Turn = void (*)(EngineShared&);
+
+std::vector<double> RenderTurn(int block, Turn turn)
 {
   auto dsp = grouporacle::MakeEngine({RoutedPatch}, true);
   const auto note = [&](bool on, int key, int velocity) {
@@ -157,8 +161,7 @@ std::vector<double> RenderTurn(int block)
   {
     if (at == kChange)
     {
-      dsp->shared.osc[0].sine = 0.9;
-      dsp->shared.osc[1].cosine = 0.6;
+      turn(dsp->shared);
       dsp->shared.BumpParamGeneration();
     }
     if (at == kFirstNoteOff) note(false, 50, 0);
@@ -174,17 +177,47 @@ std::vector<double> RenderTurn(int block)
   return out;
 }
 
-TEST(VoiceGroupSharing, AVoiceThatDoesNotSmoothSoundsAlikeBesideOneThatDoes)
+struct TurnCase
 {
-  const std::vector<double> first = RenderTurn(64);
+  const char* name;
+  Turn turn;
+};
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
+
+const TurnCase kTurns[] = {
+  {"Levels",
+   [](EngineShared& s) {
+     s.osc[0].sine = 0.9;
+     s.osc[1].cosine = 0.6;
+   }},
+  {"WaveBlend", [](EngineShared& s) { s.osc[1].mixAB = 1.1; }},
+  {"MastersAndCells",
+   [](EngineShared& s) {
+     s.amMaster = 1.37;
+     s.fmMaster = 0.71;
+     s.pmGrid[0][1] = 0.43;
+     s.amGrid[1][0] = -0.29;
+   }},
+};
+
+class VoiceGroupSharingTurns : public ::testing::TestWithParam<TurnCase>
+{
+};
+
+TEST_P(VoiceGroupSharingTurns, AVoiceThatDoesNotSmoothSoundsAlikeBesideOneThatDoes)
+{
+  const std::vector<double> first = RenderTurn(64, GetParam().turn);
   double peak = 0;
   for (double v : first) peak = std::max(peak, std::abs(v));
   ASSERT_GT(peak, 0.1) << "the notes should sound";
   for (int block : {100, 256, 37})
   {
     SCOPED_TRACE("host block " + std::to_string(block));
-    const size_t firstDiff = FirstDifference(RenderTurn(block), first);
+    const size_t firstDiff = FirstDifference(RenderTurn(block, GetParam().turn), first);
     EXPECT_EQ(firstDiff, first.size()) << "first differs at sample " << firstDiff % kLength;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Turns, VoiceGroupSharingTurns, ::testing::ValuesIn(kTurns),
+                         [](const ::testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
 } // namespace
