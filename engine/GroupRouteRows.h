@@ -10,4 +10,7 @@ namespace grouprouterows
 {
 // out[l] for every l below width, a multiple of 8.
 void Row(int width, const double* pre, double controllers, const double* post, const double* factor, float* out);
+// Row for `count` samples' controller sums, the rows `stride` floats apart.
+void Rows(int width, const double* pre, const double* controllers, const double* post, const double* factor, float* out,
+          int stride, int count);
 } // namespace grouprouterows

@@ -1002,6 +1002,13 @@ void ZentarilVoice<T>::GroupRoutes(ZentarilVoice* const* voices, int count, voic
     if (!envLaw) std::fill(factorRow, factorRow + kLanes, oscLaw ? 0.5 : law == kLawRandom ? 0.0 : 1.0);
     if (law == kLawRandom)
       for (int l = 0; l < count; ++l) factorRow[l] = voices[l]->voiceRandom[1];
+    // Factors that hold under controllers still moving at the chunk's end
+    // (a wheel turning): every row at once, the same bits as one by one.
+    if (!envLaw && !analysis && !noControllers && n >= 2 && controllers[n - 1] != controllers[n - 2])
+    {
+      grouprouterows::Rows(width, pre, controllers, post, factorRow, g.routePre[r][0], kLanes, n);
+      continue;
+    }
     const double* lastE = nullptr;
     for (int ci = 0; ci < n; ++ci)
     {
