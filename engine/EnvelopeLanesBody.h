@@ -632,6 +632,14 @@ void CopyColumns(const double (*out)[kEnvelopeLanes], int from, double (*to)[kEn
       for (int ci = 0; ci < n; ++ci) to[ci][at + x] = out[ci][from + x];
     return;
   }
+  if (run == 4)
+  {
+    // Four voices' envelopes, a move a row: the general loop below tests
+    // its remainders on every row.
+#pragma GCC unroll 4
+    for (int ci = 0; ci < n; ++ci) std::memcpy(&to[ci][at], &out[ci][from], 4 * sizeof(double));
+    return;
+  }
   const int fours = run & ~3;
   const bool pair = (run & 2) != 0, one = (run & 1) != 0;
   for (int ci = 0; ci < n; ++ci)
