@@ -282,6 +282,173 @@ bool StepPhasesAhead(const GroupState& g, const HeldValues<1>& held, const TimeL
   return true;
 }
 
+// The even lanes of lo then hi: each slot's first lane where a slot spans two.
+template <size_t... I>
+ZEN_INLINE D EvenLanes(D lo, D hi, std::index_sequence<I...>)
+{
+  return __builtin_shufflevector(lo, hi, int(2 * I)...);
+}
+// Lanes From.. of a and b taken in turn (a0 b0 a1 b1 ...).
+template <size_t From, size_t... I>
+ZEN_INLINE D InTurn(D a, D b, std::index_sequence<I...>)
+{
+  return __builtin_shufflevector(a, b, int((From + I) % 2 ? kHalf + (From + I) / 2 : (From + I) / 2)...);
+}
+
+// Every slot's phases at once where a vector of doubles holds one a slot (a
+// slot spans two samples of a vector): a held note's phases, stepped as
+// StepPhasesAhead steps them, bit for bit, an oscillator a pass instead of a
+// slot, its two samples of each slot side by side in a vector. False, with
+// nothing done, where StepPhasesAhead must take them: a moving note, or a
+// space table whose frame counters step with the phases.
+template <int Slots>
+bool StepSlotsAhead(const GroupState& g, const HeldValues<1>& held, const TimeLayout<Slots>& lay, TimeRows& t,
+                    SlotEnd (&ends)[Slots])
+{
+  if constexpr (Slots != kHalf)
+    return false;
+  else
+  {
+    if (!g.noteHeld) return false;
+    for (int k = 0; k < kNumOscs; ++k)
+      if (g.on[k] && g.wave[k] == 3) return false;
+    constexpr auto lanes = std::make_index_sequence<kHalf>{};
+    for (int k = 0; k < kNumOscs; ++k)
+    {
+      D p = EvenLanes(LoadD(g.phase[k]), LoadD(g.phase[k] + kHalf), lanes);
+      const D step = EvenLanes(held.inc[k][0][0], held.inc[k][0][1], lanes);
+      DM restartAt{};
+      bool restarts = false;
+      for (int s = 0; s < Slots; ++s)
+      {
+        restartAt[s] = s < lay.voices ? RestartOf(g, k, s) : -1;
+        restarts = restarts || restartAt[s] >= 0;
+      }
+      for (int c = 0; c < lay.vectors; ++c)
+      {
+        D two[2];
+        for (int j = 0; j < 2; ++j)
+        {
+          // The samples past the chunk repeat its last.
+          if (const int ci = 2 * c + j; ci < g.frames)
+          {
+            if (restarts) p = SelectD(restartAt == ci, D{}, p);
+            const D q = p + step;
+            p = SelectD(q >= 1.0, q - 1.0, q);
+          }
+          two[j] = p;
+        }
+        StoreD(t.phase[k] + c * kWidth, InTurn<0>(two[0], two[1], lanes));
+        StoreD(t.phase[k] + c * kWidth + kHalf, InTurn<kHalf>(two[0], two[1], lanes));
+      }
+      for (int s = 0; s < Slots; ++s)
+      {
+        ends[s].phase[k] = p[s];
+        ends[s].counter[k] = g.spaceCounter[k][s];
+      }
+    }
+    return true;
+  }
+}
+
+// kHalf samples of kHalf phases, a vector a sample, turned into a vector a
+// phase (a template: each copy compiles the shuffles of its width only).
+template <typename Doubles>
+ZEN_INLINE void Transpose(Doubles (&d)[kHalf])
+{
+  if constexpr (kHalf == 4)
+  {
+    const Doubles a = __builtin_shufflevector(d[0], d[1], 0, 4, 2, 6),
+                  b = __builtin_shufflevector(d[0], d[1], 1, 5, 3, 7),
+                  c = __builtin_shufflevector(d[2], d[3], 0, 4, 2, 6),
+                  e = __builtin_shufflevector(d[2], d[3], 1, 5, 3, 7);
+    d[0] = __builtin_shufflevector(a, c, 0, 1, 4, 5);
+    d[1] = __builtin_shufflevector(b, e, 0, 1, 4, 5);
+    d[2] = __builtin_shufflevector(a, c, 2, 3, 6, 7);
+    d[3] = __builtin_shufflevector(b, e, 2, 3, 6, 7);
+  }
+  else if constexpr (kHalf == 2)
+  {
+    const Doubles a = d[0];
+    d[0] = __builtin_shufflevector(a, d[1], 0, 2);
+    d[1] = __builtin_shufflevector(a, d[1], 1, 3);
+  }
+  else
+  {
+    Doubles t[kHalf] = {};
+    for (int i = 0; i < kHalf; ++i)
+      for (int j = 0; j < kHalf; ++j) t[i][j] = d[j][i];
+    for (int i = 0; i < kHalf; ++i) d[i] = t[i];
+  }
+}
+
+// The same where a slot spans a vector of doubles or more (one voice or
+// two): each oscillator's phase of each slot a lane, every lane stepped at
+// once a sample, kHalf samples turned into a run of each slot's row.
+template <int Slots>
+bool StepUnitsAhead(const GroupState& g, const HeldValues<1>& held, const TimeLayout<Slots>& lay, TimeRows& t,
+                    SlotEnd (&ends)[Slots])
+{
+  constexpr int kSpan = TimeLayout<Slots>::kSpan;
+  if constexpr (kSpan < kHalf)
+    return false;
+  else
+  {
+    if (!g.noteHeld) return false;
+    for (int k = 0; k < kNumOscs; ++k)
+      if (g.on[k] && g.wave[k] == 3) return false;
+    // Lane u of the vectors: oscillator u / Slots of slot u % Slots.
+    constexpr int kUnits = kNumOscs * Slots, kVectors = (kUnits + kHalf - 1) / kHalf;
+    D p[kVectors] = {}, step[kVectors] = {};
+    DM restartAt[kVectors];
+    bool restarts = false;
+    for (int u = 0; u < kVectors * kHalf; ++u)
+    {
+      const int v = u / kHalf, i = u % kHalf, k = u / Slots, s = u % Slots, lane = s * kSpan;
+      restartAt[v][i] = u < kUnits && s < lay.voices ? RestartOf(g, k, s) : -1;
+      restarts = restarts || restartAt[v][i] >= 0;
+      if (u >= kUnits) continue;
+      p[v][i] = g.phase[k][lane];
+      step[v][i] = held.inc[k][0][lane / kHalf][lane % kHalf];
+    }
+    for (int from = 0; from < lay.vectors * kSpan; from += kHalf)
+    {
+      D d[kVectors][kHalf];
+      for (int j = 0; j < kHalf; ++j)
+      {
+        // The samples past the chunk repeat its last.
+        const int ci = from + j;
+        for (int v = 0; v < kVectors; ++v)
+        {
+          if (ci < g.frames)
+          {
+            if (restarts) p[v] = SelectD(restartAt[v] == ci, D{}, p[v]);
+            const D q = p[v] + step[v];
+            p[v] = SelectD(q >= 1.0, q - 1.0, q);
+          }
+          d[v][j] = p[v];
+        }
+      }
+      for (int v = 0; v < kVectors; ++v)
+      {
+        Transpose(d[v]);
+        for (int i = 0; i < kHalf && v * kHalf + i < kUnits; ++i)
+        {
+          const int u = v * kHalf + i;
+          StoreD(t.phase[u / Slots] + lay.At(u % Slots, from), d[v][i]);
+        }
+      }
+    }
+    for (int u = 0; u < kUnits; ++u)
+    {
+      const int k = u / Slots, s = u % Slots;
+      ends[s].phase[k] = p[u / kHalf][u % kHalf];
+      ends[s].counter[k] = g.spaceCounter[k][s];
+    }
+    return true;
+  }
+}
+
 // The voices' running state where the chunk ends, once the lanes are theirs again.
 template <int Slots>
 void KeepEnds(GroupState& g, const TimeLayout<Slots>& lay, const SlotEnd (&ends)[Slots])
@@ -651,7 +818,8 @@ bool RenderInTimeWith(GroupState& g, bool moving)
   for (int k = 0; k < kNumOscs; ++k) fits = fits && !(g.on[k] && held.kind[k] < least);
   TimeRows t;
   SlotEnd ends[Slots];
-  for (int s = 0; s < Slots && fits; ++s) fits = StepPhasesAhead(g, held, lay, s, t, ends[s]);
+  if (fits && !StepSlotsAhead(g, held, lay, t, ends) && !StepUnitsAhead(g, held, lay, t, ends))
+    for (int s = 0; s < Slots && fits; ++s) fits = StepPhasesAhead(g, held, lay, s, t, ends[s]);
   if (!fits)
   {
     ForEachSpreadRow(g, [](auto* lanes) { Gather<Slots>(lanes); });
