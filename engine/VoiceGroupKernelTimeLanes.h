@@ -538,6 +538,21 @@ void CopyLaneRows(const T* rows, int last, const TimeLayout<Slots>& lay, R* row)
       return;
     }
   }
+  else if constexpr (std::is_same_v<T, WideLanes> && std::is_same_v<R, double> && Slots == kHalf)
+  {
+    // A vector of doubles a slot (a slot spans two samples): each vector's
+    // two samples' lanes in turn, where the chunk wrote them all.
+    if (lay.vectors * kSpan <= last + 1)
+    {
+      for (int c = 0; c < lay.vectors; ++c)
+      {
+        const D a = LoadD(rows[2 * c]), b = LoadD(rows[2 * c + 1]);
+        StoreD(row + c * kWidth, InTurn<0>(a, b, std::make_index_sequence<kHalf>{}));
+        StoreD(row + c * kWidth + kHalf, InTurn<kHalf>(a, b, std::make_index_sequence<kHalf>{}));
+      }
+      return;
+    }
+  }
   for (int c = 0; c < lay.vectors; ++c)
     for (int j = 0; j < kSpan; ++j)
     {
