@@ -288,19 +288,27 @@ ZEN_INLINE D EvenLanes(D lo, D hi, std::index_sequence<I...>)
 {
   return __builtin_shufflevector(lo, hi, int(2 * I)...);
 }
-// Lanes From.. of a and b taken in turn (a0 b0 a1 b1 ...).
-template <size_t From, size_t... I>
-ZEN_INLINE D InTurn(D a, D b, std::index_sequence<I...>)
+// Lanes From.. of a and b (kHalf each) taken in turn (a0 b0 a1 b1 ...).
+template <size_t From, typename Vec, size_t... I>
+ZEN_INLINE Vec InTurn(Vec a, Vec b, std::index_sequence<I...>)
 {
   return __builtin_shufflevector(a, b, int((From + I) % 2 ? kHalf + (From + I) / 2 : (From + I) / 2)...);
 }
 
+// Whether a running oscillator reads a space table: the counters then step.
+ZEN_INLINE bool AnySpace(const GroupState& g)
+{
+  for (int k = 0; k < kNumOscs; ++k)
+    if (g.on[k] && g.wave[k] == 3) return true;
+  return false;
+}
+
 // Every slot's phases at once where a vector of doubles holds one a slot (a
-// slot spans two samples of a vector): a held note's phases, stepped as
-// StepPhasesAhead steps them, bit for bit, an oscillator a pass instead of a
-// slot, its two samples of each slot side by side in a vector. False, with
-// nothing done, where StepPhasesAhead must take them: a moving note, or a
-// space table whose frame counters step with the phases.
+// slot spans two samples of a vector): a held note's phases and frame
+// counters, stepped as StepPhasesAhead steps them, bit for bit, an
+// oscillator a pass instead of a slot, its two samples of each slot side by
+// side in a vector. False, with nothing done, where StepPhasesAhead must
+// take them: a moving note.
 template <int Slots>
 bool StepSlotsAhead(const GroupState& g, const HeldValues<1>& held, const TimeLayout<Slots>& lay, TimeRows& t,
                     SlotEnd (&ends)[Slots])
@@ -310,20 +318,24 @@ bool StepSlotsAhead(const GroupState& g, const HeldValues<1>& held, const TimeLa
   else
   {
     if (!g.noteHeld) return false;
-    for (int k = 0; k < kNumOscs; ++k)
-      if (g.on[k] && g.wave[k] == 3) return false;
+    const bool anySpace = AnySpace(g);
     constexpr auto lanes = std::make_index_sequence<kHalf>{};
     for (int k = 0; k < kNumOscs; ++k)
     {
       D p = EvenLanes(LoadD(g.phase[k]), LoadD(g.phase[k] + kHalf), lanes);
       const D step = EvenLanes(held.inc[k][0][0], held.inc[k][0][1], lanes);
       DM restartAt{};
-      bool restarts = false;
+      float cnt[Slots];
+      bool restarts = false, fresh = false;
       for (int s = 0; s < Slots; ++s)
       {
         restartAt[s] = s < lay.voices ? RestartOf(g, k, s) : -1;
         restarts = restarts || restartAt[s] >= 0;
+        cnt[s] = g.spaceCounter[k][s];
+        fresh = fresh || cnt[s] < 0.0f;
       }
+      // Every space table's counters step (a table on an oscillator that is off too).
+      const bool counts = anySpace && g.wave[k] == 3;
       for (int c = 0; c < lay.vectors; ++c)
       {
         D two[2];
@@ -334,9 +346,22 @@ bool StepSlotsAhead(const GroupState& g, const HeldValues<1>& held, const TimeLa
           {
             if (restarts) p = SelectD(restartAt == ci, D{}, p);
             const D q = p + step;
-            p = SelectD(q >= 1.0, q - 1.0, q);
+            const DM wrapped = q >= 1.0;
+            p = SelectD(wrapped, q - 1.0, q);
+            // A counter moves where it starts or its phase wraps: once a period.
+            if (counts && (fresh || AnyD(wrapped)))
+            {
+              fresh = false;
+              for (int s = 0; s < Slots; ++s)
+              {
+                cnt[s] = StepFrameCounter(g.spaceLoop[k], cnt[s], wrapped[s] != 0, g.spaceCounterInit[k][s]);
+                fresh = fresh || cnt[s] < 0.0f;
+              }
+            }
           }
           two[j] = p;
+          if (anySpace)
+            for (int s = 0; s < Slots; ++s) t.counter[k][c * kWidth + 2 * s + j] = cnt[s];
         }
         StoreD(t.phase[k] + c * kWidth, InTurn<0>(two[0], two[1], lanes));
         StoreD(t.phase[k] + c * kWidth + kHalf, InTurn<kHalf>(two[0], two[1], lanes));
@@ -344,24 +369,22 @@ bool StepSlotsAhead(const GroupState& g, const HeldValues<1>& held, const TimeLa
       for (int s = 0; s < Slots; ++s)
       {
         ends[s].phase[k] = p[s];
-        ends[s].counter[k] = g.spaceCounter[k][s];
+        ends[s].counter[k] = cnt[s];
       }
     }
     return true;
   }
 }
 
-// kHalf samples of kHalf phases, a vector a sample, turned into a vector a
-// phase (a template: each copy compiles the shuffles of its width only).
-template <typename Doubles>
-ZEN_INLINE void Transpose(Doubles (&d)[kHalf])
+// kHalf samples of kHalf lanes, a vector a sample, turned into a vector a
+// lane (a template: each copy compiles the shuffles of its width only).
+template <typename Vec>
+ZEN_INLINE void Transpose(Vec (&d)[kHalf])
 {
   if constexpr (kHalf == 4)
   {
-    const Doubles a = __builtin_shufflevector(d[0], d[1], 0, 4, 2, 6),
-                  b = __builtin_shufflevector(d[0], d[1], 1, 5, 3, 7),
-                  c = __builtin_shufflevector(d[2], d[3], 0, 4, 2, 6),
-                  e = __builtin_shufflevector(d[2], d[3], 1, 5, 3, 7);
+    const Vec a = __builtin_shufflevector(d[0], d[1], 0, 4, 2, 6), b = __builtin_shufflevector(d[0], d[1], 1, 5, 3, 7),
+              c = __builtin_shufflevector(d[2], d[3], 0, 4, 2, 6), e = __builtin_shufflevector(d[2], d[3], 1, 5, 3, 7);
     d[0] = __builtin_shufflevector(a, c, 0, 1, 4, 5);
     d[1] = __builtin_shufflevector(b, e, 0, 1, 4, 5);
     d[2] = __builtin_shufflevector(a, c, 2, 3, 6, 7);
@@ -369,22 +392,27 @@ ZEN_INLINE void Transpose(Doubles (&d)[kHalf])
   }
   else if constexpr (kHalf == 2)
   {
-    const Doubles a = d[0];
+    const Vec a = d[0];
     d[0] = __builtin_shufflevector(a, d[1], 0, 2);
     d[1] = __builtin_shufflevector(a, d[1], 1, 3);
   }
   else
   {
-    Doubles t[kHalf] = {};
     for (int i = 0; i < kHalf; ++i)
-      for (int j = 0; j < kHalf; ++j) t[i][j] = d[j][i];
-    for (int i = 0; i < kHalf; ++i) d[i] = t[i];
+      for (int j = i + 1; j < kHalf; ++j)
+      {
+        const auto x = d[i][j];
+        d[i][j] = d[j][i];
+        d[j][i] = x;
+      }
   }
 }
 
 // The same where a slot spans a vector of doubles or more (one voice or
 // two): each oscillator's phase of each slot a lane, every lane stepped at
-// once a sample, kHalf samples turned into a run of each slot's row.
+// once a sample, kHalf samples turned into a run of each slot's row. Not
+// with a space table: its counters, a slot's lane at a time, cost more
+// than the slot's own loop.
 template <int Slots>
 bool StepUnitsAhead(const GroupState& g, const HeldValues<1>& held, const TimeLayout<Slots>& lay, TimeRows& t,
                     SlotEnd (&ends)[Slots])
@@ -394,9 +422,7 @@ bool StepUnitsAhead(const GroupState& g, const HeldValues<1>& held, const TimeLa
     return false;
   else
   {
-    if (!g.noteHeld) return false;
-    for (int k = 0; k < kNumOscs; ++k)
-      if (g.on[k] && g.wave[k] == 3) return false;
+    if (!g.noteHeld || AnySpace(g)) return false;
     // Lane u of the vectors: oscillator u / Slots of slot u % Slots.
     constexpr int kUnits = kNumOscs * Slots, kVectors = (kUnits + kHalf - 1) / kHalf;
     D p[kVectors] = {}, step[kVectors] = {};
