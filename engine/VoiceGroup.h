@@ -287,6 +287,7 @@ struct GroupState
   // the same voice (that voice's own copy lags until it is handed back), and
   // the shape they were left with.
   void* heldVoices[kLanes] = {};
+  int heldBound = 0; // no lane from here on holds a voice
   LaneShape heldShape;
 
   // The chunk worked out ahead: envelopes, note frequencies, the voice sum
@@ -315,6 +316,10 @@ struct GroupState
   uint8_t routeRowsHeld[kNumModRoutes] = {};
   alignas(64) Lanes outL[kChunk] = {};
   alignas(64) Lanes outR[kChunk] = {};
+  // A lone voice laid out in time leaves its output here, a sample after
+  // another, instead of in lane 0 of outL and outR.
+  alignas(64) float aloneOut[2][kChunk] = {};
+  bool outAlone = false;
   // Envelopes the voices noted for the group to step side by side.
   EnvelopeLaneJobs envLanes;
   // The run rate over the base rate, and how many samples the chunk starts

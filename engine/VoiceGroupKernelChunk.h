@@ -215,15 +215,18 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
 bool MovesOnlyRoutes(const GroupState& g)
 {
   if (g.anyOscLaw || g.keepPrevSum) return false;
+  // Every flag of every oscillator at once: the tests rarely stop early.
+  bool moves = false;
   for (int k = 0; k < kNumOscs; ++k)
   {
     const GroupState::OscSmooths& m = g.smooths[k];
-    if (g.isLFO[k] || g.lfoLock[k] || g.speedInVoice[k] || m.ratio || m.phase || m.cosPhase || m.levels || m.ab ||
-        m.mix || m.cosineMod || (g.cellsMove && HasCells(g, k)))
-      return false;
+    moves |= g.isLFO[k] | g.lfoLock[k] | g.speedInVoice[k] | m.ratio | m.phase | m.cosPhase | m.levels | m.ab | m.mix |
+             m.cosineMod | (g.cellsMove & HasCells(g, k));
+  }
+  if (moves) return false;
+  for (int k = 0; k < kNumOscs; ++k)
     for (int n = 0; n < g.phaseCount[k]; ++n)
       if (g.phaseCells[k][n].lfo) return false;
-  }
   return true;
 }
 

@@ -908,12 +908,10 @@ bool RenderInTimeWith(GroupState& g, bool moving)
   KeepEnds(g, lay, ends);
   if constexpr (Slots == 1)
   {
-#pragma GCC unroll 4
-    for (int ci = 0; ci < g.frames; ++ci)
-    {
-      g.outL[ci][0] = left[ci];
-      g.outR[ci][0] = right[ci];
-    }
+    // Left in time, where the voice sum reads it a vector at a time.
+    std::memcpy(g.aloneOut[0], left, sizeof(float) * g.frames);
+    std::memcpy(g.aloneOut[1], right, sizeof(float) * g.frames);
+    g.outAlone = true;
   }
   else
     for (int ci = 0; ci < g.frames; ++ci)

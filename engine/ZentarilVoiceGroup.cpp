@@ -1106,6 +1106,12 @@ namespace
 // side, in double as the voices' own sums are. The order of the additions is
 // not the voices' one by one; the difference is far below the lanes' own
 // single-precision rounding.
+// A lone voice's samples, laid out in time, added to the output.
+void AddAlone(const float* samples, int frames, iplug::sample* out)
+{
+  for (int ci = 0; ci < frames; ++ci) out[ci] += double(samples[ci]);
+}
+
 void AddLanes(const voicegroup::Lanes* lanes, int count, int frames, iplug::sample* out)
 {
   // A few voices: the same sums without the empty partials' zeros.
@@ -1239,8 +1245,16 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     voicegroup::SettleHeldRows(g);
     if (g.anyRouteMoves) GroupRoutes(voices, count, g, start, before);
     voicegroup::RenderChunk(g);
-    AddLanes(g.outL, count, g.frames, outputs[0] + start);
-    if (right) AddLanes(g.outR, count, g.frames, right + start);
+    if (g.outAlone)
+    {
+      AddAlone(g.aloneOut[0], g.frames, outputs[0] + start);
+      if (right) AddAlone(g.aloneOut[1], g.frames, right + start);
+    }
+    else
+    {
+      AddLanes(g.outL, count, g.frames, outputs[0] + start);
+      if (right) AddLanes(g.outR, count, g.frames, right + start);
+    }
     if (smoothing)
       for (int l = 0; l < count; ++l) voices[l]->EndSmoothChunk(start + g.frames >= startIdx + nFrames);
   }

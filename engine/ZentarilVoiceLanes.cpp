@@ -40,7 +40,7 @@ void ZentarilVoice<T>::HandOverGroupLanes(ZentarilVoice* const* voices, int coun
   // Every lane may be overwritten (the kernel runs lanes past the last voice
   // too): only a lane with the same voice in an unchanged shape stays.
   const bool sameShape = ShapeOf(g) == g.heldShape;
-  for (int l = 0; l < voicegroup::kLanes; ++l)
+  for (int l = 0; l < g.heldBound; ++l)
   {
     auto* held = static_cast<ZentarilVoice*>(g.heldVoices[l]);
     if (held && !(sameShape && l < count && voices[l] == held)) held->FlushGroupLane();
@@ -59,6 +59,7 @@ void ZentarilVoice<T>::HoldGroupLanes(ZentarilVoice* const* voices, int count, v
   // The Speed stages go back at once: a later load of a one-sample chunk
   // reads them from the voice.
   g.heldShape = ShapeOf(g);
+  g.heldBound = count; // HandOverGroupLanes let go of every lane past them
   for (int l = 0; l < count; ++l)
   {
     ZentarilVoice& v = *voices[l];

@@ -178,7 +178,8 @@ void VoiceAllocator::AllNotesOff(bool hard)
 
 void VoiceAllocator::AdvanceGlides(int nFrames)
 {
-  if (nFrames <= 0) return;
+  if (nFrames <= 0 || !mGliding) return;
+  bool gliding = false;
   for (auto& slot : mSlots)
   {
     if (slot.glideRemaining <= 0) continue;
@@ -186,7 +187,9 @@ void VoiceAllocator::AdvanceGlides(int nFrames)
     const int steps = std::min(nFrames, slot.glideRemaining);
     slot.glideRemaining -= steps;
     inputs.pitch = slot.glideRemaining > 0 ? inputs.pitch + slot.glideStep * steps : slot.glideTarget;
+    gliding = gliding || slot.glideRemaining > 0;
   }
+  mGliding = gliding;
 }
 
 void VoiceAllocator::ProcessVoices(sample** inputs, sample** outputs, int nInputs, int nOutputs, int startIdx,
@@ -256,6 +259,7 @@ void VoiceAllocator::StartVoice(int slotIndex, int channel, int key, int velocit
   if (glide && glideSamples > 0 && inputs.key >= 0)
   {
     slot.glideRemaining = glideSamples;
+    mGliding = true;
     slot.glideStep = (pitch - inputs.pitch) / glideSamples;
     slot.glideTarget = pitch;
   }

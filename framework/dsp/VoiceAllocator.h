@@ -171,5 +171,6 @@ private:
   int mLowerMembers = 0;
   int mUpperMembers = 0;
   bool mSustainDown = false;
+  bool mGliding = false; // some slot may still glide
 };
 } // namespace iplug
