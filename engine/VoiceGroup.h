@@ -316,10 +316,10 @@ struct GroupState
   uint8_t routeRowsHeld[kNumModRoutes] = {};
   alignas(64) Lanes outL[kChunk] = {};
   alignas(64) Lanes outR[kChunk] = {};
-  // A lone voice laid out in time leaves its output here, a sample after
-  // another, instead of in lane 0 of outL and outR.
-  alignas(64) float aloneOut[2][kChunk] = {};
-  bool outAlone = false;
+  // A few voices laid out in time leave here, instead of in outL and outR,
+  // each sample's sum of their lanes as the voice sum adds them.
+  alignas(64) double sumOut[2][kChunk] = {};
+  bool outSummed = false;
   // Envelopes the voices noted for the group to step side by side.
   EnvelopeLaneJobs envLanes;
   // The run rate over the base rate, and how many samples the chunk starts

@@ -127,7 +127,7 @@ void RenderFewVoicesOnLanes(bool onLanes) { sFewInTime.store(!onLanes, std::memo
 
 void RenderChunk(GroupState& g)
 {
-  g.outAlone = false;
+  g.outSummed = false;
   if (g.lanes <= 4 && sFewInTime.load(std::memory_order_relaxed) && sTime.load(std::memory_order_relaxed)(g)) return;
   if (g.anyRouteMoves) FillRouteRows(g);
   const std::atomic<ChunkFn>& copy = g.lanes <= 4 ? sUpTo4 : g.lanes <= 8 ? sUpTo8 : sWider;

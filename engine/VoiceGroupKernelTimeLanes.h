@@ -843,6 +843,29 @@ ZEN_INLINE void SumInTime(const GroupState& g, int vectors, const W<1> (&stripNo
   }
 }
 
+// Each sample's slots summed in double, in the order the voice sum adds a
+// few lanes (see AddLanes): the first two, then the third, or the third and
+// fourth summed. A vector's slots hold kSpan samples each, side by side.
+template <int Slots>
+void SumSlots(const TimeLayout<Slots>& lay, const float* in, double* out)
+{
+  constexpr int kSpan = TimeLayout<Slots>::kSpan;
+  for (int c = 0; c < lay.vectors; ++c)
+  {
+    const float* v = in + c * kWidth;
+    double* o = out + c * kSpan;
+    if (Slots == 1 || lay.voices == 1)
+      for (int j = 0; j < kSpan; ++j) o[j] = double(v[j]);
+    else if (lay.voices == 2)
+      for (int j = 0; j < kSpan; ++j) o[j] = double(v[j]) + double(v[kSpan + j]);
+    else if (lay.voices == 3)
+      for (int j = 0; j < kSpan; ++j) o[j] = (double(v[j]) + double(v[kSpan + j])) + double(v[2 * kSpan + j]);
+    else
+      for (int j = 0; j < kSpan; ++j)
+        o[j] = (double(v[j]) + double(v[kSpan + j])) + (double(v[2 * kSpan + j]) + double(v[3 * kSpan + j]));
+  }
+}
+
 // The chunk's voices in time, or false where it doesn't fit (nothing
 // changed but lanes past the voices). Moving: its routes move; every running
 // oscillator then steps within a turn, lean or not.
@@ -906,20 +929,9 @@ bool RenderInTimeWith(GroupState& g, bool moving)
   }
   ForEachSpreadRow(g, [](auto* lanes) { Gather<Slots>(lanes); });
   KeepEnds(g, lay, ends);
-  if constexpr (Slots == 1)
-  {
-    // Left in time, where the voice sum reads it a vector at a time.
-    std::memcpy(g.aloneOut[0], left, sizeof(float) * g.frames);
-    std::memcpy(g.aloneOut[1], right, sizeof(float) * g.frames);
-    g.outAlone = true;
-  }
-  else
-    for (int ci = 0; ci < g.frames; ++ci)
-      for (int s = 0; s < lay.voices; ++s)
-      {
-        g.outL[ci][s] = left[lay.At(s, ci)];
-        g.outR[ci][s] = right[lay.At(s, ci)];
-      }
+  SumSlots(lay, left, g.sumOut[0]);
+  SumSlots(lay, right, g.sumOut[1]);
+  g.outSummed = true;
   KeepLastSample(g, t, lay, outs);
   return true;
 }

@@ -1106,10 +1106,10 @@ namespace
 // side, in double as the voices' own sums are. The order of the additions is
 // not the voices' one by one; the difference is far below the lanes' own
 // single-precision rounding.
-// A lone voice's samples, laid out in time, added to the output.
-void AddAlone(const float* samples, int frames, iplug::sample* out)
+// The lanes' sums of a chunk laid out in time, added to the output.
+void AddSums(const double* sums, int frames, iplug::sample* out)
 {
-  for (int ci = 0; ci < frames; ++ci) out[ci] += double(samples[ci]);
+  for (int ci = 0; ci < frames; ++ci) out[ci] += sums[ci];
 }
 
 void AddLanes(const voicegroup::Lanes* lanes, int count, int frames, iplug::sample* out)
@@ -1245,10 +1245,10 @@ void ZentarilVoice<T>::RenderGroup(ZentarilVoice* const* voices, int count, voic
     voicegroup::SettleHeldRows(g);
     if (g.anyRouteMoves) GroupRoutes(voices, count, g, start, before);
     voicegroup::RenderChunk(g);
-    if (g.outAlone)
+    if (g.outSummed)
     {
-      AddAlone(g.aloneOut[0], g.frames, outputs[0] + start);
-      if (right) AddAlone(g.aloneOut[1], g.frames, right + start);
+      AddSums(g.sumOut[0], g.frames, outputs[0] + start);
+      if (right) AddSums(g.sumOut[1], g.frames, right + start);
     }
     else
     {
