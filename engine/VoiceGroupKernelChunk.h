@@ -17,6 +17,8 @@
 //   VoiceGroupKernelOsc.h         one oscillator for one sample
 // Here, the chunk's sample loop over slices of lanes.
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "engine/VoiceGroupKernelOsc.h"
@@ -208,6 +210,22 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
       if (g.levelsMove[k] || g.smooths[k].levels) StoreW<N>(g.stripLevel[k] + o, stripNow[k]);
 }
 
+// Whether any of n bytes from p is not zero, eight at a time.
+ZEN_INLINE bool AnyByteSet(const void* p, size_t n)
+{
+  const auto* b = static_cast<const unsigned char*>(p);
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+  {
+    uint64_t w;
+    std::memcpy(&w, b + i, 8);
+    any |= w;
+  }
+  for (; i < n; ++i) any |= b[i];
+  return any != 0;
+}
+
 // Whether nothing in the chunk moves or smooths but matrix cells and the
 // routes an oscillator reads sample by sample (its levels, phases and
 // blends, or amounts no cell reads), no route reads the outputs, no LFO runs
@@ -215,18 +233,18 @@ ZEN_INLINE void RenderSlice(GroupState& g, int o)
 bool MovesOnlyRoutes(const GroupState& g)
 {
   if (g.anyOscLaw || g.keepPrevSum) return false;
-  // Every flag of every oscillator at once: the tests rarely stop early.
-  bool moves = false;
+  // Every oscillator's flags at once, as the bytes that hold them: the tests
+  // rarely stop early.
+  static_assert(sizeof(GroupState::OscSmooths) == 7 && sizeof(bool) == 1);
+  if (AnyByteSet(g.isLFO, sizeof g.isLFO) || AnyByteSet(g.lfoLock, sizeof g.lfoLock) ||
+      AnyByteSet(g.speedInVoice, sizeof g.speedInVoice) || AnyByteSet(g.smooths, sizeof g.smooths))
+    return false;
   for (int k = 0; k < kNumOscs; ++k)
   {
-    const GroupState::OscSmooths& m = g.smooths[k];
-    moves |= g.isLFO[k] | g.lfoLock[k] | g.speedInVoice[k] | m.ratio | m.phase | m.cosPhase | m.levels | m.ab | m.mix |
-             m.cosineMod | (g.cellsMove & HasCells(g, k));
-  }
-  if (moves) return false;
-  for (int k = 0; k < kNumOscs; ++k)
+    if (g.cellsMove && HasCells(g, k)) return false;
     for (int n = 0; n < g.phaseCount[k]; ++n)
       if (g.phaseCells[k][n].lfo) return false;
+  }
   return true;
 }
 
