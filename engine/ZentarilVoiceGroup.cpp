@@ -1102,16 +1102,16 @@ void ZentarilVoice<T>::StoreGroupSpeedStages(const voicegroup::GroupState& g, in
 
 namespace
 {
-// Adds the lanes of each sample to the output: eight partial sums side by
-// side, in double as the voices' own sums are. The order of the additions is
-// not the voices' one by one; the difference is far below the lanes' own
-// single-precision rounding.
 // The lanes' sums of a chunk laid out in time, added to the output.
 void AddSums(const double* sums, int frames, iplug::sample* out)
 {
   for (int ci = 0; ci < frames; ++ci) out[ci] += sums[ci];
 }
 
+// Adds the lanes of each sample to the output: eight partial sums side by
+// side, in double as the voices' own sums are. The order of the additions is
+// not the voices' one by one; the difference is far below the lanes' own
+// single-precision rounding.
 void AddLanes(const voicegroup::Lanes* lanes, int count, int frames, iplug::sample* out)
 {
   // A few voices: the same sums without the empty partials' zeros.
