@@ -48,11 +48,6 @@ void Rows(int width, const double* __restrict pre, const double* __restrict cont
       }
     return;
   }
-  for (int j = 0; j < count; ++j)
-  {
-    const double c = controllers[j];
-    float* row = out + j * stride;
-    for (int l = 0; l < width; ++l) row[l] = static_cast<float>(std::min(pre[l] + c + post[l], 1.0) * factor[l]);
-  }
+  for (int j = 0; j < count; ++j) Row(width, pre, controllers[j], post, factor, out + j * stride);
 }
 } // namespace grouprouterows::ZEN_ROUTE_ROWS_ISA
