@@ -155,20 +155,21 @@ ZEN_INLINE V PremixRead(const std::vector<float>& arr, float cosineGain, V c, co
 // instead of two. False (nothing read) where a lane falls outside the table:
 // it reads the first sample, where the pairs' cosine is not the lane's.
 // Every lane reads within the table here, so their elements and fractions
-// serve as they are.
-template <int N>
-ZEN_INLINE bool PairRead(const float* pairs, const SpaceLanes (&r)[N], const SpaceElements (&at)[N], V (&first)[N],
+// serve as they are. lanesOf(s): where read s's lanes stand (reads at several
+// phases of one vector share them, not copied).
+template <int N, typename LanesOf>
+ZEN_INLINE bool PairRead(const float* pairs, LanesOf lanesOf, const SpaceElements (&at)[N], V (&first)[N],
                          V (&third)[N])
 {
   M outside{};
   PairRowsAt rows[N];
   for (int s = 0; s < N; ++s)
   {
-    const M fading = r[s].weight > 0.0f;
-    outside |= ~at[s].first.in | (r[s].fade ? fading & ~at[s].second.in : M{});
+    const SpaceLanes& r = lanesOf(s);
+    const M fading = r.weight > 0.0f;
+    outside |= ~at[s].first.in | (r.fade ? fading & ~at[s].second.in : M{});
     // Elements in pairs: the rows start at twice the element.
-    rows[s] = {at[s].first.a * 2, r[s].fade ? at[s].second.a * 2 : I32{}, r[s].weight,
-               r[s].fade ? LaneBits(fading) : 0u};
+    rows[s] = {at[s].first.a * 2, r.fade ? at[s].second.a * 2 : I32{}, r.weight, r.fade ? LaneBits(fading) : 0u};
   }
   if (Any(outside)) [[unlikely]]
     return false;
@@ -211,7 +212,8 @@ ZEN_INLINE bool PremixWave(const SpacePremix& pm, const SpaceLanes& at, const V 
   if (folded)
   {
     V first[1], third[1];
-    if (PairRead<1>(pm.pairs.data(), {at}, {e1}, first, third)) [[likely]]
+    const auto lanes = [&at](int) -> const SpaceLanes& { return at; };
+    if (PairRead<1>(pm.pairs.data(), lanes, {e1}, first, third)) [[likely]]
     {
       out[0] = out[1] = first[0];
       out[2] = third[0];
@@ -346,7 +348,8 @@ ZEN_INLINE bool FoldedSpaceWave(const SpacePremix& pm, const SpaceLanes (&r)[N],
 {
   SpaceElements at[N];
   for (int s = 0; s < N; ++s) at[s] = SpaceElementsAt(r[s], p.v[s]);
-  return PairRead<N>(pm.pairs.data(), r, at, first.v, third.v);
+  const auto lanes = [&r](int s) -> const SpaceLanes& { return r[s]; };
+  return PairRead<N>(pm.pairs.data(), lanes, at, first.v, third.v);
 }
 // A vector whose values stand at different phases (a stereo phase input):
 // the pairs read at each of p1, p2 and the third's phase q3, all three at
@@ -354,9 +357,10 @@ ZEN_INLINE bool FoldedSpaceWave(const SpacePremix& pm, const SpaceLanes (&r)[N],
 ZEN_INLINE bool ApartSpaceWave(const SpacePremix& pm, const SpaceLanes& r, V p1, V p2, V q3, V& first, V& second,
                                V& third)
 {
-  const SpaceLanes lanes[3] = {r, r, r};
   const SpaceElements at[3] = {SpaceElementsAt(r, p1), SpaceElementsAt(r, p2), SpaceElementsAt(r, q3)};
   V firsts[3], thirds[3];
+  // All three reads stand at the vector's one place in the table.
+  const auto lanes = [&r](int) -> const SpaceLanes& { return r; };
   if (!PairRead<3>(pm.pairs.data(), lanes, at, firsts, thirds)) return false;
   first = firsts[0];
   second = firsts[1];
