@@ -120,6 +120,8 @@ struct PlainCells
   PlainAmpCell ampCells[kNumOscs][kMatrixSources];
   bool phaseSmooths[kNumOscs] = {}; // some plain phase cell of oscillator k smooths
   bool ampSmooths[kNumOscs] = {};
+  // Bit j: oscillator k has a cell from oscillator j.
+  uint8_t phaseSources[kNumOscs] = {}, ampSources[kNumOscs] = {};
 };
 
 struct GroupState;

@@ -268,6 +268,15 @@ int FromOscs(const Cell* cells, int count)
   return count > 0 && cells[count - 1].source >= kNumOscs ? count - 1 : count;
 }
 
+// The oscillators the first `count` cells come from, a bit each.
+template <typename Cell>
+uint8_t SourcesOf(const Cell* cells, int count)
+{
+  unsigned bits = 0;
+  for (int n = 0; n < FromOscs(cells, count); ++n) bits |= 1u << cells[n].source;
+  return static_cast<uint8_t>(bits);
+}
+
 // Oscillator k's cells in their plain form, where every one has it.
 void KeepPlainCells(GroupState& g, int k)
 {
@@ -282,6 +291,7 @@ void KeepPlainCells(GroupState& g, int k)
     plain.phaseSmooths[k] = plain.phaseSmooths[k] || c.smooths;
   }
   plain.phaseFromOscs[k] = FromOscs(plain.phaseCells[k], g.phaseCount[k]);
+  plain.phaseSources[k] = SourcesOf(plain.phaseCells[k], g.phaseCount[k]);
   plain.amp[k] = true;
   plain.ampSmooths[k] = false;
   for (int n = 0; n < g.ampCount[k] && plain.amp[k]; ++n)
@@ -304,6 +314,7 @@ void KeepPlainCells(GroupState& g, int k)
     plain.ampSmooths[k] = plain.ampSmooths[k] || c.smooths;
   }
   plain.ampFromOscs[k] = FromOscs(plain.ampCells[k], g.ampCount[k]);
+  plain.ampSources[k] = SourcesOf(plain.ampCells[k], g.ampCount[k]);
 }
 } // namespace
 

@@ -144,13 +144,31 @@ ZEN_INLINE void ApplyPlainAmp(const PlainAmpCell& c, const SampleCtx<N>& sx, con
 
 // An oscillator's plain cells of one matrix, each on its source's output
 // pair: Cell is AddPlainPhase or ApplyPlainAmp, on the pair a, b. The first
-// oscCells come from oscillators, a master cell after them.
+// oscCells come from oscillators (bit j of `sources`: one from oscillator
+// j), a master cell after them.
 template <int N, auto Cell, typename Cells>
-ZEN_INLINE void PlainCellsOn(const Cells* cells, int oscCells, int count, const SampleCtx<N>& sx,
+ZEN_INLINE void PlainCellsOn(const Cells* cells, int oscCells, unsigned sources, int count, const SampleCtx<N>& sx,
                              const W<N> (&outs)[2][kNumOscs], W<N>& a, W<N>& b)
 {
-  for (int n = 0; n < oscCells; ++n) Cell(cells[n], sx, outs[0][cells[n].source], outs[1][cells[n].source], a, b);
-  if (oscCells < count) Cell(cells[oscCells], sx, sx.master[0], sx.master[1], a, b);
+  if constexpr (N == 1)
+  {
+    // A lone vector's cells (a few voices') cost mostly their loop: unrolled
+    // on the sources, each source's outputs stand at a place fixed in the
+    // code. The pair is worked on as locals, which stay in registers through
+    // the branches (the references went to memory and back at every cell).
+    W<N> x = a, y = b;
+#pragma GCC unroll 6
+    for (int j = 0; j < kNumOscs; ++j)
+      if (sources & (1u << j)) Cell(*cells++, sx, outs[0][j], outs[1][j], x, y);
+    if (oscCells < count) Cell(*cells, sx, sx.master[0], sx.master[1], x, y);
+    a = x;
+    b = y;
+  }
+  else
+  {
+    for (int n = 0; n < oscCells; ++n) Cell(cells[n], sx, outs[0][cells[n].source], outs[1][cells[n].source], a, b);
+    if (oscCells < count) Cell(cells[oscCells], sx, sx.master[0], sx.master[1], a, b);
+  }
 }
 
 // Whether oscillator k has cells of either kind.
@@ -178,10 +196,11 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
   {
     const PlainPhaseCell* cells = g.plainCells.phaseCells[k];
     const int from = g.plainCells.phaseFromOscs[k];
+    const unsigned sources = g.plainCells.phaseSources[k];
     if (g.smoothing && g.plainCells.phaseSmooths[k])
-      PlainCellsOn<N, AddPlainPhase<N, true>>(cells, from, g.phaseCount[k], sx, outs, s1, s2);
+      PlainCellsOn<N, AddPlainPhase<N, true>>(cells, from, sources, g.phaseCount[k], sx, outs, s1, s2);
     else
-      PlainCellsOn<N, AddPlainPhase<N, false>>(cells, from, g.phaseCount[k], sx, outs, s1, s2);
+      PlainCellsOn<N, AddPlainPhase<N, false>>(cells, from, sources, g.phaseCount[k], sx, outs, s1, s2);
     return {s1, s2, lfoFm, lfoRate};
   }
   const bool smoothing = g.smoothing;
@@ -233,10 +252,11 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
   {
     const PlainAmpCell* cells = g.plainCells.ampCells[k];
     const int from = g.plainCells.ampFromOscs[k];
+    const unsigned sources = g.plainCells.ampSources[k];
     if (g.smoothing && g.plainCells.ampSmooths[k])
-      PlainCellsOn<N, ApplyPlainAmp<N, true>>(cells, from, g.ampCount[k], sx, outs, l, r);
+      PlainCellsOn<N, ApplyPlainAmp<N, true>>(cells, from, sources, g.ampCount[k], sx, outs, l, r);
     else
-      PlainCellsOn<N, ApplyPlainAmp<N, false>>(cells, from, g.ampCount[k], sx, outs, l, r);
+      PlainCellsOn<N, ApplyPlainAmp<N, false>>(cells, from, sources, g.ampCount[k], sx, outs, l, r);
     return;
   }
   const AmpCellLanes* ampCells = g.ampCells[k];
