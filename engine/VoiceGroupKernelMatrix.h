@@ -145,15 +145,16 @@ ZEN_INLINE void ApplyPlainAmp(const PlainAmpCell& c, const SampleCtx<N>& sx, con
 // An oscillator's plain cells of one matrix, each on its source's output
 // pair: Cell is AddPlainPhase or ApplyPlainAmp, on the pair a, b. The first
 // oscCells come from oscillators (bit j of `sources`: one from oscillator
-// j), a master cell after them.
-template <int N, auto Cell, typename Cells>
+// j), a master cell after them. Unrolled: only a lone vector's cells that
+// do not smooth, where the loop costs most (unrolled on wider slices, or in
+// the smoothing copies too, the kernels grew and ran slower).
+template <int N, auto Cell, bool Unrolled, typename Cells>
 ZEN_INLINE void PlainCellsOn(const Cells* cells, int oscCells, unsigned sources, int count, const SampleCtx<N>& sx,
                              const W<N> (&outs)[2][kNumOscs], W<N>& a, W<N>& b)
 {
-  if constexpr (N == 1)
+  if constexpr (Unrolled)
   {
-    // A lone vector's cells (a few voices') cost mostly their loop: unrolled
-    // on the sources, each source's outputs stand at a place fixed in the
+    // On the sources, each source's outputs stand at a place fixed in the
     // code. The pair is worked on as locals, which stay in registers through
     // the branches (the references went to memory and back at every cell).
     W<N> x = a, y = b;
@@ -198,9 +199,9 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
     const int from = g.plainCells.phaseFromOscs[k];
     const unsigned sources = g.plainCells.phaseSources[k];
     if (g.smoothing && g.plainCells.phaseSmooths[k])
-      PlainCellsOn<N, AddPlainPhase<N, true>>(cells, from, sources, g.phaseCount[k], sx, outs, s1, s2);
+      PlainCellsOn<N, AddPlainPhase<N, true>, false>(cells, from, sources, g.phaseCount[k], sx, outs, s1, s2);
     else
-      PlainCellsOn<N, AddPlainPhase<N, false>>(cells, from, sources, g.phaseCount[k], sx, outs, s1, s2);
+      PlainCellsOn<N, AddPlainPhase<N, false>, N == 1>(cells, from, sources, g.phaseCount[k], sx, outs, s1, s2);
     return {s1, s2, lfoFm, lfoRate};
   }
   const bool smoothing = g.smoothing;
@@ -254,9 +255,9 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
     const int from = g.plainCells.ampFromOscs[k];
     const unsigned sources = g.plainCells.ampSources[k];
     if (g.smoothing && g.plainCells.ampSmooths[k])
-      PlainCellsOn<N, ApplyPlainAmp<N, true>>(cells, from, sources, g.ampCount[k], sx, outs, l, r);
+      PlainCellsOn<N, ApplyPlainAmp<N, true>, false>(cells, from, sources, g.ampCount[k], sx, outs, l, r);
     else
-      PlainCellsOn<N, ApplyPlainAmp<N, false>>(cells, from, sources, g.ampCount[k], sx, outs, l, r);
+      PlainCellsOn<N, ApplyPlainAmp<N, false>, N == 1>(cells, from, sources, g.ampCount[k], sx, outs, l, r);
     return;
   }
   const AmpCellLanes* ampCells = g.ampCells[k];
