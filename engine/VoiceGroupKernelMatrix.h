@@ -142,6 +142,14 @@ ZEN_INLINE void ApplyPlainAmp(const PlainAmpCell& c, const SampleCtx<N>& sx, con
   r *= MaskedGain<N>(base, slope, mask, m2);
 }
 
+// Whether a lone vector's cells run unrolled (see PlainCellsOn): in the AVX2
+// copies; the baseline copy's unrolled cells spilled more and ran slower.
+#if defined(__AVX2__)
+constexpr bool kUnrollLoneCells = true;
+#else
+constexpr bool kUnrollLoneCells = false;
+#endif
+
 // An oscillator's plain cells of one matrix, each on its source's output
 // pair: Cell is AddPlainPhase or ApplyPlainAmp, on the pair a, b. The first
 // oscCells come from oscillators (bit j of `sources`: one from oscillator
@@ -201,7 +209,8 @@ ZEN_INLINE PhaseInputs<N> PhaseCells(const GroupState& g, int o, int k, const Sa
     if (g.smoothing && g.plainCells.phaseSmooths[k])
       PlainCellsOn<N, AddPlainPhase<N, true>, false>(cells, from, sources, g.phaseCount[k], sx, outs, s1, s2);
     else
-      PlainCellsOn<N, AddPlainPhase<N, false>, N == 1>(cells, from, sources, g.phaseCount[k], sx, outs, s1, s2);
+      PlainCellsOn<N, AddPlainPhase<N, false>, N == 1 && kUnrollLoneCells>(cells, from, sources, g.phaseCount[k], sx,
+                                                                           outs, s1, s2);
     return {s1, s2, lfoFm, lfoRate};
   }
   const bool smoothing = g.smoothing;
@@ -257,7 +266,8 @@ ZEN_INLINE void AmpCells(const GroupState& g, int o, int k, const SampleCtx<N>& 
     if (g.smoothing && g.plainCells.ampSmooths[k])
       PlainCellsOn<N, ApplyPlainAmp<N, true>, false>(cells, from, sources, g.ampCount[k], sx, outs, l, r);
     else
-      PlainCellsOn<N, ApplyPlainAmp<N, false>, N == 1>(cells, from, sources, g.ampCount[k], sx, outs, l, r);
+      PlainCellsOn<N, ApplyPlainAmp<N, false>, N == 1 && kUnrollLoneCells>(cells, from, sources, g.ampCount[k], sx,
+                                                                           outs, l, r);
     return;
   }
   const AmpCellLanes* ampCells = g.ampCells[k];
